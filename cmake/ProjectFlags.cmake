@@ -1,0 +1,51 @@
+# Common flags for every target of the project, carried by one INTERFACE target.
+add_library(dp_flags INTERFACE)
+target_compile_features(dp_flags INTERFACE cxx_std_20)
+target_compile_options(dp_flags INTERFACE -Wall -Wextra)
+if(DP_WERROR)
+  target_compile_options(dp_flags INTERFACE -Werror)
+endif()
+
+if(DP_SANITIZE AND DP_TSAN)
+  message(FATAL_ERROR "DP_SANITIZE and DP_TSAN cannot be combined")
+endif()
+if(DP_SANITIZE)
+  set(dp_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(dp_flags INTERFACE ${dp_san})
+  target_compile_definitions(dp_flags INTERFACE _GLIBCXX_ASSERTIONS)
+  target_link_options(dp_flags INTERFACE ${dp_san})
+endif()
+if(DP_TSAN)
+  set(dp_san -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(dp_flags INTERFACE ${dp_san})
+  target_link_options(dp_flags INTERFACE ${dp_san})
+endif()
+
+# dp_add_library(NAME [DEPS lib...]) builds every .cpp of the calling folder
+# into the static library dp_NAME, with the folder's parent on the include path
+# (includes read "text/Text.h").
+function(dp_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(dp_${name} STATIC ${sources} ${headers})
+  target_include_directories(dp_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(dp_${name} PUBLIC dp_flags ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# dp_add_test(NAME DEPS lib...) builds every *_test.cpp of the calling folder
+# into one GoogleTest executable and registers its cases with CTest.
+function(dp_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(test_${name} ${sources})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(test_${name} PRIVATE dp_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(test_${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DP_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

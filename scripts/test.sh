@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build, then the ASan+UBSan build and
+# the TSan build (DP_QUICK=1 runs the plain build only).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CTEST_OUTPUT_ON_FAILURE=1
+export QT_QPA_PLATFORM=offscreen
+
+build_and_test() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DDP_WERROR=ON "$@"
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" -j "$jobs" --timeout 600
+}
+
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "${DP_QUICK:-0}" != 1 ]; then
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DDP_SANITIZE=ON -DDP_BUILD_BENCH=OFF
+    build_and_test build-tsan -DCMAKE_BUILD_TYPE=Debug -DDP_TSAN=ON -DDP_BUILD_BENCH=OFF
+fi

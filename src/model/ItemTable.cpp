@@ -1,0 +1,181 @@
+#include "model/ItemTable.h"
+
+#include <algorithm>
+
+namespace dp {
+
+void ItemTable::SetListener(ItemTableListener* listener) {
+    std::lock_guard lock(m_mutex);
+    m_listener = listener;
+}
+
+int ItemTable::RowCount() const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_rows.size());
+}
+
+std::vector<RowId> ItemTable::AppendEmptyRows(int count) {
+    std::vector<RowId> ids;
+    if (count <= 0) return ids;
+    ItemTableListener* listener;
+    int first;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_listener;
+        first = static_cast<int>(m_rows.size());
+    }
+    if (listener) listener->RowsAboutToBeAppended(first, count);
+    {
+        std::lock_guard lock(m_mutex);
+        ids.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            ids.push_back(m_nextId++);
+            m_rows.push_back(Entry{ids.back(), {}});
+        }
+    }
+    if (listener) listener->RowsAppended();
+    return ids;
+}
+
+void ItemTable::DeleteAllRows() {
+    ItemTableListener* listener;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_listener;
+    }
+    if (listener) listener->AboutToReset();
+    {
+        std::lock_guard lock(m_mutex);
+        m_rows.clear();
+    }
+    if (listener) listener->Reset();
+}
+
+std::string ItemTable::Cell(int row, int column) const {
+    std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 ||
+        column >= kItemColumnCount) {
+        return {};
+    }
+    return m_rows[row].cells[column];
+}
+
+void ItemTable::SetCell(int row, int column, const std::string& text) {
+    ItemTableListener* listener;
+    {
+        std::lock_guard lock(m_mutex);
+        if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 ||
+            column >= kItemColumnCount) {
+            return;
+        }
+        m_rows[row].cells[column] = text;
+        listener = m_listener;
+    }
+    if (listener) listener->CellsChanged();
+}
+
+int ItemTable::PositionOfLocked(RowId id) const {
+    if (id == 0) return -1;
+    auto it = std::find_if(m_rows.begin(), m_rows.end(), [id](const Entry& e) { return e.id == id; });
+    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+}
+
+std::string ItemTable::CellById(RowId id, int column) const {
+    std::lock_guard lock(m_mutex);
+    const int row = PositionOfLocked(id);
+    if (row < 0 || column < 0 || column >= kItemColumnCount) return {};
+    return m_rows[row].cells[column];
+}
+
+bool ItemTable::SetCellById(RowId id, int column, const std::string& text) {
+    std::array<const std::string*, kItemColumnCount> cells{};
+    if (column < 0 || column >= kItemColumnCount) return false;
+    cells[column] = &text;
+    return SetCellsById(id, cells);
+}
+
+bool ItemTable::SetCellsById(RowId id,
+                             const std::array<const std::string*, kItemColumnCount>& cells) {
+    ItemTableListener* listener;
+    {
+        std::lock_guard lock(m_mutex);
+        const int row = PositionOfLocked(id);
+        if (row < 0) return false;
+        for (int c = 0; c < kItemColumnCount; ++c) {
+            if (cells[c]) m_rows[row].cells[c] = *cells[c];
+        }
+        listener = m_listener;
+    }
+    if (listener) listener->CellsChanged();
+    return true;
+}
+
+RowId ItemTable::IdAt(int row) const {
+    std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return 0;
+    return m_rows[row].id;
+}
+
+int ItemTable::PositionOf(RowId id) const {
+    std::lock_guard lock(m_mutex);
+    return PositionOfLocked(id);
+}
+
+ItemRow ItemTable::Row(int row) const {
+    std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_rows.size())) return {};
+    return m_rows[row].cells;
+}
+
+std::vector<ItemRow> ItemTable::Snapshot() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<ItemRow> rows;
+    rows.reserve(m_rows.size());
+    for (const Entry& e : m_rows) rows.push_back(e.cells);
+    return rows;
+}
+
+std::vector<std::string> ItemTable::Column(int column) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> texts;
+    if (column < 0 || column >= kItemColumnCount) return texts;
+    texts.reserve(m_rows.size());
+    for (const Entry& e : m_rows) texts.push_back(e.cells[column]);
+    return texts;
+}
+
+bool ItemTable::Reorder(const std::vector<int>& order) {
+    ItemTableListener* listener;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_listener;
+        if (order.size() != m_rows.size()) return false;
+    }
+    if (listener) listener->AboutToReorder();
+    bool moved = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (order.size() == m_rows.size()) {
+            std::vector<char> seen(order.size(), 0);
+            bool valid = true;
+            for (int i : order) {
+                if (i < 0 || i >= static_cast<int>(order.size()) || seen[i]) {
+                    valid = false;
+                    break;
+                }
+                seen[i] = 1;
+            }
+            if (valid) {
+                std::vector<Entry> rows;
+                rows.reserve(m_rows.size());
+                for (int i : order) rows.push_back(std::move(m_rows[i]));
+                m_rows = std::move(rows);
+                moved = true;
+            }
+        }
+    }
+    if (listener) listener->Reordered();
+    return moved;
+}
+
+}  // namespace dp

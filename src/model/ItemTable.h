@@ -1,0 +1,95 @@
+#pragma once
+// The item table: the one store of collected items. Thread-safe; every
+// operation is one indivisible step. Each row carries a hidden identity so
+// that page jobs and lookups keep writing into their own item's row while the
+// table is sorted, and a write into a row that was cleared away changes nothing.
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dp {
+
+constexpr int kItemColumnCount = 9;
+
+// Column indexes of the item table.
+enum ItemColumn : int {
+    kColNumber = 0,    // 序号
+    kColPage = 1,      // 页数
+    kColTitle = 2,     // 标题
+    kColPrice = 3,     // 促销价
+    kColCount = 4,     // 付款数/收货数
+    kColSeller = 5,    // 卖家账号
+    kColDelist = 6,    // 下架时间
+    kColAddress = 7,   // 商品网址
+    kColItemId = 8,    // 商品ID
+};
+
+using RowId = uint64_t;  // 0 is never a row
+using ItemRow = std::array<std::string, kItemColumnCount>;
+
+// Told about changes. Structural changes (append, clear, reorder) happen on
+// the thread that owns the view and are reported before and after, outside the
+// table's lock; cell changes may come from any thread.
+class ItemTableListener {
+public:
+    virtual ~ItemTableListener() = default;
+    virtual void RowsAboutToBeAppended(int first, int count) = 0;
+    virtual void RowsAppended() = 0;
+    virtual void AboutToReset() = 0;
+    virtual void Reset() = 0;
+    virtual void AboutToReorder() = 0;
+    virtual void Reordered() = 0;
+    virtual void CellsChanged() = 0;
+};
+
+class ItemTable {
+public:
+    ItemTable() = default;
+    ItemTable(const ItemTable&) = delete;
+    ItemTable& operator=(const ItemTable&) = delete;
+
+    void SetListener(ItemTableListener* listener);
+
+    int RowCount() const;
+    // Appends count empty rows and returns their identities in order.
+    std::vector<RowId> AppendEmptyRows(int count);
+    void DeleteAllRows();
+
+    // Position-addressed cells (0-based); a row or column that does not exist
+    // reads "" and is left alone on write.
+    std::string Cell(int row, int column) const;
+    void SetCell(int row, int column, const std::string& text);
+
+    // Identity-addressed cells; false / "" when the row is gone.
+    std::string CellById(RowId id, int column) const;
+    bool SetCellById(RowId id, int column, const std::string& text);
+    // Writes several cells of one row as one step; cells whose text is
+    // nullptr are left alone.
+    bool SetCellsById(RowId id, const std::array<const std::string*, kItemColumnCount>& cells);
+
+    RowId IdAt(int row) const;     // 0 when the row does not exist
+    int PositionOf(RowId id) const;  // -1 when the row is gone
+
+    ItemRow Row(int row) const;
+    std::vector<ItemRow> Snapshot() const;
+    std::vector<std::string> Column(int column) const;
+    // Moves whole rows: new position i holds the row that stood at order[i].
+    // order must be a permutation of 0..RowCount()-1; otherwise nothing moves.
+    bool Reorder(const std::vector<int>& order);
+
+private:
+    struct Entry {
+        RowId id;
+        ItemRow cells;
+    };
+    int PositionOfLocked(RowId id) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<Entry> m_rows;
+    RowId m_nextId = 1;
+    ItemTableListener* m_listener = nullptr;
+};
+
+}  // namespace dp

@@ -1,0 +1,203 @@
+#include "text/Cp936.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <memory>
+
+namespace dp {
+namespace {
+
+// The code page is decoded through tables filled once from iconv's "CP936":
+// page-sized texts convert many times faster than through iconv itself.
+struct Cp936Tables {
+    std::array<char16_t, 256> single{};        // 0 when the byte is no character alone
+    std::array<char16_t, 65536> pair{};        // lead << 8 | trail; 0 when unmapped
+    std::array<uint16_t, 65536> fromUnicode{};  // GBK code (one or two bytes); 0 when unmapped
+
+    Cp936Tables() {
+        iconv_t cd = iconv_open("UTF-16LE", "CP936");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        auto decode = [&](const char* in, size_t inLen) -> char16_t {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char out[8];
+            char* inPtr = const_cast<char*>(in);
+            char* outPtr = out;
+            size_t outLeft = sizeof out;
+            if (iconv(cd, &inPtr, &inLen, &outPtr, &outLeft) == static_cast<size_t>(-1)) return 0;
+            if (inLen != 0 || outPtr - out != 2) return 0;  // one BMP character only
+            return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                         static_cast<unsigned char>(out[1]) << 8);
+        };
+        for (int b = 1; b < 256; ++b) {
+            char c = static_cast<char>(b);
+            single[b] = b < 0x80 ? static_cast<char16_t>(b) : decode(&c, 1);
+        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F) continue;
+                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                pair[lead << 8 | trail] = decode(in, 2);
+            }
+        }
+        iconv_close(cd);
+        for (int b = 255; b >= 1; --b) {
+            if (single[b] != 0) fromUnicode[single[b]] = static_cast<uint16_t>(b);
+        }
+        // Where two codes decode to one character, keep the lower code.
+        for (int code = 0xFEFE; code >= 0x8140; --code) {
+            char16_t u = pair[code];
+            if (u != 0 && (fromUnicode[u] == 0 || fromUnicode[u] > 0xFF)) {
+                fromUnicode[u] = static_cast<uint16_t>(code);
+            }
+        }
+    }
+};
+
+const Cp936Tables& Tables() {
+    static const auto tables = std::make_unique<Cp936Tables>();
+    return *tables;
+}
+
+bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
+// Calls emit(char32_t) for each character of a GBK text; invalid or unmapped
+// sequences give '?'.
+template <typename Emit>
+void DecodeGbk(std::string_view gbk, Emit emit) {
+    const Cp936Tables& t = Tables();
+    const size_t n = gbk.size();
+    for (size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(gbk[i]);
+        if (b < 0x80) {
+            emit(b);
+            ++i;
+        } else if (IsLeadByte(b) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(gbk[i + 1]))) {
+            const char16_t u = t.pair[b << 8 | static_cast<unsigned char>(gbk[i + 1])];
+            emit(u != 0 ? char32_t{u} : char32_t{'?'});
+            i += 2;
+        } else {
+            const char16_t u = t.single[b];
+            emit(u != 0 ? char32_t{u} : char32_t{'?'});
+            ++i;
+        }
+    }
+}
+
+void AppendGbk(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        return;
+    }
+    const uint16_t code = c <= 0xFFFF ? Tables().fromUnicode[c] : 0;
+    if (code == 0) {
+        out.push_back('?');
+    } else if (code <= 0xFF) {
+        out.push_back(static_cast<char>(code));
+    } else {
+        out.push_back(static_cast<char>(code >> 8));
+        out.push_back(static_cast<char>(code & 0xFF));
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | c >> 6));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | c >> 12));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | c >> 18));
+        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Decodes one UTF-8 character at s[i]; an invalid sequence consumes one byte
+// and gives '?'.
+char32_t NextUtf8(std::string_view s, size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    int length = 0;
+    char32_t c = 0;
+    char32_t minimum = 0;
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        length = 2, c = b0 & 0x1F, minimum = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3, c = b0 & 0x0F, minimum = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4, c = b0 & 0x07, minimum = 0x10000;
+    } else {
+        ++i;
+        return '?';
+    }
+    if (i + length > s.size()) {
+        ++i;
+        return '?';
+    }
+    for (int k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return '?';
+        }
+        c = c << 6 | (b & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return '?';
+    }
+    i += length;
+    return c;
+}
+
+}  // namespace
+
+std::u16string GbkToUtf16(std::string_view gbk) {
+    std::u16string out;
+    out.reserve(gbk.size());
+    DecodeGbk(gbk, [&](char32_t c) { out.push_back(static_cast<char16_t>(c)); });
+    return out;
+}
+
+std::string Utf16ToGbk(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 2);
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c == 0) break;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            ++i;  // a character beyond the BMP: GBK has none of them
+            c = '?';
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = '?';
+        }
+        AppendGbk(out, c);
+    }
+    return out;
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    DecodeGbk(gbk, [&](char32_t c) { AppendUtf8(out, c); });
+    return out;
+}
+
+std::string Utf8ToGbkText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) AppendGbk(out, NextUtf8(utf8, i));
+    return out;
+}
+
+}  // namespace dp

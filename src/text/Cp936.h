@@ -1,0 +1,19 @@
+#pragma once
+// Code page 936 (GBK) conversions. They never fail: a character that GBK
+// lacks, or an invalid byte sequence, becomes "?".
+#include <string>
+#include <string_view>
+
+namespace dp {
+
+std::u16string GbkToUtf16(std::string_view gbk);
+// Stops at the first NUL character.
+std::string Utf16ToGbk(std::u16string_view utf16);
+std::string GbkToUtf8(std::string_view gbk);
+std::string Utf8ToGbkText(std::string_view utf8);
+
+// The system's own texts are written in the sources as UTF-8 literals and
+// turned into GBK here: Gbk("已结束").
+inline std::string Gbk(std::string_view utf8) { return Utf8ToGbkText(utf8); }
+
+}  // namespace dp

@@ -1,0 +1,26 @@
+#pragma once
+// Conversions between texts and numbers as the whole system uses them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dp {
+
+// Folds the full-width forms of code page 936 to ASCII (A3 A1..A3 FE to
+// 0x21..0x7E, A1 A1 to a space, A1 AB to "~", A1 EE and A1 EF to "*").
+std::string FoldFullWidth(std::string_view text);
+
+// The leading decimal number after folding, read like atof; no number gives 0.
+double TextToNumber(std::string_view text);
+// Leading digits only ("12.7" gives 12), after folding and an optional sign.
+int64_t TextToInteger(std::string_view text);
+
+std::string NumberToText(double value);    // "%.13g"
+std::string IntegerToText(int64_t value);  // plain decimal
+std::string FlagToText(bool value);        // "真" / "假" in GBK
+
+// |a - b| <= 1e-7
+bool NearlyEqual(double a, double b);
+constexpr double kNumberTolerance = 1e-7;
+
+}  // namespace dp

@@ -1,0 +1,42 @@
+#pragma once
+// Byte-string helpers for GBK (code page 936) texts. Positions and lengths are
+// in bytes and 1-based; a match never begins on the second byte of a
+// double-byte character.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dp {
+
+// A text is a GBK byte string; a byte sequence may hold zero bytes. Both are
+// std::string; TextFromBytes cuts a byte sequence at its first zero byte.
+std::string TextFromBytes(std::string_view bytes);
+
+// 1-based position of needle in text, or -1. start omitted, 0 or negative:
+// from the beginning; beyond the end: -1. An empty needle gives 1 when the
+// searched part is not empty, else -1.
+int Find(std::string_view text, std::string_view needle, int start = 0, bool ignoreCase = false);
+
+std::string Left(std::string_view text, int n);
+std::string Right(std::string_view text, int n);
+std::string Mid(std::string_view text, int position, int n);
+
+// Replaces every occurrence of search (left to right, no overlap) from start
+// (1-based; omitted or <= 0: from the beginning) for count times (nullopt: all).
+std::string Replace(std::string_view text, std::string_view search,
+                    std::string_view replacement = {}, int start = 0,
+                    std::optional<int> count = std::nullopt, bool ignoreCase = false);
+
+// Pieces between separators; empty pieces stay, a trailing separator adds none,
+// an empty text gives an empty list.
+std::vector<std::string> Split(std::string_view text, std::string_view separator = ",");
+
+// Spaces are the ASCII space and the ideographic space A1 A1 only.
+std::string Trim(std::string_view text);
+std::string RemoveAllSpaces(std::string_view text);
+
+// True when byte index i (0-based) of text is the first byte of a character.
+bool IsCharacterStart(std::string_view text, size_t index);
+
+}  // namespace dp
