@@ -1,0 +1,72 @@
+#pragma once
+// The simulated marketplace: one HTTP server on 127.0.0.1 serving search
+// pages, the two lookup services, item pages and the version page, with fault
+// knobs and a request log for tests.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/SimItem.h"
+
+namespace dp::sim {
+
+enum class Endpoint { Search, ServiceA, ServiceB, ItemPage, Version };
+
+enum class Fault {
+    None,
+    Refuse,          // the connection is closed before any answer
+    CloseMidAnswer,  // part of the answer, then the connection closes
+    EmptyBody,       // 200 with an empty body
+    NotFound,        // 404 with a small page
+    Silent,          // no answer until the client gives up
+    NoMarkers,       // an answer without the markers the client looks for
+    NoStamp,         // item page without "&ends="
+};
+
+struct RequestRecord {
+    std::string method;
+    std::string path;
+    std::string query;  // raw, as sent
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // in the order received
+    std::string version;  // "HTTP/1.0" or "HTTP/1.1"
+};
+
+class SimMarketplace {
+public:
+    SimMarketplace();
+    ~SimMarketplace();
+    SimMarketplace(const SimMarketplace&) = delete;
+    SimMarketplace& operator=(const SimMarketplace&) = delete;
+
+    bool Start(int port = 0);  // 0: a free port
+    void Stop();
+    int Port() const;
+    std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
+
+    // Ground truth: the items a search page lists (GBK keyword).
+    std::vector<SimItem> SearchItems(const std::string& keyword, int source, int sort,
+                                     int offset) const;
+    std::optional<SimItem> ItemById(const std::string& id) const;
+
+    // Fault knobs.
+    void SetFault(Endpoint endpoint, Fault fault);
+    void SetItemFault(const std::string& itemId, Endpoint endpoint, Fault fault);
+    void SetLatencyMs(Endpoint endpoint, int ms);
+    void SetBlocked(bool blocked);  // search pages come back empty
+    void ClearFaults();
+    // The whole UTF-8 body of /40.html; by default it holds "<p>版本：3.31</p>".
+    void SetVersionPage(const std::string& utf8Body);
+
+    std::vector<RequestRecord> RequestLog() const;
+    void ClearRequestLog();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace dp::sim
