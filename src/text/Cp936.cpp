@@ -3,7 +3,6 @@
 #include <iconv.h>
 
 #include <array>
-#include <memory>
 
 namespace dp {
 namespace {
@@ -55,7 +54,8 @@ struct Cp936Tables {
 };
 
 const Cp936Tables& Tables() {
-    static const auto tables = std::make_unique<Cp936Tables>();
+    // Never destroyed: threads that outlive main may still convert texts.
+    static const Cp936Tables* const tables = new Cp936Tables;
     return *tables;
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// The four web endpoints: scheme, host and optional port, without a path.
+#include <string>
+
+namespace dp {
+
+struct Endpoints {
+    std::string searchHost = "http://s.taobao.com";
+    std::string serviceAHost;  // empty: the service counts as failing
+    std::string serviceBHost;
+    std::string versionHost;   // empty: the update check counts as failed
+};
+
+}  // namespace dp
