@@ -11,9 +11,9 @@ TEST(Cp936, KnownPairsRoundTrip) {
         const char* gbk;
     };
     const Case cases[] = {
-        {"中", "\xD6\xD0"},   {"文", "\xCE\xC4"},       {"￥", "\xA3\xA4"},
-        {"信息：", "\xD0\xC5\xCF\xA2\xA3\xBA"},       {"　", "\xA1\xA1"},
-        {"ab1", "ab1"},
+        {"中", "\xD6\xD0"}, {"文", "\xCE\xC4"},
+        {"￥", "\xA3\xA4"}, {"信息：", "\xD0\xC5\xCF\xA2\xA3\xBA"},
+        {"　", "\xA1\xA1"}, {"ab1", "ab1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8ToGbkText(c.utf8), c.gbk) << c.utf8;
@@ -23,9 +23,11 @@ TEST(Cp936, KnownPairsRoundTrip) {
 
 TEST(Cp936, MissingCharactersAndInvalidBytesBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToGbkText("a😀b"), "a?b");
-    EXPECT_EQ(Utf8ToGbkText("a\xFF" "b"), "a?b");
+    EXPECT_EQ(Utf8ToGbkText("a\xFF"
+                            "b"),
+              "a?b");
     EXPECT_EQ(Utf8ToGbkText("\xE4\xB8"), "??");  // cut-off sequence
-    EXPECT_EQ(GbkToUtf8("a\xD6"), "a?");          // lead byte at the end
+    EXPECT_EQ(GbkToUtf8("a\xD6"), "a?");         // lead byte at the end
     EXPECT_EQ(GbkToUtf8("\xFF"), "?");
 }
 

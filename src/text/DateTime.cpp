@@ -1,0 +1,219 @@
+#include "text/DateTime.h"
+
+#include <algorithm>
+
+#include "text/Clock.h"
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+struct CivilDate {
+    int64_t year;
+    int month;
+    int day;
+};
+
+constexpr CivilDate CivilFromDays(int64_t z) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    return CivilDate{yoe + era * 400 + (m <= 2), m, d};
+}
+
+constexpr int64_t kOriginDays = DaysFromCivil(100, 1, 1);
+// Serial seconds count from 100-01-01 00:00:00.
+constexpr int64_t kLatestSerial =
+    (DaysFromCivil(9999, 12, 31) - kOriginDays) * kSecondsPerDay + kSecondsPerDay - 1;
+constexpr int64_t kUnixEpochSerial = -kOriginDays * kSecondsPerDay;
+
+constexpr bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+bool IsRealDate(int year, int month, int day) {
+    static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    const int last = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+    return day <= last;
+}
+
+bool IsRealTime(int hour, int minute, int second) {
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads up to maxDigits digits at i; false when there is none.
+bool ReadField(std::string_view s, size_t& i, int maxDigits, int& value) {
+    value = 0;
+    int count = 0;
+    while (count < maxDigits && i < s.size() && IsDigit(s[i])) {
+        value = value * 10 + (s[i++] - '0');
+        ++count;
+    }
+    return count > 0;
+}
+
+// Skips one separator at i when there is one: an ASCII character of ascii or
+// the GBK unit character unit.
+void SkipSeparator(std::string_view s, size_t& i, std::string_view ascii, const std::string& unit) {
+    if (i >= s.size())
+        return;
+    if (ascii.find(s[i]) != std::string_view::npos) {
+        ++i;
+    } else if (s.substr(i, unit.size()) == unit) {
+        i += unit.size();
+    }
+}
+
+}  // namespace
+
+DateTime EarliestDateTime() {
+    return DateTime{};
+}
+
+DateTime LatestDateTime() {
+    return DateTime{9999, 12, 31, 23, 59, 59};
+}
+
+DateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second) {
+    if (!IsRealDate(year, month, day) || !IsRealTime(hour, minute, second)) {
+        return EarliestDateTime();
+    }
+    if (year < 100)
+        return EarliestDateTime();
+    if (year > 9999)
+        return LatestDateTime();
+    return DateTime{year, month, day, hour, minute, second};
+}
+
+int64_t ToSerialSeconds(const DateTime& t) {
+    const DateTime c = MakeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return (DaysFromCivil(c.year, c.month, c.day) - kOriginDays) * kSecondsPerDay + c.hour * 3600 +
+           c.minute * 60 + c.second;
+}
+
+DateTime FromSerialSeconds(int64_t seconds) {
+    seconds = std::clamp<int64_t>(seconds, 0, kLatestSerial);
+    const CivilDate date = CivilFromDays(seconds / kSecondsPerDay + kOriginDays);
+    const auto rest = static_cast<int>(seconds % kSecondsPerDay);
+    return DateTime{
+        static_cast<int>(date.year), date.month, date.day, rest / 3600, rest / 60 % 60, rest % 60};
+}
+
+DateTime MarketTimeFromUnixSeconds(int64_t unixSeconds) {
+    // Clamp first so that the sums below cannot overflow.
+    const int64_t limit = kLatestSerial + kUnixEpochSerial;
+    unixSeconds = std::clamp<int64_t>(unixSeconds, -limit, limit);
+    return FromSerialSeconds(unixSeconds + kMarketUtcOffsetSeconds + kUnixEpochSerial);
+}
+
+int64_t UnixSecondsFromMarketTime(const DateTime& t) {
+    return ToSerialSeconds(t) - kUnixEpochSerial - kMarketUtcOffsetSeconds;
+}
+
+DateTime Now() {
+    const auto since = ClockNow().time_since_epoch();
+    return MarketTimeFromUnixSeconds(std::chrono::floor<std::chrono::seconds>(since).count());
+}
+
+DateTime DatePart(const DateTime& t) {
+    const DateTime c = FromSerialSeconds(ToSerialSeconds(t));
+    return DateTime{c.year, c.month, c.day, 0, 0, 0};
+}
+
+DateTime AddDays(const DateTime& t, int64_t days) {
+    const int64_t limit = kLatestSerial / kSecondsPerDay + 1;
+    days = std::clamp<int64_t>(days, -limit, limit);
+    return FromSerialSeconds(ToSerialSeconds(t) + days * kSecondsPerDay);
+}
+
+double DaysBetween(const DateTime& first, const DateTime& second) {
+    return static_cast<double>(ToSerialSeconds(first) - ToSerialSeconds(second)) /
+           static_cast<double>(kSecondsPerDay);
+}
+
+int Hour(const DateTime& t) {
+    return FromSerialSeconds(ToSerialSeconds(t)).hour;
+}
+
+int DayOfWeek(const DateTime& t) {
+    // 1970-01-01 was a Thursday (5).
+    const int64_t unixDays = ToSerialSeconds(t) / kSecondsPerDay + kOriginDays;
+    return static_cast<int>(((unixDays + 4) % 7 + 7) % 7) + 1;
+}
+
+DateTime TextToDateTime(std::string_view text) {
+    static const std::string year = Gbk("年");
+    static const std::string month = Gbk("月");
+    static const std::string day = Gbk("日");
+    static const std::string hour = Gbk("时");
+    static const std::string minute = Gbk("分");
+    static const std::string second = Gbk("秒");
+
+    const std::string folded = FoldFullWidth(text);
+    const std::string_view s = folded;
+    size_t i = 0;
+    int fields[6] = {0, 0, 0, 0, 0, 0};
+    if (!ReadField(s, i, 4, fields[0]))
+        return EarliestDateTime();
+    SkipSeparator(s, i, "-./:", year);
+    if (!ReadField(s, i, 2, fields[1]))
+        return EarliestDateTime();
+    SkipSeparator(s, i, "-./:", month);
+    if (!ReadField(s, i, 2, fields[2]))
+        return EarliestDateTime();
+    SkipSeparator(s, i, " -./:", day);
+    ReadField(s, i, 2, fields[3]);  // missing time fields count as 0
+    SkipSeparator(s, i, "-./:", hour);
+    ReadField(s, i, 2, fields[4]);
+    SkipSeparator(s, i, "-./:", minute);
+    ReadField(s, i, 2, fields[5]);
+    if (i != s.size() && s.substr(i, second.size()) != second)
+        return EarliestDateTime();
+    return MakeDateTime(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+}
+
+std::string DateTimeToFullText(const DateTime& t) {
+    static const std::string year = Gbk("年");
+    static const std::string month = Gbk("月");
+    static const std::string day = Gbk("日");
+    static const std::string hour = Gbk("时");
+    static const std::string minute = Gbk("分");
+    static const std::string second = Gbk("秒");
+    std::string out = std::to_string(t.year) + year + std::to_string(t.month) + month +
+                      std::to_string(t.day) + day;
+    if (t.second != 0) {
+        out += std::to_string(t.hour) + hour + std::to_string(t.minute) + minute +
+               std::to_string(t.second) + second;
+    } else if (t.minute != 0) {
+        out += std::to_string(t.hour) + hour + std::to_string(t.minute) + minute;
+    } else if (t.hour != 0) {
+        out += std::to_string(t.hour) + hour;
+    }
+    return out;
+}
+
+}  // namespace dp

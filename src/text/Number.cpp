@@ -1,0 +1,172 @@
+#include "text/Number.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "text/Cp936.h"
+
+namespace dp {
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+// White space as the C library's isspace sees it in the "C" locale.
+bool IsCSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The one- or two-byte character at i of a GBK text.
+size_t CharLength(std::string_view text, size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x81 && b <= 0xFE && i + 1 < text.size()) {
+        const auto t = static_cast<unsigned char>(text[i + 1]);
+        if (t >= 0x40 && t <= 0xFE && t != 0x7F)
+            return 2;
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::string FoldFullWidth(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (CharLength(text, i) == 1) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const auto trail = static_cast<unsigned char>(text[i + 1]);
+        if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
+            out.push_back(static_cast<char>(trail - 0x80));
+        } else if (lead == 0xA1 && trail == 0xA1) {
+            out.push_back(' ');
+        } else if (lead == 0xA1 && trail == 0xAB) {
+            out.push_back('~');
+        } else if (lead == 0xA1 && (trail == 0xEE || trail == 0xEF)) {
+            out.push_back('*');
+        } else {
+            out.append(text.substr(i, 2));
+        }
+        i += 2;
+    }
+    return out;
+}
+
+double TextToNumber(std::string_view text) {
+    const std::string folded = FoldFullWidth(text);
+    const std::string_view s = folded;
+    size_t i = 0;
+    while (i < s.size() && IsCSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    const size_t begin = i;
+    // Decimal magnitude of the number, to tell overflow from underflow.
+    int64_t magnitude = 0;
+    bool seenNonZero = false;
+    size_t digits = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+        if (s[i] != '0')
+            seenNonZero = true;
+        if (seenNonZero)
+            ++magnitude;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+            if (s[i] != '0')
+                seenNonZero = true;
+            if (!seenNonZero)
+                --magnitude;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    size_t end = i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t j = i + 1;
+        bool expNegative = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            expNegative = s[j++] == '-';
+        if (j < s.size() && IsDigit(s[j])) {
+            int64_t exponent = 0;
+            for (; j < s.size() && IsDigit(s[j]); ++j) {
+                exponent = std::min<int64_t>(exponent * 10 + (s[j] - '0'), 1'000'000'000);
+            }
+            magnitude += expNegative ? -exponent : exponent;
+            end = j;
+        }
+    }
+    double value = 0.0;
+    const auto result =
+        std::from_chars(s.data() + begin, s.data() + end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (result.ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+int64_t TextToInteger(std::string_view text) {
+    const std::string folded = FoldFullWidth(text);
+    const std::string_view s = folded;
+    size_t i = 0;
+    while (i < s.size() && IsCSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    uint64_t value = 0;
+    const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    for (; i < s.size() && IsDigit(s[i]); ++i) {
+        const auto digit = static_cast<uint64_t>(s[i] - '0');
+        if (value > (limit - digit) / 10) {
+            value = limit;  // saturate instead of wrapping
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    if (negative)
+        return value == uint64_t{1} << 63 ? std::numeric_limits<int64_t>::min()
+                                          : -static_cast<int64_t>(value);
+    return static_cast<int64_t>(value);
+}
+
+std::string NumberToText(double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
+    std::string text(buffer, result.ptr);
+    // The platform writes at least three exponent digits: 1e+013, 1e-005.
+    const size_t e = text.find('e');
+    if (e != std::string::npos && e + 2 <= text.size()) {
+        const size_t digitsAt = e + 2;  // after "e+" or "e-"
+        const size_t digitCount = text.size() - digitsAt;
+        if (digitCount < 3)
+            text.insert(digitsAt, 3 - digitCount, '0');
+    }
+    return text;
+}
+
+std::string IntegerToText(int64_t value) {
+    return std::to_string(value);
+}
+
+std::string FlagToText(bool value) {
+    static const std::string yes = Gbk("真");
+    static const std::string no = Gbk("假");
+    return value ? yes : no;
+}
+
+bool NearlyEqual(double a, double b) {
+    return std::fabs(a - b) <= kNumberTolerance;
+}
+
+}  // namespace dp
