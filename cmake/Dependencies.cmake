@@ -8,7 +8,10 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 add_library(dp_httplib INTERFACE)
 target_include_directories(dp_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(dp_httplib INTERFACE Threads::Threads)
+# Debian ships cpp-httplib compiled; its pkg-config file gives the library and
+# the defines that fix the layout of its classes.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+target_link_libraries(dp_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
 if(DP_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()

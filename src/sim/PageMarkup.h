@@ -25,4 +25,12 @@ std::string RenderItemPage(const SimItem& item, bool withStamp, size_t targetByt
 std::vector<SimItem> MakeItems(const std::string& keyword, int source, int sort, int offset,
                                int count, const std::string& baseUrl, int64_t nowUnixSeconds);
 
+// Everything about an item follows from its id: title, price, count, seller,
+// address (on baseUrl, some written protocol-relative) and a delisting moment
+// that recurs weekly; delistUnixSeconds is its next occurrence after now.
+SimItem MakeItem(const std::string& id, const std::string& baseUrl, int64_t nowUnixSeconds);
+
+// Marketplace time (UTC+8) as "YYYY-MM-DD HH:MM:SS".
+std::string MarketTimeText(int64_t unixSeconds);
+
 }  // namespace dp::sim

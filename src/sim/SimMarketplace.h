@@ -3,6 +3,7 @@
 // pages, the two lookup services, item pages and the version page, with fault
 // knobs and a request log for tests.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,16 @@ struct RequestRecord {
     std::string version;  // "HTTP/1.0" or "HTTP/1.1"
 };
 
+// The answer of an extra route that a test installs (SetRoute). Content-Length
+// and "Connection: close" are added; the headers go out in this order, exactly
+// as written (so a test can send "set-cookie" in lower case or a redirect).
+struct SimResponse {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+using SimHandler = std::function<SimResponse(const RequestRecord&)>;
+
 class SimMarketplace {
 public:
     SimMarketplace();
@@ -60,7 +71,10 @@ public:
     // The whole UTF-8 body of /40.html; by default it holds "<p>版本：3.31</p>".
     void SetVersionPage(const std::string& utf8Body);
 
-    std::vector<RequestRecord> RequestLog() const;
+    // An extra route for tests of the HTTP client (any method, exact path).
+    void SetRoute(const std::string& path, SimHandler handler);
+
+    std::vector<RequestRecord> RequestLog() const;  // the last 10000 requests
     void ClearRequestLog();
 
     struct Impl;
