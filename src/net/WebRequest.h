@@ -9,9 +9,11 @@
 namespace dp {
 
 // A reusable request handle: keeps its connection and whatever a call set on
-// it. Owned by the caller; one thread at a time.
+// it (time-out, proxy and credentials; a noRedirect call turns redirects off
+// for good). A fresh handle's own time-out is 15 s a phase. Owned by the
+// caller; one thread at a time.
 class RequestHandle {
-public:
+  public:
     RequestHandle();
     ~RequestHandle();
     RequestHandle(const RequestHandle&) = delete;
@@ -20,24 +22,30 @@ public:
     struct Impl;
     Impl& impl() { return *m_impl; }
 
-private:
+  private:
     std::unique_ptr<Impl> m_impl;
 };
 
 struct WebRequestOptions {
-    int method = 0;                          // 1: POST, else GET
-    std::string body;                        // sent when bodyBytes is empty
-    std::string* cookies = nullptr;          // in/out
-    std::string* setCookies = nullptr;       // out
-    std::string* headers = nullptr;          // in/out: the applied header text
-    std::string* responseHeaders = nullptr;  // out
+    int method = 0;                     // 1: POST, else GET
+    std::string body;                   // sent when bodyBytes is empty
+    std::string* cookies = nullptr;     // in/out
+    std::string* setCookies = nullptr;  // out
+    std::string* headers = nullptr;     // in/out: the applied header text
+    // out: the last response's status line and header lines, each ended by
+    // CR LF, then the empty line (CR LF); "" on failure.
+    std::string* responseHeaders = nullptr;
     bool noRedirect = false;
     std::string bodyBytes;
     std::string proxy;
-    int timeoutSeconds = 0;                  // < 1: 15 s; -1: the handle's own
+    // t of every phase; < 1: 15 s; -1: the handle's own. Name resolution and
+    // connection take at most t, sending and receiving each at most t without
+    // a byte moving, and the whole call at most 4 t.
+    int timeoutSeconds = 0;
     std::string proxyUser;
     std::string proxyPassword;
-    std::optional<int> proxyCredentialFlag;  // omitted: 1
+    // omitted: 1, the credentials go to the proxy; 0: to the server.
+    std::optional<int> proxyCredentialFlag;
     RequestHandle* requestObject = nullptr;  // omitted: a new handle per call
 };
 

@@ -1,0 +1,242 @@
+#include "net/HttpTransfer.h"
+
+#include "net/NetTesting.h"
+#include "net/WebRequest.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+namespace dp {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A header block larger than this is abandoned like an oversized body.
+constexpr size_t kMaxHeaderBytes = 1u << 20;
+
+std::atomic<long> g_secondLengthMs{1000};
+std::atomic<net_testing::PhaseObserver> g_phaseObserver{nullptr};
+
+// Requests in flight, so that cancellation can wake each one from its wait.
+std::atomic<bool> g_cancelled{false};
+std::mutex g_inFlightMutex;
+std::vector<CURLM*> g_inFlight;
+
+class InFlight {
+  public:
+    explicit InFlight(CURLM* multi) : m_multi(multi) {
+        std::lock_guard lock(g_inFlightMutex);
+        g_inFlight.push_back(m_multi);
+    }
+    ~InFlight() {
+        std::lock_guard lock(g_inFlightMutex);
+        std::erase(g_inFlight, m_multi);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+  private:
+    CURLM* m_multi;
+};
+
+struct TransferState {
+    net_detail::TransferOutcome* outcome;
+    size_t received = 0;   // header and body bytes, all responses
+    int requestsSent = 0;  // connections made or reused, one per request
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const size_t n = size * count;
+    std::string& body = state->outcome->body;
+    if (n > kMaxResponseBytes - body.size()) {
+        state->outcome->overCap = true;
+        return 0;  // aborts the transfer
+    }
+    body.append(data, n);
+    state->received += n;
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* state = static_cast<TransferState*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    std::string& text = state->outcome->headerText;
+    // Only the last response counts: a redirect or an interim "100 Continue"
+    // starts over with the next status line.
+    if (line.starts_with("HTTP/"))
+        text.clear();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (text.size() + line.size() + 2 > kMaxHeaderBytes) {
+        state->outcome->overCap = true;
+        return 0;
+    }
+    text.append(line);
+    text.append("\r\n");
+    state->received += n;
+    return n;
+}
+
+int OnRequestStart(void* user, char*, char*, int, int) {
+    ++static_cast<TransferState*>(user)->requestsSent;
+    return CURL_PREREQFUNC_OK;
+}
+
+long long Elapsed(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+}  // namespace
+
+void SetRequestsCancelled(bool cancelled) {
+    g_cancelled.store(cancelled);
+    if (!cancelled)
+        return;
+    std::lock_guard lock(g_inFlightMutex);
+    for (CURLM* multi : g_inFlight)
+        curl_multi_wakeup(multi);
+}
+
+bool RequestsCancelled() {
+    return g_cancelled.load(std::memory_order_relaxed);
+}
+
+namespace net_testing {
+
+void SetSecondLength(std::chrono::milliseconds length) {
+    g_secondLengthMs.store(std::max<long>(1, static_cast<long>(length.count())));
+}
+
+void SetPhaseObserver(PhaseObserver observer) {
+    g_phaseObserver.store(observer);
+}
+
+}  // namespace net_testing
+
+namespace net_detail {
+
+void EnsureCurlGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+long SecondsToMs(int seconds) {
+    // Far beyond any real wait, and 4 x this still fits a long.
+    constexpr long long kLongest = 1LL << 40;
+    const long long ms = static_cast<long long>(seconds) * g_secondLengthMs.load();
+    return static_cast<long>(std::clamp<long long>(ms, 1, kLongest));
+}
+
+TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs) {
+    TransferOutcome outcome;
+    TransferState state{&outcome};
+
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnRequestStart);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &state);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, phaseMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 4 * phaseMs);
+    if (auto observer = g_phaseObserver.load())
+        observer(phaseMs);
+
+    if (RequestsCancelled())
+        return outcome;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return outcome;
+
+    {
+        InFlight inFlight(multi);
+        const Clock::time_point start = Clock::now();
+        Clock::time_point lastMove = start;
+        long long movedBefore = 0;
+        int requestsBefore = 0;
+        bool finished = false;
+        CURLcode result = CURLE_OK;
+        // Checked after registering, so a cancellation is never missed.
+        while (!RequestsCancelled()) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK)
+                break;
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                    finished = true;
+                    result = message->data.result;
+                }
+            }
+            if (finished || running == 0)
+                break;
+
+            // Once a request is on its way, sending and receiving may each
+            // stand still for one phase; curl bounds the connection and the
+            // whole call itself.
+            const Clock::time_point now = Clock::now();
+            curl_off_t uploaded = 0;
+            curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+            const long long moved = static_cast<long long>(state.received) + uploaded;
+            if (moved != movedBefore || state.requestsSent != requestsBefore) {
+                movedBefore = moved;
+                requestsBefore = state.requestsSent;
+                lastMove = now;
+            }
+            long long wait = 4LL * phaseMs - Elapsed(start, now);
+            if (state.requestsSent > 0)
+                wait = std::min(wait, phaseMs - Elapsed(lastMove, now));
+            if (wait <= 0)
+                break;
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(wait, 1000LL)), nullptr);
+        }
+        outcome.completed = finished && result == CURLE_OK && !outcome.overCap;
+    }
+    curl_multi_remove_handle(multi, easy);
+    return outcome;
+}
+
+std::string EscapeUrl(std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(url.size());
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            escaped += '%';
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0x0F];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+bool HasHttpScheme(std::string_view url) {
+    auto startsWith = [url](std::string_view scheme) {
+        if (url.size() < scheme.size())
+            return false;
+        for (size_t i = 0; i < scheme.size(); ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != scheme[i])
+                return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
+}  // namespace net_detail
+}  // namespace dp

@@ -1,0 +1,37 @@
+#pragma once
+// The transfer engine under WebRequest and ReadUrl: one prepared libcurl easy
+// handle run to its end on a multi handle, with the phase time-outs, the body
+// cap and the process-wide cancellation.
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+
+namespace dp::net_detail {
+
+// curl_global_init, once per process.
+void EnsureCurlGlobalInit();
+
+// Milliseconds of `seconds` time-out seconds (see net_testing::SetSecondLength).
+long SecondsToMs(int seconds);
+
+struct TransferOutcome {
+    bool completed = false;  // the transfer ended without any error
+    bool overCap = false;    // abandoned: the body or the header block was too large
+    std::string body;        // the bytes received, complete or not
+    std::string headerText;  // the last response's header block, lines ended by CR LF
+};
+
+// Runs `easy` (URL, method, headers and proxy already set) to its end on
+// `multi`. Name resolution and connection may take phaseMs, sending and
+// receiving each phaseMs without a byte moving, the whole call 4 x phaseMs.
+TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs);
+
+// The address with its non-ASCII bytes, spaces and control bytes
+// percent-encoded (the URL is UTF-8 by then).
+std::string EscapeUrl(std::string_view url);
+
+// True for an address that begins with http:// or https:// (any case).
+bool HasHttpScheme(std::string_view url);
+
+}  // namespace dp::net_detail

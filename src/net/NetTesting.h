@@ -1,0 +1,16 @@
+#pragma once
+// Seams for the tests of this library; the program never calls them.
+#include <chrono>
+
+namespace dp::net_testing {
+
+// Every time-out of the library is counted in "seconds" of this length
+// (1000 ms unless a test shortens it), so time-out tests run at small scale.
+void SetSecondLength(std::chrono::milliseconds length);
+
+// Receives the bound t (ms) of each phase of every request, as handed to the
+// transfer, just before the request starts. nullptr: none.
+using PhaseObserver = void (*)(long phaseMs);
+void SetPhaseObserver(PhaseObserver observer);
+
+}  // namespace dp::net_testing

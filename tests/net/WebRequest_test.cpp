@@ -1,0 +1,456 @@
+#include "net/WebRequest.h"
+
+#include "net/LocalHttpServer.h"
+#include "net/NetTestSupport.h"
+#include "net/RawServer.h"
+#include "net/ReadUrl.h"
+#include "text/Cp936.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace dp {
+namespace {
+
+using namespace std::chrono_literals;
+using test::HttpAnswer;
+using test::RawServer;
+
+const std::string kDefaultHeaders =
+    "Accept: */*\r\n"
+    "Accept-Language: zh-cn\r\n"
+    "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n"
+    "Content-Type: application/x-www-form-urlencoded";
+
+class WebRequestTest : public test::NetTest {};
+
+TEST_F(WebRequestTest, BareGetSendsTheFourDefaultHeadersInOrderAndNothingElse) {
+    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "hello")));
+    std::string headers;
+    WebRequestOptions options;
+    options.headers = &headers;
+
+    EXPECT_EQ(WebRequest(server.Url("/search?q=1"), options), "hello");
+
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0],
+              "GET /search?q=1 HTTP/1.1\r\n"
+              "Host: 127.0.0.1:" +
+                  std::to_string(server.Port()) + "\r\n" + kDefaultHeaders + "\r\n\r\n");
+    EXPECT_EQ(headers, kDefaultHeaders);
+}
+
+TEST_F(WebRequestTest, MethodAndBodyChooseTheRequest) {
+    struct Case {
+        int method;
+        std::string body;
+        std::string requestLine;
+        std::string contentLength;  // "" when none is sent
+    };
+    const Case cases[] = {
+        {1, "a=1", "POST / HTTP/1.1", "Content-Length: 3"},
+        {1, "", "POST / HTTP/1.1", "Content-Length: 0"},
+        {2, "", "GET / HTTP/1.1", ""},
+        {0, "", "GET / HTTP/1.1", ""},
+        // a GET carries its body too
+        {2, "a=1", "GET / HTTP/1.1", "Content-Length: 3"},
+        // large enough for curl to ask for "100 Continue" unless told not to
+        {1, std::string(2 << 20, 'a'), "POST / HTTP/1.1", "Content-Length: 2097152"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        SCOPED_TRACE(c.body.size());
+        RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+        WebRequestOptions options;
+        options.method = c.method;
+        options.body = c.body;
+        EXPECT_EQ(WebRequest(server.Url(), options), "ok");
+        ASSERT_EQ(server.Requests().size(), 1u);
+        const std::string request = server.Requests()[0];
+        const std::string head = test::Head(request);
+        EXPECT_TRUE(head.starts_with(c.requestLine + "\r\n")) << head;
+        EXPECT_NE(head.find("\r\nContent-Type: application/x-www-form-urlencoded"),
+                  std::string::npos);
+        if (c.contentLength.empty()) {
+            EXPECT_EQ(head.find("Content-Length"), std::string::npos) << head;
+        } else {
+            EXPECT_NE(head.find("\r\n" + c.contentLength), std::string::npos) << head;
+        }
+        EXPECT_EQ(head.find("Expect"), std::string::npos) << head;
+        EXPECT_EQ(head.find("Accept-Encoding"), std::string::npos) << head;
+        EXPECT_EQ(request.substr(head.size()), "\r\n\r\n" + c.body) << head;
+    }
+}
+
+TEST_F(WebRequestTest, HeaderTextGetsTheMissingDefaultsAndIsSentLineByLine) {
+    struct Case {
+        std::string given;
+        std::string applied;
+        std::string sentAfterHost;  // the header lines on the wire after "Host"
+    };
+    const std::string ua = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+    const std::string rest =
+        "Accept-Language: zh-cn\r\n" + ua + "\r\nContent-Type: application/x-www-form-urlencoded";
+    const Case cases[] = {
+        {"Accept: text/html", "Accept: text/html\r\n" + rest, "Accept: text/html\r\n" + rest},
+        // the test is case-sensitive; on the wire the later line replaces the earlier one
+        {"accept: text/html", "accept: text/html\r\nAccept: */*\r\n" + rest,
+         "Accept: */*\r\n" + rest},
+        {"X-One:1\r\n\r\n  X-Two :  2 ", "X-One:1\r\n\r\n  X-Two :  2 \r\n" + kDefaultHeaders,
+         "X-One: 1\r\nX-Two: 2\r\n" + kDefaultHeaders},
+        // only the first ":" separates the name
+        {"Referer: http://127.0.0.1/a", "Referer: http://127.0.0.1/a\r\n" + kDefaultHeaders,
+         "Referer: http://127.0.0.1/a\r\n" + kDefaultHeaders},
+        // a line without ":" is refused, the others go on
+        {"no colon\r\nX-A: 1", "no colon\r\nX-A: 1\r\n" + kDefaultHeaders,
+         "X-A: 1\r\n" + kDefaultHeaders},
+        // a line that would smuggle a second header is refused
+        {"X-A: 1\nInjected: yes", "X-A: 1\nInjected: yes\r\n" + kDefaultHeaders, kDefaultHeaders},
+        {"User-Agent: Mine",
+         "User-Agent: Mine\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
+         "Content-Type: application/x-www-form-urlencoded",
+         "User-Agent: Mine\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
+         "Content-Type: application/x-www-form-urlencoded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+        std::string headers = c.given;
+        WebRequestOptions options;
+        options.headers = &headers;
+        EXPECT_EQ(WebRequest(server.Url(), options), "ok");
+        EXPECT_EQ(headers, c.applied);
+        ASSERT_EQ(server.Requests().size(), 1u);
+        const std::string head = test::Head(server.Requests()[0]);
+        EXPECT_EQ(head.substr(head.find("\r\n", head.find("Host:")) + 2), c.sentAfterHost);
+    }
+}
+
+TEST_F(WebRequestTest, CookieHeaderGoesBeforeTheOtherLines) {
+    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    std::string cookies = "c=3";
+    std::string headers = "X-A: 1";
+    WebRequestOptions options;
+    options.cookies = &cookies;
+    options.headers = &headers;
+    WebRequest(server.Url(), options);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string head = test::Head(server.Requests()[0]);
+    EXPECT_EQ(head.substr(head.find("\r\n", head.find("Host:")) + 2),
+              "Cookie: c=3\r\nX-A: 1\r\n" + kDefaultHeaders);
+}
+
+TEST_F(WebRequestTest, GathersSetCookiesAndMergesThemIntoTheCookieText) {
+    RawServer server(RawServer::Answer(
+        HttpAnswer("200 OK", "ok", {"Set-Cookie: a=1; path=/", "set-cookie: b=2", "X-Other: 1"})));
+    std::string cookies = "c=3";
+    std::string setCookies = "stale";
+    std::string responseHeaders;
+    WebRequestOptions options;
+    options.cookies = &cookies;
+    options.setCookies = &setCookies;
+    options.responseHeaders = &responseHeaders;
+
+    EXPECT_EQ(WebRequest(server.Url(), options), "ok");
+
+    EXPECT_EQ(setCookies, "a=1;b=2");
+    EXPECT_EQ(cookies, "a=1; b=2; c=3");
+    EXPECT_EQ(responseHeaders,
+              "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nX-Other: 1\r\n"
+              "Content-Length: 2\r\nConnection: close\r\n\r\n");
+}
+
+TEST_F(WebRequestTest, ErrorStatusBodyIsTheResult) {
+    test::LocalHttpServer server;
+    server.server().Get("/gone", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("<html>no such page</html>", "text/html");
+    });
+    server.server().Get("/broken", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 500;
+        response.set_content("server error page", "text/html");
+    });
+    server.Start();
+    std::string responseHeaders;
+    WebRequestOptions options;
+    options.responseHeaders = &responseHeaders;
+    EXPECT_EQ(WebRequest(server.Url("/gone"), options), "<html>no such page</html>");
+    EXPECT_TRUE(responseHeaders.starts_with("HTTP/1.1 404 Not Found\r\n")) << responseHeaders;
+    EXPECT_EQ(WebRequest(server.Url("/broken")), "server error page");
+}
+
+TEST_F(WebRequestTest, FailureGivesEmptyOutputsButStillMergesTheCookies) {
+    test::RefusingPort refusing;
+    std::string cookies = "a = 1; a=2; gone=deleted";
+    std::string setCookies = "stale";
+    std::string responseHeaders = "stale";
+    std::string headers;
+    WebRequestOptions options;
+    options.cookies = &cookies;
+    options.setCookies = &setCookies;
+    options.responseHeaders = &responseHeaders;
+    options.headers = &headers;
+
+    EXPECT_EQ(WebRequest(refusing.Url(), options), "");
+    EXPECT_EQ(cookies, "a=1");
+    EXPECT_EQ(setCookies, "");
+    EXPECT_EQ(responseHeaders, "");
+    EXPECT_EQ(headers, kDefaultHeaders);
+}
+
+TEST_F(WebRequestTest, OnlyHttpAddressesAreRequested) {
+    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    const std::string hostAndPath = "127.0.0.1:" + std::to_string(server.Port()) + "/";
+    for (const std::string& url : {"ftp://" + hostAndPath, hostAndPath, "//" + hostAndPath,
+                                   std::string("file:///etc/hostname"), std::string()}) {
+        EXPECT_EQ(WebRequest(url), "") << url;
+    }
+    EXPECT_EQ(WebRequest("HTTP://" + hostAndPath), "ok");
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(WebRequestTest, GbkAddressAndBodyGoOnTheWireAsUtf8) {
+    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    WebRequestOptions options;
+    options.method = 1;
+    options.body = Gbk("词=连衣裙");
+    EXPECT_EQ(WebRequest(server.Url("/s?q=") + Gbk("女装 裙"), options), "ok");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    const std::string request = server.Requests()[0];
+    EXPECT_TRUE(request.starts_with("POST /s?q=%E5%A5%B3%E8%A3%85%20%E8%A3%99 HTTP/1.1\r\n"))
+        << request;
+    EXPECT_TRUE(request.ends_with("\r\n\r\n\xE8\xAF\x8D=\xE8\xBF\x9E\xE8\xA1\xA3\xE8\xA3\x99"))
+        << request;
+}
+
+TEST_F(WebRequestTest, BodyBytesAreSentUnchangedInsteadOfTheText) {
+    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    WebRequestOptions options;
+    options.method = 1;
+    options.body = "ignored";
+    options.bodyBytes = std::string("\xB0\x00\x01z", 4);
+    EXPECT_EQ(WebRequest(server.Url(), options), "ok");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(server.Requests()[0].ends_with(std::string("\r\n\r\n\xB0\x00\x01z", 8)));
+}
+
+TEST_F(WebRequestTest, RedirectsAreFollowedUnlessNoRedirect) {
+    test::LocalHttpServer server;
+    server.server().Get("/from", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/to");
+        response.set_content("moved", "text/plain");
+    });
+    server.server().Get("/to", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("arrived", "text/plain");
+    });
+    server.Start();
+
+    std::string responseHeaders;
+    WebRequestOptions options;
+    options.responseHeaders = &responseHeaders;
+    EXPECT_EQ(WebRequest(server.Url("/from"), options), "arrived");
+    EXPECT_TRUE(responseHeaders.starts_with("HTTP/1.1 200 OK\r\n")) << responseHeaders;
+
+    options.noRedirect = true;
+    EXPECT_EQ(WebRequest(server.Url("/from"), options), "moved");
+    EXPECT_TRUE(responseHeaders.starts_with("HTTP/1.1 302 Found\r\n")) << responseHeaders;
+}
+
+TEST_F(WebRequestTest, ProxyReceivesTheRequestAndItsCredentials) {
+    struct Case {
+        std::optional<int> flag;
+        std::string credentialLine;
+    };
+    // "dTpw" is base64 of "u:p"
+    const Case cases[] = {{std::nullopt, "Proxy-Authorization: Basic dTpw"},
+                          {1, "Proxy-Authorization: Basic dTpw"},
+                          {0, "Authorization: Basic dTpw"}};
+    test::RefusingPort target;
+    for (const Case& c : cases) {
+        RawServer proxy(RawServer::Answer(HttpAnswer("200 OK", "via proxy")));
+        WebRequestOptions options;
+        options.proxy = "127.0.0.1:" + std::to_string(proxy.Port());
+        options.proxyUser = "u";
+        options.proxyPassword = "p";
+        options.proxyCredentialFlag = c.flag;
+        EXPECT_EQ(WebRequest(target.Url("/x"), options), "via proxy");
+        ASSERT_EQ(proxy.Requests().size(), 1u);
+        const std::string request = proxy.Requests()[0];
+        EXPECT_TRUE(request.starts_with("GET " + target.Url("/x") + " HTTP/1.1\r\n")) << request;
+        EXPECT_NE(request.find("\r\n" + c.credentialLine + "\r\n"), std::string::npos) << request;
+        EXPECT_EQ(request.find("Proxy-Connection"), std::string::npos) << request;
+    }
+}
+
+TEST_F(WebRequestTest, RequestHandleKeepsItsConnectionAndSettings) {
+    test::LocalHttpServer server;
+    server.server().Get("/port", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(std::to_string(request.remote_port), "text/plain");
+    });
+    server.server().Get("/from", [](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect("/port");
+        response.set_content("moved", "text/plain");
+    });
+    server.Start();
+    net_testing::SetPhaseObserver(test::RecordPhase);
+
+    RequestHandle handle;
+    WebRequestOptions options;
+    options.requestObject = &handle;
+    options.timeoutSeconds = 10;
+    const std::string first = WebRequest(server.Url("/port"), options);
+    EXPECT_EQ(test::g_lastPhaseMs.load(), 10000);
+    options.timeoutSeconds = -1;
+    EXPECT_EQ(WebRequest(server.Url("/port"), options), first);  // same connection
+    EXPECT_EQ(test::g_lastPhaseMs.load(), 10000);
+
+    // A redirect switch turned off stays off for the handle.
+    options.noRedirect = true;
+    EXPECT_EQ(WebRequest(server.Url("/from"), options), "moved");
+    options.noRedirect = false;
+    EXPECT_EQ(WebRequest(server.Url("/from"), options), "moved");
+    EXPECT_NE(WebRequest(server.Url("/from")), "moved");
+}
+
+TEST_F(WebRequestTest, BodyAboveTheCapIsAbandoned) {
+    for (const size_t size : {kMaxResponseBytes, kMaxResponseBytes + 1}) {
+        RawServer server(RawServer::Answer(HttpAnswer("200 OK", std::string(size, 'x'))));
+        std::string responseHeaders = "stale";
+        WebRequestOptions options;
+        options.responseHeaders = &responseHeaders;
+        const std::string body = WebRequest(server.Url(), options);
+        EXPECT_EQ(body.size(), size <= kMaxResponseBytes ? size : 0u);
+        EXPECT_EQ(responseHeaders.empty(), size > kMaxResponseBytes);
+    }
+}
+
+TEST_F(WebRequestTest, TimeoutSecondsSetsThePhaseBound) {
+    // One "second" lasts 50 ms here, so t is 500 ms for 10 and 750 ms for 15.
+    net_testing::SetSecondLength(50ms);
+    net_testing::SetPhaseObserver(test::RecordPhase);
+    struct Case {
+        int timeoutSeconds;
+        bool handleHadTen;  // a handle on which an earlier call set 10 s
+        long phaseMs;
+    };
+    const Case cases[] = {
+        {10, false, 500}, {0, false, 750}, {-5, false, 750}, {-1, false, 750}, {-1, true, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timeoutSeconds);
+        RawServer silent(RawServer::Silent());
+        RequestHandle handle;
+        WebRequestOptions options;
+        options.requestObject = &handle;
+        if (c.handleHadTen) {
+            options.timeoutSeconds = 10;
+            WebRequest(test::RefusingPort().Url(), options);
+        }
+        options.timeoutSeconds = c.timeoutSeconds;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WebRequest(silent.Url(), options), "");
+        const long long elapsed = test::MillisecondsSince(start);
+        EXPECT_EQ(test::g_lastPhaseMs.load(), c.phaseMs);
+        // A server that accepts and stays silent is given one phase of
+        // stillness, well before the bound of the whole call (4 t).
+        EXPECT_GE(elapsed, c.phaseMs);
+        EXPECT_LT(elapsed, 3 * c.phaseMs);
+    }
+}
+
+TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases) {
+    net_testing::SetSecondLength(100ms);  // t = 400 ms below
+    auto trickle = [](int pieces) {
+        RawServer::Script script;
+        script.pieces.push_back(
+            {0ms, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pieces) + "\r\n\r\n"});
+        for (int i = 0; i < pieces; ++i)
+            script.pieces.push_back({100ms, "x"});
+        return script;
+    };
+    WebRequestOptions options;
+    options.timeoutSeconds = 4;
+
+    // 1 s in all, more than t, but never still for t: the whole body arrives.
+    RawServer slow(trickle(10));
+    EXPECT_EQ(WebRequest(slow.Url(), options), std::string(10, 'x'));
+
+    // 3 s in all is more than 4 t: the call ends at 4 t with nothing.
+    RawServer endless(trickle(30));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WebRequest(endless.Url(), options), "");
+    const long long elapsed = test::MillisecondsSince(start);
+    EXPECT_GE(elapsed, 1600 - 100);  // curl rounds its own clock
+    EXPECT_LT(elapsed, 1600 + 1500);
+}
+
+TEST_F(WebRequestTest, RefusedPortFailsAtOnce) {
+    test::RefusingPort refusing;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WebRequest(refusing.Url()), "");
+    EXPECT_LT(test::MillisecondsSince(start), 15000);
+}
+
+TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {
+    RawServer silent(RawServer::Silent());
+    std::vector<std::future<std::string>> pending;
+    for (int i = 0; i < 3; ++i) {
+        pending.push_back(std::async(std::launch::async, [&] {
+            return WebRequest(silent.Url());  // 15 s a phase
+        }));
+    }
+    pending.push_back(std::async(std::launch::async, [&] { return ReadUrl(silent.Url()); }));
+    ASSERT_TRUE(silent.WaitForRequests(pending.size()));
+    const auto start = std::chrono::steady_clock::now();
+    SetRequestsCancelled(true);
+    for (auto& request : pending) {
+        ASSERT_EQ(request.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(request.get(), "");
+    }
+    EXPECT_LT(test::MillisecondsSince(start), 5000);
+
+    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    EXPECT_EQ(WebRequest(server.Url()), "");
+    EXPECT_EQ(ReadUrl(server.Url()), "");
+    EXPECT_TRUE(server.Requests().empty());
+
+    SetRequestsCancelled(false);
+    EXPECT_EQ(WebRequest(server.Url()), "ok");
+}
+
+TEST_F(WebRequestTest, ManyThreadsRequestAtOnce) {
+    test::LocalHttpServer server;
+    server.server().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_header("Set-Cookie", "id=" + request.body + "; path=/");
+        response.set_content(request.body, "text/plain");
+    });
+    server.Start();
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                const std::string body = std::to_string(t * 100 + i);
+                std::string cookies = "x=1";
+                WebRequestOptions options;
+                options.method = 1;
+                options.body = body;
+                options.cookies = &cookies;
+                if (WebRequest(server.Url("/echo"), options) == body &&
+                    cookies == "id=" + body + "; x=1") {
+                    ++good;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), 30);
+}
+
+}  // namespace
+}  // namespace dp
