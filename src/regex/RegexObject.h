@@ -8,7 +8,7 @@
 namespace dp {
 
 class RegexObject {
-public:
+  public:
     RegexObject();
     ~RegexObject();
     RegexObject(const RegexObject&);             // shares the state
@@ -17,9 +17,8 @@ public:
     // True when the matching ran (also with no match); false for a pattern
     // the engine refuses. ignore case = !caseSensitive; "." never crosses a
     // line feed; a match that runs away ends as "no match".
-    bool Search(const std::string& pattern, const std::string& subject,
-                bool caseSensitive = false, bool multiline = true, bool global = true,
-                bool quoteEscape = false);
+    bool Search(const std::string& pattern, const std::string& subject, bool caseSensitive = false,
+                bool multiline = true, bool global = true, bool quoteEscape = false);
     std::string GetPattern() const;
     std::string ReplaceMatches(const std::string& replacement) const;
     int MatchCount() const;
@@ -31,7 +30,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> m_state;
 };
 
