@@ -1,0 +1,32 @@
+#pragma once
+// Writing the item table as a comma-separated file: GBK bytes, CR LF, no
+// byte-order mark.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/ItemTable.h"
+
+namespace dp {
+
+// The fixed header line, without a line break.
+std::string CsvHeader();
+
+// The row's cells joined by ",". A cell holding a comma, a double quote, CR or
+// LF is quoted with its quotes doubled, so it stays one field; every other
+// cell is written as it is.
+std::string CsvLine(const ItemRow& row);
+
+// The whole file: the header; then, when there are rows, CR LF and each row's
+// line followed by CR LF. An empty table gives the header alone.
+std::string CsvContent(const std::vector<ItemRow>& rows);
+
+struct ExportResult {
+    bool ok = false;
+    std::string errorText;  // the system's reason when ok is false
+};
+
+// Creates or empties the file and writes the table as it stands.
+ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path);
+
+}  // namespace dp

@@ -1,0 +1,155 @@
+#include "listops/CsvExport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "text/Cp936.h"
+
+namespace dp {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHeaderGbk[] =
+    "\xD0\xF2\xBA\xC5,\xD2\xB3\xCA\xFD,\xB1\xEA\xCC\xE2,\xB4\xD9\xCF\xFA\xBC\xDB,"
+    "\xB8\xB6\xBF\xEE\xCA\xFD/\xCA\xD5\xBB\xF5\xCA\xFD,\xC2\xF4\xBC\xD2\xD5\xCB\xBA\xC5,"
+    "\xCF\xC2\xBC\xDC\xCA\xB1\xBC\xE4,\xC9\xCC\xC6\xB7\xCD\xF8\xD6\xB7,\xC9\xCC\xC6\xB7ID";
+
+ItemRow Row(const std::string& title) {
+    return {"1", "1", title, "39.00", "12", "seller", "", "http://item/1?id=101", "101"};
+}
+
+class CsvExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("dp_csv_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    static std::string ReadAll(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void Fill(ItemTable& table, const std::vector<ItemRow>& rows) {
+        const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            for (int k = 0; k < kItemColumnCount; ++k)
+                table.SetCellById(ids[i], k, rows[i][k]);
+        }
+    }
+
+    fs::path m_dir;
+};
+
+TEST(CsvLine, QuotesOnlyCellsThatWouldBreakTheirField) {
+    struct Case {
+        std::string title;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"lf\nonly", "\"lf\nonly\""},
+        {"'single' ;semi", "'single' ;semi"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CsvLine(Row(c.title)),
+                  "1,1," + c.field + ",39.00,12,seller,,http://item/1?id=101,101")
+            << c.title;
+    }
+}
+
+TEST(CsvLine, ChineseTextIsWrittenAsItsGbkBytes) {
+    const ItemRow row = {"", "", Gbk("女装连衣裙"), "", "", Gbk("旗舰店"), "", "", ""};
+    EXPECT_EQ(CsvLine(row),
+              ",,\xC5\xAE\xD7\xB0\xC1\xAC\xD2\xC2\xC8\xB9,,,\xC6\xEC\xBD\xA2\xB5\xEA,,,");
+}
+
+TEST_F(CsvExportTest, EmptyTableGivesTheHeaderAloneWithoutLineBreak) {
+    ItemTable table;
+    const fs::path path = m_dir / "empty.csv";
+    const ExportResult result = ExportCsv(table, path);
+    ASSERT_TRUE(result.ok) << result.errorText;
+    EXPECT_EQ(ReadAll(path), kHeaderGbk);
+    EXPECT_EQ(CsvHeader(), kHeaderGbk);
+}
+
+TEST_F(CsvExportTest, RowsFollowTheHeaderEachEndedByCrLf) {
+    ItemTable table;
+    Fill(table, {Row("a")});
+    const fs::path path = m_dir / "one.csv";
+    ASSERT_TRUE(ExportCsv(table, path).ok);
+    const std::string line = "1,1,a,39.00,12,seller,,http://item/1?id=101,101";
+    EXPECT_EQ(ReadAll(path), std::string(kHeaderGbk) + "\r\n" + line + "\r\n");
+
+    // Exporting again replaces the whole content, also when it is shorter.
+    Fill(table, {Row("b")});
+    ASSERT_TRUE(ExportCsv(table, path).ok);
+    table.DeleteAllRows();
+    ASSERT_TRUE(ExportCsv(table, path).ok);
+    EXPECT_EQ(ReadAll(path), kHeaderGbk);
+}
+
+TEST_F(CsvExportTest, ACsvReaderSeesATitleWithCommaAndQuotesAsOneField) {
+    ItemTable table;
+    const std::string title = Gbk("连衣裙,夏季 \"新款\"\r\n第二行");
+    Fill(table, {Row(title), Row(Gbk("普通标题"))});
+    const fs::path path = m_dir / "quoted.csv";
+    ASSERT_TRUE(ExportCsv(table, path).ok);
+
+    // Python's csv module reads the file as GBK and prints, per record, the
+    // field count and the title as UTF-8 hex.
+    const std::string command =
+        "python3 -c \"import csv,sys\n"
+        "with open(sys.argv[1], encoding='gbk', newline='') as f:\n"
+        "    for r in csv.reader(f): print(len(r), r[2].encode('utf-8').hex())\" '" +
+        path.string() + "'";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, got);
+    ASSERT_EQ(::pclose(pipe), 0) << output;
+
+    auto hex = [](const std::string& bytes) {
+        std::string out;
+        char two[3];
+        for (unsigned char c : bytes) {
+            std::snprintf(two, sizeof two, "%02x", c);
+            out += two;
+        }
+        return out;
+    };
+    EXPECT_EQ(output, "9 " + hex("标题") + "\n9 " + hex(GbkToUtf8(title)) + "\n9 " +
+                          hex("普通标题") + "\n");
+}
+
+TEST_F(CsvExportTest, AFileThatCannotBeWrittenIsReportedWithTheReason) {
+    ItemTable table;
+    Fill(table, {Row("a")});
+    const ExportResult missingFolder = ExportCsv(table, m_dir / "no-such-folder" / "x.csv");
+    EXPECT_FALSE(missingFolder.ok);
+    EXPECT_EQ(missingFolder.errorText,
+              std::make_error_code(std::errc::no_such_file_or_directory).message());
+
+    const ExportResult aFolder = ExportCsv(table, m_dir);
+    EXPECT_FALSE(aFolder.ok);
+    EXPECT_EQ(aFolder.errorText, std::make_error_code(std::errc::is_a_directory).message());
+}
+
+}  // namespace
+}  // namespace dp

@@ -1,0 +1,85 @@
+#pragma once
+// A window that records what the update check does to it, with the time of
+// each call, and answers the question box with a preset button.
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "model/WindowPort.h"
+
+namespace dp {
+
+class RecordingWindow : public WindowPort {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    struct StatusWrite {
+        int part;
+        std::string text;
+        Clock::time_point at;
+    };
+    struct Message {
+        std::string text;
+        std::string title;
+        int buttons;
+    };
+
+    RecordingWindow(std::string runningVersion, int answer)
+        : m_runningVersion(std::move(runningVersion)), m_answer(answer) {}
+
+    std::string KeywordText() override { return {}; }
+    std::string PagesChoiceText() override { return {}; }
+    bool WholeMarketSelected() override { return true; }
+    bool PopularitySelected() override { return true; }
+    std::string FlagCaption() override { return {}; }
+    void SetFlagCaption(const std::string&) override {}
+    void RaiseFeedback(int) override {}
+
+    int ShowMessage(const std::string& text, const std::string& title, int buttons) override {
+        std::lock_guard lock(m_mutex);
+        m_messages.push_back({text, title, buttons});
+        return m_answer;
+    }
+    std::string StatusText(int part) override {
+        std::lock_guard lock(m_mutex);
+        ++m_statusReads;
+        return part == kStatusRunningVersion ? m_runningVersion : std::string();
+    }
+    void SetStatusText(int part, const std::string& text) override {
+        std::lock_guard lock(m_mutex);
+        m_statusWrites.push_back({part, text, Clock::now()});
+    }
+    void OpenUrl(const std::string& url) override {
+        std::lock_guard lock(m_mutex);
+        m_opened.push_back(url);
+    }
+
+    std::vector<StatusWrite> StatusWrites() const {
+        std::lock_guard lock(m_mutex);
+        return m_statusWrites;
+    }
+    std::vector<Message> Messages() const {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+    std::vector<std::string> Opened() const {
+        std::lock_guard lock(m_mutex);
+        return m_opened;
+    }
+    int StatusReads() const {
+        std::lock_guard lock(m_mutex);
+        return m_statusReads;
+    }
+
+  private:
+    const std::string m_runningVersion;
+    const int m_answer;
+    mutable std::mutex m_mutex;
+    std::vector<StatusWrite> m_statusWrites;
+    std::vector<Message> m_messages;
+    std::vector<std::string> m_opened;
+    int m_statusReads = 0;
+};
+
+}  // namespace dp

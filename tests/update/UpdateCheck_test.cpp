@@ -1,0 +1,146 @@
+#include "update/UpdateCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "sim/SimMarketplace.h"
+#include "text/Cp936.h"
+#include "update/RecordingWindow.h"
+
+namespace dp {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Case {
+    const char* name;
+    std::optional<std::string> page;  // UTF-8 body of /40.html
+    bool hasHost;
+    int answer;
+    const char* part3;  // UTF-8
+    bool asked;
+    bool opened;
+};
+
+// Each case waits the full two seconds, so all of them run at once, each
+// against its own simulated marketplace.
+TEST(UpdateCheck, OutcomeForEachVersionPage) {
+    const Case cases[] = {
+        {"newer, OK", "<html><p>版本：3.5</p></html>", true, kMessageResultOk, "3.5", true, true},
+        {"newer, Cancel", "<p>版本：3.5</p>", true, kMessageResultCancel, "3.5", true, false},
+        {"newer with words", "<p>版本：3.4 正式版</p>", true, kMessageResultOk, "3.4 正式版", true,
+         true},
+        {"equal", "<p>版本：3.31</p>", true, kMessageResultOk, "已是最新版", false, false},
+        {"older", "<p>版本：3.1</p>", true, kMessageResultOk, "已是最新版", false, false},
+        {"newer by less than 1e-7", "<p>版本：3.31000005</p>", true, kMessageResultOk, "已是最新版",
+         false, false},
+        {"empty paragraph", "<p>版本：</p>", true, kMessageResultOk, "已是最新版", false, false},
+        {"no markers", "<html><body>maintenance</body></html>", true, kMessageResultOk,
+         "已是最新版", false, false},
+        {"first of several counts", "<p>版本：3.0</p><p>版本：9.9</p>", true, kMessageResultOk,
+         "已是最新版", false, false},
+        {"first of several counts, newer", "<p>版本：3.6</p><p>版本：1.0</p>", true,
+         kMessageResultOk, "3.6", true, true},
+        {"connection refused", std::nullopt, true, kMessageResultOk, "检查失败", false, false},
+        {"no version host", std::nullopt, false, kMessageResultOk, "检查失败", false, false},
+    };
+    constexpr size_t n = std::size(cases);
+
+    std::vector<std::unique_ptr<sim::SimMarketplace>> sims;
+    std::vector<std::shared_ptr<RecordingWindow>> windows;
+    std::vector<std::shared_ptr<Session>> sessions;
+    for (const Case& c : cases) {
+        auto market = std::make_unique<sim::SimMarketplace>();
+        ASSERT_TRUE(market->Start()) << c.name;
+        if (c.page) {
+            market->SetVersionPage(*c.page);
+        } else {
+            market->SetFault(sim::Endpoint::Version, sim::Fault::Refuse);
+        }
+        auto window = std::make_shared<RecordingWindow>("3.31", c.answer);
+        Endpoints urls;
+        if (c.hasHost)
+            urls.versionHost = market->BaseUrl();
+        sessions.push_back(std::make_shared<Session>(window, urls));
+        windows.push_back(window);
+        sims.push_back(std::move(market));
+    }
+
+    const auto start = RecordingWindow::Clock::now();
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < n; ++i)
+        threads.emplace_back(UpdateCheck, sessions[i]);
+    for (std::thread& t : threads)
+        t.join();
+
+    for (size_t i = 0; i < n; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto writes = windows[i]->StatusWrites();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].part, kStatusNewestVersion);
+        EXPECT_EQ(writes[0].text, Gbk(c.part3));
+        // Nothing shows for the first two seconds, however fast the page came.
+        EXPECT_GE(writes[0].at - start, 2000ms);
+
+        const auto messages = windows[i]->Messages();
+        ASSERT_EQ(messages.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(messages[0].text, Gbk("最新版已发布，是否更新"));
+            EXPECT_EQ(messages[0].title, Gbk("更新提示"));
+            EXPECT_EQ(messages[0].buttons, kMessageOkCancelQuestion);
+        }
+        const auto opened = windows[i]->Opened();
+        ASSERT_EQ(opened.size(), c.opened ? 1u : 0u);
+        if (c.opened) {
+            EXPECT_EQ(opened[0], sims[i]->BaseUrl() + "/40.html");
+        }
+
+        // Once per start: one request for the page.
+        int pageRequests = 0;
+        for (const sim::RequestRecord& r : sims[i]->RequestLog()) {
+            if (r.path == "/40.html") {
+                ++pageRequests;
+            }
+        }
+        if (c.page) {
+            EXPECT_EQ(pageRequests, 1);
+        }
+        if (!c.hasHost) {
+            EXPECT_EQ(pageRequests, 0);
+        }
+        EXPECT_EQ(sessions[i]->LiveThreads(), 0);
+    }
+}
+
+TEST(UpdateCheck, ClosingDuringTheWaitEndsTheCheckWithoutTouchingTheWindow) {
+    sim::SimMarketplace market;
+    ASSERT_TRUE(market.Start());
+    market.SetVersionPage("<p>版本：9.0</p>");
+    auto window = std::make_shared<RecordingWindow>("3.31", kMessageResultOk);
+    Endpoints urls;
+    urls.versionHost = market.BaseUrl();
+    auto session = std::make_shared<Session>(window, urls);
+
+    std::thread check(UpdateCheck, session);
+    // Close once the page has been fetched, well inside the wait.
+    for (int i = 0; i < 200 && market.RequestLog().empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);
+    const auto closed = std::chrono::steady_clock::now();
+    session->BeginClosing();
+    EXPECT_TRUE(session->WaitForThreads(1500ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - closed, 1500ms);
+    check.join();
+
+    EXPECT_TRUE(window->StatusWrites().empty());
+    EXPECT_TRUE(window->Messages().empty());
+    EXPECT_TRUE(window->Opened().empty());
+    EXPECT_EQ(window->StatusReads(), 0);
+}
+
+}  // namespace
+}  // namespace dp
