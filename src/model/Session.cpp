@@ -2,6 +2,16 @@
 
 namespace dp {
 
+Session::~Session() {
+    // The pool's workers may still reach the session through weak references;
+    // release the part before the rest of the session goes.
+    std::unique_ptr<SessionPart> part;
+    {
+        std::lock_guard lock(m_partMutex);
+        part = std::move(m_lookupPart);
+    }
+}
+
 void Session::BeginClosing() {
     {
         std::lock_guard lock(m_mutex);
@@ -26,6 +36,45 @@ void Session::ThreadEnded() {
 bool Session::WaitForThreads(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     return m_wake.wait_for(lock, timeout, [this] { return m_liveThreads.load() == 0; });
+}
+
+std::string Session::CompletionText() {
+    static const std::string text = Gbk("数据采集完毕!");
+    return text;
+}
+
+std::string Session::NoItemsText() {
+    static const std::string text =
+        Gbk("没有采集到任何商品：搜索结果为空，可能是淘宝屏蔽了你的IP，换个IP再试。");
+    return text;
+}
+
+void Session::EndWork() {
+    AnnounceCompletion(m_work.Done());
+}
+
+void Session::AnnounceCompletion(const WorkTracker::Release& r) {
+    if (!r.last || Closing())
+        return;
+    m_window->ShowMessage(r.itemsFound ? CompletionText() : NoItemsText());
+    static const std::string finished = Gbk("已结束");
+    static const std::string unfinished = Gbk("未结束");
+    // The collect handler opens its generation before it sets "未结束" on the
+    // UI thread, and this caption is set there too; a press that slips in
+    // between the test and the write is caught by the second test.
+    std::lock_guard lock(m_announceMutex);
+    if (Closing() || m_work.Generation() != r.generation)
+        return;
+    m_window->SetFlagCaption(finished);
+    if (m_work.Generation() != r.generation)
+        m_window->SetFlagCaption(unfinished);
+}
+
+SessionPart& Session::LookupPart(const std::function<std::unique_ptr<SessionPart>()>& make) {
+    std::lock_guard lock(m_partMutex);
+    if (!m_lookupPart)
+        m_lookupPart = make();
+    return *m_lookupPart;
 }
 
 }  // namespace dp

@@ -5,19 +5,30 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "model/Endpoints.h"
 #include "model/ItemTable.h"
 #include "model/WindowPort.h"
+#include "model/WorkTracker.h"
 
 namespace dp {
 
+// State that a layer above the model keeps per session (the lookups keep
+// their worker pool and the rows in flight there).
+class SessionPart {
+  public:
+    virtual ~SessionPart() = default;
+};
+
 class Session {
-public:
+  public:
     explicit Session(std::shared_ptr<WindowPort> window, Endpoints endpoints = {})
         : m_window(std::move(window)), m_endpoints(std::move(endpoints)) {}
+    ~Session();
 
     ItemTable& Table() { return m_table; }
     WindowPort& Window() { return *m_window; }
@@ -32,20 +43,38 @@ public:
     // Background threads of the session register here so the window can wait
     // for them at close.
     class ThreadScope {
-    public:
+      public:
         explicit ThreadScope(Session& s) : m_session(s) { ++m_session.m_liveThreads; }
         ~ThreadScope() { m_session.ThreadEnded(); }
         ThreadScope(const ThreadScope&) = delete;
         ThreadScope& operator=(const ThreadScope&) = delete;
 
-    private:
+      private:
         Session& m_session;
     };
     int LiveThreads() const { return m_liveThreads.load(); }
     // Waits until no registered thread runs; false on time-out.
     bool WaitForThreads(std::chrono::milliseconds timeout);
 
-private:
+    // Page jobs and lookups still outstanding, across every press.
+    WorkTracker& Work() { return m_work; }
+    // Ends one unit of work. When it was the last outstanding one, announces
+    // completion on the calling thread: the message ("数据采集完毕!", or the
+    // no-item message when nothing at all was found) blocks only this thread;
+    // after it is closed 标签1 reads "已结束", unless a press started meanwhile
+    // (that press announces its own completion). Nothing is shown once closing.
+    void EndWork();
+    // The announcement of EndWork for a release already made (does nothing
+    // unless it was the last), for a caller that must not block itself.
+    void AnnounceCompletion(const WorkTracker::Release& release);
+    // The texts of the announcement (GBK).
+    static std::string CompletionText();
+    static std::string NoItemsText();
+
+    // The lookups' state of this session, made by `make` on first use.
+    SessionPart& LookupPart(const std::function<std::unique_ptr<SessionPart>()>& make);
+
+  private:
     void ThreadEnded();
 
     ItemTable m_table;
@@ -55,6 +84,11 @@ private:
     std::atomic<int> m_liveThreads{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    WorkTracker m_work;
+    std::mutex m_announceMutex;  // one announcement at a time sets the flag
+    std::mutex m_partMutex;
+    // Last, so it goes first: the lookups' pool ends before the table does.
+    std::unique_ptr<SessionPart> m_lookupPart;
 };
 
 }  // namespace dp

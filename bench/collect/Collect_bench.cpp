@@ -1,0 +1,185 @@
+// Collection timings against the simulated marketplace, each beside the ideal
+// measured in the same run:
+//  1. press -> every row of three pages written (the hand-over), beside the
+//     slowest page fetch plus its parsing, at 0 ms and 200 ms latency;
+//  2. press -> completion for 136 rows at 50 ms a request, beside the ideal
+//     schedule: slowest page + ceil(rows / 10) x one lookup's requests x latency.
+// Usage: bench_collect [runs]   (default 7; the median is reported)
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "collect/CollectJob.h"
+#include "collect/CollectJobs.h"
+#include "collect/SearchPageCollector.h"
+#include "lookup/LookupDispatch.h"
+#include "net/WebRequest.h"
+#include "regex/RegexObject.h"
+#include "sim/SimMarketplace.h"
+#include "support/FakeWindow.h"
+#include "text/Cp936.h"
+#include "text/Text.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using dp::testing::FakeWindow;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Rig {
+    dp::sim::SimMarketplace sim;
+    std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
+    std::shared_ptr<dp::Session> session;
+
+    Rig() {
+        sim.Start();
+        dp::Endpoints urls;
+        urls.searchHost = urls.serviceAHost = urls.serviceBHost = sim.BaseUrl();
+        session = std::make_shared<dp::Session>(window, urls);
+    }
+    ~Rig() {
+        session->BeginClosing();
+        window->SetClosing();
+        session->WaitForThreads(std::chrono::seconds(10));
+        sim.Stop();
+    }
+};
+
+// The slowest of three pages fetched at once, each followed by its parsing.
+double IdealPages(const std::string& host, const std::string& keyword) {
+    double slowest = 0;
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    for (int page = 1; page <= 3; ++page) {
+        threads.emplace_back([&, page] {
+            const auto start = Clock::now();
+            const std::string url = dp::SearchAddress(
+                host, *dp::DecodeJobCode(dp::MakeJobCode(1, 1, page, 0)), keyword);
+            const std::string text = dp::TextFromBytes(dp::WebRequest(url));
+            dp::RegexObject matcher;
+            matcher.Search(dp::ItemPattern(1), text);
+            for (int i = 1; i <= matcher.MatchCount(); ++i) {
+                for (int g = 1; g <= 6; ++g)
+                    (void)matcher.SubMatchText(i, g);
+            }
+            const double ms = Ms(Clock::now() - start);
+            std::lock_guard lock(mutex);
+            slowest = std::max(slowest, ms);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    return slowest;
+}
+
+void PressToRowsWritten(int runs, int latencyMs) {
+    std::vector<double> measured, ideal;
+    for (int run = 0; run < runs; ++run) {
+        Rig rig;
+        rig.sim.SetLatencyMs(dp::sim::Endpoint::Search, latencyMs);
+        // Fresh keywords, so neither side finds a page the simulator has cached.
+        const std::string keyword = "bench" + std::to_string(run) + "_" + std::to_string(latencyMs);
+        ideal.push_back(IdealPages(rig.sim.BaseUrl(), keyword + "_ideal"));
+
+        std::atomic<int64_t> handOverNs{0};
+        rig.window->SetFeedbackHandler(
+            [&](int) { handOverNs = Clock::now().time_since_epoch().count(); });
+        rig.window->SetKeyword(keyword);
+        rig.window->SetChoices(1, 1, 3);
+        const auto start = Clock::now();
+        rig.window->OnUi([&] { dp::Collect(rig.session); });
+        rig.window->WaitFor([&] { return handOverNs.load() != 0; }, std::chrono::seconds(60));
+        measured.push_back(Ms(Clock::duration(handOverNs.load()) - start.time_since_epoch()));
+        rig.window->WaitForFlag(dp::Gbk("已结束"));
+    }
+    const double m = Median(measured), i = Median(ideal);
+    std::printf(
+        "press -> 3 pages written   latency %3d ms: %8.1f ms   ideal %8.1f ms   "
+        "over ideal %+6.1f ms (target <= 10%% + 20 ms = %.1f ms)\n",
+        latencyMs, m, i, m - i, i * 0.10 + 20);
+}
+
+void PressToCompletion(int runs, int latencyMs) {
+    std::vector<double> measured, ideal, pages;
+    for (int run = 0; run < runs; ++run) {
+        Rig rig;
+        for (auto e : {dp::sim::Endpoint::Search, dp::sim::Endpoint::ServiceA,
+                       dp::sim::Endpoint::ServiceB, dp::sim::Endpoint::ItemPage}) {
+            rig.sim.SetLatencyMs(e, latencyMs);
+        }
+        std::weak_ptr<dp::Session> weak = rig.session;
+        rig.window->SetFeedbackHandler([weak](int argument) {
+            if (auto s = weak.lock())
+                dp::DispatchLookups(s, argument);
+        });
+        const std::string keyword = "complete" + std::to_string(run);
+        const double slowestPage = IdealPages(rig.sim.BaseUrl(), keyword + "_ideal");
+        rig.window->SetKeyword(keyword);
+        rig.window->SetChoices(1, 1, 3);
+        rig.sim.ClearRequestLog();
+        const auto start = Clock::now();
+        rig.window->OnUi([&] { dp::Collect(rig.session); });
+        rig.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
+        measured.push_back(Ms(Clock::now() - start));
+        // One lookup's requests: service A answers at once in the simulator.
+        const int rows = 136;
+        int lookupRequests = 0;
+        for (const auto& r : rig.sim.RequestLog())
+            lookupRequests += r.path != "/search" ? 1 : 0;
+        const double perLookup = static_cast<double>(lookupRequests) / rows;
+        ideal.push_back(slowestPage + ((rows + 9) / 10) * perLookup * latencyMs);
+        pages.push_back(slowestPage);
+    }
+    const double m = Median(measured), i = Median(ideal);
+    std::printf(
+        "press -> completion, 136 rows, %d ms a request: %8.1f ms   ideal %8.1f ms "
+        "(slowest page %.1f ms)   %+5.1f%% (target <= 15%%)\n",
+        latencyMs, m, i, Median(pages), (m / i - 1) * 100);
+}
+
+// How long the UI thread spends in DispatchLookups for a large table. The
+// lookups fail at once (no hosts, no address), so the run ends quickly.
+void DispatchTime(int rows) {
+    auto window = std::make_shared<FakeWindow>();
+    auto session = std::make_shared<dp::Session>(window, dp::Endpoints{"", "", "", ""});
+    const auto ids = session->Table().AppendEmptyRows(rows);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        session->Table().SetCellById(ids[i], dp::kColItemId, std::to_string(600000000000 + i));
+    }
+    session->Work().Add(1);
+    session->Work().NoteItemsFound();
+    const auto start = Clock::now();
+    window->OnUi([&] { dp::DispatchLookups(session, 1); });
+    const double ms = Ms(Clock::now() - start);
+    session->EndWork();
+    window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
+    session->WaitForThreads(std::chrono::seconds(10));
+    std::printf("DispatchLookups on the UI thread, %6d rows: %7.1f ms\n", rows, ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    PressToRowsWritten(runs, 0);
+    PressToRowsWritten(runs, 200);
+    PressToCompletion(runs, 50);
+    DispatchTime(136);
+    DispatchTime(50000);
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "analysis/SlotGrid.h"
+
+#include <cmath>
+
+#include "analysis/TimeText.h"
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+
+const std::array<std::string, 8>& SlotGridHeaders() {
+    static const std::array<std::string, 8> headers = {Gbk("时间"), Gbk("周一"), Gbk("周二"),
+                                                       Gbk("周三"), Gbk("周四"), Gbk("周五"),
+                                                       Gbk("周六"), Gbk("周日")};
+    return headers;
+}
+
+SlotGridCells SlotGridPreset() {
+    SlotGridCells cells;
+    cells[0][0] = Gbk("时间段");
+    for (int h = 0; h < 24; ++h) {
+        cells[h + 1][0] = IntegerToText(h) + "-" + IntegerToText(h + 1);
+    }
+    return cells;
+}
+
+std::string WeekdayName(int dayOfWeek) {
+    static const std::array<std::string, 7> names = {Gbk("星期日"), Gbk("星期一"), Gbk("星期二"),
+                                                     Gbk("星期三"), Gbk("星期四"), Gbk("星期五"),
+                                                     Gbk("星期六")};
+    if (dayOfWeek < 1 || dayOfWeek > 7)
+        return {};
+    return names[dayOfWeek - 1];
+}
+
+void BuildSlotGrid(const ItemTable& table, const DateTime& today, SlotGridCells& cells) {
+    const DateTime day0 = DatePart(today);
+    for (auto& row : cells) {
+        for (int column = 1; column < 8; ++column)
+            row[column].clear();
+    }
+    for (int j = 1; j <= 7; ++j) {
+        const DateTime d = AddDays(day0, j - 1);
+        cells[0][j] = WeekdayName(DayOfWeek(d)) + "/" + TimeText(d, 1, 2);
+    }
+    // One consistent read of the table.
+    const std::vector<ItemRow> rows = table.Snapshot();
+    for (const ItemRow& item : rows) {
+        const DateTime t = TextToDateTime(item[kColDelist]);
+        const double days = std::trunc(DaysBetween(DatePart(t), day0));
+        int column;
+        if (days == 7) {
+            column = 1;  // exactly a week ahead lies on today's weekday
+        } else if (days < 0 || days > 7) {
+            continue;  // failures, the past, and beyond the grid
+        } else {
+            column = static_cast<int>(days) + 1;
+        }
+        const int row = Hour(t) + 1;
+        const double pay = std::trunc(TextToNumber(item[kColCount]));
+        const double current = TextToNumber(cells[row][column]);
+        cells[row][column] = NumberToText(current + pay);
+    }
+}
+
+bool OnAnalysisPageChanged(Session& session, int pageIndex, SlotGridCells& cells) {
+    if (pageIndex != 1)
+        return false;
+    static const std::string finished = Gbk("已结束");
+    if (session.Window().FlagCaption() != finished) {
+        static const std::string refusal = Gbk("太心急啦！数据还没采集完毕！");
+        session.Window().ShowMessage(refusal, Gbk("信息："), kMessageOk);
+        return false;
+    }
+    BuildSlotGrid(session.Table(), DatePart(Now()), cells);
+    return true;
+}
+
+}  // namespace dp

@@ -1,0 +1,36 @@
+#pragma once
+// The slot grid of the analysis page (超级列表框2): for each hour of the
+// coming seven days, the summed payments (or receipts) of the collected items
+// that delist in it.
+#include <array>
+#include <string>
+
+#include "model/ItemTable.h"
+#include "model/Session.h"
+#include "text/DateTime.h"
+
+namespace dp {
+
+// [row][column]: row 0 is the date row, row h + 1 the hour h; column 0 holds
+// the preset labels, column j the day today + (j - 1). GBK texts.
+using SlotGridCells = std::array<std::array<std::string, 8>, 25>;
+
+// The window's preset of the grid: the column headers ("时间", "周一" ..
+// "周日") and the labels of column 0 ("时间段", "0-1" .. "23-24").
+const std::array<std::string, 8>& SlotGridHeaders();
+SlotGridCells SlotGridPreset();
+
+// "星期日" .. "星期六" for 1 = Sunday .. 7 = Saturday, else "".
+std::string WeekdayName(int dayOfWeek);
+
+// Rebuilds rows 0..24, columns 1..7 from the table; column 0 is not touched.
+// `today` is a date (its time part is ignored).
+void BuildSlotGrid(const ItemTable& table, const DateTime& today, SlotGridCells& cells);
+
+// The page-changed handler of 高级选择夹1 (UI thread). Acts for the page
+// index 1 only: refuses with "太心急啦！数据还没采集完毕！" while 标签1 does
+// not read "已结束", else rebuilds the grid for today in marketplace time.
+// True when it rebuilt.
+bool OnAnalysisPageChanged(Session& session, int pageIndex, SlotGridCells& cells);
+
+}  // namespace dp

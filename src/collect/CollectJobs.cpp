@@ -1,0 +1,68 @@
+#include "collect/CollectJobs.h"
+
+#include <system_error>
+#include <thread>
+
+#include "collect/CollectJob.h"
+#include "collect/SearchPageCollector.h"
+
+namespace dp {
+
+int PagesOfChoice(const std::string& choiceText) {
+    static const std::string three = Gbk("前3页");
+    static const std::string two = Gbk("前2页");
+    if (choiceText == three)
+        return 3;
+    if (choiceText == two)
+        return 2;
+    return 1;
+}
+
+void Collect(const std::shared_ptr<Session>& session) {
+    WindowPort& window = session->Window();
+    // Opened before the flag is reset, so that an announcement of earlier
+    // work that is still showing its message leaves the flag to this press.
+    session->Work().BeginPress();
+    static const std::string unfinished = Gbk("未结束");
+    window.SetFlagCaption(unfinished);
+
+    if (window.KeywordText().empty()) {
+        static const std::string emptyKeyword = Gbk("请检查是关键词是否为空！");
+        window.ShowMessage(emptyKeyword, Gbk("信息："), kMessageOk);
+        return;
+    }
+    const int source = window.WholeMarketSelected() ? 1 : 2;
+    const int sort = window.PopularitySelected() ? 1 : 2;
+    ItemTable& table = session->Table();
+    const int64_t firstRow = table.RowCount();
+    const int pages = PagesOfChoice(window.PagesChoiceText());
+
+    auto press = std::make_shared<CollectPress>();
+    press->rowIds = table.AppendEmptyRows(ReservedRows(source, sort, pages));
+    press->jobsLeft = pages;
+    session->Work().Add(pages);
+
+    for (int page = 1; page <= pages; ++page) {
+        const int64_t code = MakeJobCode(source, sort, page, firstRow);
+        // Registered before the thread starts, so a close never misses it.
+        auto scope = std::make_unique<Session::ThreadScope>(*session);
+        try {
+            std::thread([session, press, code, scope = std::move(scope)]() mutable {
+                RunPageJob(*session, *press, code);
+                scope.reset();
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread: the page's rows stay empty and the job counts as
+            // ended, so the hand-over and the completion still come.
+            if (press->jobsLeft.fetch_sub(1) == 1)
+                window.RaiseFeedback(1);
+            session->Work().Done();
+        }
+    }
+}
+
+void ClearTable(Session& session) {
+    session.Table().DeleteAllRows();
+}
+
+}  // namespace dp

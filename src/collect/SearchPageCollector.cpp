@@ -1,0 +1,107 @@
+#include "collect/SearchPageCollector.h"
+
+#include <array>
+#include <chrono>
+
+#include "collect/KeywordEncoding.h"
+#include "net/WebRequest.h"
+#include "regex/RegexObject.h"
+#include "text/Number.h"
+#include "text/Text.h"
+
+namespace dp {
+
+namespace {
+
+std::string FetchPage(Session& session, const std::string& url) {
+    std::string page = TextFromBytes(WebRequest(url));
+    for (int delayMs : kPageRetryDelaysMs) {
+        if (!page.empty() || session.Closing())
+            break;
+        if (!session.SleepFor(std::chrono::milliseconds(delayMs)))
+            break;
+        page = TextFromBytes(WebRequest(url));
+    }
+    return page;
+}
+
+// Writes the matches into the page's run of rows; surplus matches are
+// dropped. Returns the number of rows written.
+int WriteMatches(Session& session, const CollectPress& press, const CollectJob& job,
+                 const RegexObject& matcher) {
+    const int offset = PageOffset(job.source, job.sort, job.page);
+    const int run = PageRunLength(job.source, job.sort, job.page);
+    const int matches = matcher.MatchCount();
+    const std::string pageText = IntegerToText(job.page);
+    int written = 0;
+    for (int i = 1; i <= matches && i <= run; ++i) {
+        const size_t index = static_cast<size_t>(offset + i - 1);
+        if (index >= press.rowIds.size())
+            break;
+        // The groups in the order the page job reads them.
+        const std::string title = matcher.SubMatchText(i, 4);
+        const std::string price = matcher.SubMatchText(i, 2);
+        const std::string count = matcher.SubMatchText(i, 1);
+        const std::string seller = matcher.SubMatchText(i, 5);
+        const std::string itemId = matcher.SubMatchText(i, 6);
+        const std::string address = matcher.SubMatchText(i, 3);
+        const std::string number = IntegerToText(job.firstRow + offset + i);
+        std::array<const std::string*, kItemColumnCount> cells{};
+        cells[kColNumber] = &number;
+        cells[kColPage] = &pageText;
+        cells[kColTitle] = &title;
+        cells[kColPrice] = &price;
+        cells[kColCount] = &count;
+        cells[kColSeller] = &seller;
+        cells[kColAddress] = &address;
+        cells[kColItemId] = &itemId;
+        session.Table().SetCellsById(press.rowIds[index], cells);
+        ++written;
+    }
+    return written;
+}
+
+}  // namespace
+
+std::string SearchAddress(const std::string& searchHost, const CollectJob& job,
+                          const std::string& keyword) {
+    const bool popularity = job.sort == 1;
+    std::string url = searchHost;
+    url += popularity ? "/search?&promote=0&sort=renqi-desc" : "/search?&promote=0&sort=sale-desc";
+    url += job.source == 1 ? "&tab=all&q=" : "&tab=mall&q=";
+    url += PercentEncode(keyword);
+    url += popularity ? "&apassall=1&bcoffset=1&s=" : "&apassall=1&s=";
+    url += IntegerToText(static_cast<int64_t>(job.page - 1) * 44);
+    return url;
+}
+
+const std::string& ItemPattern(int sort) {
+    static const std::string payments = Gbk(
+        R"re(<div class="col end dealing" >(\d*)人付款[\S\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*? target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
+    static const std::string receipts = Gbk(
+        R"re(<div class="col end dealing" >(\d*)人收货[\S|\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*?target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
+    return sort == 1 ? payments : receipts;
+}
+
+void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {
+    const std::string keyword = session.Window().KeywordText();
+    const std::optional<CollectJob> job = DecodeJobCode(jobCode);
+    if (job && !session.Closing()) {
+        const std::string page =
+            FetchPage(session, SearchAddress(session.Urls().searchHost, *job, keyword));
+        if (!page.empty() && !session.Closing()) {
+            RegexObject matcher;
+            matcher.Search(ItemPattern(job->sort), page);
+            if (WriteMatches(session, press, *job, matcher) > 0)
+                session.Work().NoteItemsFound();
+        }
+    }
+    // The hand-over comes when every job of the press has ended; this job
+    // keeps its own unit of work until the dispatch has counted its lookups.
+    if (press.jobsLeft.fetch_sub(1) == 1 && !session.Closing()) {
+        session.Window().RaiseFeedback(1);
+    }
+    session.EndWork();
+}
+
+}  // namespace dp

@@ -1,0 +1,42 @@
+#pragma once
+// The page job: fetches one search-result page of the marketplace, cuts its
+// items out with the pattern of the job's sort and writes them into the rows
+// that the press reserved for the page.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "collect/CollectJob.h"
+#include "model/ItemTable.h"
+#include "model/Session.h"
+
+namespace dp {
+
+// What the page jobs of one press share: the identities of the rows the press
+// reserved (in order, the press's first row first) and how many of its jobs
+// have not ended yet.
+struct CollectPress {
+    std::vector<RowId> rowIds;
+    std::atomic<int> jobsLeft{0};
+};
+
+// The search address of a job on `searchHost` (scheme, host, optional port).
+std::string SearchAddress(const std::string& searchHost, const CollectJob& job,
+                          const std::string& keyword);
+// The item pattern of a sort (GBK): payments for sort 1, receipts otherwise.
+const std::string& ItemPattern(int sort);
+
+// Pauses before the second and third fetch of a page that came back empty.
+inline constexpr int kPageRetryDelaysMs[] = {1000, 2000};
+
+// The body of the page job with its code. Reads the keyword once, fetches
+// the page (an empty page again after 1 s and 2 s, then given up), writes
+// every match of the page's own run of rows, each row's cells in one step.
+// When it is the last job of its press to end, it raises the feedback event
+// of 标签1 with the argument 1 and waits for the handler; then it ends its
+// unit of the session's work (which may announce completion). Stops early
+// when the session closes.
+void RunPageJob(Session& session, CollectPress& press, int64_t jobCode);
+
+}  // namespace dp

@@ -1,0 +1,51 @@
+#include "model/WorkTracker.h"
+
+namespace dp {
+
+uint64_t WorkTracker::BeginPress() {
+    std::lock_guard lock(m_mutex);
+    return ++m_generation;
+}
+
+void WorkTracker::Add(int count) {
+    if (count <= 0)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_outstanding += count;
+}
+
+void WorkTracker::NoteItemsFound() {
+    std::lock_guard lock(m_mutex);
+    m_itemsFound = true;
+}
+
+WorkTracker::Release WorkTracker::Done(int count) {
+    Release r;
+    if (count <= 0)
+        return r;
+    std::lock_guard lock(m_mutex);
+    r.generation = m_generation;
+    // More releases than additions would be a fault of the caller: never go
+    // below zero, and never announce twice.
+    if (m_outstanding == 0)
+        return r;
+    m_outstanding = m_outstanding > count ? m_outstanding - count : 0;
+    if (m_outstanding == 0) {
+        r.last = true;
+        r.itemsFound = m_itemsFound;
+        m_itemsFound = false;
+    }
+    return r;
+}
+
+int WorkTracker::Outstanding() const {
+    std::lock_guard lock(m_mutex);
+    return m_outstanding;
+}
+
+uint64_t WorkTracker::Generation() const {
+    std::lock_guard lock(m_mutex);
+    return m_generation;
+}
+
+}  // namespace dp

@@ -1,0 +1,36 @@
+#pragma once
+// Counts the page jobs and lookups still outstanding across every press of
+// the collect button, so that completion is announced once, when the last of
+// them ends. Every press opens a new generation; an announcement whose
+// generation is no longer current leaves the flag to the newer press.
+#include <cstdint>
+#include <mutex>
+
+namespace dp {
+
+class WorkTracker {
+  public:
+    // A press of the collect button: opens a new generation and returns it.
+    uint64_t BeginPress();
+    void Add(int count = 1);
+    // Some page job of the current run found at least one item.
+    void NoteItemsFound();
+
+    struct Release {
+        bool last = false;        // the outstanding count reached zero
+        bool itemsFound = false;  // an item was found since the count was last zero
+        uint64_t generation = 0;  // the generation current at that moment
+    };
+    Release Done(int count = 1);
+
+    int Outstanding() const;
+    uint64_t Generation() const;
+
+  private:
+    mutable std::mutex m_mutex;
+    int m_outstanding = 0;
+    bool m_itemsFound = false;
+    uint64_t m_generation = 0;
+};
+
+}  // namespace dp

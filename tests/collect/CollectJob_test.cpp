@@ -1,0 +1,105 @@
+#include "collect/CollectJob.h"
+
+#include <gtest/gtest.h>
+
+#include "collect/CollectJobs.h"
+#include "collect/SearchPageCollector.h"
+#include "text/Cp936.h"
+
+namespace dp {
+namespace {
+
+TEST(CollectJob, CodesAreTheDigitsOfSourceSortPageAndFirstRow) {
+    struct Case {
+        int source, sort, page;
+        int64_t firstRow;
+        int64_t code;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0, 1110},
+        {1, 1, 2, 0, 1120},
+        {1, 1, 3, 0, 1130},
+        {2, 2, 1, 136, 221136},
+        {2, 2, 2, 136, 222136},
+        {1, 1, 1, 48, 11148},
+        // A first row above 1,000,000 no longer overflows the code.
+        {2, 1, 3, 1'234'567, 2131234567},
+        {1, 2, 2, 999'999'999'999, 122999999999999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(MakeJobCode(c.source, c.sort, c.page, c.firstRow), c.code);
+        const auto job = DecodeJobCode(c.code);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->source, c.source);
+        EXPECT_EQ(job->sort, c.sort);
+        EXPECT_EQ(job->page, c.page);
+        EXPECT_EQ(job->firstRow, c.firstRow);
+    }
+    EXPECT_FALSE(DecodeJobCode(111));
+    EXPECT_FALSE(DecodeJobCode(-1110));
+    EXPECT_EQ(MakeJobCode(1, 1, 1, -1), -1);
+}
+
+TEST(CollectJob, ReservationAndRunsFollowWholeMarketByPopularity) {
+    struct Case {
+        int source, sort;
+        int rows1, rows2, rows3, offset2, offset3, run1;
+    };
+    const Case cases[] = {
+        {1, 1, 48, 92, 136, 48, 92, 48},
+        {1, 2, 44, 88, 132, 44, 88, 44},
+        {2, 1, 44, 88, 132, 44, 88, 44},
+        {2, 2, 44, 88, 132, 44, 88, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source << c.sort);
+        EXPECT_EQ(ReservedRows(c.source, c.sort, 1), c.rows1);
+        EXPECT_EQ(ReservedRows(c.source, c.sort, 2), c.rows2);
+        EXPECT_EQ(ReservedRows(c.source, c.sort, 3), c.rows3);
+        EXPECT_EQ(PageOffset(c.source, c.sort, 1), 0);
+        EXPECT_EQ(PageOffset(c.source, c.sort, 2), c.offset2);
+        EXPECT_EQ(PageOffset(c.source, c.sort, 3), c.offset3);
+        EXPECT_EQ(PageRunLength(c.source, c.sort, 1), c.run1);
+        EXPECT_EQ(PageRunLength(c.source, c.sort, 2), 44);
+        EXPECT_EQ(PageRunLength(c.source, c.sort, 3), 44);
+    }
+}
+
+TEST(CollectJob, PagesOfTheChoiceText) {
+    EXPECT_EQ(PagesOfChoice(Gbk("前3页")), 3);
+    EXPECT_EQ(PagesOfChoice(Gbk("前2页")), 2);
+    EXPECT_EQ(PagesOfChoice(Gbk("前1页")), 1);
+    EXPECT_EQ(PagesOfChoice(""), 1);
+    EXPECT_EQ(PagesOfChoice(Gbk("前4页")), 1);
+}
+
+TEST(SearchAddress, FourFormsWithTheEncodedKeywordAndTheOffset) {
+    const std::string host = "http://127.0.0.1:8080";
+    struct Case {
+        int64_t code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1110, "/search?&promote=0&sort=renqi-desc&tab=all&q=%61%62&apassall=1&bcoffset=1&s=0"},
+        {1230, "/search?&promote=0&sort=sale-desc&tab=all&q=%61%62&apassall=1&s=88"},
+        {2110, "/search?&promote=0&sort=renqi-desc&tab=mall&q=%61%62&apassall=1&bcoffset=1&s=0"},
+        {222136, "/search?&promote=0&sort=sale-desc&tab=mall&q=%61%62&apassall=1&s=44"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(SearchAddress(host, *DecodeJobCode(c.code), "ab"), host + c.expected);
+    }
+}
+
+TEST(ItemPattern, SortSelectsPaymentsOrReceipts) {
+    EXPECT_NE(ItemPattern(1).find(Gbk("人付款[\\S\\s]*?")), std::string::npos);
+    EXPECT_NE(ItemPattern(1).find("[\\S\\s]*? target=\"_blank\""), std::string::npos);
+    EXPECT_NE(ItemPattern(2).find(Gbk("人收货[\\S|\\s]*?")), std::string::npos);
+    EXPECT_NE(ItemPattern(2).find("[\\S\\s]*?target=\"_blank\""), std::string::npos);
+    // "￥" is the full-width yen sign, GBK A3 A4.
+    EXPECT_NE(ItemPattern(2).find("<i>\xA3\xA4</i>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dp

@@ -1,0 +1,241 @@
+// Presses of the collect button against the simulated marketplace.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "collect/CollectJob.h"
+#include "collect/CollectJobs.h"
+#include "collect/SearchPageCollector.h"
+#include "model/Session.h"
+#include "support/FakeWindow.h"
+#include "support/SimSession.h"
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+namespace {
+
+using dp::testing::SimSession;
+
+// Every row of a press equals the marketplace's items of its pages, field by
+// field; reserved rows that no item reached stay empty.
+void ExpectPressRows(const ItemTable& table, const sim::SimMarketplace& sim,
+                     const std::string& keyword, int firstRow, int source, int sort, int pages) {
+    for (int page = 1; page <= pages; ++page) {
+        const auto items = sim.SearchItems(keyword, source, sort, (page - 1) * 44);
+        ASSERT_FALSE(items.empty());
+        const int offset = PageOffset(source, sort, page);
+        const int run = PageRunLength(source, sort, page);
+        for (int i = 0; i < run; ++i) {
+            const int row = firstRow + offset + i;
+            SCOPED_TRACE(::testing::Message() << "page " << page << " row " << row);
+            const ItemRow cells = table.Row(row);
+            if (i >= static_cast<int>(items.size())) {
+                EXPECT_EQ(cells, ItemRow{});
+                continue;
+            }
+            const sim::SimItem& item = items[i];
+            const ItemRow expected = {IntegerToText(row + 1),
+                                      IntegerToText(page),
+                                      item.title,
+                                      item.price,
+                                      item.count,
+                                      item.seller,
+                                      "",
+                                      item.address,
+                                      item.id};
+            ASSERT_EQ(cells, expected);
+        }
+    }
+}
+
+class PageJobs : public ::testing::Test {
+  protected:
+    SimSession s;
+    void Press() {
+        s.window->OnUi([&] { Collect(s.session); });
+    }
+};
+
+TEST_F(PageJobs, EachSourceAndSortWithOneAndThreePagesGivesTheMarketplacesItems) {
+    const std::string keyword = Gbk("连衣裙");
+    s.window->SetKeyword(keyword);
+    int firstRow = 0;
+    for (int source = 1; source <= 2; ++source) {
+        for (int sort = 1; sort <= 2; ++sort) {
+            for (int pages : {1, 3}) {
+                SCOPED_TRACE(::testing::Message() << source << sort << pages);
+                s.window->SetChoices(source, sort, pages);
+                Press();
+                EXPECT_EQ(s.session->Table().RowCount(),
+                          firstRow + ReservedRows(source, sort, pages));
+                ASSERT_TRUE(s.WaitForCompletion());
+                ExpectPressRows(s.session->Table(), s.sim, keyword, firstRow, source, sort, pages);
+                firstRow = s.session->Table().RowCount();
+            }
+        }
+    }
+    // One hand-over per press.
+    EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>(8, 1));
+}
+
+TEST_F(PageJobs, SecondPressAppendsItsBlockAfterTheFirstWhileTheFirstStillRuns) {
+    s.sim.SetLatencyMs(sim::Endpoint::Search, 150);
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(1, 1, 1);
+    Press();
+    // Each job reads the keyword when it starts, so both presses keep "abc".
+    s.window->SetChoices(2, 2, 2);
+    Press();
+    ASSERT_EQ(s.session->Table().RowCount(), 48 + 88);
+    ASSERT_TRUE(s.WaitForCompletion());
+    ExpectPressRows(s.session->Table(), s.sim, "abc", 0, 1, 1, 1);
+    ExpectPressRows(s.session->Table(), s.sim, "abc", 48, 2, 2, 2);
+    EXPECT_EQ(s.session->Table().Cell(48, kColNumber), "49");
+    EXPECT_EQ(s.session->Table().Cell(92, kColNumber), "93");
+    // One announcement for the work of both presses.
+    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
+}
+
+TEST_F(PageJobs, EmptyKeywordShowsTheMessageAndStartsNothing) {
+    s.window->SetFlagCaption(Gbk("已结束"));
+    s.window->SetKeyword("");
+    Press();
+    const auto messages = s.window->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, Gbk("请检查是关键词是否为空！"));
+    EXPECT_EQ(messages[0].title, Gbk("信息："));
+    EXPECT_EQ(messages[0].buttons, kMessageOk);
+    EXPECT_EQ(s.window->FlagCaption(), Gbk("未结束"));
+    EXPECT_EQ(s.session->Table().RowCount(), 0);
+    EXPECT_EQ(s.session->Work().Outstanding(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(s.sim.RequestLog().empty());
+    EXPECT_TRUE(s.window->FeedbackCalls().empty());
+}
+
+TEST_F(PageJobs, ClearWhileJobsRunLeavesTheTableEmptyAndTheNextPressStartsAtRowZero) {
+    s.sim.SetLatencyMs(sim::Endpoint::Search, 300);
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(1, 1, 3);
+    Press();
+    s.window->OnUi([&] { ClearTable(*s.session); });
+    EXPECT_EQ(s.session->Table().RowCount(), 0);
+    ASSERT_TRUE(s.WaitForCompletion());
+    EXPECT_EQ(s.session->Table().RowCount(), 0);
+    EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>{1});
+
+    s.sim.SetLatencyMs(sim::Endpoint::Search, 0);
+    Press();
+    ASSERT_TRUE(s.window->WaitFor([&] { return s.window->FeedbackCalls().size() == 2; }));
+    ASSERT_TRUE(s.WaitForCompletion());
+    ExpectPressRows(s.session->Table(), s.sim, "abc", 0, 1, 1, 3);
+}
+
+TEST_F(PageJobs, BlockedMarketplaceLeavesRowsEmptyAndStillHandsOver) {
+    s.sim.SetBlocked(true);
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(2, 1, 3);
+    const auto start = std::chrono::steady_clock::now();
+    Press();
+    ASSERT_TRUE(s.WaitForCompletion());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Three fetches a page: the first and two more after 1 s and 2 s.
+    EXPECT_EQ(s.Requests("/search").size(), 9u);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2900));
+    for (const ItemRow& row : s.session->Table().Snapshot())
+        EXPECT_EQ(row, ItemRow{});
+    EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>{1});
+    EXPECT_EQ(s.window->MessageCount(Session::NoItemsText()), 1);
+    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 0);
+}
+
+TEST_F(PageJobs, CloseDuringTheRetryPauseEndsTheJobsPromptly) {
+    s.sim.SetBlocked(true);
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(1, 1, 3);
+    Press();
+    ASSERT_TRUE(s.window->WaitFor([&] { return s.Requests("/search").size() == 3; }));
+    const auto start = std::chrono::steady_clock::now();
+    s.session->BeginClosing();
+    s.window->SetClosing();
+    EXPECT_TRUE(s.session->WaitForThreads(std::chrono::seconds(2)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(s.window->FeedbackCalls().empty());
+    EXPECT_TRUE(s.window->Messages().empty());
+}
+
+TEST_F(PageJobs, KeywordReachesTheServerPercentEncodedByteByByteAsGbk) {
+    // "%", "&", a blank and two Chinese characters (GBK D6 D0 CE C4).
+    s.window->SetKeyword(Gbk("a%b&c d中文"));
+    s.window->SetChoices(1, 2, 1);
+    Press();
+    ASSERT_TRUE(s.WaitForCompletion());
+    const auto requests = s.Requests("/search");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].query,
+              "&promote=0&sort=sale-desc&tab=all&q=%61%25%62%26%63%20%64%D6%D0%CE%C4"
+              "&apassall=1&s=0");
+}
+
+TEST_F(PageJobs, AnnouncementOfAnEarlierPressLeavesTheFlagToTheNewerPress) {
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(1, 1, 1);
+    s.window->HoldMessages();
+    Press();
+    ASSERT_TRUE(s.window->WaitForMessages(Session::CompletionText(), 1));
+    // A new press while the first completion message is still open.
+    s.sim.SetLatencyMs(sim::Endpoint::Search, 300);
+    Press();
+    s.window->ReleaseMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(s.window->FlagCaption(), Gbk("未结束"));
+    EXPECT_GT(s.session->Work().Outstanding(), 0);
+    ASSERT_TRUE(s.WaitForCompletion());
+    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 2);
+    const std::vector<std::string> history = {Gbk("未结束"), Gbk("未结束"), Gbk("已结束")};
+    EXPECT_EQ(s.window->FlagHistory(), history);
+}
+
+TEST_F(PageJobs, OverlappingPressesAnnounceOnceAndCountTheItemsOfEither) {
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(1, 1, 1);
+    s.sim.SetLatencyMs(sim::Endpoint::Search, 200);
+    Press();
+    ASSERT_TRUE(s.window->WaitFor([&] { return s.Requests("/search").size() == 1; }));
+    // The second press finds nothing, the first does: one announcement of
+    // completion for the work of both.
+    s.sim.SetBlocked(true);
+    Press();
+    ASSERT_TRUE(s.WaitForCompletion());
+    EXPECT_EQ(s.Requests("/search").size(), 4u);
+    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
+    EXPECT_EQ(s.window->MessageCount(Session::NoItemsText()), 0);
+    EXPECT_EQ(s.window->FeedbackCalls(), (std::vector<int>{1, 1}));
+}
+
+TEST_F(PageJobs, HandOverComesOnceEveryPageOfThePressIsWritten) {
+    s.sim.SetLatencyMs(sim::Endpoint::Search, 100);
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(1, 1, 3);
+    bool allWritten = false;
+    s.window->SetFeedbackHandler([&](int) {
+        // Each page's first row is written when the handler runs.
+        const ItemTable& t = s.session->Table();
+        allWritten = !t.Cell(0, kColItemId).empty() && !t.Cell(48, kColItemId).empty() &&
+                     !t.Cell(92, kColItemId).empty();
+    });
+    Press();
+    // The combo box changed while the jobs run changes nothing.
+    s.window->SetPages(1);
+    ASSERT_TRUE(s.WaitForCompletion());
+    EXPECT_TRUE(allWritten);
+    EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace dp

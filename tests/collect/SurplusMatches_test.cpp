@@ -1,0 +1,43 @@
+// A search page with more items than its page owns rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "collect/CollectJobs.h"
+#include "model/Session.h"
+#include "sim/PageMarkup.h"
+#include "support/FakeWindow.h"
+#include "support/StaticPageServer.h"
+#include "text/Number.h"
+
+namespace dp {
+namespace {
+
+TEST(SurplusMatches, AreDroppedNotWrittenIntoTheNextPagesRows) {
+    const auto items = sim::MakeItems("many", 1, 1, 0, 50, "http://127.0.0.1:1", 1'700'000'000);
+    // Every search page lists the same 50 items.
+    testing::StaticPageServer server(sim::RenderSearchPage(items, false, 100'000, 7));
+    auto window = std::make_shared<testing::FakeWindow>();
+    Endpoints urls;
+    urls.searchHost = server.BaseUrl();
+    auto session = std::make_shared<Session>(window, urls);
+    window->SetKeyword("many");
+    window->SetChoices(1, 1, 2);
+    window->OnUi([&] { Collect(session); });
+    ASSERT_TRUE(window->WaitForFlag(Gbk("已结束")));
+    ASSERT_TRUE(session->WaitForThreads(std::chrono::seconds(10)));
+
+    const ItemTable& table = session->Table();
+    ASSERT_EQ(table.RowCount(), 92);
+    // Page 1 owns rows 0..47, page 2 rows 48..91.
+    for (int row = 0; row < 92; ++row) {
+        const int match = row < 48 ? row : row - 48;
+        SCOPED_TRACE(row);
+        EXPECT_EQ(table.Cell(row, kColItemId), items[match].id);
+        EXPECT_EQ(table.Cell(row, kColNumber), IntegerToText(row + 1));
+        EXPECT_EQ(table.Cell(row, kColPage), row < 48 ? "1" : "2");
+    }
+}
+
+}  // namespace
+}  // namespace dp

@@ -1,0 +1,156 @@
+// One row's lookup against the simulated marketplace's services and item pages.
+#include "lookup/DelistLookup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "sim/PageMarkup.h"
+#include "support/SimSession.h"
+#include "text/Cp936.h"
+#include "text/DateTime.h"
+#include "text/Text.h"
+
+namespace dp {
+namespace {
+
+using dp::testing::SimSession;
+using sim::Endpoint;
+using sim::Fault;
+
+constexpr const char* kPathA = "/xjsj/search";
+constexpr const char* kPathB = "/stock_oper/4c2f8e1a6b0d93f5e7a1c4b8d2f06e39";
+constexpr const char* kPathItem = "/item.htm";
+
+// The item page's stamp as the lookup writes it: unpadded month and day.
+std::string StampText(int64_t unixSeconds) {
+    const DateTime t = MarketTimeFromUnixSeconds(unixSeconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d-%d-%d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return text;
+}
+
+class DelistLookupTest : public ::testing::Test {
+  protected:
+    SimSession s;
+    sim::SimItem item;
+    RowId row = 0;
+
+    void SetUp() override {
+        item = s.sim.SearchItems("abc", 1, 1, 0).at(0);
+        row = AddItemRow(item, "");
+    }
+    RowId AddItemRow(const sim::SimItem& it, const std::string& delist) {
+        const RowId id = s.session->Table().AppendEmptyRows(1).at(0);
+        s.session->Table().SetCellById(id, kColAddress, it.address);
+        s.session->Table().SetCellById(id, kColItemId, it.id);
+        s.session->Table().SetCellById(id, kColDelist, delist);
+        return id;
+    }
+    std::string Delist() const { return s.session->Table().CellById(row, kColDelist); }
+    size_t Count(const char* path) const { return s.Requests(path).size(); }
+};
+
+TEST_F(DelistLookupTest, ServiceAAnswerBecomesSlashesWithoutTheBlanks) {
+    DelistLookup(*s.session, row);
+    EXPECT_EQ(Delist(), Replace(sim::MarketTimeText(item.delistUnixSeconds), "-", "/"));
+    const auto requests = s.Requests(kPathA);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].body, "button=%E6%9F%A5%E8%AF%A2&url=" + FormEncode(item.address));
+    EXPECT_EQ(Count(kPathB), 0u);
+    EXPECT_EQ(Count(kPathItem), 0u);
+}
+
+TEST_F(DelistLookupTest, ServiceAFailsTwiceThenServiceBAnswers) {
+    s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
+    DelistLookup(*s.session, row);
+    EXPECT_EQ(Delist(), Replace(sim::MarketTimeText(item.delistUnixSeconds), "-", "/"));
+    EXPECT_EQ(Count(kPathA), 2u);
+    const auto requests = s.Requests(kPathB);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, "item_id=" + item.id);
+    EXPECT_EQ(Count(kPathItem), 0u);
+}
+
+TEST_F(DelistLookupTest, BothServicesFailAndTheItemPageHasAStamp) {
+    s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
+    s.sim.SetFault(Endpoint::ServiceB, Fault::EmptyBody);
+    DelistLookup(*s.session, row);
+    EXPECT_EQ(Delist(), StampText(item.delistUnixSeconds));
+    EXPECT_EQ(Count(kPathA), 2u);
+    EXPECT_EQ(Count(kPathB), 2u);
+    EXPECT_EQ(Count(kPathItem), 1u);
+}
+
+TEST_F(DelistLookupTest, ItemPageOutcomesAfterThreeAttempts) {
+    struct Case {
+        Fault itemPage;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        // A page without a stamp leaves the cell as it was.
+        {Fault::NoStamp, "", ""},
+        {Fault::NoStamp, Gbk("错误时间！"), Gbk("错误时间！")},
+        {Fault::Refuse, "", Gbk("连接错误！")},
+        {Fault::EmptyBody, Gbk("错误时间！"), Gbk("连接错误！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.itemPage));
+        s.sim.ClearRequestLog();
+        s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
+        s.sim.SetFault(Endpoint::ServiceB, Fault::NoMarkers);
+        s.sim.SetFault(Endpoint::ItemPage, c.itemPage);
+        s.session->Table().SetCellById(row, kColDelist, c.before);
+        DelistLookup(*s.session, row);
+        EXPECT_EQ(Delist(), c.after);
+        // Seven requests at most: two to A, two to B, three to the item page.
+        EXPECT_EQ(Count(kPathA), 2u);
+        EXPECT_EQ(Count(kPathB), 2u);
+        EXPECT_EQ(Count(kPathItem), 3u);
+    }
+}
+
+TEST_F(DelistLookupTest, ServicesWithoutAHostCountAsFailingWithoutARequest) {
+    Endpoints urls;
+    urls.searchHost = s.sim.BaseUrl();
+    auto session = std::make_shared<Session>(s.window, urls);
+    const RowId id = session->Table().AppendEmptyRows(1).at(0);
+    session->Table().SetCellById(id, kColAddress, item.address);
+    session->Table().SetCellById(id, kColItemId, item.id);
+    DelistLookup(*session, id);
+    EXPECT_EQ(session->Table().CellById(id, kColDelist), StampText(item.delistUnixSeconds));
+    EXPECT_EQ(Count(kPathA), 0u);
+    EXPECT_EQ(Count(kPathB), 0u);
+    EXPECT_EQ(Count(kPathItem), 1u);
+}
+
+TEST_F(DelistLookupTest, ARowThatWasClearedAwayIsNotLookedUp) {
+    s.session->Table().DeleteAllRows();
+    DelistLookup(*s.session, row);
+    EXPECT_TRUE(s.sim.RequestLog().empty());
+    EXPECT_EQ(s.session->Table().RowCount(), 0);
+}
+
+TEST(FormEncode, Utf8PercentEncodingOfFormValues) {
+    struct Case {
+        std::string gbk;
+        std::string encoded;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a&b=c d+e%", "a%26b%3Dc%20d%2Be%25"},
+        {"http://x/item.htm?id=12", "http%3A%2F%2Fx%2Fitem.htm%3Fid%3D12"},
+        {Gbk("查询"), "%E6%9F%A5%E8%AF%A2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormEncode(c.gbk), c.encoded) << c.encoded;
+    EXPECT_EQ(ServiceABody("a&url=b"), "button=%E6%9F%A5%E8%AF%A2&url=a%26url%3Db");
+    EXPECT_EQ(ServiceBBody("123"), "item_id=123");
+}
+
+}  // namespace
+}  // namespace dp
