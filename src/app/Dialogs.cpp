@@ -1,0 +1,110 @@
+#include "app/Dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "model/WindowPort.h"
+
+namespace dp::app {
+
+namespace {
+
+constexpr char kAborted[] = "dpAborted";
+
+void Configure(QMessageBox& box, const MessageRequest& request) {
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    if (request.buttons == kMessageOkCancelQuestion) {
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+    } else {
+        box.setIcon(QMessageBox::NoIcon);
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+}
+
+int ResultOf(const QMessageBox& box) {
+    if (box.property(kAborted).toBool())
+        return kMessageResultCancel;
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == box.button(QMessageBox::Ok))
+        return kMessageResultOk;
+    return kMessageResultCancel;
+}
+
+}  // namespace
+
+QtDialogs::~QtDialogs() {
+    CloseAll();
+}
+
+int QtDialogs::Message(const MessageRequest& request) {
+    QMessageBox box;
+    Configure(box, request);
+    box.setWindowModality(Qt::ApplicationModal);
+    m_open.append(QPointer<QMessageBox>(&box));
+    box.exec();
+    m_open.removeAll(QPointer<QMessageBox>(&box));
+    return ResultOf(box);
+}
+
+void QtDialogs::OpenMessage(const MessageRequest& request, std::function<void(int)> answer) {
+    // No owner and no modality: only the thread that asked waits for it.
+    auto* box = new QMessageBox;
+    Configure(*box, request);
+    box->setWindowModality(Qt::NonModal);
+    m_open.append(QPointer<QMessageBox>(box));
+    QObject::connect(box, &QDialog::finished, box, [this, box, answer = std::move(answer)] {
+        m_open.removeAll(QPointer<QMessageBox>(box));
+        const int result = ResultOf(*box);
+        box->deleteLater();
+        answer(result);
+    });
+    box->show();
+}
+
+std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRequest& request) {
+    QString start = request.startPath;
+    for (;;) {
+        QFileDialog dialog(parent);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The entry shows its label only; the pattern behind it is *.csv.
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+        dialog.setNameFilter(request.filter + QStringLiteral(" (*.csv)"));
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!start.isEmpty())
+            dialog.selectFile(start);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        const QString path = dialog.selectedFiles().constFirst();
+        if (QFileInfo(path).absoluteDir().exists())
+            return path;
+        QMessageBox::warning(parent, QString(),
+                             QString::fromUtf8("文件夹不存在：%1")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        start = path;
+    }
+}
+
+void QtDialogs::OpenUrl(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
+
+void QtDialogs::CloseAll() {
+    const auto open = m_open;
+    for (const QPointer<QMessageBox>& box : open) {
+        if (!box)
+            continue;
+        box->setProperty(kAborted, true);
+        box->done(QMessageBox::Cancel);
+    }
+}
+
+}  // namespace dp::app

@@ -1,0 +1,61 @@
+#pragma once
+// Every dialog the window opens goes through this interface, so GUI tests can
+// answer message boxes and the save dialog in advance instead of blocking.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QMessageBox;
+class QWidget;
+
+namespace dp::app {
+
+struct MessageRequest {
+    QString text;
+    QString title;
+    int buttons = 0;  // dp::MessageButtons
+};
+
+struct SaveFileRequest {
+    QString filter;
+    QString defaultSuffix;
+    QString startPath;  // the path chosen last time, or empty
+};
+
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+
+    // A modal box on the UI thread; returns dp::MessageResult.
+    virtual int Message(const MessageRequest& request) = 0;
+    // A box that does not block the window; `answer` runs on the UI thread
+    // with dp::MessageResult once the box is answered or closed.
+    virtual void OpenMessage(const MessageRequest& request, std::function<void(int)> answer) = 0;
+    // The chosen path, or nothing when the user cancelled.
+    virtual std::optional<QString> SaveFileName(QWidget* parent,
+                                                const SaveFileRequest& request) = 0;
+    virtual void OpenUrl(const QUrl& url) = 0;
+    // Closes every open box; each answers Cancel.
+    virtual void CloseAll() = 0;
+};
+
+// The real dialogs of the desktop.
+class QtDialogs final : public Dialogs {
+  public:
+    QtDialogs() = default;
+    ~QtDialogs() override;
+
+    int Message(const MessageRequest& request) override;
+    void OpenMessage(const MessageRequest& request, std::function<void(int)> answer) override;
+    std::optional<QString> SaveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    void OpenUrl(const QUrl& url) override;
+    void CloseAll() override;
+
+  private:
+    QList<QPointer<QMessageBox>> m_open;
+};
+
+}  // namespace dp::app

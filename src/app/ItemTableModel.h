@@ -1,0 +1,73 @@
+#pragma once
+// The item table as a Qt model. The core's ItemTable stays the one store of
+// rows; this adapter only turns its change reports into model signals on the
+// UI thread.
+#include <QAbstractTableModel>
+#include <atomic>
+#include <mutex>
+
+#include "model/ItemTable.h"
+
+namespace dp::app {
+
+class ItemTableModel;
+
+// Receives the table's change reports for as long as the session lives, and
+// hands them to the model while one is attached. Cell changes may come from
+// any thread; structural ones come from the UI thread.
+class ItemTableRelay final : public ItemTableListener {
+  public:
+    void Attach(ItemTableModel* model);  // UI thread; nullptr detaches
+
+    void RowsAboutToBeAppended(int first, int count) override;
+    void RowsAppended() override;
+    void AboutToReset() override;
+    void Reset() override;
+    void AboutToReorder() override;
+    void Reordered() override;
+    void CellsChanged() override;
+
+  private:
+    ItemTableModel* Model();
+
+    std::mutex m_mutex;
+    ItemTableModel* m_model = nullptr;
+};
+
+class ItemTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    ItemTableModel(ItemTable& table, ItemTableRelay& relay, QObject* parent = nullptr);
+    ~ItemTableModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    static QString HeaderText(int column);
+    static int HeaderWidth(int column);
+
+  private:
+    friend class ItemTableRelay;
+    bool OnUiThread() const;
+    void BeginAppend(int first, int count);
+    void EndAppend();
+    void BeginReset();
+    void EndReset();
+    void BeginReorder();
+    void EndReorder();
+    // Thread-safe: many cell changes become one refresh on the UI thread.
+    void QueueRefresh();
+    void QueueFullReset();
+
+    ItemTable& m_table;
+    ItemTableRelay& m_relay;
+    int m_rowCount = 0;  // changes only inside the structural reports
+    int m_pendingAppend = 0;
+    std::atomic<bool> m_refreshQueued{false};
+};
+
+}  // namespace dp::app

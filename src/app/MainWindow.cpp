@@ -1,0 +1,458 @@
+#include "app/MainWindow.h"
+
+#include <QAccessible>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "analysis/SlotGrid.h"
+#include "app/Dialogs.h"
+#include "app/ItemTableModel.h"
+#include "app/QtText.h"
+#include "app/QtWindowPort.h"
+#include "app/UiFont.h"
+#include "collect/CollectJobs.h"
+#include "listops/ColumnSort.h"
+#include "listops/CsvExport.h"
+#include "lookup/LookupDispatch.h"
+#include "net/WebRequest.h"
+#include "update/UpdateCheck.h"
+
+namespace dp::app {
+
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// How long a close waits for the background threads to notice it.
+constexpr std::chrono::milliseconds kCloseWait{1500};
+
+constexpr int kGridRows = 25;
+constexpr int kGridColumns = 8;
+
+struct StatusPart {
+    int width;
+    const char* text;
+};
+constexpr std::array<StatusPart, MainWindow::kStatusParts> kStatusPartsData{{
+    {65, "当前版本："},
+    {80, "3.31"},
+    {65, "最新版本："},
+    {110, ""},
+    {450, "小提示：多次查询后若数据采集为空，说明淘宝屏蔽你的IP了，换个IP试下。"},
+}};
+
+// Names the control after its window data; the name also serves screen
+// readers as the control's description.
+template <class W>
+W* Named(W* widget, const char* name, const QRect& place) {
+    widget->setObjectName(U(name));
+    widget->setAccessibleDescription(U(name));
+    widget->setGeometry(place);
+    return widget;
+}
+
+QString GridHeader(int column) {
+    static const char* const kHeaders[kGridColumns] = {"时间", "周一", "周二", "周三",
+                                                       "周四", "周五", "周六", "周日"};
+    return column >= 0 && column < kGridColumns ? U(kHeaders[column]) : QString();
+}
+
+QString GridRowLabel(int row) {
+    if (row == 0)
+        return U("时间段");
+    return QStringLiteral("%1-%2").arg(row - 1).arg(row);
+}
+
+}  // namespace
+
+// ---- TabControl -------------------------------------------------------------
+
+bool TabControl::event(QEvent* event) {
+    const bool handled = QTabWidget::event(event);
+    switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+            PlacePages();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void TabControl::resizeEvent(QResizeEvent* event) {
+    QTabWidget::resizeEvent(event);
+    PlacePages();
+}
+
+void TabControl::showEvent(QShowEvent* event) {
+    QTabWidget::showEvent(event);
+    PlacePages();
+}
+
+void TabControl::tabInserted(int index) {
+    QTabWidget::tabInserted(index);
+    PlacePages();
+}
+
+void TabControl::PlacePages() {
+    // The control starts 7 pixels left of the window; the strip is moved in
+    // so the first caption is not cut.
+    constexpr int kStripInset = 9;
+    QTabBar* bar = tabBar();
+    const QSize strip = bar->sizeHint();
+    bar->setGeometry(kStripInset, 0, std::min(strip.width(), width() - kStripInset),
+                     strip.height());
+    if (auto* stack = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        stack->setGeometry(rect());
+        stack->lower();
+    }
+    bar->raise();
+}
+
+// ---- MainWindow -------------------------------------------------------------
+
+MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QWidget* parent)
+    : QWidget(parent), m_dialogs(std::move(dialogs)) {
+    m_port = std::make_shared<QtWindowPort>();
+    m_session = std::make_shared<Session>(m_port, std::move(endpoints));
+    m_sorter = std::make_unique<ColumnSorter>();
+
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(Caption());
+    setFont(UiFont(12));
+    setFixedSize(867, 503);
+    move(50, 50);
+
+    m_tabs = Named(new TabControl(this), "高级选择夹1", QRect(-7, 2, 871, 454));
+    QFont captionFont = UiFont(12);
+    m_tabs->tabBar()->setFont(captionFont);
+    auto* page1 = new QWidget;
+    auto* page2 = new QWidget;
+    auto* page3 = new QWidget;
+    page1->setObjectName(QStringLiteral("page1"));
+    page2->setObjectName(QStringLiteral("page2"));
+    page3->setObjectName(QStringLiteral("page3"));
+    m_tabs->addTab(page1, U("  【1】市场数据采集  "));
+    m_tabs->addTab(page2, U("  【2】上下架时间分析  "));
+    m_tabs->addTab(page3, U("  【3】优化帮助"));
+    BuildPage1(page1);
+    BuildPage2(page2);
+    BuildPage3(page3);
+    BuildStatusBar();
+    SetUpTabOrder();
+
+    m_port->Attach(this);
+    m_session->Table().SetListener(&m_port->TableRelay());
+    connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::OnPageChanged);
+    m_keyword->setFocus();
+}
+
+MainWindow::~MainWindow() {
+    BeginClosing();
+    // Views go before the model; the model detaches itself from the relay,
+    // which stays with the session for late reports.
+    delete m_itemView;
+    m_itemView = nullptr;
+    delete m_itemModel;
+    m_itemModel = nullptr;
+}
+
+QString MainWindow::Caption() {
+    return U("淘宝宝贝上下架时间优化分析 V3.31 —— 店铺助手工作室 出品");
+}
+
+QString MainWindow::HelpText() {
+    static const char* const kLines[] = {
+        "", "作者是个懒人，基础的东西就不在这里一一解释了，有不懂的请自己上搜索引擎查一查。",
+        "", "软件分析的表格内，是你的某个宝贝所针对的某个/些（如果选择叠加的话）关键词",
+        "", "在特定时间段内，所获取数据中所有商家宝贝的付款数/收货数的总和。",
+        "", "",
+        "", "关于上下架时间的几点共识：",
+        "", "1.安排在行业的流量高峰期；",
+        "", "2.让每个时间段都有流量；",
+        "", "3.避开竞争。",
+        "", "",
+        "", "ps",
+        "", "懒人版：找到空白的或者数值小的热卖时间段下架。",
+        "",
+    };
+    QStringList lines;
+    for (const char* line : kLines)
+        lines << U(line);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+void MainWindow::BuildPage1(QWidget* page) {
+    m_flag = Named(new QLabel(U("未结束"), page), "标签1", QRect(735, 6, 64, 16));
+
+    auto* collectBox = Named(new QGroupBox(U("数据采集"), page), "分组框4", QRect(10, 24, 490, 55));
+    Named(new QLabel(U("关键词："), collectBox), "透明标签1", QRect(8, 21, 48, 24));
+    m_keyword = Named(new QLineEdit(collectBox), "编辑框1", QRect(59, 21, 161, 24));
+    m_keyword->setAccessibleName(U("关键词"));
+    m_collect =
+        Named(new QPushButton(U("采集（可叠加）"), collectBox), "按钮采集", QRect(231, 18, 95, 24));
+    m_clear = Named(new QPushButton(U("清空重查"), collectBox), "按钮清空", QRect(337, 18, 75, 24));
+    m_export = Named(new QPushButton(U("导出"), collectBox), "按钮导出", QRect(424, 18, 56, 24));
+    m_fileDialog = new FileDialogSettings(collectBox);
+    m_fileDialog->setObjectName(U("通用对话框1"));
+    m_fileDialog->filter = U("EXCEL文件（*.csv）");
+    m_fileDialog->defaultSuffix = QStringLiteral("csv");
+    for (QPushButton* button : {m_collect, m_clear, m_export})
+        button->setAutoDefault(false);
+
+    auto* sourceBox = Named(new QGroupBox(U("数据来源"), page), "分组框2", QRect(504, 24, 129, 55));
+    m_wholeMarket =
+        Named(new QRadioButton(U("全网"), sourceBox), "单选框全网", QRect(10, 18, 50, 24));
+    m_tmall = Named(new QRadioButton(U("天猫"), sourceBox), "单选框天猫", QRect(69, 18, 50, 24));
+    m_wholeMarket->setAccessibleName(U("来源：全网"));
+    m_tmall->setAccessibleName(U("来源：天猫"));
+    m_sourceGroup = new QButtonGroup(sourceBox);
+    m_sourceGroup->addButton(m_wholeMarket);
+    m_sourceGroup->addButton(m_tmall);
+    m_wholeMarket->setChecked(true);
+
+    auto* sortBox = Named(new QGroupBox(U("数据筛选"), page), "分组框3", QRect(636, 24, 127, 55));
+    m_popularity = Named(new QRadioButton(U("人气"), sortBox), "单选框人气", QRect(9, 19, 50, 24));
+    m_sales = Named(new QRadioButton(U("销量"), sortBox), "单选框销量", QRect(68, 22, 50, 16));
+    m_popularity->setAccessibleName(U("排序：人气"));
+    m_sales->setAccessibleName(U("排序：销量"));
+    m_sortGroup = new QButtonGroup(sortBox);
+    m_sortGroup->addButton(m_popularity);
+    m_sortGroup->addButton(m_sales);
+    m_popularity->setChecked(true);
+
+    auto* countBox = Named(new QGroupBox(U("数据个数"), page), "分组框1", QRect(767, 24, 98, 55));
+    m_pages = Named(new QComboBox(countBox), "组合框2", QRect(13, 22, 78, 20));
+    m_pages->setEditable(false);
+    m_pages->addItems({U("前3页"), U("前2页"), U("前1页")});
+    m_pages->setCurrentIndex(0);
+    m_pages->setAccessibleName(U("采集页数"));
+
+    m_itemModel = new ItemTableModel(m_session->Table(), m_port->TableRelay(), this);
+    m_itemView = Named(new QTableView(page), "超级列表框1", QRect(4, 80, 866, 374));
+    m_itemView->setModel(m_itemModel);
+    m_itemView->setAccessibleName(U("商品列表"));
+    m_itemView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_itemView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_itemView->setSortingEnabled(false);
+    m_itemView->setWordWrap(false);
+    m_itemView->setShowGrid(false);
+    m_itemView->setAlternatingRowColors(true);
+    m_itemView->setTextElideMode(Qt::ElideRight);
+    m_itemView->verticalHeader()->hide();
+    m_itemView->verticalHeader()->setDefaultSectionSize(20);
+    QHeaderView* header = m_itemView->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setStretchLastSection(false);
+    for (int c = 0; c < kItemColumnCount; ++c) {
+        m_itemView->setColumnWidth(c, ItemTableModel::HeaderWidth(c));
+    }
+    connect(header, &QHeaderView::sectionClicked, this, &MainWindow::OnHeaderClicked);
+
+    connect(m_collect, &QPushButton::clicked, this, &MainWindow::OnCollect);
+    connect(m_keyword, &QLineEdit::returnPressed, m_collect, &QPushButton::click);
+    connect(m_clear, &QPushButton::clicked, this, &MainWindow::OnClear);
+    connect(m_export, &QPushButton::clicked, this, &MainWindow::OnExport);
+}
+
+void MainWindow::BuildPage2(QWidget* page) {
+    m_grid = Named(new QTableWidget(kGridRows, kGridColumns, page), "超级列表框2",
+                   QRect(5, 22, 866, 432));
+    m_grid->setAccessibleName(U("上下架时间分析表"));
+    m_grid->setFont(UiFont(16));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(24);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->horizontalHeader()->setSectionsClickable(false);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    for (int c = 0; c < kGridColumns; ++c) {
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(GridHeader(c)));
+        m_grid->setColumnWidth(c, c == 0 ? 55 : 115);
+    }
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c) {
+            m_grid->setItem(r, c, new QTableWidgetItem(c == 0 ? GridRowLabel(r) : QString()));
+        }
+    }
+}
+
+void MainWindow::BuildPage3(QWidget* page) {
+    m_help = Named(new QLabel(page), "透明标签2", QRect(15, 30, 864, 328));
+    m_help->setTextFormat(Qt::PlainText);
+    m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_help->setText(HelpText());
+}
+
+void MainWindow::BuildStatusBar() {
+    m_statusBar = Named(new QStatusBar(this), "状态条1", QRect(0, height() - 20, 830, 20));
+    m_statusBar->setSizeGripEnabled(false);
+    for (int i = 0; i < kStatusParts; ++i) {
+        auto* part = new QLabel(U(kStatusPartsData[i].text));
+        part->setObjectName(QStringLiteral("状态条1_%1").arg(i));
+        part->setAccessibleDescription(U("状态条1"));
+        part->setFixedWidth(kStatusPartsData[i].width);
+        part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_statusBar->addWidget(part);
+        m_statusParts[i] = part;
+    }
+}
+
+void MainWindow::SetUpTabOrder() {
+    const QList<QWidget*> order = {m_keyword, m_collect,    m_clear, m_export, m_wholeMarket,
+                                   m_tmall,   m_popularity, m_sales, m_pages,  m_itemView};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+QString MainWindow::KeywordText() const {
+    return m_keyword->text();
+}
+QString MainWindow::PagesChoiceText() const {
+    return m_pages->currentText();
+}
+bool MainWindow::WholeMarketSelected() const {
+    return m_wholeMarket->isChecked();
+}
+bool MainWindow::PopularitySelected() const {
+    return m_popularity->isChecked();
+}
+QString MainWindow::FlagCaption() const {
+    return m_flag->text();
+}
+
+void MainWindow::SetFlagCaption(const QString& caption) {
+    m_flag->setText(caption);
+}
+
+QString MainWindow::StatusText(int part) const {
+    return part >= 0 && part < kStatusParts ? m_statusParts[part]->text() : QString();
+}
+
+void MainWindow::SetStatusText(int part, const QString& text) {
+    if (part >= 0 && part < kStatusParts)
+        m_statusParts[part]->setText(text);
+}
+
+void MainWindow::RunFeedback(int argument) {
+    if (m_closing)
+        return;
+    DispatchLookups(m_session, argument);
+}
+
+void MainWindow::PressCollect(const QString& keyword) {
+    m_keyword->setText(keyword);
+    m_collect->click();
+}
+
+void MainWindow::OnCollect() {
+    if (m_closing)
+        return;
+    Collect(m_session);
+}
+
+void MainWindow::OnClear() {
+    if (m_closing)
+        return;
+    ClearTable(*m_session);
+}
+
+void MainWindow::OnExport() {
+    if (m_closing)
+        return;
+    const SaveFileRequest request{m_fileDialog->filter, m_fileDialog->defaultSuffix,
+                                  m_fileDialog->fileName};
+    const std::optional<QString> path = m_dialogs->SaveFileName(this, request);
+    if (!path)
+        return;
+    m_fileDialog->fileName = *path;
+    const ExportResult result = ExportCsv(
+        m_session->Table(), std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    if (!result.ok) {
+        m_dialogs->Message(
+            {U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)), U("信息："), kMessageOk});
+    }
+}
+
+void MainWindow::OnHeaderClicked(int column) {
+    if (m_closing)
+        return;
+    m_sorter->OnHeaderClicked(m_session->Table(), column);
+}
+
+void MainWindow::OnPageChanged(int index) {
+    if (m_closing)
+        return;
+    SlotGridCells cells;
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c)
+            cells[r][c] = ToGbk(m_grid->item(r, c)->text());
+    }
+    if (!OnAnalysisPageChanged(*m_session, index, cells))
+        return;
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 1; c < kGridColumns; ++c)
+            m_grid->item(r, c)->setText(FromGbk(cells[r][c]));
+    }
+}
+
+void MainWindow::StartUpdateCheck() {
+    if (m_closing)
+        return;
+    // Registered before the thread starts, so a close that comes first
+    // still waits its short while for it.
+    auto scope = std::make_unique<Session::ThreadScope>(*m_session);
+    try {
+        std::thread([session = m_session, scope = std::move(scope)]() mutable {
+            UpdateCheck(session);
+            scope.reset();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the status bar keeps its empty part.
+    }
+}
+
+void MainWindow::BeginClosing() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_session->BeginClosing();
+    SetRequestsCancelled(true);
+    m_port->Shutdown();
+    m_dialogs->CloseAll();
+    m_session->WaitForThreads(kCloseWait);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    BeginClosing();
+    event->accept();
+    emit closed();
+}
+
+}  // namespace dp::app

@@ -1,0 +1,140 @@
+#pragma once
+// The one window of the tool: three pages (market data, analysis, help) and a
+// status bar. Controls carry their window-data names as objectNames.
+#include <QString>
+#include <QTabWidget>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "model/Endpoints.h"
+#include "model/Session.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTableView;
+class QTableWidget;
+
+namespace dp {
+class ColumnSorter;
+}
+
+namespace dp::app {
+
+class Dialogs;
+class ItemTableModel;
+class QtWindowPort;
+
+// The tab control lays its pages over its whole area, tab strip included, so
+// page controls take their places relative to the control itself, and a
+// control may sit beside the tabs (标签1 does).
+class TabControl final : public QTabWidget {
+    Q_OBJECT
+  public:
+    using QTabWidget::QTabWidget;
+
+  protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void tabInserted(int index) override;
+
+  private:
+    void PlacePages();
+};
+
+// The save dialog's settings: not shown on the window, it keeps the filter,
+// the default extension and the path chosen last time.
+class FileDialogSettings final : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+    QString filter;
+    QString defaultSuffix;
+    QString fileName;  // empty until the first confirmed choice
+};
+
+class MainWindow final : public QWidget {
+    Q_OBJECT
+  public:
+    MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const std::shared_ptr<Session>& GetSession() const { return m_session; }
+    Dialogs& GetDialogs() { return *m_dialogs; }
+
+    // Control state the core reads and writes through the window port (UI thread).
+    QString KeywordText() const;
+    QString PagesChoiceText() const;
+    bool WholeMarketSelected() const;
+    bool PopularitySelected() const;
+    QString FlagCaption() const;
+    void SetFlagCaption(const QString& caption);
+    void RunFeedback(int argument);
+    QString StatusText(int part) const;
+    void SetStatusText(int part, const QString& text);
+
+    // Types the keyword and presses the collect button, as the user would.
+    void PressCollect(const QString& keyword);
+
+    // Starts the update check on a thread of its own; nothing waits for it.
+    void StartUpdateCheck();
+
+    static QString Caption();
+    static QString HelpText();  // lines separated by CR LF
+    static constexpr int kStatusParts = 5;
+
+  signals:
+    void closed();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildPage1(QWidget* page);
+    void BuildPage2(QWidget* page);
+    void BuildPage3(QWidget* page);
+    void BuildStatusBar();
+    void SetUpTabOrder();
+
+    void OnCollect();
+    void OnClear();
+    void OnExport();
+    void OnHeaderClicked(int column);
+    void OnPageChanged(int index);
+    void BeginClosing();
+
+    std::shared_ptr<Dialogs> m_dialogs;
+    std::shared_ptr<QtWindowPort> m_port;
+    std::shared_ptr<Session> m_session;
+    std::unique_ptr<ColumnSorter> m_sorter;
+    bool m_closing = false;
+
+    TabControl* m_tabs = nullptr;
+    QLabel* m_flag = nullptr;
+    QLineEdit* m_keyword = nullptr;
+    QPushButton* m_collect = nullptr;
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_export = nullptr;
+    FileDialogSettings* m_fileDialog = nullptr;
+    QRadioButton* m_wholeMarket = nullptr;
+    QRadioButton* m_tmall = nullptr;
+    QRadioButton* m_popularity = nullptr;
+    QRadioButton* m_sales = nullptr;
+    QButtonGroup* m_sourceGroup = nullptr;
+    QButtonGroup* m_sortGroup = nullptr;
+    QComboBox* m_pages = nullptr;
+    QTableView* m_itemView = nullptr;
+    ItemTableModel* m_itemModel = nullptr;
+    QTableWidget* m_grid = nullptr;
+    QLabel* m_help = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    std::array<QLabel*, kStatusParts> m_statusParts{};
+};
+
+}  // namespace dp::app

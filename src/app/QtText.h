@@ -1,0 +1,21 @@
+#pragma once
+// The one place where the core's GBK texts meet Qt's UTF-16 strings.
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "text/Cp936.h"
+
+namespace dp::app {
+
+inline QString FromGbk(std::string_view gbk) {
+    const std::u16string utf16 = GbkToUtf16(gbk);
+    return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+}
+
+inline std::string ToGbk(const QString& text) {
+    return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                          static_cast<size_t>(text.size())));
+}
+
+}  // namespace dp::app

@@ -1,0 +1,161 @@
+#include "app/QtWindowPort.h"
+
+#include <QUrl>
+
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+#include "app/QtText.h"
+
+namespace dp::app {
+
+QtWindowPort::QtWindowPort() : m_uiThread(QThread::currentThread()) {}
+
+void QtWindowPort::Attach(MainWindow* window) {
+    m_window = window;
+    std::lock_guard lock(m_mutex);
+    if (!m_closed)
+        m_context = window;
+}
+
+void QtWindowPort::Shutdown() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_context = nullptr;
+    }
+    m_wake.notify_all();
+}
+
+void QtWindowPort::Finish(CallState& call) {
+    {
+        std::lock_guard lock(m_mutex);
+        call.done = true;
+    }
+    m_wake.notify_all();
+}
+
+bool QtWindowPort::RunOnUi(std::function<void(MainWindow&, Done)> task) {
+    auto call = std::make_shared<CallState>();
+    std::unique_lock lock(m_mutex);
+    if (m_closed || !m_context)
+        return false;
+    std::weak_ptr<QtWindowPort> weak = weak_from_this();
+    // Posting under the lock: Shutdown() cannot clear the context, and so the
+    // window cannot go away, while the call is being queued.
+    QMetaObject::invokeMethod(
+        m_context,
+        [weak, call, task = std::move(task)] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            Done done = [weak, call] {
+                if (auto port = weak.lock())
+                    port->Finish(*call);
+            };
+            MainWindow* window = self->m_window.data();
+            if (!window || self->IsShutDown()) {
+                done();
+                return;
+            }
+            task(*window, std::move(done));
+        },
+        Qt::QueuedConnection);
+    m_wake.wait(lock, [&] { return call->done || m_closed.load(); });
+    return call->done;
+}
+
+template <class R>
+R QtWindowPort::Call(const std::function<R(MainWindow&)>& fn) {
+    if (IsShutDown())
+        return R{};
+    if (OnUiThread()) {
+        MainWindow* window = m_window.data();
+        return window ? fn(*window) : R{};
+    }
+    auto result = std::make_shared<R>();
+    const bool done = RunOnUi([fn, result](MainWindow& window, Done finished) {
+        *result = fn(window);
+        finished();
+    });
+    return done ? *result : R{};
+}
+
+void QtWindowPort::CallVoid(const std::function<void(MainWindow&)>& fn) {
+    if (IsShutDown())
+        return;
+    if (OnUiThread()) {
+        if (MainWindow* window = m_window.data())
+            fn(*window);
+        return;
+    }
+    RunOnUi([fn](MainWindow& window, Done finished) {
+        fn(window);
+        finished();
+    });
+}
+
+std::string QtWindowPort::KeywordText() {
+    return Call<std::string>([](MainWindow& w) { return ToGbk(w.KeywordText()); });
+}
+
+std::string QtWindowPort::PagesChoiceText() {
+    return Call<std::string>([](MainWindow& w) { return ToGbk(w.PagesChoiceText()); });
+}
+
+bool QtWindowPort::WholeMarketSelected() {
+    return Call<bool>([](MainWindow& w) { return w.WholeMarketSelected(); });
+}
+
+bool QtWindowPort::PopularitySelected() {
+    return Call<bool>([](MainWindow& w) { return w.PopularitySelected(); });
+}
+
+std::string QtWindowPort::FlagCaption() {
+    return Call<std::string>([](MainWindow& w) { return ToGbk(w.FlagCaption()); });
+}
+
+void QtWindowPort::SetFlagCaption(const std::string& caption) {
+    const QString text = FromGbk(caption);
+    CallVoid([text](MainWindow& w) { w.SetFlagCaption(text); });
+}
+
+void QtWindowPort::RaiseFeedback(int argument) {
+    CallVoid([argument](MainWindow& w) { w.RunFeedback(argument); });
+}
+
+int QtWindowPort::ShowMessage(const std::string& text, const std::string& title, int buttons) {
+    const MessageRequest request{FromGbk(text), FromGbk(title), buttons};
+    if (IsShutDown())
+        return kMessageResultCancel;
+    if (OnUiThread()) {
+        MainWindow* window = m_window.data();
+        if (!window)
+            return kMessageResultCancel;
+        const int result = window->GetDialogs().Message(request);
+        return IsShutDown() ? kMessageResultCancel : result;
+    }
+    auto result = std::make_shared<int>(kMessageResultCancel);
+    const bool done = RunOnUi([request, result](MainWindow& w, Done finished) {
+        w.GetDialogs().OpenMessage(request, [result, finished](int answer) {
+            *result = answer;
+            finished();
+        });
+    });
+    return done && !IsShutDown() ? *result : kMessageResultCancel;
+}
+
+std::string QtWindowPort::StatusText(int part) {
+    return Call<std::string>([part](MainWindow& w) { return ToGbk(w.StatusText(part)); });
+}
+
+void QtWindowPort::SetStatusText(int part, const std::string& text) {
+    const QString value = FromGbk(text);
+    CallVoid([part, value](MainWindow& w) { w.SetStatusText(part, value); });
+}
+
+void QtWindowPort::OpenUrl(const std::string& url) {
+    const QUrl address(FromGbk(url));
+    CallVoid([address](MainWindow& w) { w.GetDialogs().OpenUrl(address); });
+}
+
+}  // namespace dp::app

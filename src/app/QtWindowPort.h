@@ -1,0 +1,73 @@
+#pragma once
+// The window as the core sees it. Calls from the UI thread act at once; calls
+// from any other thread are carried out on the UI thread while the caller
+// waits. After Shutdown() every call returns at once with an empty value and
+// message boxes answer Cancel, so no worker can hold up the exit.
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/ItemTableModel.h"
+#include "model/WindowPort.h"
+
+namespace dp::app {
+
+class MainWindow;
+
+class QtWindowPort final : public WindowPort, public std::enable_shared_from_this<QtWindowPort> {
+  public:
+    // Made on the UI thread, by make_shared.
+    QtWindowPort();
+
+    void Attach(MainWindow* window);  // UI thread
+    void Shutdown();                  // UI thread; releases every waiting caller
+    bool IsShutDown() const { return m_closed.load(); }
+
+    // Lives as long as the session that owns this port, so the item table
+    // never reports to a listener that is gone.
+    ItemTableRelay& TableRelay() { return m_relay; }
+
+    std::string KeywordText() override;
+    std::string PagesChoiceText() override;
+    bool WholeMarketSelected() override;
+    bool PopularitySelected() override;
+    std::string FlagCaption() override;
+    void SetFlagCaption(const std::string& caption) override;
+    void RaiseFeedback(int argument) override;
+    int ShowMessage(const std::string& text, const std::string& title, int buttons) override;
+    std::string StatusText(int part) override;
+    void SetStatusText(int part, const std::string& text) override;
+    void OpenUrl(const std::string& url) override;
+
+  private:
+    using Done = std::function<void()>;
+    struct CallState {
+        bool done = false;  // guarded by m_mutex
+    };
+
+    bool OnUiThread() const { return QThread::currentThread() == m_uiThread; }
+    // From a worker: runs `task` on the UI thread and waits until it calls
+    // done. False when the window went away first; then nothing may be read
+    // from what the task would have written.
+    bool RunOnUi(std::function<void(MainWindow&, Done)> task);
+    void Finish(CallState& call);
+
+    template <class R>
+    R Call(const std::function<R(MainWindow&)>& fn);
+    void CallVoid(const std::function<void(MainWindow&)>& fn);
+
+    QThread* m_uiThread;
+    QPointer<MainWindow> m_window;  // read on the UI thread only
+    ItemTableRelay m_relay;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    QObject* m_context = nullptr;  // guarded by m_mutex; null once shut down
+    std::atomic<bool> m_closed{false};
+};
+
+}  // namespace dp::app

@@ -1,0 +1,193 @@
+// The command line, in process and through the built program.
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "app/CommandLine.h"
+
+namespace dp::app::testing {
+namespace {
+
+QStringList Args(std::initializer_list<const char*> args) {
+    QStringList list{QStringLiteral("delist-planner")};
+    for (const char* a : args)
+        list << QString::fromUtf8(a);
+    return list;
+}
+
+TEST(CommandLineTest, HostsAreSchemeHostAndPortOnly) {
+    const struct {
+        const char* input;
+        const char* normalized;  // nullptr: rejected
+    } cases[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080"},
+        {"HTTPS://Example.com", "https://example.com"},
+        {"http://[::1]:9000", "http://[::1]:9000"},
+        {"ftp://example.com", nullptr},
+        {"example.com", nullptr},
+        {"http://", nullptr},
+        {"http://example.com/search", nullptr},
+        {"http://example.com/?q=1", nullptr},
+        {"http://user@example.com", nullptr},
+        {"http://example.com:70000", nullptr},
+        {"http://example.com:0", nullptr},
+        {"http://exa mple.com", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto result = NormalizeHostUrl(QString::fromUtf8(c.input));
+        if (c.normalized) {
+            ASSERT_TRUE(result.has_value());
+            EXPECT_EQ(*result, QString::fromUtf8(c.normalized));
+        } else {
+            EXPECT_FALSE(result.has_value()) << result->toStdString();
+        }
+    }
+}
+
+TEST(CommandLineTest, OptionsSetTheEndpoints) {
+    const CommandLine none = ParseCommandLine(Args({}));
+    EXPECT_EQ(none.outcome, CommandLine::Outcome::Run);
+    EXPECT_EQ(none.endpoints.searchHost, "http://s.taobao.com");
+    EXPECT_EQ(none.endpoints.serviceAHost, "");
+    EXPECT_EQ(none.endpoints.versionHost, "");
+    EXPECT_FALSE(none.demo);
+
+    const CommandLine all = ParseCommandLine(
+        Args({"--search-host", "http://127.0.0.1:1", "--service-a-host=http://127.0.0.1:2",
+              "--service-b-host", "https://127.0.0.1:3/", "--version-host", "http://localhost",
+              "--demo"}));
+    ASSERT_EQ(all.outcome, CommandLine::Outcome::Run) << all.message.toStdString();
+    EXPECT_EQ(all.endpoints.searchHost, "http://127.0.0.1:1");
+    EXPECT_EQ(all.endpoints.serviceAHost, "http://127.0.0.1:2");
+    EXPECT_EQ(all.endpoints.serviceBHost, "https://127.0.0.1:3");
+    EXPECT_EQ(all.endpoints.versionHost, "http://localhost");
+    EXPECT_TRUE(all.demo);
+}
+
+TEST(CommandLineTest, MistakesAreUsageErrorsWithAClearMessage) {
+    const struct {
+        std::initializer_list<const char*> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--bogus"}, "bogus"},
+        {{"--search-host"}, "search-host"},
+        {{"--search-host", "ftp://x"}, "search-host"},
+        {{"--version-host", "http://x/40.html"}, "version-host"},
+        {{"stray"}, "stray"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine result = ParseCommandLine(Args(c.args));
+        SCOPED_TRACE(c.mentions);
+        EXPECT_EQ(result.outcome, CommandLine::Outcome::Error);
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.mentions)))
+            << result.message.toStdString();
+    }
+    const CommandLine help = ParseCommandLine(Args({"--help"}));
+    EXPECT_EQ(help.outcome, CommandLine::Outcome::ShowHelp);
+    for (const char* option : {"--search-host", "--service-a-host", "--service-b-host",
+                               "--version-host", "--demo", "--help"}) {
+        EXPECT_TRUE(help.message.contains(QString::fromUtf8(option))) << option;
+    }
+}
+
+struct RunResult {
+    int exitCode = -1;
+    bool finished = false;
+    qint64 elapsedMs = 0;
+    QString out;
+    QString err;
+};
+
+RunResult RunProgram(const QStringList& args, const QProcessEnvironment& env, int timeoutMs) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QString::fromUtf8(DP_APP_BINARY), args);
+    RunResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    result.finished = process.waitForFinished(timeoutMs);
+    result.elapsedMs = timer.elapsed();
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QProcessEnvironment OffscreenEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+TEST(ProgramTest, UsageErrorsExitWithCodeTwo) {
+    const QStringList cases[] = {
+        {QStringLiteral("--no-such-option")},
+        {QStringLiteral("--search-host"), QStringLiteral("not a url")},
+        {QStringLiteral("--service-a-host"), QStringLiteral("gopher://127.0.0.1")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const RunResult r = RunProgram(args, OffscreenEnvironment(), 20000);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("delist-planner: "))) << r.err.toStdString();
+    }
+    const RunResult help = RunProgram({QStringLiteral("--help")}, OffscreenEnvironment(), 20000);
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--demo")));
+}
+
+TEST(ProgramTest, WithoutADisplayItSaysSoInOneLine) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const RunResult r = RunProgram({}, env, 20000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("display"))) << r.err.toStdString();
+}
+
+TEST(ProgramTest, ADisplayThatCannotBeOpenedIsReportedInOneLine) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const RunResult r = RunProgram({}, env, 20000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral(":987"))) << r.err.toStdString();
+}
+
+TEST(ProgramTest, ClosingDuringCollectionEndsPromptlyAndCleanly) {
+    // The window types a keyword and presses collect as soon as it is shown,
+    // and is closed while its page jobs and lookups run.
+    for (const char* closeAfter : {"150", "600"}) {
+        SCOPED_TRACE(closeAfter);
+        QProcessEnvironment env = OffscreenEnvironment();
+        env.insert(QStringLiteral("DP_AUTOCOLLECT_KEYWORD"), QStringLiteral("dress"));
+        env.insert(QStringLiteral("DP_CLOSE_AFTER_MS"), QString::fromUtf8(closeAfter));
+        const RunResult r = RunProgram({QStringLiteral("--demo")}, env, 30000);
+        ASSERT_TRUE(r.finished) << "the program did not end";
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // Start-up (demo marketplace, fonts) plus the close itself.
+        EXPECT_LT(r.elapsedMs, std::atoi(closeAfter) + 8000);
+    }
+}
+
+}  // namespace
+}  // namespace dp::app::testing

@@ -1,0 +1,92 @@
+// The Qt adapter over the item table: a consistent model while rows are
+// appended, written from other threads, reordered and cleared.
+#include <gtest/gtest.h>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <thread>
+#include <vector>
+
+#include "app/ItemTableModel.h"
+#include "app/QtText.h"
+#include "text/Cp936.h"
+
+namespace dp::app::testing {
+namespace {
+
+TEST(ItemTableModelTest, StaysConsistentThroughEveryKindOfChange) {
+    ItemTable table;
+    ItemTableRelay relay;
+    table.SetListener(&relay);
+    ItemTableModel model(table, relay);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    const std::vector<RowId> ids = table.AppendEmptyRows(48);
+    EXPECT_EQ(model.rowCount(), 48);
+    table.SetCellById(ids[3], kColTitle, Gbk("连衣裙"));
+    QTest::qWait(0);
+    EXPECT_EQ(model.data(model.index(3, kColTitle)).toString(), QString::fromUtf8("连衣裙"));
+    EXPECT_EQ(model.data(model.index(3, kColTitle + 1)).toString(), QString());
+
+    std::vector<int> reversed(48);
+    for (int i = 0; i < 48; ++i)
+        reversed[i] = 47 - i;
+    ASSERT_TRUE(table.Reorder(reversed));
+    EXPECT_EQ(model.data(model.index(44, kColTitle)).toString(), QString::fromUtf8("连衣裙"));
+
+    table.DeleteAllRows();
+    EXPECT_EQ(model.rowCount(), 0);
+    table.AppendEmptyRows(5);
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.headerData(6, Qt::Horizontal).toString(), QString::fromUtf8("下架时间"));
+}
+
+TEST(ItemTableModelTest, WritesFromWorkersBecomeFewRefreshesOnTheUiThread) {
+    ItemTable table;
+    ItemTableRelay relay;
+    table.SetListener(&relay);
+    ItemTableModel model(table, relay);
+    const std::vector<RowId> ids = table.AppendEmptyRows(100);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = t; i < 100; i += 4) {
+                table.SetCellById(ids[i], kColNumber, std::to_string(i + 1));
+            }
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(changed.count(), 0);  // nothing reaches the model off its thread
+    QTest::qWait(0);
+    ASSERT_GE(changed.count(), 1);
+    EXPECT_LE(changed.count(), 4);
+    EXPECT_EQ(model.data(model.index(99, kColNumber)).toString(), QStringLiteral("100"));
+}
+
+TEST(ItemTableModelTest, LateWritesAfterTheModelIsGoneReachNobody) {
+    ItemTable table;
+    ItemTableRelay relay;
+    table.SetListener(&relay);
+    const std::vector<RowId> ids = table.AppendEmptyRows(10);
+    {
+        ItemTableModel model(table, relay);
+        table.SetCellById(ids[0], kColPage, "1");
+    }
+    std::thread late([&] { table.SetCellById(ids[1], kColPage, "2"); });
+    late.join();
+    QTest::qWait(0);  // a refresh queued for the destroyed model is dropped
+    EXPECT_EQ(table.Cell(1, kColPage), "2");
+}
+
+TEST(QtTextTest, GbkRoundTripsThroughQString) {
+    const std::string gbk = Gbk("付款数/收货数 ABC ￥39.00");
+    const QString text = FromGbk(gbk);
+    EXPECT_EQ(text, QString::fromUtf8("付款数/收货数 ABC ￥39.00"));
+    EXPECT_EQ(ToGbk(text), gbk);
+}
+
+}  // namespace
+}  // namespace dp::app::testing

@@ -1,0 +1,14 @@
+#pragma once
+// Where GUI tests leave their screenshots for review: the build tree.
+#include <QDir>
+#include <QString>
+
+namespace dp::app::testing {
+
+inline QString ScreenshotPath(const char* name) {
+    const QString dir = QString::fromUtf8(DP_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
+}  // namespace dp::app::testing

@@ -1,0 +1,38 @@
+#pragma once
+// A real MainWindow with scripted dialogs, shown on the offscreen platform.
+#include <gtest/gtest.h>
+#include <QTest>
+#include <memory>
+
+#include "ScriptedDialogs.h"
+#include "app/MainWindow.h"
+#include "net/WebRequest.h"
+
+namespace dp::app::testing {
+
+inline QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+class WindowFixture : public ::testing::Test {
+  protected:
+    void TearDown() override { window.reset(); }
+
+    void MakeWindow(Endpoints endpoints = {}) {
+        // An earlier window's close cancels every request of the process.
+        SetRequestsCancelled(false);
+        window = std::make_unique<MainWindow>(std::move(endpoints), dialogs);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    template <class T>
+    T* Find(const char* name) const {
+        return window->findChild<T*>(U(name));
+    }
+
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace dp::app::testing
