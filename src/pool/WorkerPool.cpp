@@ -1,5 +1,7 @@
 #include "pool/WorkerPool.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +13,12 @@
 
 namespace dp {
 namespace {
+
+// Pool threads carry a name, so a look at the process (a debugger, top -H,
+// the tests) tells them from the others.
+void NameThisThread(const char* name) {
+    pthread_setname_np(pthread_self(), name);
+}
 
 enum State : int { kTerminating = -1, kStopping = 0, kRunning = 1, kPaused = 2 };
 
@@ -53,6 +61,7 @@ struct Pool : std::enable_shared_from_this<Pool> {
     }
 
     void Manage() {
+        NameThisThread("dp-pool-manager");
         std::unique_lock lock(mutex);
         while (state.load() > kStopping) {
             if (draining && pending.load() == 0) {
@@ -86,6 +95,7 @@ struct Pool : std::enable_shared_from_this<Pool> {
     }
 
     void Work() {
+        NameThisThread("dp-pool-worker");
         std::unique_lock lock(mutex);
         for (;;) {
             workCv.wait(lock, [&] {

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,11 +31,16 @@ bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
+// The pool's threads alive in the process, told apart by their names (the
+// sanitizers start threads of their own at moments of their choosing).
 int ThreadsOfProcess() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("dp-pool", 0) == 0) {
+            ++count;
+        }
     }
     return count;
 }
