@@ -20,9 +20,6 @@ int PagesOfChoice(const std::string& choiceText) {
 
 void Collect(const std::shared_ptr<Session>& session) {
     WindowPort& window = session->Window();
-    // Opened before the flag is reset, so that an announcement of earlier
-    // work that is still showing its message leaves the flag to this press.
-    session->Work().BeginPress();
     static const std::string unfinished = Gbk("未结束");
     window.SetFlagCaption(unfinished);
 
@@ -40,7 +37,14 @@ void Collect(const std::shared_ptr<Session>& session) {
     auto press = std::make_shared<CollectPress>();
     press->rowIds = table.AppendEmptyRows(ReservedRows(source, sort, pages));
     press->jobsLeft = pages;
-    session->Work().Add(pages);
+    // Only a press that starts jobs opens a generation: an announcement of
+    // earlier work that is still showing its message then leaves the flag to
+    // this press (it tests the generation again after its write, and this
+    // handler runs before that write on the UI thread). A press refused for
+    // its empty keyword starts nothing, so earlier work still ends in
+    // "已结束". The generation and the jobs come in one step, so a release of
+    // earlier work never sees this generation with nothing outstanding.
+    session->Work().BeginPress(pages);
 
     for (int page = 1; page <= pages; ++page) {
         const int64_t code = MakeJobCode(source, sort, page, firstRow);
@@ -56,7 +60,7 @@ void Collect(const std::shared_ptr<Session>& session) {
             // ended, so the hand-over and the completion still come.
             if (press->jobsLeft.fetch_sub(1) == 1)
                 window.RaiseFeedback(1);
-            session->Work().Done();
+            Session::EndWorkAway(session);
         }
     }
 }

@@ -1,8 +1,6 @@
 #include "lookup/LookupDispatch.h"
 
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "lookup/DelistLookup.h"
@@ -45,23 +43,6 @@ bool Queues(const ItemRow& row) {
         return false;
     // A row without an item (an unused reserved row) has nothing to look up.
     return !(row[kColAddress].empty() && row[kColItemId].empty());
-}
-
-// Announces completion away from the UI thread when a dispatch's own hold was
-// the last outstanding work (a dispatch that did not come from a page job).
-void EndWorkOffUiThread(const std::shared_ptr<Session>& session) {
-    const WorkTracker::Release release = session->Work().Done();
-    if (!release.last || session->Closing())
-        return;
-    auto scope = std::make_unique<Session::ThreadScope>(*session);
-    try {
-        std::thread([session, release, scope = std::move(scope)]() mutable {
-            session->AnnounceCompletion(release);
-            scope.reset();
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread to show the message on; the work is done all the same.
-    }
 }
 
 }  // namespace
@@ -125,7 +106,8 @@ void DispatchLookups(const std::shared_ptr<Session>& session, int argument) {
             session->Work().Done();
         }
     }
-    EndWorkOffUiThread(session);
+    // The dispatch's own hold; the UI thread never shows the announcement.
+    Session::EndWorkAway(session);
 }
 
 }  // namespace dp

@@ -1,5 +1,8 @@
 #include "model/Session.h"
 
+#include <system_error>
+#include <thread>
+
 namespace dp {
 
 Session::~Session() {
@@ -59,15 +62,31 @@ void Session::AnnounceCompletion(const WorkTracker::Release& r) {
     m_window->ShowMessage(r.itemsFound ? CompletionText() : NoItemsText());
     static const std::string finished = Gbk("已结束");
     static const std::string unfinished = Gbk("未结束");
-    // The collect handler opens its generation before it sets "未结束" on the
-    // UI thread, and this caption is set there too; a press that slips in
-    // between the test and the write is caught by the second test.
+    // The caption is written on the UI thread, where the collect handler
+    // runs; a press that slips in between the test and the write has opened
+    // its generation by the time the write returns, so the second test
+    // catches it.
     std::lock_guard lock(m_announceMutex);
     if (Closing() || m_work.Generation() != r.generation)
         return;
     m_window->SetFlagCaption(finished);
     if (m_work.Generation() != r.generation)
         m_window->SetFlagCaption(unfinished);
+}
+
+void Session::EndWorkAway(const std::shared_ptr<Session>& session) {
+    const WorkTracker::Release release = session->Work().Done();
+    if (!release.last || session->Closing())
+        return;
+    auto scope = std::make_unique<ThreadScope>(*session);
+    try {
+        std::thread([session, release, scope = std::move(scope)]() mutable {
+            session->AnnounceCompletion(release);
+            scope.reset();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to show the message on; the work is done all the same.
+    }
 }
 
 SessionPart& Session::LookupPart(const std::function<std::unique_ptr<SessionPart>()>& make) {

@@ -67,6 +67,9 @@ class Session {
     // The announcement of EndWork for a release already made (does nothing
     // unless it was the last), for a caller that must not block itself.
     void AnnounceCompletion(const WorkTracker::Release& release);
+    // EndWork for a caller that must not block itself (the UI thread): the
+    // announcement, when this was the last unit, runs on a thread of its own.
+    static void EndWorkAway(const std::shared_ptr<Session>& session);
     // The texts of the announcement (GBK).
     static std::string CompletionText();
     static std::string NoItemsText();

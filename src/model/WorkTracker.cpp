@@ -2,8 +2,10 @@
 
 namespace dp {
 
-uint64_t WorkTracker::BeginPress() {
+uint64_t WorkTracker::BeginPress(int jobs) {
     std::lock_guard lock(m_mutex);
+    if (jobs > 0)
+        m_outstanding += jobs;
     return ++m_generation;
 }
 

@@ -10,8 +10,10 @@ namespace dp {
 
 class WorkTracker {
   public:
-    // A press of the collect button: opens a new generation and returns it.
-    uint64_t BeginPress();
+    // A press of the collect button that starts `jobs` page jobs: opens a new
+    // generation and adds the jobs in one step, so that no release can see the
+    // new generation with none of the press's work counted yet.
+    uint64_t BeginPress(int jobs = 0);
     void Add(int count = 1);
     // Some page job of the current run found at least one item.
     void NoteItemsFound();

@@ -201,6 +201,69 @@ TEST_F(PageJobs, AnnouncementOfAnEarlierPressLeavesTheFlagToTheNewerPress) {
     EXPECT_EQ(s.window->FlagHistory(), history);
 }
 
+TEST_F(PageJobs, PressRefusedForAnEmptyKeywordLeavesTheFlagToTheFinishedWork) {
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(1, 1, 1);
+    s.window->HoldMessages();
+    Press();
+    ASSERT_TRUE(s.window->WaitForMessages(Session::CompletionText(), 1));
+    // While the completion message is open the seller empties the box and
+    // presses again: that press starts nothing, so once the message is
+    // closed the finished work still sets "已结束".
+    s.window->SetKeyword("");
+    std::thread refused([&] { Press(); });
+    ASSERT_TRUE(s.window->WaitForMessages(Gbk("请检查是关键词是否为空！"), 1));
+    EXPECT_EQ(s.window->FlagCaption(), Gbk("未结束"));
+    s.window->ReleaseMessages();
+    refused.join();
+    EXPECT_TRUE(s.window->WaitForFlag(Gbk("已结束"), std::chrono::seconds(5)));
+    EXPECT_EQ(s.session->Table().RowCount(), 48);
+}
+
+// Ends one unit of earlier work on another thread while the collect handler
+// is between reading the choices and starting its jobs.
+class EndWorkDuringPressWindow : public testing::FakeWindow {
+  public:
+    std::shared_ptr<Session> session;
+    std::thread ender;
+    std::string PagesChoiceText() override {
+        if (session && !ender.joinable()) {
+            ender = std::thread([s = session] { s->EndWork(); });
+            WaitForMessages(Session::CompletionText(), 1);
+        }
+        return FakeWindow::PagesChoiceText();
+    }
+};
+
+TEST(PressRace, EarlierWorkEndingDuringAPressNeverMarksThePressFinished) {
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    sim.SetLatencyMs(sim::Endpoint::Search, 500);
+    auto window = std::make_shared<EndWorkDuringPressWindow>();
+    Endpoints urls;
+    urls.searchHost = sim.BaseUrl();
+    auto session = std::make_shared<Session>(window, urls);
+    window->session = session;
+    // One unit of earlier work (a lookup, say) is still outstanding.
+    session->Work().Add(1);
+    session->Work().NoteItemsFound();
+    window->SetKeyword("abc");
+    window->SetChoices(1, 1, 1);
+    window->OnUi([&] { Collect(session); });
+    window->ender.join();
+    // The earlier work announced its end, but the press's page job still runs.
+    EXPECT_EQ(window->MessageCount(Session::CompletionText()), 1);
+    EXPECT_GT(session->Work().Outstanding(), 0);
+    EXPECT_EQ(window->FlagCaption(), Gbk("未结束"));
+
+    EXPECT_TRUE(window->WaitForMessages(Session::CompletionText(), 2));
+    EXPECT_TRUE(window->WaitForFlag(Gbk("已结束")));
+    session->BeginClosing();
+    window->SetClosing();
+    EXPECT_TRUE(session->WaitForThreads(std::chrono::seconds(10)));
+    window->session.reset();
+}
+
 TEST_F(PageJobs, OverlappingPressesAnnounceOnceAndCountTheItemsOfEither) {
     s.window->SetKeyword("abc");
     s.window->SetChoices(1, 1, 1);

@@ -12,9 +12,9 @@ TEST(WorkTracker, LastReleaseReportsOnceWithTheItemsFoundSinceTheCountWasZero) {
     work.NoteItemsFound();
     EXPECT_FALSE(work.Done().last);
     // A second press while the first still runs: one count for both.
-    const uint64_t second = work.BeginPress();
+    const uint64_t second = work.BeginPress(2);
     EXPECT_GT(second, first);
-    work.Add(2);
+    EXPECT_EQ(work.Outstanding(), 4);
     EXPECT_FALSE(work.Done(3).last);
     const WorkTracker::Release last = work.Done();
     EXPECT_TRUE(last.last);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include "sim/PageMarkup.h"
 #include "support/SimSession.h"
@@ -150,6 +151,88 @@ TEST(FormEncode, Utf8PercentEncodingOfFormValues) {
         EXPECT_EQ(FormEncode(c.gbk), c.encoded) << c.encoded;
     EXPECT_EQ(ServiceABody("a&url=b"), "button=%E6%9F%A5%E8%AF%A2&url=a%26url%3Db");
     EXPECT_EQ(ServiceBBody("123"), "item_id=123");
+}
+
+}  // namespace
+}  // namespace dp
+
+namespace dp {
+namespace {
+
+// The services' and the item page's answers byte for byte: the markers, the
+// trimming (service A: the byte 0x20 only; service B: none), the dashes, and
+// the first stamp of the item page.
+TEST(DelistLookupAnswers, MarkersTrimmingAndStampsAsTheServicesWriteThem) {
+    struct Case {
+        const char* name;
+        std::string a, b, page;  // UTF-8 bodies
+        std::string expected;    // UTF-8
+        size_t requestsA, requestsB, requestsPage;
+    };
+    const std::string spanA = "<span id=\"jg\">下架时间";
+    const std::string tdB =
+        "<td width=\"150px\"  style=\" width:150px; overflow:hidden\" class=\"text_align_center\">";
+    const Case cases[] = {
+        {"A trimmed of blanks", "<tr><td>" + spanA + "  2014-07-29 08:00:00 </span></td>", "", "",
+         "2014/07/29 08:00:00", 1, 0, 0},
+        {"A keeps a tab and an ideographic space",
+         spanA + "\t2014-07-29 08:00:00\u3000 </span></td>", "", "", "\t2014/07/29 08:00:00\u3000",
+         1, 0, 0},
+        {"A only blanks, B untrimmed", spanA + "   </span></td>",
+         "<tr>" + tdB + " 2014-07-30 09:00:00 </td></tr>", "", " 2014/07/30 09:00:00 ", 2, 1, 0},
+        {"B marker with one space before style does not count", "",
+         "<td width=\"150px\" style=\" width:150px; overflow:hidden\" "
+         "class=\"text_align_center\">2014-07-30</td>",
+         "x&ends=123&y&ends=1406592000000&ends=1406678400000", "2014-7-29 08:00:00", 2, 2, 1},
+        {"the stamp matched without regard to case", "", "", "&ENDS=1406678400000x",
+         "2014-7-30 08:00:00", 2, 2, 1},
+    };
+
+    sim::SimMarketplace market;
+    ASSERT_TRUE(market.Start());
+    std::mutex mutex;
+    const Case* current = nullptr;
+    auto answer = [&](std::string Case::*field) {
+        return [&, field](const sim::RequestRecord&) {
+            std::lock_guard lock(mutex);
+            sim::SimResponse r;
+            r.body = current->*field;
+            return r;
+        };
+    };
+    market.SetRoute("/a/xjsj/search", answer(&Case::a));
+    market.SetRoute("/b/stock_oper/4c2f8e1a6b0d93f5e7a1c4b8d2f06e39", answer(&Case::b));
+    market.SetRoute("/page", answer(&Case::page));
+    Endpoints urls;
+    urls.serviceAHost = market.BaseUrl() + "/a";
+    urls.serviceBHost = market.BaseUrl() + "/b";
+    auto window = std::make_shared<testing::FakeWindow>();
+    auto session = std::make_shared<Session>(window, urls);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            current = &c;
+        }
+        market.ClearRequestLog();
+        const RowId id = session->Table().AppendEmptyRows(1).at(0);
+        session->Table().SetCellById(id, kColAddress, market.BaseUrl() + "/page");
+        session->Table().SetCellById(id, kColItemId, "123");
+        DelistLookup(*session, id);
+        EXPECT_EQ(session->Table().CellById(id, kColDelist), Gbk(c.expected));
+        size_t a = 0, b = 0, page = 0;
+        for (const sim::RequestRecord& r : market.RequestLog()) {
+            a += r.path == "/a/xjsj/search" ? 1 : 0;
+            b += r.path.rfind("/b/stock_oper/", 0) == 0 ? 1 : 0;
+            page += r.path == "/page" ? 1 : 0;
+        }
+        EXPECT_EQ(a, c.requestsA);
+        EXPECT_EQ(b, c.requestsB);
+        EXPECT_EQ(page, c.requestsPage);
+    }
+    // The routes use the locals above.
+    market.Stop();
 }
 
 }  // namespace
