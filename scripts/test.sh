@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the plain build, then the ASan+UBSan build and
-# the TSan build (DP_QUICK=1 runs the plain build only).
+# the TSan build, then short fuzz runs (DP_QUICK=1 runs the plain build only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,4 +26,6 @@ if [ "${DP_QUICK:-0}" != 1 ]; then
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
     build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DDP_SANITIZE=ON -DDP_BUILD_BENCH=OFF
     build_and_test build-tsan -DCMAKE_BUILD_TYPE=Debug -DDP_TSAN=ON -DDP_BUILD_BENCH=OFF
+    # Short fuzz runs of every target (clang + libFuzzer).
+    DP_FUZZ_SECONDS=${DP_FUZZ_SECONDS:-30} bash scripts/fuzz.sh
 fi
