@@ -1,6 +1,7 @@
 #include "app/AppMain.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +49,51 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
         std::_Exit(kExitNoDisplay);
     }
     g_heldMessages.append({type, QString::fromUtf8(context.category), message});
+}
+
+// Test hook: wraps the real dialogs and closes the window a while after any
+// message box has opened, as a user closing the window over the box would.
+class CloseOnMessageDialogs final : public Dialogs {
+  public:
+    CloseOnMessageDialogs(std::shared_ptr<Dialogs> inner, int delayMs)
+        : m_inner(std::move(inner)), m_delayMs(delayMs) {}
+    void SetWindow(QWidget* window) { m_window = window; }
+
+    int Message(const MessageRequest& request) override {
+        ScheduleClose();
+        return m_inner->Message(request);
+    }
+    void OpenMessage(const MessageRequest& request, std::function<void(int)> answer) override {
+        m_inner->OpenMessage(request, std::move(answer));
+        ScheduleClose();
+    }
+    std::optional<QString> SaveFileName(QWidget* parent, const SaveFileRequest& request) override {
+        return m_inner->SaveFileName(parent, request);
+    }
+    void OpenUrl(const QUrl& url) override { m_inner->OpenUrl(url); }
+    void CloseAll() override { m_inner->CloseAll(); }
+
+  private:
+    void ScheduleClose();
+
+    std::shared_ptr<Dialogs> m_inner;
+    int m_delayMs;
+    QPointer<QWidget> m_window;
+};
+
+// Closes the window for a test hook, saying so first on stderr so the test
+// can time the exit from this moment.
+void CloseForTest(QWidget* window) {
+    if (!window)
+        return;
+    PrintLine(stderr, QStringLiteral("delist-planner: test hook closes the window"));
+    window->close();
+}
+
+void CloseOnMessageDialogs::ScheduleClose() {
+    if (!m_window)
+        return;
+    QTimer::singleShot(m_delayMs, m_window.data(), [w = m_window] { CloseForTest(w.data()); });
 }
 
 void ReleaseStartupMessages() {
@@ -120,7 +166,16 @@ int RunApp(int argc, char** argv) {
     QApplication::setFont(UiFont(12));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    auto window = std::make_unique<MainWindow>(endpoints, std::make_shared<QtDialogs>());
+    std::shared_ptr<Dialogs> dialogs = std::make_shared<QtDialogs>();
+    std::shared_ptr<CloseOnMessageDialogs> closeOnMessage;
+    // Test hook: close the window this many ms after a message box opens.
+    if (const char* delay = std::getenv("DP_CLOSE_ON_MESSAGE_MS")) {
+        closeOnMessage = std::make_shared<CloseOnMessageDialogs>(dialogs, std::atoi(delay));
+        dialogs = closeOnMessage;
+    }
+    auto window = std::make_unique<MainWindow>(endpoints, dialogs);
+    if (closeOnMessage)
+        closeOnMessage->SetWindow(window.get());
     QObject::connect(window.get(), &MainWindow::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window->show();
@@ -129,7 +184,8 @@ int RunApp(int argc, char** argv) {
 
     // Test hook: close the window after a delay, as a user would.
     if (const char* closeAfter = std::getenv("DP_CLOSE_AFTER_MS")) {
-        QTimer::singleShot(std::atoi(closeAfter), window.get(), &QWidget::close);
+        QTimer::singleShot(std::atoi(closeAfter), window.get(),
+                           [w = window.get()] { CloseForTest(w); });
     }
     // Test hook: type a keyword and press the collect button once shown.
     if (const char* keyword = std::getenv("DP_AUTOCOLLECT_KEYWORD")) {

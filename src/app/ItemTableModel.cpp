@@ -32,44 +32,38 @@ void ItemTableRelay::Attach(ItemTableModel* model) {
     m_model = model;
 }
 
-ItemTableModel* ItemTableRelay::Model() {
-    std::lock_guard lock(m_mutex);
-    return m_model;
-}
-
-// Structural reports arrive on the UI thread, where the model is attached and
-// detached, so the pointer read here stays valid for the call.
-void ItemTableRelay::RowsAboutToBeAppended(int first, int count) {
-    if (ItemTableModel* m = Model())
-        m->BeginAppend(first, count);
-}
-void ItemTableRelay::RowsAppended() {
-    if (ItemTableModel* m = Model())
-        m->EndAppend();
-}
-void ItemTableRelay::AboutToReset() {
-    if (ItemTableModel* m = Model())
-        m->BeginReset();
-}
-void ItemTableRelay::Reset() {
-    if (ItemTableModel* m = Model())
-        m->EndReset();
-}
-void ItemTableRelay::AboutToReorder() {
-    if (ItemTableModel* m = Model())
-        m->BeginReorder();
-}
-void ItemTableRelay::Reordered() {
-    if (ItemTableModel* m = Model())
-        m->EndReorder();
-}
-
-void ItemTableRelay::CellsChanged() {
-    // Held across the call so the model cannot be detached and destroyed
-    // while a worker is queueing its refresh.
+// Every report is handed on with the lock held, so the model cannot be
+// detached and destroyed while a report reaches it from any thread. The
+// lock is recursive: a view that reads the table while the model signals a
+// structural change never comes back here, but a listener that did must not
+// deadlock on its own thread.
+template <class F>
+void ItemTableRelay::WithModel(F&& f) {
     std::lock_guard lock(m_mutex);
     if (m_model)
-        m_model->QueueRefresh();
+        f(*m_model);
+}
+
+void ItemTableRelay::RowsAboutToBeAppended(int first, int count) {
+    WithModel([&](ItemTableModel& m) { m.BeginAppend(first, count); });
+}
+void ItemTableRelay::RowsAppended() {
+    WithModel([](ItemTableModel& m) { m.EndAppend(); });
+}
+void ItemTableRelay::AboutToReset() {
+    WithModel([](ItemTableModel& m) { m.BeginReset(); });
+}
+void ItemTableRelay::Reset() {
+    WithModel([](ItemTableModel& m) { m.EndReset(); });
+}
+void ItemTableRelay::AboutToReorder() {
+    WithModel([](ItemTableModel& m) { m.BeginReorder(); });
+}
+void ItemTableRelay::Reordered() {
+    WithModel([](ItemTableModel& m) { m.EndReorder(); });
+}
+void ItemTableRelay::CellsChanged() {
+    WithModel([](ItemTableModel& m) { m.QueueRefresh(); });
 }
 
 ItemTableModel::ItemTableModel(ItemTable& table, ItemTableRelay& relay, QObject* parent)
@@ -94,6 +88,19 @@ int ItemTableModel::HeaderWidth(int column) {
     return kColumns[column].width;
 }
 
+Qt::Alignment ItemTableModel::ColumnAlignment(int column) {
+    // Numbers line up on their last digit, as in a spreadsheet.
+    switch (column) {
+        case kColNumber:
+        case kColPage:
+        case kColPrice:
+        case kColCount:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
 int ItemTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_rowCount;
 }
@@ -106,6 +113,8 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(ColumnAlignment(index.column()));
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     // A row cleared away since the last report reads "", which the next
@@ -116,6 +125,8 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
 QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return HeaderText(section);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(ColumnAlignment(section));
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return QAbstractTableModel::headerData(section, orientation, role);

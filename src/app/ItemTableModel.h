@@ -28,9 +28,10 @@ class ItemTableRelay final : public ItemTableListener {
     void CellsChanged() override;
 
   private:
-    ItemTableModel* Model();
+    template <class F>
+    void WithModel(F&& f);
 
-    std::mutex m_mutex;
+    std::recursive_mutex m_mutex;
     ItemTableModel* m_model = nullptr;
 };
 
@@ -49,6 +50,7 @@ class ItemTableModel final : public QAbstractTableModel {
 
     static QString HeaderText(int column);
     static int HeaderWidth(int column);
+    static Qt::Alignment ColumnAlignment(int column);
 
   private:
     friend class ItemTableRelay;

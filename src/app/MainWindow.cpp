@@ -13,14 +13,17 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "analysis/SlotGrid.h"
 #include "app/Dialogs.h"
@@ -82,6 +85,17 @@ QString GridRowLabel(int row) {
         return U("时间段");
     return QStringLiteral("%1-%2").arg(row - 1).arg(row);
 }
+
+// Draws the drop-down list's items as usual, one pixel taller.
+class TallerItemDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(size.height() + 1);
+        return size;
+    }
+};
 
 }  // namespace
 
@@ -205,7 +219,8 @@ QString MainWindow::HelpText() {
 }
 
 void MainWindow::BuildPage1(QWidget* page) {
-    m_flag = Named(new QLabel(U("未结束"), page), "标签1", QRect(735, 6, 64, 16));
+    m_flag = Named(new QLabel(page), "标签1", QRect(735, 6, 64, 16));
+    SetFlagCaption(U("未结束"));
 
     auto* collectBox = Named(new QGroupBox(U("数据采集"), page), "分组框4", QRect(10, 24, 490, 55));
     Named(new QLabel(U("关键词："), collectBox), "透明标签1", QRect(8, 21, 48, 24));
@@ -247,6 +262,7 @@ void MainWindow::BuildPage1(QWidget* page) {
     m_pages = Named(new QComboBox(countBox), "组合框2", QRect(13, 22, 78, 20));
     m_pages->setEditable(false);
     m_pages->addItems({U("前3页"), U("前2页"), U("前1页")});
+    m_pages->setItemDelegate(new TallerItemDelegate(m_pages));
     m_pages->setCurrentIndex(0);
     m_pages->setAccessibleName(U("采集页数"));
 
@@ -284,12 +300,15 @@ void MainWindow::BuildPage2(QWidget* page) {
                    QRect(5, 22, 866, 432));
     m_grid->setAccessibleName(U("上下架时间分析表"));
     m_grid->setFont(UiFont(16));
+    // The header is part of the list control and shares its font; Qt would
+    // otherwise give it the application's smaller one.
+    m_grid->horizontalHeader()->setFont(UiFont(16));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setWordWrap(false);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(24);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_grid->horizontalHeader()->setSectionsClickable(false);
     m_grid->horizontalHeader()->setHighlightSections(false);
     for (int c = 0; c < kGridColumns; ++c) {
@@ -298,7 +317,13 @@ void MainWindow::BuildPage2(QWidget* page) {
     }
     for (int r = 0; r < kGridRows; ++r) {
         for (int c = 0; c < kGridColumns; ++c) {
-            m_grid->setItem(r, c, new QTableWidgetItem(c == 0 ? GridRowLabel(r) : QString()));
+            auto* cell = new QTableWidgetItem(c == 0 ? GridRowLabel(r) : QString());
+            // Dates and sums sit in the middle of their day's column: the
+            // columns are wider than the view, so the last one is partly
+            // hidden and text at its right edge would be cut off.
+            if (c > 0)
+                cell->setTextAlignment(Qt::AlignCenter);
+            m_grid->setItem(r, c, cell);
         }
     }
 }
@@ -349,6 +374,13 @@ QString MainWindow::FlagCaption() const {
 
 void MainWindow::SetFlagCaption(const QString& caption) {
     m_flag->setText(caption);
+    // Finished reads green, anything else amber, so the state shows at a
+    // glance from across the window.
+    static const QString kFinished = U("已结束");
+    QPalette palette = m_flag->palette();
+    palette.setColor(QPalette::WindowText,
+                     caption == kFinished ? QColor(0x2e, 0x7d, 0x32) : QColor(0xb0, 0x60, 0x00));
+    m_flag->setPalette(palette);
 }
 
 QString MainWindow::StatusText(int part) const {
@@ -419,6 +451,40 @@ void MainWindow::OnPageChanged(int index) {
     for (int r = 0; r < kGridRows; ++r) {
         for (int c = 1; c < kGridColumns; ++c)
             m_grid->item(r, c)->setText(FromGbk(cells[r][c]));
+    }
+    MarkQuietSlots();
+}
+
+void MainWindow::MarkQuietSlots() {
+    // The slots to delist in are the empty ones and those with small sums:
+    // empty cells get a light tint, the lowest fifth of the filled ones a
+    // lighter one. Texts stay as they are.
+    static const QColor kEmpty(0xdf, 0xf0, 0xd8);
+    static const QColor kLow(0xef, 0xf7, 0xe9);
+    std::vector<double> sums;
+    for (int r = 1; r < kGridRows; ++r) {
+        for (int c = 1; c < kGridColumns; ++c) {
+            bool ok = false;
+            const double value = m_grid->item(r, c)->text().toDouble(&ok);
+            if (ok)
+                sums.push_back(value);
+        }
+    }
+    std::sort(sums.begin(), sums.end());
+    const double lowLimit = sums.empty() ? -1.0 : sums[(sums.size() - 1) / 5];
+    for (int r = 1; r < kGridRows; ++r) {
+        for (int c = 1; c < kGridColumns; ++c) {
+            QTableWidgetItem* cell = m_grid->item(r, c);
+            bool ok = false;
+            const double value = cell->text().toDouble(&ok);
+            if (cell->text().isEmpty()) {
+                cell->setBackground(kEmpty);
+            } else if (ok && value <= lowLimit) {
+                cell->setBackground(kLow);
+            } else {
+                cell->setBackground(QBrush());
+            }
+        }
     }
 }
 

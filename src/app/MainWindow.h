@@ -107,6 +107,7 @@ class MainWindow final : public QWidget {
     void OnExport();
     void OnHeaderClicked(int column);
     void OnPageChanged(int index);
+    void MarkQuietSlots();
     void BeginClosing();
 
     std::shared_ptr<Dialogs> m_dialogs;

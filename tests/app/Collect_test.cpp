@@ -212,6 +212,24 @@ TEST_F(CollectTest, TheAnalysisPageSumsTheItemsByDayAndHour) {
             }
         }
     }
+    // The quiet slots stand out: every empty cell is tinted, the busiest
+    // slot is not.
+    std::pair<int, int> busiest{0, 0};
+    long long most = -1;
+    for (const auto& [cell, sum] : expected) {
+        if (sum > most) {
+            most = sum;
+            busiest = cell;
+        }
+    }
+    EXPECT_EQ(grid->item(busiest.first, busiest.second)->background().style(), Qt::NoBrush);
+    for (int r = 1; r < 25; ++r) {
+        for (int c = 1; c < 8; ++c) {
+            if (grid->item(r, c)->text().isEmpty()) {
+                EXPECT_NE(grid->item(r, c)->background().style(), Qt::NoBrush) << r << "," << c;
+            }
+        }
+    }
     for (int c = 1; c < 8; ++c)
         EXPECT_TRUE(grid->item(0, c)->text().contains(U("星期")));
     EXPECT_EQ(grid->item(0, 0)->text(), U("时间段"));

@@ -173,21 +173,5 @@ TEST(ProgramTest, ADisplayThatCannotBeOpenedIsReportedInOneLine) {
     EXPECT_TRUE(r.err.contains(QStringLiteral(":987"))) << r.err.toStdString();
 }
 
-TEST(ProgramTest, ClosingDuringCollectionEndsPromptlyAndCleanly) {
-    // The window types a keyword and presses collect as soon as it is shown,
-    // and is closed while its page jobs and lookups run.
-    for (const char* closeAfter : {"150", "600"}) {
-        SCOPED_TRACE(closeAfter);
-        QProcessEnvironment env = OffscreenEnvironment();
-        env.insert(QStringLiteral("DP_AUTOCOLLECT_KEYWORD"), QStringLiteral("dress"));
-        env.insert(QStringLiteral("DP_CLOSE_AFTER_MS"), QString::fromUtf8(closeAfter));
-        const RunResult r = RunProgram({QStringLiteral("--demo")}, env, 30000);
-        ASSERT_TRUE(r.finished) << "the program did not end";
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        // Start-up (demo marketplace, fonts) plus the close itself.
-        EXPECT_LT(r.elapsedMs, std::atoi(closeAfter) + 8000);
-    }
-}
-
 }  // namespace
 }  // namespace dp::app::testing

@@ -81,6 +81,24 @@ TEST(ItemTableModelTest, LateWritesAfterTheModelIsGoneReachNobody) {
     EXPECT_EQ(table.Cell(1, kColPage), "2");
 }
 
+TEST(ItemTableModelTest, NumberColumnsAlignOnTheirLastDigit) {
+    ItemTable table;
+    ItemTableRelay relay;
+    table.SetListener(&relay);
+    ItemTableModel model(table, relay);
+    table.AppendEmptyRows(1);
+    for (int c = 0; c < kItemColumnCount; ++c) {
+        SCOPED_TRACE(c);
+        const bool number = c == kColNumber || c == kColPage || c == kColPrice || c == kColCount;
+        const auto cell =
+            model.data(model.index(0, c), Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const auto head =
+            model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(cell & Qt::AlignHorizontal_Mask, number ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_EQ(head, cell);
+    }
+}
+
 TEST(QtTextTest, GbkRoundTripsThroughQString) {
     const std::string gbk = Gbk("付款数/收货数 ABC ￥39.00");
     const QString text = FromGbk(gbk);

@@ -2,12 +2,15 @@
 // start state, the help text, keyboard use and accessible names.
 #include <QAccessible>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -127,8 +130,23 @@ TEST_F(MainWindowTest, StartsEmptyWithTheDefaultChoices) {
     EXPECT_EQ(pages->itemText(2), U("前1页"));
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_FALSE(pages->isEditable());
-    EXPECT_EQ(Find<QLabel>("标签1")->text(), U("未结束"));
+    {
+        // The list's items stand one pixel taller than a plain item view's.
+        QStyleOptionViewItem option;
+        option.initFrom(pages->view());
+        const QModelIndex first = pages->model()->index(0, 0);
+        const int standard = QStyledItemDelegate().sizeHint(option, first).height();
+        EXPECT_EQ(pages->itemDelegate()->sizeHint(option, first).height(), standard + 1);
+    }
+    auto* flag = Find<QLabel>("标签1");
+    EXPECT_EQ(flag->text(), U("未结束"));
     EXPECT_TRUE(Find<QLineEdit>("编辑框1")->text().isEmpty());
+    // Finished and unfinished are told apart by colour as well.
+    const QColor unfinished = flag->palette().color(QPalette::WindowText);
+    window->SetFlagCaption(U("已结束"));
+    EXPECT_NE(flag->palette().color(QPalette::WindowText), unfinished);
+    window->SetFlagCaption(U("未结束"));
+    EXPECT_EQ(flag->palette().color(QPalette::WindowText), unfinished);
 }
 
 TEST_F(MainWindowTest, StatusBarShowsItsFivePartsUntilTheUpdateCheckWrites) {
@@ -170,6 +188,7 @@ TEST_F(MainWindowTest, GridHasItsPresetColumnsAndRows) {
             EXPECT_TRUE(grid->item(r, c)->text().isEmpty());
     }
     EXPECT_EQ(grid->font().pixelSize(), 16);
+    EXPECT_EQ(QFontInfo(grid->horizontalHeader()->font()).pixelSize(), 16);
 }
 
 TEST_F(MainWindowTest, ItemTableHasItsNineHeadersAndWidths) {
