@@ -1,8 +1,10 @@
 #include "app/AppMain.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -164,6 +166,13 @@ int RunApp(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("delist-planner"));
     QApplication::setApplicationVersion(QStringLiteral("3.31"));
     QApplication::setFont(UiFont(12));
+    // Qt's own dialogs and buttons (the save dialog, OK and Cancel) in Chinese,
+    // like every text of the window.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTranslator);
+    }
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::shared_ptr<Dialogs> dialogs = std::make_shared<QtDialogs>();
