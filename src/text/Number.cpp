@@ -57,15 +57,24 @@ std::string FoldFullWidth(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Skips leading white space and an optional sign as atof does; true for "-".
+bool SkipSpacesAndSign(std::string_view s, size_t& i) {
+    while (i < s.size() && IsCSpace(s[i]))
+        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        return s[i++] == '-';
+    return false;
+}
+
+}  // namespace
+
 double TextToNumber(std::string_view text) {
     const std::string folded = FoldFullWidth(text);
     const std::string_view s = folded;
     size_t i = 0;
-    while (i < s.size() && IsCSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
+    const bool negative = SkipSpacesAndSign(s, i);
     const size_t begin = i;
     // Decimal magnitude of the number, to tell overflow from underflow.
     int64_t magnitude = 0;
@@ -118,11 +127,7 @@ int64_t TextToInteger(std::string_view text) {
     const std::string folded = FoldFullWidth(text);
     const std::string_view s = folded;
     size_t i = 0;
-    while (i < s.size() && IsCSpace(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
+    const bool negative = SkipSpacesAndSign(s, i);
     uint64_t value = 0;
     const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
     for (; i < s.size() && IsDigit(s[i]); ++i) {
