@@ -165,13 +165,27 @@ int DayOfWeek(const DateTime& t) {
     return static_cast<int>(((unixDays + 4) % 7 + 7) % 7) + 1;
 }
 
+namespace {
+
+// The unit characters of date-time texts, in GBK.
+struct DateUnits {
+    std::string year = Gbk("年");
+    std::string month = Gbk("月");
+    std::string day = Gbk("日");
+    std::string hour = Gbk("时");
+    std::string minute = Gbk("分");
+    std::string second = Gbk("秒");
+};
+
+const DateUnits& Units() {
+    static const DateUnits* const units = new DateUnits;  // used by threads that outlive main
+    return *units;
+}
+
+}  // namespace
+
 DateTime TextToDateTime(std::string_view text) {
-    static const std::string year = Gbk("年");
-    static const std::string month = Gbk("月");
-    static const std::string day = Gbk("日");
-    static const std::string hour = Gbk("时");
-    static const std::string minute = Gbk("分");
-    static const std::string second = Gbk("秒");
+    const auto& [year, month, day, hour, minute, second] = Units();
 
     const std::string folded = FoldFullWidth(text);
     const std::string_view s = folded;
@@ -197,12 +211,7 @@ DateTime TextToDateTime(std::string_view text) {
 }
 
 std::string DateTimeToFullText(const DateTime& t) {
-    static const std::string year = Gbk("年");
-    static const std::string month = Gbk("月");
-    static const std::string day = Gbk("日");
-    static const std::string hour = Gbk("时");
-    static const std::string minute = Gbk("分");
-    static const std::string second = Gbk("秒");
+    const auto& [year, month, day, hour, minute, second] = Units();
     std::string out = std::to_string(t.year) + year + std::to_string(t.month) + month +
                       std::to_string(t.day) + day;
     if (t.second != 0) {
