@@ -7,6 +7,7 @@
 #include "collect/CollectJob.h"
 #include "collect/CollectJobs.h"
 #include "lookup/LookupDispatch.h"
+#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -46,11 +47,7 @@ TEST(EndToEnd, CollectLookUpAndEveryGridCellMatchesTheMarketplace) {
             std::chrono::seconds(UnixSecondsFromMarketTime(now)));
     });
     SimSession s;
-    std::weak_ptr<Session> weak = s.session;
-    s.window->SetFeedbackHandler([weak](int argument) {
-        if (auto session = weak.lock())
-            DispatchLookups(session, argument);
-    });
+    testing::RouteFeedbackToLookups(*s.window, s.session);
     s.window->SetKeyword(Gbk("男装"));
     s.window->SetChoices(1, 1, 3);
     s.sim.SetLatencyMs(sim::Endpoint::Search, 100);

@@ -11,6 +11,7 @@
 #include "listops/ColumnSort.h"
 #include "lookup/LookupDispatch.h"
 #include "sim/PageMarkup.h"
+#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -24,11 +25,7 @@ using dp::testing::SimSession;
 
 TEST(SortDuringCollection, EveryRowAgreesWithTheMarketplaceForItsItem) {
     SimSession s;
-    std::weak_ptr<Session> weak = s.session;
-    s.window->SetFeedbackHandler([weak](int argument) {
-        if (auto session = weak.lock())
-            DispatchLookups(session, argument);
-    });
+    testing::RouteFeedbackToLookups(*s.window, s.session);
     // Slow pages and lookups, so the clicks fall among their writes.
     s.sim.SetLatencyMs(sim::Endpoint::Search, 300);
     s.sim.SetLatencyMs(sim::Endpoint::ServiceA, 40);

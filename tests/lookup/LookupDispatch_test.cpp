@@ -8,6 +8,7 @@
 #include "lookup/DelistLookup.h"
 #include "net/WebRequest.h"
 #include "sim/PageMarkup.h"
+#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 #include "text/Text.h"
@@ -24,13 +25,7 @@ class LookupDispatchTest : public ::testing::Test {
     SimSession s;
     std::vector<sim::SimItem> items = s.sim.SearchItems("abc", 1, 2, 0);
 
-    void SetUp() override {
-        std::weak_ptr<Session> weak = s.session;
-        s.window->SetFeedbackHandler([weak](int argument) {
-            if (auto session = weak.lock())
-                DispatchLookups(session, argument);
-        });
-    }
+    void SetUp() override { testing::RouteFeedbackToLookups(*s.window, s.session); }
     // Rows with the first `count` items and the given delisting texts.
     std::vector<RowId> AddRows(const std::vector<std::string>& delist) {
         auto ids = s.session->Table().AppendEmptyRows(static_cast<int>(delist.size()));

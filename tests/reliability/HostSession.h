@@ -10,6 +10,7 @@
 #include "lookup/LookupDispatch.h"
 #include "model/Session.h"
 #include "support/FakeWindow.h"
+#include "support/LookupHandOver.h"
 #include "text/Cp936.h"
 
 namespace dp::reliability {
@@ -21,11 +22,7 @@ struct HostSession {
     explicit HostSession(const Endpoints& urls, bool withLookups = false) {
         session = std::make_shared<Session>(window, urls);
         if (withLookups) {
-            std::weak_ptr<Session> weak = session;
-            window->SetFeedbackHandler([weak](int argument) {
-                if (auto s = weak.lock())
-                    DispatchLookups(s, argument);
-            });
+            testing::RouteFeedbackToLookups(*window, session);
         }
     }
     ~HostSession() {

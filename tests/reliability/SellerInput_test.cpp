@@ -16,6 +16,7 @@
 #include "lookup/LookupDispatch.h"
 #include "reliability/GroundTruth.h"
 #include "reliability/ProcessFigures.h"
+#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -119,11 +120,7 @@ TEST(SellerInput, ExportingAnEmptyTableWritesTheHeaderAlone) {
 // every job and lookup ends, and completion is announced.
 TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
     SimSession s;
-    std::weak_ptr<Session> weak = s.session;
-    s.window->SetFeedbackHandler([weak](int argument) {
-        if (auto session = weak.lock())
-            DispatchLookups(session, argument);
-    });
+    testing::RouteFeedbackToLookups(*s.window, s.session);
     // One keyword: a page job reads the keyword when its thread starts, so a
     // keyword typed right after a press could still reach that press's jobs
     // (see KeywordTypedRightAfterAPress below).

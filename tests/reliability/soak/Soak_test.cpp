@@ -21,6 +21,7 @@
 #include "net/WebRequest.h"
 #include "reliability/GroundTruth.h"
 #include "reliability/ProcessFigures.h"
+#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 
@@ -145,11 +146,7 @@ void Apply(sim::SimMarketplace& sim, const Plan& p) {
 
 TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
     SimSession s;
-    std::weak_ptr<Session> weak = s.session;
-    s.window->SetFeedbackHandler([weak](int argument) {
-        if (auto session = weak.lock())
-            DispatchLookups(session, argument);
-    });
+    testing::RouteFeedbackToLookups(*s.window, s.session);
     ItemTable& table = s.session->Table();
     ColumnSorter sorter;
     std::mt19937 rng(kSeed);
