@@ -37,7 +37,8 @@ void BM_SortOrderFromDescending(benchmark::State& state) {
     std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
         return dp::TextToNumber(a) > dp::TextToNumber(b);
     });
-    for (auto _ : state) benchmark::DoNotOptimize(dp::SortOrder(texts, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dp::SortOrder(texts, true));
 }
 
 void BM_StableSortSameKeys(benchmark::State& state) {

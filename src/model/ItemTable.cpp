@@ -16,7 +16,8 @@ int ItemTable::RowCount() const {
 
 std::vector<RowId> ItemTable::AppendEmptyRows(int count) {
     std::vector<RowId> ids;
-    if (count <= 0) return ids;
+    if (count <= 0)
+        return ids;
     ItemTableListener* listener;
     int first;
     {
@@ -24,7 +25,8 @@ std::vector<RowId> ItemTable::AppendEmptyRows(int count) {
         listener = m_listener;
         first = static_cast<int>(m_rows.size());
     }
-    if (listener) listener->RowsAboutToBeAppended(first, count);
+    if (listener)
+        listener->RowsAboutToBeAppended(first, count);
     {
         std::lock_guard lock(m_mutex);
         ids.reserve(count);
@@ -33,7 +35,8 @@ std::vector<RowId> ItemTable::AppendEmptyRows(int count) {
             m_rows.push_back(Entry{ids.back(), {}});
         }
     }
-    if (listener) listener->RowsAppended();
+    if (listener)
+        listener->RowsAppended();
     return ids;
 }
 
@@ -43,12 +46,14 @@ void ItemTable::DeleteAllRows() {
         std::lock_guard lock(m_mutex);
         listener = m_listener;
     }
-    if (listener) listener->AboutToReset();
+    if (listener)
+        listener->AboutToReset();
     {
         std::lock_guard lock(m_mutex);
         m_rows.clear();
     }
-    if (listener) listener->Reset();
+    if (listener)
+        listener->Reset();
 }
 
 std::string ItemTable::Cell(int row, int column) const {
@@ -71,25 +76,30 @@ void ItemTable::SetCell(int row, int column, const std::string& text) {
         m_rows[row].cells[column] = text;
         listener = m_listener;
     }
-    if (listener) listener->CellsChanged();
+    if (listener)
+        listener->CellsChanged();
 }
 
 int ItemTable::PositionOfLocked(RowId id) const {
-    if (id == 0) return -1;
-    auto it = std::find_if(m_rows.begin(), m_rows.end(), [id](const Entry& e) { return e.id == id; });
+    if (id == 0)
+        return -1;
+    auto it =
+        std::find_if(m_rows.begin(), m_rows.end(), [id](const Entry& e) { return e.id == id; });
     return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
 }
 
 std::string ItemTable::CellById(RowId id, int column) const {
     std::lock_guard lock(m_mutex);
     const int row = PositionOfLocked(id);
-    if (row < 0 || column < 0 || column >= kItemColumnCount) return {};
+    if (row < 0 || column < 0 || column >= kItemColumnCount)
+        return {};
     return m_rows[row].cells[column];
 }
 
 bool ItemTable::SetCellById(RowId id, int column, const std::string& text) {
     std::array<const std::string*, kItemColumnCount> cells{};
-    if (column < 0 || column >= kItemColumnCount) return false;
+    if (column < 0 || column >= kItemColumnCount)
+        return false;
     cells[column] = &text;
     return SetCellsById(id, cells);
 }
@@ -100,19 +110,23 @@ bool ItemTable::SetCellsById(RowId id,
     {
         std::lock_guard lock(m_mutex);
         const int row = PositionOfLocked(id);
-        if (row < 0) return false;
+        if (row < 0)
+            return false;
         for (int c = 0; c < kItemColumnCount; ++c) {
-            if (cells[c]) m_rows[row].cells[c] = *cells[c];
+            if (cells[c])
+                m_rows[row].cells[c] = *cells[c];
         }
         listener = m_listener;
     }
-    if (listener) listener->CellsChanged();
+    if (listener)
+        listener->CellsChanged();
     return true;
 }
 
 RowId ItemTable::IdAt(int row) const {
     std::lock_guard lock(m_mutex);
-    if (row < 0 || row >= static_cast<int>(m_rows.size())) return 0;
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return 0;
     return m_rows[row].id;
 }
 
@@ -123,7 +137,8 @@ int ItemTable::PositionOf(RowId id) const {
 
 ItemRow ItemTable::Row(int row) const {
     std::lock_guard lock(m_mutex);
-    if (row < 0 || row >= static_cast<int>(m_rows.size())) return {};
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return {};
     return m_rows[row].cells;
 }
 
@@ -131,16 +146,19 @@ std::vector<ItemRow> ItemTable::Snapshot() const {
     std::lock_guard lock(m_mutex);
     std::vector<ItemRow> rows;
     rows.reserve(m_rows.size());
-    for (const Entry& e : m_rows) rows.push_back(e.cells);
+    for (const Entry& e : m_rows)
+        rows.push_back(e.cells);
     return rows;
 }
 
 std::vector<std::string> ItemTable::Column(int column) const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> texts;
-    if (column < 0 || column >= kItemColumnCount) return texts;
+    if (column < 0 || column >= kItemColumnCount)
+        return texts;
     texts.reserve(m_rows.size());
-    for (const Entry& e : m_rows) texts.push_back(e.cells[column]);
+    for (const Entry& e : m_rows)
+        texts.push_back(e.cells[column]);
     return texts;
 }
 
@@ -149,9 +167,11 @@ bool ItemTable::Reorder(const std::vector<int>& order) {
     {
         std::lock_guard lock(m_mutex);
         listener = m_listener;
-        if (order.size() != m_rows.size()) return false;
+        if (order.size() != m_rows.size())
+            return false;
     }
-    if (listener) listener->AboutToReorder();
+    if (listener)
+        listener->AboutToReorder();
     bool moved = false;
     {
         std::lock_guard lock(m_mutex);
@@ -168,13 +188,15 @@ bool ItemTable::Reorder(const std::vector<int>& order) {
             if (valid) {
                 std::vector<Entry> rows;
                 rows.reserve(m_rows.size());
-                for (int i : order) rows.push_back(std::move(m_rows[i]));
+                for (int i : order)
+                    rows.push_back(std::move(m_rows[i]));
                 m_rows = std::move(rows);
                 moved = true;
             }
         }
     }
-    if (listener) listener->Reordered();
+    if (listener)
+        listener->Reordered();
     return moved;
 }
 

@@ -15,15 +15,15 @@ constexpr int kItemColumnCount = 9;
 
 // Column indexes of the item table.
 enum ItemColumn : int {
-    kColNumber = 0,    // 序号
-    kColPage = 1,      // 页数
-    kColTitle = 2,     // 标题
-    kColPrice = 3,     // 促销价
-    kColCount = 4,     // 付款数/收货数
-    kColSeller = 5,    // 卖家账号
-    kColDelist = 6,    // 下架时间
-    kColAddress = 7,   // 商品网址
-    kColItemId = 8,    // 商品ID
+    kColNumber = 0,   // 序号
+    kColPage = 1,     // 页数
+    kColTitle = 2,    // 标题
+    kColPrice = 3,    // 促销价
+    kColCount = 4,    // 付款数/收货数
+    kColSeller = 5,   // 卖家账号
+    kColDelist = 6,   // 下架时间
+    kColAddress = 7,  // 商品网址
+    kColItemId = 8,   // 商品ID
 };
 
 using RowId = uint64_t;  // 0 is never a row
@@ -33,7 +33,7 @@ using ItemRow = std::array<std::string, kItemColumnCount>;
 // the thread that owns the view and are reported before and after, outside the
 // table's lock; cell changes may come from any thread.
 class ItemTableListener {
-public:
+  public:
     virtual ~ItemTableListener() = default;
     virtual void RowsAboutToBeAppended(int first, int count) = 0;
     virtual void RowsAppended() = 0;
@@ -45,7 +45,7 @@ public:
 };
 
 class ItemTable {
-public:
+  public:
     ItemTable() = default;
     ItemTable(const ItemTable&) = delete;
     ItemTable& operator=(const ItemTable&) = delete;
@@ -69,7 +69,7 @@ public:
     // nullptr are left alone.
     bool SetCellsById(RowId id, const std::array<const std::string*, kItemColumnCount>& cells);
 
-    RowId IdAt(int row) const;     // 0 when the row does not exist
+    RowId IdAt(int row) const;       // 0 when the row does not exist
     int PositionOf(RowId id) const;  // -1 when the row is gone
 
     ItemRow Row(int row) const;
@@ -79,7 +79,7 @@ public:
     // order must be a permutation of 0..RowCount()-1; otherwise nothing moves.
     bool Reorder(const std::vector<int>& order);
 
-private:
+  private:
     struct Entry {
         RowId id;
         ItemRow cells;

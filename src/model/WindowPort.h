@@ -11,7 +11,7 @@ namespace dp {
 
 // Button codes of ShowMessage, as the platform's message box takes them.
 enum MessageButtons : int {
-    kMessageOk = 0,              // OK only
+    kMessageOk = 0,                 // OK only
     kMessageOkCancelQuestion = 33,  // OK and Cancel, question icon
 };
 enum MessageResult : int { kMessageResultOk = 0, kMessageResultCancel = 1 };
@@ -20,16 +20,16 @@ enum MessageResult : int { kMessageResultOk = 0, kMessageResultCancel = 1 };
 enum StatusPart : int { kStatusRunningVersion = 1, kStatusNewestVersion = 3 };
 
 class WindowPort {
-public:
+  public:
     virtual ~WindowPort() = default;
 
     // All texts are GBK.
-    virtual std::string KeywordText() = 0;        // 编辑框1
-    virtual std::string PagesChoiceText() = 0;    // selected item of 组合框2
-    virtual bool WholeMarketSelected() = 0;       // 单选框全网
-    virtual bool PopularitySelected() = 0;        // 单选框人气
+    virtual std::string KeywordText() = 0;      // 编辑框1
+    virtual std::string PagesChoiceText() = 0;  // selected item of 组合框2
+    virtual bool WholeMarketSelected() = 0;     // 单选框全网
+    virtual bool PopularitySelected() = 0;      // 单选框人气
 
-    virtual std::string FlagCaption() = 0;        // 标签1
+    virtual std::string FlagCaption() = 0;  // 标签1
     virtual void SetFlagCaption(const std::string& caption) = 0;
     // Runs the feedback handler of 标签1 on the UI thread and returns after it.
     virtual void RaiseFeedback(int argument) = 0;

@@ -13,8 +13,8 @@ namespace dp::sim {
 // A GBK search page holding the items in the markup of the payments pattern
 // ("人付款", receipts == false) or the receipts pattern ("人收货"), wrapped in
 // realistic markup (scripts, styles, many lines) of about targetBytes.
-std::string RenderSearchPage(const std::vector<SimItem>& items, bool receipts,
-                             size_t targetBytes, uint32_t seed);
+std::string RenderSearchPage(const std::vector<SimItem>& items, bool receipts, size_t targetBytes,
+                             uint32_t seed);
 
 // A GBK item page of about targetBytes; with a stamp, "&ends=" and the
 // 13-digit millisecond stamp of the delisting time stand inside a script URL

@@ -7,12 +7,12 @@ namespace dp::sim {
 
 struct SimItem {
     // GBK texts, exactly as the search page writes them.
-    std::string id;       // digits of data-item
+    std::string id;  // digits of data-item
     std::string title;
-    std::string price;    // "39.00"
-    std::string count;    // digits before 人付款 / 人收货
+    std::string price;  // "39.00"
+    std::string count;  // digits before 人付款 / 人收货
     std::string seller;
-    std::string address;  // href value up to and including the id digits
+    std::string address;            // href value up to and including the id digits
     int64_t delistUnixSeconds = 0;  // inside the coming seven days
 };
 

@@ -32,7 +32,7 @@ struct RequestRecord {
     std::string query;  // raw, as sent
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // in the order received
-    std::string version;  // "HTTP/1.0" or "HTTP/1.1"
+    std::string version;                                       // "HTTP/1.0" or "HTTP/1.1"
 };
 
 // The answer of an extra route that a test installs (SetRoute). Content-Length
@@ -46,7 +46,7 @@ struct SimResponse {
 using SimHandler = std::function<SimResponse(const RequestRecord&)>;
 
 class SimMarketplace {
-public:
+  public:
     SimMarketplace();
     ~SimMarketplace();
     SimMarketplace(const SimMarketplace&) = delete;
@@ -79,7 +79,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -11,13 +11,13 @@ SystemTime ClockNow();
 
 // Replaces the clock until the returned guard is destroyed (tests only).
 class ScopedClockOverride {
-public:
+  public:
     explicit ScopedClockOverride(std::function<SystemTime()> now);
     ~ScopedClockOverride();
     ScopedClockOverride(const ScopedClockOverride&) = delete;
     ScopedClockOverride& operator=(const ScopedClockOverride&) = delete;
 
-private:
+  private:
     std::function<SystemTime()> m_previous;
 };
 

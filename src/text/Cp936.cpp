@@ -10,21 +10,24 @@ namespace {
 // The code page is decoded through tables filled once from iconv's "CP936":
 // page-sized texts convert many times faster than through iconv itself.
 struct Cp936Tables {
-    std::array<char16_t, 256> single{};        // 0 when the byte is no character alone
-    std::array<char16_t, 65536> pair{};        // lead << 8 | trail; 0 when unmapped
+    std::array<char16_t, 256> single{};         // 0 when the byte is no character alone
+    std::array<char16_t, 65536> pair{};         // lead << 8 | trail; 0 when unmapped
     std::array<uint16_t, 65536> fromUnicode{};  // GBK code (one or two bytes); 0 when unmapped
 
     Cp936Tables() {
         iconv_t cd = iconv_open("UTF-16LE", "CP936");
-        if (cd == reinterpret_cast<iconv_t>(-1)) return;
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return;
         auto decode = [&](const char* in, size_t inLen) -> char16_t {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
             char out[8];
             char* inPtr = const_cast<char*>(in);
             char* outPtr = out;
             size_t outLeft = sizeof out;
-            if (iconv(cd, &inPtr, &inLen, &outPtr, &outLeft) == static_cast<size_t>(-1)) return 0;
-            if (inLen != 0 || outPtr - out != 2) return 0;  // one BMP character only
+            if (iconv(cd, &inPtr, &inLen, &outPtr, &outLeft) == static_cast<size_t>(-1))
+                return 0;
+            if (inLen != 0 || outPtr - out != 2)
+                return 0;  // one BMP character only
             return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
                                          static_cast<unsigned char>(out[1]) << 8);
         };
@@ -34,14 +37,16 @@ struct Cp936Tables {
         }
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == 0x7F) continue;
+                if (trail == 0x7F)
+                    continue;
                 char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 pair[lead << 8 | trail] = decode(in, 2);
             }
         }
         iconv_close(cd);
         for (int b = 255; b >= 1; --b) {
-            if (single[b] != 0) fromUnicode[single[b]] = static_cast<uint16_t>(b);
+            if (single[b] != 0)
+                fromUnicode[single[b]] = static_cast<uint16_t>(b);
         }
         // Where two codes decode to one character, keep the lower code.
         for (int code = 0xFEFE; code >= 0x8140; --code) {
@@ -59,8 +64,12 @@ const Cp936Tables& Tables() {
     return *tables;
 }
 
-bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool IsTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+bool IsLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+bool IsTrailByte(unsigned char b) {
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
 
 // Calls emit(char32_t) for each character of a GBK text; invalid or unmapped
 // sequences give '?'.
@@ -73,7 +82,8 @@ void DecodeGbk(std::string_view gbk, Emit emit) {
         if (b < 0x80) {
             emit(b);
             ++i;
-        } else if (IsLeadByte(b) && i + 1 < n && IsTrailByte(static_cast<unsigned char>(gbk[i + 1]))) {
+        } else if (IsLeadByte(b) && i + 1 < n &&
+                   IsTrailByte(static_cast<unsigned char>(gbk[i + 1]))) {
             const char16_t u = t.pair[b << 8 | static_cast<unsigned char>(gbk[i + 1])];
             emit(u != 0 ? char32_t{u} : char32_t{'?'});
             i += 2;
@@ -173,7 +183,8 @@ std::string Utf16ToGbk(std::u16string_view utf16) {
     out.reserve(utf16.size() * 2);
     for (size_t i = 0; i < utf16.size(); ++i) {
         char32_t c = utf16[i];
-        if (c == 0) break;
+        if (c == 0)
+            break;
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
             utf16[i + 1] <= 0xDFFF) {
             ++i;  // a character beyond the BMP: GBK has none of them
@@ -196,7 +207,8 @@ std::string GbkToUtf8(std::string_view gbk) {
 std::string Utf8ToGbkText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) AppendGbk(out, NextUtf8(utf8, i));
+    for (size_t i = 0; i < utf8.size();)
+        AppendGbk(out, NextUtf8(utf8, i));
     return out;
 }
 

@@ -14,6 +14,8 @@ std::string Utf8ToGbkText(std::string_view utf8);
 
 // The system's own texts are written in the sources as UTF-8 literals and
 // turned into GBK here: Gbk("已结束").
-inline std::string Gbk(std::string_view utf8) { return Utf8ToGbkText(utf8); }
+inline std::string Gbk(std::string_view utf8) {
+    return Utf8ToGbkText(utf8);
+}
 
 }  // namespace dp
