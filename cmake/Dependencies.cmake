@@ -12,6 +12,8 @@ target_include_directories(dp_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
 # the defines that fix the layout of its classes.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 target_link_libraries(dp_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
+find_package(SQLiteCpp REQUIRED)
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 if(DP_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()

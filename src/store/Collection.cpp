@@ -1,0 +1,78 @@
+#include "store/Collection.h"
+
+#include "text/Cp936.h"
+#include "text/DateTime.h"
+#include "text/Number.h"
+
+namespace dp {
+
+ItemRow ItemRowOf(const CollectedItem& item, int64_t number) {
+    ItemRow row;
+    row[kColNumber] = IntegerToText(number);
+    row[kColPage] = item.page > 0 ? IntegerToText(item.page) : std::string();
+    row[kColTitle] = item.title;
+    row[kColPrice] = item.price;
+    row[kColCount] = item.payments;
+    row[kColSeller] = item.seller;
+    row[kColDelist] = item.delistTime;
+    row[kColAddress] = item.address;
+    row[kColItemId] = item.itemId;
+    return row;
+}
+
+CollectedItem CollectedItemOf(const ItemRow& cells, int row) {
+    CollectedItem item;
+    item.row = row;
+    item.page = static_cast<int>(TextToInteger(cells[kColPage]));
+    item.itemId = cells[kColItemId];
+    item.title = cells[kColTitle];
+    item.price = cells[kColPrice];
+    item.payments = cells[kColCount];
+    item.seller = cells[kColSeller];
+    item.delistTime = cells[kColDelist];
+    item.address = cells[kColAddress];
+    return item;
+}
+
+bool IsFoundDelistTime(const std::string& text) {
+    // Failure texts and "" read as the earliest date-time, which no real
+    // delisting time is.
+    return !(TextToDateTime(text) == EarliestDateTime());
+}
+
+int CountFound(const std::vector<CollectedItem>& items) {
+    int found = 0;
+    for (const CollectedItem& item : items)
+        found += IsFoundDelistTime(item.delistTime) ? 1 : 0;
+    return found;
+}
+
+std::string SourceName(int source) {
+    static const std::string whole = Gbk("全网");
+    static const std::string tmall = Gbk("天猫");
+    return source == 2 ? tmall : whole;
+}
+
+std::string SortName(int sort) {
+    static const std::string popularity = Gbk("人气");
+    static const std::string sales = Gbk("销量");
+    return sort == 2 ? sales : popularity;
+}
+
+int AppendCollection(ItemTable& table, const Collection& collection) {
+    const int count = static_cast<int>(collection.items.size());
+    if (count == 0)
+        return 0;
+    const int64_t first = table.RowCount();
+    const std::vector<RowId> ids = table.AppendEmptyRows(count);
+    for (int i = 0; i < count && i < static_cast<int>(ids.size()); ++i) {
+        const ItemRow row = ItemRowOf(collection.items[i], first + i + 1);
+        std::array<const std::string*, kItemColumnCount> cells{};
+        for (int c = 0; c < kItemColumnCount; ++c)
+            cells[c] = &row[c];
+        table.SetCellsById(ids[i], cells);
+    }
+    return count;
+}
+
+}  // namespace dp

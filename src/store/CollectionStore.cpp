@@ -1,0 +1,460 @@
+#include "store/CollectionStore.h"
+
+#include <sqlite3.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <cstdlib>
+#include <system_error>
+
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+
+namespace {
+
+// Each release's schema change, applied in order from the file's version up.
+// Version 1 is the first release's schema.
+constexpr const char* kFirstSchema = R"sql(
+CREATE TABLE collection(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    keyword TEXT NOT NULL,
+    source INTEGER NOT NULL,
+    sort INTEGER NOT NULL,
+    pages INTEGER NOT NULL,
+    started INTEGER NOT NULL,
+    ended INTEGER NOT NULL
+);
+CREATE TABLE item(
+    collection_id INTEGER NOT NULL REFERENCES collection(id),
+    seq INTEGER NOT NULL,
+    row_no INTEGER NOT NULL,
+    page INTEGER NOT NULL,
+    item_id TEXT NOT NULL,
+    title TEXT NOT NULL,
+    price TEXT NOT NULL,
+    payments TEXT NOT NULL,
+    seller TEXT NOT NULL,
+    delist_time TEXT NOT NULL,
+    address TEXT NOT NULL,
+    PRIMARY KEY(collection_id, seq)
+) WITHOUT ROWID;
+)sql";
+
+// Version 2 keeps each collection's counts beside it, so the history list
+// needs no pass over the items, and finds keywords by an index.
+constexpr const char* kSecondSchema = R"sql(
+ALTER TABLE collection ADD COLUMN item_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE collection ADD COLUMN found_count INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX collection_keyword ON collection(keyword);
+CREATE INDEX collection_started ON collection(started);
+)sql";
+
+std::string PathText(const std::filesystem::path& path) {
+    return Utf8ToGbkText(path.string());
+}
+
+enum class Trouble { ReadOnly, Full, Corrupted, Busy, Other };
+
+Trouble TroubleOf(int code) {
+    switch (code & 0xff) {
+        case SQLITE_READONLY:
+            return Trouble::ReadOnly;
+        case SQLITE_FULL:
+            return Trouble::Full;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return Trouble::Corrupted;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Trouble::Busy;
+        default:
+            return Trouble::Other;
+    }
+}
+
+std::string ReadOnlyMessage(const std::filesystem::path& file) {
+    return Gbk("历史记录库是只读的：") + PathText(file) +
+           Gbk("\n这次运行不保存新的采集结果；已有的历史记录仍可查看。");
+}
+
+std::string UnusableMessage(const std::filesystem::path& file, Trouble trouble,
+                            const std::string& detail) {
+    const std::string path = PathText(file);
+    switch (trouble) {
+        case Trouble::ReadOnly:
+            return Gbk("历史记录库是只读的，无法使用：") + path + Gbk("\n这次运行不使用历史记录。");
+        case Trouble::Corrupted:
+            return Gbk("历史记录库已损坏，无法读取：") + path + Gbk("（") + detail +
+                   Gbk("）\n这次运行不使用历史记录；文件保持原样，可以把它移走后重新启动。");
+        case Trouble::Full:
+            return Gbk("磁盘已满，历史记录库无法使用：") + path + Gbk("\n这次运行不使用历史记录。");
+        case Trouble::Busy:
+            return Gbk("历史记录库正被另一个窗口长时间占用：") + path +
+                   Gbk("\n这次运行不使用历史记录。");
+        case Trouble::Other:
+            break;
+    }
+    return Gbk("无法打开历史记录库：") + path + Gbk("（") + detail +
+           Gbk("）\n这次运行不使用历史记录。");
+}
+
+std::string FailedMessage(const char* what, const std::filesystem::path& file, Trouble trouble,
+                          const std::string& detail) {
+    const std::string path = PathText(file);
+    std::string reason;
+    switch (trouble) {
+        case Trouble::ReadOnly:
+            reason = Gbk("历史记录库是只读的");
+            break;
+        case Trouble::Full:
+            reason = Gbk("磁盘已满");
+            break;
+        case Trouble::Corrupted:
+            reason = Gbk("历史记录库已损坏");
+            break;
+        case Trouble::Busy:
+            reason = Gbk("历史记录库正被另一个窗口占用");
+            break;
+        case Trouble::Other:
+            reason = detail;
+            break;
+    }
+    return Gbk(what) + Gbk("（") + reason + Gbk("）：") + path + Gbk("\n之前的历史记录都还在。");
+}
+
+std::string SaveFailedMessage(const std::filesystem::path& file, Trouble trouble,
+                              const std::string& detail) {
+    return FailedMessage("采集结果没有存入历史记录库", file, trouble, detail);
+}
+
+std::string NewerMessage(const std::filesystem::path& file, int version) {
+    return Gbk("历史记录库由更新版本的程序写入（库结构第") + IntegerToText(version) +
+           Gbk("版，本程序只认识到第") + IntegerToText(CollectionStore::kSchemaVersion) +
+           Gbk("版）：") + PathText(file) + Gbk("\n这次运行不使用历史记录；请使用新版本的程序。");
+}
+
+int UserVersion(SQLite::Database& db) {
+    return db.execAndGet("PRAGMA user_version").getInt();
+}
+
+void BackfillCounts(SQLite::Database& db) {
+    SQLite::Statement collections(db, "SELECT id FROM collection");
+    SQLite::Statement items(db, "SELECT delist_time FROM item WHERE collection_id = ?");
+    SQLite::Statement update(db,
+                             "UPDATE collection SET item_count = ?, found_count = ? WHERE id = ?");
+    while (collections.executeStep()) {
+        const int64_t id = collections.getColumn(0).getInt64();
+        int count = 0;
+        int found = 0;
+        items.bind(1, id);
+        while (items.executeStep()) {
+            ++count;
+            found += IsFoundDelistTime(Utf8ToGbkText(items.getColumn(0).getString())) ? 1 : 0;
+        }
+        items.reset();
+        update.bind(1, count);
+        update.bind(2, found);
+        update.bind(3, id);
+        update.exec();
+        update.reset();
+    }
+}
+
+// Brings the schema up to date in one write transaction, so a second process
+// opening the same file at the same moment waits and then finds it done.
+// Returns the version found, which may be newer than this program's.
+int Migrate(SQLite::Database& db) {
+    int version = UserVersion(db);
+    if (version >= CollectionStore::kSchemaVersion)
+        return version;
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    version = UserVersion(db);
+    if (version >= CollectionStore::kSchemaVersion)
+        return version;
+    const int found = version;
+    if (version < 1) {
+        db.exec(kFirstSchema);
+        version = 1;
+    }
+    if (version < 2) {
+        db.exec(kSecondSchema);
+        BackfillCounts(db);
+        version = 2;
+    }
+    db.exec("PRAGMA user_version = " + std::to_string(version));
+    transaction.commit();
+    return found;
+}
+
+std::string Utf8(const std::string& gbk) {
+    return GbkToUtf8(gbk);
+}
+
+std::string GbkOf(const SQLite::Column& column) {
+    const char* text = column.getText("");
+    return Utf8ToGbkText(std::string_view(text, static_cast<size_t>(column.getBytes())));
+}
+
+CollectionInfo InfoFrom(SQLite::Statement& row) {
+    CollectionInfo info;
+    info.id = row.getColumn(0).getInt64();
+    info.keyword = GbkOf(row.getColumn(1));
+    info.source = row.getColumn(2).getInt();
+    info.sort = row.getColumn(3).getInt();
+    info.pages = row.getColumn(4).getInt();
+    info.startedUnix = row.getColumn(5).getInt64();
+    info.endedUnix = row.getColumn(6).getInt64();
+    info.itemCount = row.getColumn(7).getInt();
+    info.foundCount = row.getColumn(8).getInt();
+    return info;
+}
+
+constexpr const char* kInfoColumns =
+    "id, keyword, source, sort, pages, started, ended, item_count, found_count";
+
+void SetResult(StoreResult* result, StoreResult value) {
+    if (result)
+        *result = std::move(value);
+}
+
+}  // namespace
+
+const char* FirstSchemaSql() {
+    return kFirstSchema;
+}
+
+std::filesystem::path DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // The XDG rules ignore a relative XDG_DATA_HOME.
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg) / "delist-planner";
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base = home && *home ? std::filesystem::path(home) : ".";
+    return base / ".local" / "share" / "delist-planner";
+}
+
+std::filesystem::path StoreFileIn(const std::filesystem::path& dataDir) {
+    return dataDir / "history.sqlite3";
+}
+
+CollectionStore::CollectionStore(std::filesystem::path file, std::unique_ptr<SQLite::Database> db,
+                                 bool readOnly)
+    : m_file(std::move(file)), m_db(std::move(db)), m_readOnly(readOnly) {}
+
+CollectionStore::~CollectionStore() = default;
+
+CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
+                                              const Options& options) {
+    Opened opened;
+    std::error_code error;
+    if (!options.readOnly && file.has_parent_path()) {
+        std::filesystem::create_directories(file.parent_path(), error);
+        if (error) {
+            opened.message = UnusableMessage(file, Trouble::Other, Utf8ToGbkText(error.message()));
+            return opened;
+        }
+    }
+    std::unique_ptr<SQLite::Database> db;
+    bool readOnly = options.readOnly;
+    try {
+        if (!readOnly) {
+            try {
+                db = std::make_unique<SQLite::Database>(
+                    file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+            } catch (const SQLite::Exception&) {
+                // A file this user may read but not write still serves the list.
+                if (!std::filesystem::exists(file, error))
+                    throw;
+                readOnly = true;
+            }
+        }
+        if (readOnly)
+            db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READONLY,
+                                                    kBusyTimeoutMs);
+        if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
+            readOnly = true;
+        int version = UserVersion(*db);
+        if (version > kSchemaVersion) {
+            opened.message = NewerMessage(file, version);
+            return opened;
+        }
+        if (readOnly) {
+            if (version < kSchemaVersion) {
+                opened.message = UnusableMessage(file, Trouble::ReadOnly, {});
+                return opened;
+            }
+        } else {
+            // WAL: readers never block the writer, and a killed writer leaves
+            // the last committed state behind. NORMAL syncing keeps every
+            // commit through a crash of the program.
+            db->exec("PRAGMA journal_mode = WAL");
+            db->exec("PRAGMA synchronous = NORMAL");
+            if (options.maxPageCount > 0)
+                db->execAndGet("PRAGMA max_page_count = " + std::to_string(options.maxPageCount));
+            version = Migrate(*db);
+            if (version > kSchemaVersion) {
+                opened.message = NewerMessage(file, version);
+                return opened;
+            }
+        }
+        // Reads a page of each table, so a damaged file shows itself now.
+        db->execAndGet("SELECT count(*) FROM (SELECT id FROM collection ORDER BY started LIMIT 1)");
+    } catch (const SQLite::Exception& e) {
+        const Trouble trouble = TroubleOf(e.getErrorCode());
+        opened.message = UnusableMessage(file, trouble, Utf8ToGbkText(e.what()));
+        return opened;
+    }
+    if (readOnly)
+        opened.message = ReadOnlyMessage(file);
+    opened.store.reset(new CollectionStore(file, std::move(db), readOnly));
+    return opened;
+}
+
+int CollectionStore::SchemaVersion() {
+    std::lock_guard lock(m_mutex);
+    try {
+        return UserVersion(*m_db);
+    } catch (const SQLite::Exception&) {
+        return -1;
+    }
+}
+
+StoreResult CollectionStore::Save(const Collection& collection, int64_t* id) {
+    std::lock_guard lock(m_mutex);
+    if (m_readOnly)
+        return {false, SaveFailedMessage(m_file, Trouble::ReadOnly, {})};
+    try {
+        SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement insert(*m_db,
+                                 "INSERT INTO collection(keyword, source, sort, pages, started, "
+                                 "ended, item_count, found_count) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        const CollectionInfo& info = collection.info;
+        insert.bind(1, Utf8(info.keyword));
+        insert.bind(2, info.source);
+        insert.bind(3, info.sort);
+        insert.bind(4, info.pages);
+        insert.bind(5, static_cast<int64_t>(info.startedUnix));
+        insert.bind(6, static_cast<int64_t>(info.endedUnix));
+        insert.bind(7, static_cast<int>(collection.items.size()));
+        insert.bind(8, CountFound(collection.items));
+        insert.exec();
+        const int64_t newId = m_db->getLastInsertRowid();
+
+        SQLite::Statement item(*m_db,
+                               "INSERT INTO item(collection_id, seq, row_no, page, item_id, title, "
+                               "price, payments, seller, delist_time, address) "
+                               "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        int seq = 0;
+        for (const CollectedItem& it : collection.items) {
+            item.bind(1, static_cast<int64_t>(newId));
+            item.bind(2, seq++);
+            item.bind(3, it.row);
+            item.bind(4, it.page);
+            item.bind(5, Utf8(it.itemId));
+            item.bind(6, Utf8(it.title));
+            item.bind(7, Utf8(it.price));
+            item.bind(8, Utf8(it.payments));
+            item.bind(9, Utf8(it.seller));
+            item.bind(10, Utf8(it.delistTime));
+            item.bind(11, Utf8(it.address));
+            item.exec();
+            item.reset();
+        }
+        transaction.commit();
+        if (id)
+            *id = newId;
+        return {true, {}};
+    } catch (const SQLite::Exception& e) {
+        return {false,
+                SaveFailedMessage(m_file, TroubleOf(e.getErrorCode()), Utf8ToGbkText(e.what()))};
+    }
+}
+
+std::vector<CollectionInfo> CollectionStore::List(const std::string& keywordPart,
+                                                  StoreResult* result) {
+    std::lock_guard lock(m_mutex);
+    std::vector<CollectionInfo> list;
+    try {
+        std::string sql = std::string("SELECT ") + kInfoColumns + " FROM collection";
+        if (!keywordPart.empty())
+            sql += " WHERE instr(keyword, ?) > 0";
+        sql += " ORDER BY started DESC, id DESC";
+        SQLite::Statement query(*m_db, sql);
+        if (!keywordPart.empty())
+            query.bind(1, Utf8(keywordPart));
+        while (query.executeStep())
+            list.push_back(InfoFrom(query));
+        SetResult(result, {true, {}});
+    } catch (const SQLite::Exception& e) {
+        list.clear();
+        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
+                                                  Utf8ToGbkText(e.what()))});
+    }
+    return list;
+}
+
+std::optional<Collection> CollectionStore::Load(int64_t id, StoreResult* result) {
+    std::lock_guard lock(m_mutex);
+    try {
+        // One read transaction, so a save or delete by another window between
+        // the two queries cannot tear the collection.
+        SQLite::Transaction transaction(*m_db);
+        SQLite::Statement head(
+            *m_db, std::string("SELECT ") + kInfoColumns + " FROM collection WHERE id = ?");
+        head.bind(1, static_cast<int64_t>(id));
+        if (!head.executeStep()) {
+            SetResult(result, {false, Gbk("这条历史记录已不存在。")});
+            return std::nullopt;
+        }
+        Collection collection;
+        collection.info = InfoFrom(head);
+        collection.items.reserve(static_cast<size_t>(std::max(0, collection.info.itemCount)));
+        SQLite::Statement items(
+            *m_db,
+            "SELECT row_no, page, item_id, title, price, payments, seller, "
+            "delist_time, address FROM item WHERE collection_id = ? ORDER BY seq");
+        items.bind(1, static_cast<int64_t>(id));
+        while (items.executeStep()) {
+            CollectedItem item;
+            item.row = items.getColumn(0).getInt();
+            item.page = items.getColumn(1).getInt();
+            item.itemId = GbkOf(items.getColumn(2));
+            item.title = GbkOf(items.getColumn(3));
+            item.price = GbkOf(items.getColumn(4));
+            item.payments = GbkOf(items.getColumn(5));
+            item.seller = GbkOf(items.getColumn(6));
+            item.delistTime = GbkOf(items.getColumn(7));
+            item.address = GbkOf(items.getColumn(8));
+            collection.items.push_back(std::move(item));
+        }
+        SetResult(result, {true, {}});
+        return collection;
+    } catch (const SQLite::Exception& e) {
+        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
+                                                  Utf8ToGbkText(e.what()))});
+        return std::nullopt;
+    }
+}
+
+StoreResult CollectionStore::Remove(int64_t id) {
+    std::lock_guard lock(m_mutex);
+    if (m_readOnly)
+        return {false, FailedMessage("历史记录没有删除", m_file, Trouble::ReadOnly, {})};
+    try {
+        SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement items(*m_db, "DELETE FROM item WHERE collection_id = ?");
+        items.bind(1, static_cast<int64_t>(id));
+        items.exec();
+        SQLite::Statement head(*m_db, "DELETE FROM collection WHERE id = ?");
+        head.bind(1, static_cast<int64_t>(id));
+        head.exec();
+        transaction.commit();
+        return {true, {}};
+    } catch (const SQLite::Exception& e) {
+        return {false, FailedMessage("历史记录没有删除", m_file, TroubleOf(e.getErrorCode()),
+                                     Utf8ToGbkText(e.what()))};
+    }
+}
+
+}  // namespace dp

@@ -1,0 +1,84 @@
+#pragma once
+// The history of collections in one SQLite file (WAL, one transaction per
+// save). A store that cannot be used (read-only, full, corrupted, written by
+// a newer version) says so once in a message, and the tool works on without
+// it. Safe to use from several threads; two processes on one file wait for
+// each other up to the busy time-out.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/Collection.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace dp {
+
+// The folder of the store when none is given: $XDG_DATA_HOME/delist-planner,
+// else ~/.local/share/delist-planner.
+std::filesystem::path DefaultDataDir();
+// The store's file inside a data folder.
+std::filesystem::path StoreFileIn(const std::filesystem::path& dataDir);
+
+struct StoreResult {
+    bool ok = false;
+    std::string message;  // GBK, for the user, when ok is false
+};
+
+class CollectionStore {
+  public:
+    static constexpr int kSchemaVersion = 2;
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    struct Options {
+        bool readOnly = false;  // open for reading only, as a second window may
+        int maxPageCount = 0;   // a cap on the file's size in pages; 0: none
+    };
+    struct Opened {
+        std::unique_ptr<CollectionStore> store;  // null when there is no usable store
+        std::string message;  // GBK; set when the store is unusable or only readable
+    };
+    // Opens the file, creating it and its folder when missing, and brings its
+    // schema up to date. Never throws.
+    static Opened Open(const std::filesystem::path& file, const Options& options);
+    static Opened Open(const std::filesystem::path& file) { return Open(file, Options{}); }
+
+    ~CollectionStore();
+    CollectionStore(const CollectionStore&) = delete;
+    CollectionStore& operator=(const CollectionStore&) = delete;
+
+    const std::filesystem::path& File() const { return m_file; }
+    bool ReadOnly() const { return m_readOnly; }
+
+    // Saves the collection and its items in one transaction; on success its
+    // new id goes into *id when given.
+    StoreResult Save(const Collection& collection, int64_t* id = nullptr);
+    // Newest first; only keywords that contain `keywordPart` when it is not empty.
+    std::vector<CollectionInfo> List(const std::string& keywordPart = {},
+                                     StoreResult* result = nullptr);
+    std::optional<Collection> Load(int64_t id, StoreResult* result = nullptr);
+    StoreResult Remove(int64_t id);
+
+    // The schema version the file holds (PRAGMA user_version).
+    int SchemaVersion();
+
+  private:
+    CollectionStore(std::filesystem::path file, std::unique_ptr<SQLite::Database> db,
+                    bool readOnly);
+
+    std::filesystem::path m_file;
+    std::mutex m_mutex;
+    std::unique_ptr<SQLite::Database> m_db;
+    bool m_readOnly = false;
+};
+
+// The first schema, as the first release wrote it (tests build old stores
+// with it to check the migration).
+const char* FirstSchemaSql();
+
+}  // namespace dp

@@ -1,0 +1,92 @@
+#include "store/CompareCollections.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "text/DateTime.h"
+#include "text/Number.h"
+
+namespace dp {
+
+namespace {
+
+struct Slot {
+    bool found = false;
+    int weekday = 0;  // 0 = Monday
+    int hour = 0;
+    int64_t secondOfWeek = 0;
+};
+
+Slot SlotOf(const std::string& delistTime) {
+    Slot slot;
+    const DateTime t = TextToDateTime(delistTime);
+    if (t == EarliestDateTime())
+        return slot;
+    slot.found = true;
+    slot.weekday = (DayOfWeek(t) + 5) % 7;
+    slot.hour = t.hour;
+    // Delisting recurs weekly, so a time seven days on is the same moment.
+    slot.secondOfWeek = ((slot.weekday * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+    return slot;
+}
+
+// First occurrence of each key, in order.
+std::vector<const CollectedItem*> Distinct(
+    const std::vector<CollectedItem>& items,
+    std::unordered_map<std::string, const CollectedItem*>& byKey) {
+    std::vector<const CollectedItem*> order;
+    for (const CollectedItem& item : items) {
+        if (byKey.emplace(ItemKey(item), &item).second)
+            order.push_back(&item);
+    }
+    return order;
+}
+
+}  // namespace
+
+std::string ItemKey(const CollectedItem& item) {
+    return item.itemId.empty() ? "@" + item.address : item.itemId;
+}
+
+WeekGrid WeekGridOf(const std::vector<CollectedItem>& items) {
+    WeekGrid grid{};
+    for (const CollectedItem& item : items) {
+        const Slot slot = SlotOf(item.delistTime);
+        if (slot.found)
+            grid[slot.weekday][slot.hour] += TextToNumber(item.payments);
+    }
+    return grid;
+}
+
+CollectionComparison CompareCollections(const Collection& older, const Collection& newer) {
+    CollectionComparison result;
+    std::unordered_map<std::string, const CollectedItem*> olderByKey;
+    std::unordered_map<std::string, const CollectedItem*> newerByKey;
+    const std::vector<const CollectedItem*> olderItems = Distinct(older.items, olderByKey);
+    const std::vector<const CollectedItem*> newerItems = Distinct(newer.items, newerByKey);
+
+    for (const CollectedItem* item : newerItems) {
+        const auto match = olderByKey.find(ItemKey(*item));
+        if (match == olderByKey.end()) {
+            result.added.push_back(*item);
+            continue;
+        }
+        const Slot was = SlotOf(match->second->delistTime);
+        const Slot is = SlotOf(item->delistTime);
+        if (was.found && is.found && was.secondOfWeek != is.secondOfWeek)
+            result.moved.push_back({*match->second, *item});
+    }
+    for (const CollectedItem* item : olderItems) {
+        if (!newerByKey.count(ItemKey(*item)))
+            result.gone.push_back(*item);
+    }
+    result.older = WeekGridOf(older.items);
+    result.newer = WeekGridOf(newer.items);
+    for (int d = 0; d < 7; ++d) {
+        for (int h = 0; h < 24; ++h)
+            result.difference[d][h] = result.newer[d][h] - result.older[d][h];
+    }
+    return result;
+}
+
+}  // namespace dp

@@ -1,0 +1,41 @@
+#pragma once
+// Two collections of one keyword side by side: which competitors came, which
+// went, whose delisting time moved in the week, and how the summed payments
+// of each weekday-and-hour slot changed.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "store/Collection.h"
+
+namespace dp {
+
+struct MovedItem {
+    CollectedItem older;
+    CollectedItem newer;
+};
+
+// [weekday: 0 = Monday .. 6 = Sunday][hour 0..23]
+using WeekGrid = std::array<std::array<double, 24>, 7>;
+
+struct CollectionComparison {
+    std::vector<CollectedItem> added;  // in the newer collection only
+    std::vector<CollectedItem> gone;   // in the older collection only
+    std::vector<MovedItem> moved;      // in both, delisting at another moment of the week
+    WeekGrid older{};                  // summed payments per slot
+    WeekGrid newer{};
+    WeekGrid difference{};  // newer minus older
+};
+
+// The same competitor in two collections: the same item id, or the same
+// address for an item without an id.
+std::string ItemKey(const CollectedItem& item);
+
+// The slot sums of the items with a found delisting time.
+WeekGrid WeekGridOf(const std::vector<CollectedItem>& items);
+
+// Lists keep the order of the collection they come from; an item listed twice
+// in one collection counts once, at its first place.
+CollectionComparison CompareCollections(const Collection& older, const Collection& newer);
+
+}  // namespace dp
