@@ -148,7 +148,7 @@ void TabControl::PlacePages() {
 // ---- MainWindow -------------------------------------------------------------
 
 MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QWidget* parent)
-    : QWidget(parent), m_dialogs(std::move(dialogs)) {
+    : QMainWindow(parent), m_dialogs(std::move(dialogs)) {
     m_port = std::make_shared<QtWindowPort>();
     m_session = std::make_shared<Session>(m_port, std::move(endpoints));
     m_sorter = std::make_unique<ColumnSorter>();
@@ -156,7 +156,8 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(Caption());
     setFont(UiFont(12));
-    setFixedSize(867, 503);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kMinimumWidth, kMinimumHeight);
     move(50, 50);
 
     m_tabs = Named(new TabControl(this), "高级选择夹1", QRect(-7, 2, 871, 454));
@@ -176,6 +177,9 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     BuildPage3(page3);
     BuildStatusBar();
     SetUpTabOrder();
+
+    page1->installEventFilter(this);
+    LayOut();
 
     m_port->Attach(this);
     m_session->Table().SetListener(&m_port->TableRelay());
@@ -219,6 +223,7 @@ QString MainWindow::HelpText() {
 }
 
 void MainWindow::BuildPage1(QWidget* page) {
+    m_page1 = page;
     m_flag = Named(new QLabel(page), "标签1", QRect(735, 6, 64, 16));
     SetFlagCaption(U("未结束"));
 
@@ -336,6 +341,8 @@ void MainWindow::BuildPage3(QWidget* page) {
 }
 
 void MainWindow::BuildStatusBar() {
+    // Placed by hand like every other control, not as the main window's own
+    // status bar, so it keeps the window data's width at the smallest size.
     m_statusBar = Named(new QStatusBar(this), "状态条1", QRect(0, height() - 20, 830, 20));
     m_statusBar->setSizeGripEnabled(false);
     for (int i = 0; i < kStatusParts; ++i) {
@@ -513,6 +520,32 @@ void MainWindow::BeginClosing() {
     m_port->Shutdown();
     m_dialogs->CloseAll();
     m_session->WaitForThreads(kCloseWait);
+}
+
+void MainWindow::LayOut() {
+    // At the smallest size these are the window data's places; the tab
+    // control and the status bar take whatever the window gains.
+    const int dw = width() - kMinimumWidth;
+    const int dh = height() - kMinimumHeight;
+    m_tabs->setGeometry(-7, 2, 871 + dw, 454 + dh);
+    m_statusBar->setGeometry(0, height() - 20, 830 + dw, 20);
+}
+
+void MainWindow::LayOutPage1() {
+    // The controls above the table keep their places; the table grows.
+    m_itemView->setGeometry(4, 80, std::max(866, m_page1->width() - 5),
+                            std::max(374, m_page1->height() - 80));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayOut();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_page1 && event->type() == QEvent::Resize)
+        LayOutPage1();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

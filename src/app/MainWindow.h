@@ -1,9 +1,9 @@
 #pragma once
 // The one window of the tool: three pages (market data, analysis, help) and a
 // status bar. Controls carry their window-data names as objectNames.
+#include <QMainWindow>
 #include <QString>
 #include <QTabWidget>
-#include <QWidget>
 #include <array>
 #include <memory>
 
@@ -59,7 +59,11 @@ class FileDialogSettings final : public QObject {
     QString fileName;  // empty until the first confirmed choice
 };
 
-class MainWindow final : public QWidget {
+// A real top-level window (a frame to screen readers). It opens at the
+// window data's place and size, which is also its minimum; the controls keep
+// their places at that size, and the item table and the grid take any room
+// the window gains.
+class MainWindow final : public QMainWindow {
     Q_OBJECT
   public:
     MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
@@ -88,14 +92,21 @@ class MainWindow final : public QWidget {
     static QString Caption();
     static QString HelpText();  // lines separated by CR LF
     static constexpr int kStatusParts = 5;
+    // The window data's size: where the window opens and how small it gets.
+    static constexpr int kMinimumWidth = 867;
+    static constexpr int kMinimumHeight = 503;
 
   signals:
     void closed();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void LayOut();
+    void LayOutPage1();
     void BuildPage1(QWidget* page);
     void BuildPage2(QWidget* page);
     void BuildPage3(QWidget* page);
@@ -132,6 +143,7 @@ class MainWindow final : public QWidget {
     QComboBox* m_pages = nullptr;
     QTableView* m_itemView = nullptr;
     ItemTableModel* m_itemModel = nullptr;
+    QWidget* m_page1 = nullptr;
     QTableWidget* m_grid = nullptr;
     QLabel* m_help = nullptr;
     QStatusBar* m_statusBar = nullptr;

@@ -101,6 +101,41 @@ TEST_F(MainWindowTest, EveryControlHasItsKindParentPlaceAndText) {
     EXPECT_EQ(fileDialog->defaultSuffix, QStringLiteral("csv"));
 }
 
+TEST_F(MainWindowTest, IsAFrameThatGrowsFromItsOpeningSize) {
+    MakeWindow();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Window);
+    EXPECT_EQ(window->minimumSize(), QSize(867, 503));
+    // Smaller than the opening size is refused.
+    window->resize(600, 400);
+    EXPECT_EQ(window->size(), QSize(867, 503));
+
+    window->resize(1280, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1280, 800); }));
+    auto* tabs = Find<QTabWidget>("高级选择夹1");
+    tabs->setCurrentIndex(0);
+    // The controls above the table keep their places; the table takes the room.
+    for (const ControlCase& c : kControls) {
+        SCOPED_TRACE(c.name);
+        const QString parent = U(c.parent);
+        if (parent != QStringLiteral("page1") && parent != U("分组框4") && parent != U("分组框2") &&
+            parent != U("分组框3") && parent != U("分组框1"))
+            continue;
+        if (QString::fromUtf8(c.name) == U("超级列表框1"))
+            continue;
+        EXPECT_EQ(Find<QWidget>(c.name)->geometry(), c.place);
+    }
+    EXPECT_EQ(Find<QTableView>("超级列表框1")->geometry(), QRect(4, 80, 866 + 413, 374 + 297));
+    EXPECT_EQ(tabs->geometry(), QRect(-7, 2, 871 + 413, 454 + 297));
+    EXPECT_EQ(Find<QStatusBar>("状态条1")->geometry().bottom(), 799);
+
+    // Back to the opening size, back to the window data's places.
+    window->resize(867, 503);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(867, 503); }));
+    EXPECT_EQ(Find<QTableView>("超级列表框1")->geometry(), QRect(4, 80, 866, 374));
+}
+
 TEST_F(MainWindowTest, TabCaptionsKeepTheirSpaces) {
     MakeWindow();
     auto* tabs = Find<QTabWidget>("高级选择夹1");
