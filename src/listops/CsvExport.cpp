@@ -64,8 +64,10 @@ std::string CsvContent(const std::vector<ItemRow>& rows) {
 }
 
 ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path) {
-    const std::string content = CsvContent(table.Snapshot());
+    return WriteWholeFile(path, CsvContent(table.Snapshot()));
+}
 
+ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string& content) {
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)

@@ -26,6 +26,9 @@ struct ExportResult {
     std::string errorText;  // the system's reason when ok is false
 };
 
+// Creates or empties the file and writes the bytes.
+ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string& content);
+
 // Creates or empties the file and writes the table as it stands.
 ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path);
 

@@ -1,0 +1,316 @@
+#include "analysis/SlotAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <unordered_map>
+
+#include "analysis/SlotGrid.h"
+#include "analysis/TimeText.h"
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+
+namespace {
+
+int SlotIndex(int column, int hour) {
+    return (column - 1) * kGridHours + hour;
+}
+
+bool HasTime(const DateTime& t) {
+    return !(t == EarliestDateTime());
+}
+
+std::string Percent(double share) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f%%", share * 100.0);
+    return buffer;
+}
+
+}  // namespace
+
+SlotPlace PlaceOfDelisting(const DateTime& delisting, const DateTime& day0) {
+    const double days = std::trunc(DaysBetween(DatePart(delisting), DatePart(day0)));
+    if (days == 7)
+        return {1, Hour(delisting)};  // exactly a week ahead lies on today's weekday
+    if (days < 0 || days > 7)
+        return {};
+    return {static_cast<int>(days) + 1, Hour(delisting)};
+}
+
+const ActivityProfile& DefaultActivityProfile() {
+    // Fitted to published figures; see docs/analysis.md.
+    static const ActivityProfile profile = {0.026, 0.013, 0.007, 0.004, 0.003, 0.004, 0.010, 0.024,
+                                            0.040, 0.053, 0.061, 0.059, 0.055, 0.059, 0.058, 0.059,
+                                            0.059, 0.053, 0.043, 0.055, 0.066, 0.073, 0.067, 0.049};
+    return profile;
+}
+
+bool NormaliseProfile(const std::array<double, kGridHours>& figures, ActivityProfile& out) {
+    double total = 0;
+    for (double f : figures) {
+        if (!std::isfinite(f) || f < 0)
+            return false;
+        total += f;
+    }
+    if (!(total > 0) || !std::isfinite(total))
+        return false;
+    for (int h = 0; h < kGridHours; ++h)
+        out[h] = figures[h] / total;
+    return true;
+}
+
+bool HourEligible(const ActivityProfile& profile, int hour) {
+    return hour >= 0 && hour < kGridHours && !(profile[hour] < 1.0 / 48.0);
+}
+
+void ScoreSlots(const WeekGrid<double>& sums, const ActivityProfile& profile,
+                WeekGrid<double>& competition, WeekGrid<double>& score) {
+    std::array<double, kGridSlots> share{};
+    double total = 0;
+    for (const auto& day : sums)
+        for (double s : day)
+            total += s;
+    if (total > 0) {
+        for (int j = 1; j <= kGridDays; ++j)
+            for (int h = 0; h < kGridHours; ++h)
+                share[SlotIndex(j, h)] = sums[j - 1][h] / total;
+    }
+    // The seven columns are one weekly cycle: the hour after column 7's last
+    // is column 1's first.
+    for (int j = 1; j <= kGridDays; ++j) {
+        for (int h = 0; h < kGridHours; ++h) {
+            const int i = SlotIndex(j, h);
+            const double c = 0.25 * share[(i + kGridSlots - 1) % kGridSlots] + 0.5 * share[i] +
+                             0.25 * share[(i + 1) % kGridSlots];
+            competition[j - 1][h] = c;
+            score[j - 1][h] = (profile[h] / 7.0) / (c + 1.0 / kGridSlots);
+        }
+    }
+}
+
+std::vector<Recommendation> PickSlots(const WeekGrid<double>& score, const ActivityProfile& profile,
+                                      int k) {
+    std::vector<Recommendation> candidates;
+    for (int j = 1; j <= kGridDays; ++j)
+        for (int h = 0; h < kGridHours; ++h)
+            if (HourEligible(profile, h))
+                candidates.push_back({j, h, score[j - 1][h]});
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Recommendation& a, const Recommendation& b) {
+                  if (a.score != b.score)
+                      return a.score > b.score;
+                  if (a.column != b.column)
+                      return a.column < b.column;
+                  return a.hour < b.hour;
+              });
+    const size_t want = static_cast<size_t>(std::clamp(k, 0, kMaxPicks));
+    std::vector<Recommendation> picks;
+    std::vector<bool> taken(candidates.size(), false);
+    std::array<int, kGridDays> perDay{};
+    // Round r lets each day have r picks, so the picks spread over the week.
+    for (int round = 1; picks.size() < want && round <= kGridHours; ++round) {
+        for (size_t i = 0; i < candidates.size() && picks.size() < want; ++i) {
+            const Recommendation& c = candidates[i];
+            if (taken[i] || perDay[c.column - 1] >= round)
+                continue;
+            taken[i] = true;
+            ++perDay[c.column - 1];
+            picks.push_back(c);
+        }
+    }
+    return picks;
+}
+
+SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& today,
+                          const AnalysisOptions& options) {
+    SlotAnalysis a;
+    a.today = DatePart(today);
+    a.profile = options.profile;
+
+    std::vector<DateTime> times(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        times[i] = TextToDateTime(rows[i].cells[kColDelist]);
+
+    // With once-only counting, each item id keeps one row: the one of the
+    // latest press that has a delisting time (the first such row of that press).
+    std::vector<bool> counts(rows.size(), true);
+    if (options.countOnce) {
+        std::unordered_map<std::string, size_t> chosen;
+        chosen.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string& id = rows[i].cells[kColItemId];
+            if (id.empty() || !HasTime(times[i]))
+                continue;
+            auto [it, inserted] = chosen.try_emplace(id, i);
+            if (!inserted) {
+                if (rows[i].press > rows[it->second].press) {
+                    counts[it->second] = false;
+                    it->second = i;
+                } else {
+                    counts[i] = false;
+                }
+            }
+        }
+    }
+
+    WeekGrid<double> sums{};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!counts[i])
+            continue;
+        const SlotPlace place = PlaceOfDelisting(times[i], a.today);
+        if (place.column == 0)
+            continue;
+        SlotCell& cell = a.cells[place.column - 1][place.hour];
+        const double pay = std::trunc(TextToNumber(rows[i].cells[kColCount]));
+        cell.counted = true;
+        cell.sum += pay;
+        ++cell.count;
+        cell.rows.push_back(static_cast<int>(i));
+        ++a.countedItems;
+    }
+    for (int j = 0; j < kGridDays; ++j) {
+        for (int h = 0; h < kGridHours; ++h) {
+            sums[j][h] = a.cells[j][h].sum;
+            a.totalSum += sums[j][h];
+            a.maxSum = std::max(a.maxSum, sums[j][h]);
+        }
+    }
+    ScoreSlots(sums, a.profile, a.competition, a.score);
+    if (a.countedItems > 0)
+        a.picks = PickSlots(a.score, a.profile, options.picks);
+    return a;
+}
+
+std::string ColumnWeekday(const SlotAnalysis& analysis, int column) {
+    return WeekdayName(DayOfWeek(AddDays(analysis.today, column - 1)));
+}
+
+std::string ColumnMonthDay(const SlotAnalysis& analysis, int column) {
+    return TimeText(AddDays(analysis.today, column - 1), 1, 2);
+}
+
+std::string HourLabel(int hour) {
+    return IntegerToText(hour) + "-" + IntegerToText(hour + 1);
+}
+
+std::string SumText(const SlotCell& cell) {
+    return cell.counted ? NumberToText(cell.sum) : std::string();
+}
+
+int ActivityRank(const ActivityProfile& profile, int hour) {
+    int rank = 1;
+    for (double p : profile)
+        if (p > profile[hour])
+            ++rank;
+    return rank;
+}
+
+int CrowdRank(const SlotAnalysis& analysis, int column, int hour) {
+    const double sum = analysis.cells[column - 1][hour].sum;
+    int rank = 1;
+    for (const auto& day : analysis.cells)
+        for (const SlotCell& cell : day)
+            if (cell.sum < sum)
+                ++rank;
+    return rank;
+}
+
+int PickRank(const SlotAnalysis& analysis, int column, int hour) {
+    for (size_t i = 0; i < analysis.picks.size(); ++i)
+        if (analysis.picks[i].column == column && analysis.picks[i].hour == hour)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string RecommendationText(const SlotAnalysis& analysis, const Recommendation& pick) {
+    const SlotCell& cell = analysis.cells[pick.column - 1][pick.hour];
+    return ColumnWeekday(analysis, pick.column) + " " + ColumnMonthDay(analysis, pick.column) +
+           " " + IntegerToText(pick.hour) + Gbk("时：买家活跃度排第") +
+           IntegerToText(ActivityRank(analysis.profile, pick.hour)) + Gbk("（共24个时段），") +
+           Gbk("同时段竞品") + IntegerToText(cell.count) + Gbk("件、付款数/收货数合计") +
+           NumberToText(cell.sum) + Gbk("，拥挤程度在一周168个时段中从少到多排第") +
+           IntegerToText(CrowdRank(analysis, pick.column, pick.hour));
+}
+
+std::string NothingToRecommendText() {
+    return Gbk("还没有可分析的商品（没有商品的下架时间落在这7天内），暂无推荐。");
+}
+
+double ConcentrationShare(const SlotAnalysis& analysis) {
+    if (!(analysis.totalSum > 0))
+        return 0;
+    std::vector<double> sums;
+    sums.reserve(kGridSlots);
+    for (const auto& day : analysis.cells)
+        for (const SlotCell& cell : day)
+            sums.push_back(cell.sum);
+    std::partial_sort(sums.begin(), sums.begin() + kGridHours, sums.end(), std::greater<>());
+    const double busiest = std::accumulate(sums.begin(), sums.begin() + kGridHours, 0.0);
+    return busiest / analysis.totalSum;
+}
+
+std::string ConcentrationText(const SlotAnalysis& analysis) {
+    if (!(analysis.totalSum > 0))
+        return Gbk("集中度：还没有付款数/收货数，无法判断下架时间是否重要。");
+    const double share = ConcentrationShare(analysis);
+    const std::string head =
+        Gbk("集中度：最拥挤的24个时段占全部付款数/收货数的") + Percent(share) + Gbk("，");
+    // A small tolerance keeps a share of exactly a quarter or a half in its band.
+    constexpr double kTolerance = 1e-9;
+    if (share <= 0.25 + kTolerance)
+        return head + Gbk("竞争分布均匀，下架时间对这个关键词影响不大。");
+    if (share < 0.5 - kTolerance)
+        return head + Gbk("竞争中度集中，下架时间有一定影响。");
+    std::array<int, kGridDays> days{};
+    std::iota(days.begin(), days.end(), 1);
+    std::array<double, kGridDays> daySums{};
+    for (int j = 0; j < kGridDays; ++j)
+        for (const SlotCell& cell : analysis.cells[j])
+            daySums[j] += cell.sum;
+    std::stable_sort(days.begin(), days.end(),
+                     [&](int a, int b) { return daySums[a - 1] > daySums[b - 1]; });
+    std::string names;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            names += Gbk("、");
+        names += ColumnWeekday(analysis, days[i]) + "(" + ColumnMonthDay(analysis, days[i]) + ")";
+    }
+    return head + Gbk("竞争高度集中，下架时间很重要；最拥挤的三天：") + names + Gbk("。");
+}
+
+std::vector<int> BestSellers(const SlotCell& cell, const std::vector<AnalysisRow>& rows,
+                             int limit) {
+    std::vector<int> order = cell.rows;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return std::trunc(TextToNumber(rows[a].cells[kColCount])) >
+               std::trunc(TextToNumber(rows[b].cells[kColCount]));
+    });
+    if (static_cast<int>(order.size()) > limit)
+        order.resize(static_cast<size_t>(std::max(limit, 0)));
+    return order;
+}
+
+std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<AnalysisRow>& rows,
+                        int column, int hour) {
+    const SlotCell& cell = analysis.cells[column - 1][hour];
+    std::string tip = ColumnWeekday(analysis, column) + " " + ColumnMonthDay(analysis, column) +
+                      " " + HourLabel(hour) + Gbk("时") + "\n" + Gbk("件数：") +
+                      IntegerToText(cell.count) + "\n" + Gbk("付款数/收货数：") +
+                      (cell.counted ? NumberToText(cell.sum) : Gbk("无"));
+    const std::vector<int> best = BestSellers(cell, rows, 3);
+    if (!best.empty())
+        tip += "\n" + Gbk("卖得最好的：");
+    for (size_t i = 0; i < best.size(); ++i) {
+        const ItemRow& row = rows[best[i]].cells;
+        const DateTime t = TextToDateTime(row[kColDelist]);
+        tip += "\n" + IntegerToText(static_cast<int64_t>(i) + 1) + ". " + row[kColTitle] + "  " +
+               NumberToText(std::trunc(TextToNumber(row[kColCount]))) + Gbk("人，下架 ") +
+               TimeText(t, 1, 1) + " " + TimeText(t, 1, 4);
+    }
+    return tip;
+}
+
+}  // namespace dp

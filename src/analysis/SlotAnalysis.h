@@ -1,0 +1,128 @@
+#pragma once
+// The analysis behind the slot grid: per cell the summed payments, the number
+// of items and which items; the score of every hour of the week against the
+// buyers' activity; the recommended delisting hours and how concentrated the
+// competition is. Plain data, built on the UI thread from a snapshot.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/ItemTable.h"
+#include "text/DateTime.h"
+
+namespace dp {
+
+constexpr int kGridDays = 7;
+constexpr int kGridHours = 24;
+constexpr int kGridSlots = kGridDays * kGridHours;
+constexpr int kMaxPicks = 20;
+constexpr int kDefaultPicks = 3;
+
+// One row of the item table as the analysis reads it.
+struct AnalysisRow {
+    ItemRow cells;
+    uint64_t press = 0;  // serial of the press that filled the row; later presses are larger
+};
+
+// Where a delisting time falls in the grid of the week that starts at `day0`:
+// column 1..7 and hour 0..23, or column 0 when it falls outside (a failure
+// text, the past, eight or more days ahead).
+struct SlotPlace {
+    int column = 0;
+    int hour = 0;
+};
+SlotPlace PlaceOfDelisting(const DateTime& delisting, const DateTime& day0);
+
+// Buying activity by hour of the day, summing to 1.
+using ActivityProfile = std::array<double, kGridHours>;
+const ActivityProfile& DefaultActivityProfile();
+// The figures scaled to sum 1; false when one is negative or not finite, or
+// all are 0.
+bool NormaliseProfile(const std::array<double, kGridHours>& figures, ActivityProfile& out);
+
+// [column - 1][hour]
+template <class T>
+using WeekGrid = std::array<std::array<T, kGridHours>, kGridDays>;
+
+struct SlotCell {
+    bool counted = false;   // reached by a counted item; the cell then shows its sum, "0" too
+    double sum = 0;         // summed payments (or receipts), whole numbers
+    int count = 0;          // counted items
+    std::vector<int> rows;  // indexes into the analysed rows, in their order
+};
+
+struct Recommendation {
+    int column = 1;  // 1..7
+    int hour = 0;    // 0..23
+    double score = 0;
+};
+
+struct AnalysisOptions {
+    // An item id seen in several rows counts once: the row of the latest press
+    // that has a delisting time.
+    bool countOnce = true;
+    int picks = kDefaultPicks;  // 1..20
+    ActivityProfile profile = DefaultActivityProfile();
+};
+
+struct SlotAnalysis {
+    DateTime today;  // date of column 1
+    WeekGrid<SlotCell> cells;
+    WeekGrid<double> competition;  // smoothed share of the week's payments
+    WeekGrid<double> score;
+    std::vector<Recommendation> picks;  // in rank order
+    double totalSum = 0;
+    double maxSum = 0;
+    int countedItems = 0;
+    ActivityProfile profile = DefaultActivityProfile();
+};
+
+// The whole analysis of the rows for the week that starts on today's date.
+SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& today,
+                          const AnalysisOptions& options = {});
+
+// The scores of a week of sums: c = 1/4 s(previous hour) + 1/2 s + 1/4 s(next
+// hour) in week order, wrapping from column 7 hour 23 to column 1 hour 0, s
+// the cell's share of all sums; score = (P[h] / 7) / (c + 1/168).
+void ScoreSlots(const WeekGrid<double>& sums, const ActivityProfile& profile,
+                WeekGrid<double>& competition, WeekGrid<double>& score);
+// Hours whose activity is below half the hourly mean are never recommended.
+bool HourEligible(const ActivityProfile& profile, int hour);
+// Up to k cells by score, highest first (ties: smaller column, then smaller
+// hour), at most one per day until every day has one, then a second, ...
+std::vector<Recommendation> PickSlots(const WeekGrid<double>& score, const ActivityProfile& profile,
+                                      int k);
+
+// Texts for the page, GBK.
+// The date row's weekday name and month-day of a column ("星期三", "12-16").
+std::string ColumnWeekday(const SlotAnalysis& analysis, int column);
+std::string ColumnMonthDay(const SlotAnalysis& analysis, int column);
+std::string HourLabel(int hour);  // "21-22"
+// The cell's sum as the grid shows it: "" when no counted item reached it.
+std::string SumText(const SlotCell& cell);
+// "星期三 12-16 21时：..." with the reason.
+std::string RecommendationText(const SlotAnalysis& analysis, const Recommendation& pick);
+// Shown in place of the list when no item was counted.
+std::string NothingToRecommendText();
+// Share of all summed payments that falls in the busiest 24 of the 168 hours;
+// 0 when nothing was paid.
+double ConcentrationShare(const SlotAnalysis& analysis);
+// The line on whether the delisting time matters for this keyword.
+std::string ConcentrationText(const SlotAnalysis& analysis);
+// The 1-based rank of the hour's activity among the 24 (1 = busiest).
+int ActivityRank(const ActivityProfile& profile, int hour);
+// The 1-based rank of the cell among the 168 from the least crowded (by sum).
+int CrowdRank(const SlotAnalysis& analysis, int column, int hour);
+// The recommendation's rank (1..k) of a cell, or 0.
+int PickRank(const SlotAnalysis& analysis, int column, int hour);
+
+// Indexes of the cell's rows, best-selling first (ties keep row order), at
+// most `limit`.
+std::vector<int> BestSellers(const SlotCell& cell, const std::vector<AnalysisRow>& rows, int limit);
+// Tooltip of a cell: count, sum and the three best-selling items with their
+// exact delisting minute; lines separated by "\n".
+std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<AnalysisRow>& rows,
+                        int column, int hour);
+
+}  // namespace dp

@@ -1,0 +1,41 @@
+#include "listops/GridExport.h"
+
+#include <cstdio>
+
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+
+std::string GridCsvHeader() {
+    static const std::string header = Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐");
+    return header;
+}
+
+std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour) {
+    const SlotCell& cell = analysis.cells[column - 1][hour];
+    char score[64];
+    std::snprintf(score, sizeof score, "%.4f", analysis.score[column - 1][hour]);
+    const int rank = PickRank(analysis, column, hour);
+    return ColumnMonthDay(analysis, column) + "," + ColumnWeekday(analysis, column) + "," +
+           HourLabel(hour) + "," + IntegerToText(cell.count) + "," +
+           (cell.count > 0 ? SumText(cell) : std::string()) + "," + score + "," +
+           (rank > 0 ? IntegerToText(rank) : std::string());
+}
+
+std::string GridCsvContent(const SlotAnalysis& analysis) {
+    std::string content = GridCsvHeader() + "\r\n";
+    for (int j = 1; j <= kGridDays; ++j) {
+        for (int h = 0; h < kGridHours; ++h) {
+            content += GridCsvLine(analysis, j, h);
+            content += "\r\n";
+        }
+    }
+    return content;
+}
+
+ExportResult ExportGridCsv(const SlotAnalysis& analysis, const std::filesystem::path& path) {
+    return WriteWholeFile(path, GridCsvContent(analysis));
+}
+
+}  // namespace dp

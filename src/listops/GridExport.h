@@ -1,0 +1,21 @@
+#pragma once
+// The analysis as a comma-separated file, in the item export's encoding (GBK)
+// and line ends (CR LF): one line per hour of the week.
+#include <filesystem>
+#include <string>
+
+#include "analysis/SlotAnalysis.h"
+#include "listops/CsvExport.h"
+
+namespace dp {
+
+// "日期,星期,时段,件数,付款数/收货数,得分,推荐", without a line break.
+std::string GridCsvHeader();
+// One cell's line: month-day, weekday, hour label, count, sum (empty when no
+// item), the score with four decimals, the recommendation's rank or empty.
+std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour);
+// The header and 168 lines, column 1 hour 0 first, each ending in CR LF.
+std::string GridCsvContent(const SlotAnalysis& analysis);
+ExportResult ExportGridCsv(const SlotAnalysis& analysis, const std::filesystem::path& path);
+
+}  // namespace dp

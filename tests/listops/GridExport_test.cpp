@@ -1,0 +1,110 @@
+// The analysis export: 168 lines against the grid, in GBK with CR LF, and
+// errors reported like the item export's.
+#include "listops/GridExport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+AnalysisRow Row(const std::string& id, const std::string& delist, const std::string& count) {
+    AnalysisRow row;
+    row.cells[kColDelist] = delist;
+    row.cells[kColCount] = count;
+    row.cells[kColItemId] = id;
+    return row;
+}
+
+std::vector<std::string> SplitCrLf(const std::string& content) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t at; (at = content.find("\r\n", start)) != std::string::npos; start = at + 2)
+        lines.push_back(content.substr(start, at - start));
+    EXPECT_EQ(start, content.size()) << "text after the last CR LF";
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, ',');)
+        out.push_back(field);
+    if (!line.empty() && line.back() == ',')
+        out.emplace_back();
+    return out;
+}
+
+TEST(GridExport, OneLinePerCellAgainstTheGrid) {
+    // Tuesday 16 December 2025.
+    const DateTime today = MakeDateTime(2025, 12, 16);
+    const std::vector<AnalysisRow> rows = {
+        Row("1", "2025-12-17 21:30:00", "120"),
+        Row("2", "2025-12-17 21:05:00", "3"),
+        Row("3", "2025-12-16 00:10:00", ""),
+        Row("4", "2025-12-22 23:59:00", "7"),
+    };
+    const SlotAnalysis a = AnalyseSlots(rows, today);
+    const std::string content = GridCsvContent(a);
+    ASSERT_EQ(content.find('\n'), content.find("\r\n") + 1);
+    const std::vector<std::string> lines = SplitCrLf(content);
+    ASSERT_EQ(lines.size(), 169u);
+    EXPECT_EQ(lines[0], Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐"));
+    EXPECT_EQ(lines[0], GridCsvHeader());
+    for (int j = 1; j <= 7; ++j) {
+        for (int h = 0; h < 24; ++h) {
+            SCOPED_TRACE(std::to_string(j) + "," + std::to_string(h));
+            const std::vector<std::string> f = Fields(lines[1 + (j - 1) * 24 + h]);
+            ASSERT_EQ(f.size(), 7u);
+            const SlotCell& cell = a.cells[j - 1][h];
+            EXPECT_EQ(f[0], ColumnMonthDay(a, j));
+            EXPECT_EQ(f[1], ColumnWeekday(a, j));
+            EXPECT_EQ(f[2], std::to_string(h) + "-" + std::to_string(h + 1));
+            EXPECT_EQ(f[3], std::to_string(cell.count));
+            EXPECT_EQ(f[4], SumText(cell));
+            EXPECT_EQ(f[5].size() - f[5].find('.'), 5u) << f[5];
+            EXPECT_NEAR(TextToNumber(f[5]), a.score[j - 1][h], 0.00005);
+            const int rank = PickRank(a, j, h);
+            EXPECT_EQ(f[6], rank ? std::to_string(rank) : "");
+        }
+    }
+    // Spot checks of the formats.
+    EXPECT_EQ(lines[1 + 24 + 21].rfind(Gbk("12-17,星期三,21-22,2,123,"), 0), 0u);
+    EXPECT_EQ(lines[1], Gbk("12-16,星期二,0-1,1,0,") + Fields(lines[1])[5] + ",");
+    EXPECT_EQ(Fields(lines[1 + 5])[3], "0");
+    EXPECT_EQ(Fields(lines[1 + 5])[4], "");
+    int ranked = 0;
+    for (size_t i = 1; i < lines.size(); ++i)
+        ranked += Fields(lines[i])[6].empty() ? 0 : 1;
+    EXPECT_EQ(ranked, 3);
+}
+
+TEST(GridExport, WritesTheFileOrSaysWhyNot) {
+    const fs::path dir = fs::temp_directory_path() / ("dp_grid_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const SlotAnalysis a = AnalyseSlots({}, MakeDateTime(2025, 12, 16));
+    const fs::path file = dir / "grid.csv";
+    const ExportResult ok = ExportGridCsv(a, file);
+    EXPECT_TRUE(ok.ok) << ok.errorText;
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), GridCsvContent(a));
+    const ExportResult bad = ExportGridCsv(a, dir / "missing" / "grid.csv");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_FALSE(bad.errorText.empty());
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace dp::tests
