@@ -140,25 +140,17 @@ int RunApp(int argc, char** argv) {
         return kExitNoDisplay;
     }
 
-    Endpoints endpoints = options.endpoints;
+    batch::HostChoice hosts = options;
     std::unique_ptr<sim::SimMarketplace> marketplace;
-    if (options.demo) {
-        marketplace = std::make_unique<sim::SimMarketplace>();
-        if (!marketplace->Start(0)) {
+    if (hosts.demo) {
+        marketplace = batch::StartDemo(hosts);
+        if (!marketplace) {
             PrintLine(stderr,
                       QStringLiteral("delist-planner: the demo marketplace could not start."));
             return kExitNoDisplay;
         }
-        const std::string base = marketplace->BaseUrl();
-        if (!options.searchHostSet)
-            endpoints.searchHost = base;
-        if (!options.serviceAHostSet)
-            endpoints.serviceAHost = base;
-        if (!options.serviceBHostSet)
-            endpoints.serviceBHost = base;
-        if (!options.versionHostSet)
-            endpoints.versionHost = base;
     }
+    const Endpoints endpoints = hosts.endpoints;
 
     g_previousHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication app(argc, argv);

@@ -1,32 +1,17 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
-#include <QUrl>
+#include <vector>
+
+#include "net/HostUrl.h"
 
 namespace dp::app {
 
 std::optional<QString> NormalizeHostUrl(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
+    const std::optional<std::string> url = dp::NormalizeHostUrl(text.toStdString());
+    if (!url)
         return std::nullopt;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
-        return std::nullopt;
-    const QString host = url.host(QUrl::FullyEncoded);
-    if (host.isEmpty())
-        return std::nullopt;
-    if (!url.path().isEmpty() && url.path() != QStringLiteral("/"))
-        return std::nullopt;
-    if (url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
-        return std::nullopt;
-    QString result = scheme + QStringLiteral("://");
-    result += host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
-    if (url.port() != -1) {
-        if (url.port() < 1)
-            return std::nullopt;
-        result += QStringLiteral(":%1").arg(url.port());
-    }
-    return result;
+    return QString::fromStdString(*url);
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
@@ -36,31 +21,16 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                           "Finds the hours of the week in which competing items delist."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
-    const QCommandLineOption searchHost(
-        QStringLiteral("search-host"),
-        QStringLiteral("Marketplace search host (default http://s.taobao.com)."),
-        QStringLiteral("URL"));
-    const QCommandLineOption serviceAHost(
-        QStringLiteral("service-a-host"),
-        QStringLiteral("Host of delisting-time lookup service A (none by default)."),
-        QStringLiteral("URL"));
-    const QCommandLineOption serviceBHost(
-        QStringLiteral("service-b-host"),
-        QStringLiteral("Host of delisting-time lookup service B (none by default)."),
-        QStringLiteral("URL"));
-    const QCommandLineOption versionHost(
-        QStringLiteral("version-host"),
-        QStringLiteral("Host of the version page /40.html (none by default)."),
-        QStringLiteral("URL"));
-    const QCommandLineOption demo(
-        QStringLiteral("demo"),
-        QStringLiteral("Starts the built-in demo marketplace on a free loopback port and "
-                       "points every host at it (explicit hosts still win)."));
+    std::vector<QCommandLineOption> hosts;
+    for (const batch::HostOption& host : batch::HostOptions()) {
+        hosts.emplace_back(QString::fromUtf8(host.name), QString::fromUtf8(host.description),
+                           QString::fromUtf8(batch::kHostValueName));
+    }
+    const QCommandLineOption demo(QString::fromUtf8(batch::kDemoOptionName),
+                                  QString::fromUtf8(batch::DemoOptionDescription()));
     parser.addOption(help);
-    parser.addOption(searchHost);
-    parser.addOption(serviceAHost);
-    parser.addOption(serviceBHost);
-    parser.addOption(versionHost);
+    for (const QCommandLineOption& host : hosts)
+        parser.addOption(host);
     parser.addOption(demo);
 
     CommandLine result;
@@ -86,32 +56,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return result;
     }
 
-    struct HostOption {
-        const QCommandLineOption* option;
-        std::string* target;
-        bool* set;
-    };
-    const HostOption hosts[] = {
-        {&searchHost, &result.endpoints.searchHost, &result.searchHostSet},
-        {&serviceAHost, &result.endpoints.serviceAHost, &result.serviceAHostSet},
-        {&serviceBHost, &result.endpoints.serviceBHost, &result.serviceBHostSet},
-        {&versionHost, &result.endpoints.versionHost, &result.versionHostSet},
-    };
-    for (const HostOption& host : hosts) {
-        if (!parser.isSet(*host.option))
+    for (int i = 0; i < batch::kHostOptionCount; ++i) {
+        const QCommandLineOption& host = hosts[static_cast<size_t>(i)];
+        if (!parser.isSet(host))
             continue;
-        const QString value = parser.value(*host.option);
-        const std::optional<QString> url = NormalizeHostUrl(value);
-        if (!url) {
+        if (const auto error = batch::SetHostOption(result, i, parser.value(host).toStdString())) {
             result.outcome = CommandLine::Outcome::Error;
-            result.message = QStringLiteral(
-                                 "Malformed URL for --%1: '%2' (expected http:// or https://, a "
-                                 "host and an optional port, e.g. http://127.0.0.1:8080)")
-                                 .arg(host.option->names().constFirst(), value);
+            result.message = QString::fromStdString(*error);
             return result;
         }
-        *host.target = url->toStdString();
-        *host.set = true;
     }
     result.demo = parser.isSet(demo);
     return result;

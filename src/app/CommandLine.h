@@ -5,21 +5,17 @@
 #include <QStringList>
 #include <optional>
 
+#include "batch/HostOptions.h"
 #include "model/Endpoints.h"
 
 namespace dp::app {
 
-struct CommandLine {
+// The endpoints, which of them were named, and --demo come from the host
+// options that the batch command shares.
+struct CommandLine : batch::HostChoice {
     enum class Outcome { Run, ShowHelp, Error };
     Outcome outcome = Outcome::Run;
     QString message;  // the help text, or the error for stderr
-    Endpoints endpoints;
-    bool demo = false;
-    // Which endpoints the command line named; --demo fills in the rest.
-    bool searchHostSet = false;
-    bool serviceAHostSet = false;
-    bool serviceBHostSet = false;
-    bool versionHostSet = false;
 };
 
 // `arguments` includes the program name first.

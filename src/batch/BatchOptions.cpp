@@ -1,0 +1,246 @@
+#include "batch/BatchOptions.h"
+
+#include <functional>
+
+#include "batch/Utf8.h"
+#include "text/Cp936.h"
+
+namespace dp::batch {
+
+namespace {
+
+const char* const kTryHelp = " (see 'delist-planner batch --help')";
+
+BatchOptions Failed(std::string message) {
+    BatchOptions result;
+    result.outcome = BatchOptions::Outcome::Error;
+    result.message = std::move(message) + kTryHelp;
+    return result;
+}
+
+std::string TrimSpaces(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+KeywordCheck CheckKeyword(const std::string& text) {
+    KeywordCheck check;
+    const std::optional<std::u32string> points = DecodeUtf8(text);
+    if (!points)
+        return {{}, "the keyword is not valid UTF-8"};
+    for (char32_t c : *points) {
+        if (c < 0x20 || c == 0x7F)
+            return {{}, "the keyword holds a control character"};
+    }
+    check.keyword = TrimSpaces(text);
+    if (check.keyword.empty())
+        return {{}, "the keyword is empty"};
+    // The search sends GBK; a character GBK lacks would be searched as "?".
+    if (GbkToUtf8(Utf8ToGbkText(check.keyword)) != check.keyword) {
+        return {{},
+                "the keyword '" + check.keyword +
+                    "' holds a character the marketplace's encoding (GBK) lacks"};
+    }
+    return check;
+}
+
+KeywordsFile ParseKeywordsFile(const std::string& bytes) {
+    KeywordsFile file;
+    std::string_view rest = bytes;
+    if (rest.starts_with("\xEF\xBB\xBF"))
+        rest.remove_prefix(3);
+    int lineNumber = 0;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string line(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (TrimSpaces(line).empty())
+            continue;
+        KeywordCheck check = CheckKeyword(line);
+        if (!check.error.empty()) {
+            file.keywords.clear();
+            file.error = "line " + std::to_string(lineNumber) + ": " + check.error;
+            return file;
+        }
+        file.keywords.push_back(std::move(check.keyword));
+    }
+    return file;
+}
+
+BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
+    BatchOptions result;
+    // The options that take a value, each with what it does to the result;
+    // the returned text is an error.
+    using Setter = std::function<std::string(const std::string&)>;
+    struct ValueOption {
+        std::string name;
+        Setter set;
+    };
+    std::vector<ValueOption> valued = {
+        {"keyword",
+         [&](const std::string& v) {
+             KeywordCheck check = CheckKeyword(v);
+             if (!check.error.empty())
+                 return "--keyword: " + check.error;
+             result.keywords.push_back(std::move(check.keyword));
+             return std::string();
+         }},
+        {"keywords-file",
+         [&](const std::string& v) {
+             result.keywordsFile = v;
+             return v.empty() ? std::string("--keywords-file needs a file name") : "";
+         }},
+        {"source",
+         [&](const std::string& v) {
+             if (v != "all" && v != "tmall")
+                 return "--source must be all or tmall, not '" + v + "'";
+             result.source = v == "all" ? 1 : 2;
+             return std::string();
+         }},
+        {"order",
+         [&](const std::string& v) {
+             if (v != "popularity" && v != "sales")
+                 return "--order must be popularity or sales, not '" + v + "'";
+             result.sort = v == "popularity" ? 1 : 2;
+             return std::string();
+         }},
+        {"pages",
+         [&](const std::string& v) {
+             if (v != "1" && v != "2" && v != "3")
+                 return "--pages must be 1, 2 or 3, not '" + v + "'";
+             result.pages = v[0] - '0';
+             return std::string();
+         }},
+        {"cookie-file",
+         [&](const std::string& v) {
+             result.cookieFile = v;
+             return v.empty() ? std::string("--cookie-file needs a file name") : "";
+         }},
+        {"out",
+         [&](const std::string& v) {
+             result.outDir = v;
+             return v.empty() ? std::string("--out needs a folder") : "";
+         }},
+        {"data-dir",
+         [&](const std::string& v) {
+             result.dataDir = v;
+             return v.empty() ? std::string("--data-dir needs a folder") : "";
+         }},
+    };
+    for (int i = 0; i < kHostOptionCount; ++i) {
+        valued.push_back({HostOptions()[static_cast<size_t>(i)].name, [&result, i](const auto& v) {
+                              return SetHostOption(result.hosts, i, v).value_or("");
+                          }});
+    }
+    struct FlagOption {
+        std::string name;
+        bool* target;
+    };
+    bool help = false;
+    const FlagOption flags[] = {
+        {"help", &help},
+        {kDemoOptionName, &result.hosts.demo},
+        {"merge", &result.merge},
+        {"xlsx", &result.xlsx},
+    };
+
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-h") {
+            help = true;
+            continue;
+        }
+        if (!argument.starts_with("--") || argument == "--")
+            return Failed("unexpected argument '" + argument + "'");
+        const size_t equals = argument.find('=');
+        const std::string name =
+            argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+        bool known = false;
+        for (const FlagOption& flag : flags) {
+            if (flag.name != name)
+                continue;
+            if (equals != std::string::npos)
+                return Failed("--" + name + " takes no value");
+            *flag.target = true;
+            known = true;
+        }
+        for (const ValueOption& option : valued) {
+            if (option.name != name)
+                continue;
+            std::string value;
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return Failed("--" + name + " needs a value");
+            }
+            if (const std::string error = option.set(value); !error.empty())
+                return Failed(error);
+            known = true;
+        }
+        if (!known)
+            return Failed("unknown option '--" + name + "'");
+    }
+    if (help) {
+        BatchOptions shown;
+        shown.outcome = BatchOptions::Outcome::ShowHelp;
+        shown.message = BatchHelpText();
+        return shown;
+    }
+    if (result.keywords.empty() && result.keywordsFile.empty())
+        return Failed("no keyword: give --keyword K or --keywords-file F");
+    return result;
+}
+
+std::string BatchHelpText() {
+    std::string text =
+        "Usage: delist-planner batch [options] --keyword K [--keyword K2 ...]\n"
+        "\n"
+        "Collects the competing items of each keyword, looks up their delisting times and\n"
+        "writes the results as files, without a window.\n"
+        "\n"
+        "Options:\n"
+        "  --keyword K            A keyword to collect (repeat for more).\n"
+        "  --keywords-file F      A UTF-8 file with one keyword a line.\n"
+        "  --source all|tmall     The whole marketplace or Tmall only (default all).\n"
+        "  --order popularity|sales\n"
+        "                         Sort of the search pages (default popularity).\n"
+        "  --pages 1|2|3          Search-result pages per keyword (default 3).\n"
+        "  --out DIR              Folder of the result files (default: the current folder).\n"
+        "  --merge                Also write all keywords as one accumulation:\n"
+        "                         DIR/merged-items.csv and DIR/merged-grid.csv.\n"
+        "  --xlsx                 Also write each table as an Excel workbook.\n"
+        "  --cookie-file F        The login cookie of the marketplace (a Cookie header text).\n"
+        "  --data-dir DIR         Folder of the collection store.\n";
+    for (const HostOption& host : HostOptions()) {
+        std::string line = "  --" + std::string(host.name) + " " + kHostValueName;
+        line.resize(std::max<size_t>(line.size() + 1, 25), ' ');
+        text += line + host.description + "\n";
+    }
+    text += "  --demo                 ";
+    text += DemoOptionDescription();
+    text +=
+        "\n"
+        "  -h, --help             Shows this help and exits.\n"
+        "\n"
+        "For each keyword it writes DIR/<keyword>-items.csv (the item export: GBK, CR LF)\n"
+        "and DIR/<keyword>-grid.csv (the analysis of the week's hours). Progress goes to\n"
+        "standard error.\n"
+        "\n"
+        "Exit codes: 0 all keywords done; 1 a run error (an unwritable folder, an unreadable\n"
+        "keywords file); 2 a bad option or no keyword; 3 the marketplace asked for a login\n"
+        "or a verification, or refused (the run stops there); 4 nothing collected for any\n"
+        "keyword; 130 stopped by Ctrl-C (finished keywords' files are kept).\n";
+    return text;
+}
+
+}  // namespace dp::batch

@@ -1,0 +1,51 @@
+#pragma once
+// The options of `delist-planner batch`.
+#include <string>
+#include <vector>
+
+#include "batch/HostOptions.h"
+
+namespace dp::batch {
+
+struct BatchOptions {
+    enum class Outcome { Run, ShowHelp, Error };
+    Outcome outcome = Outcome::Run;
+    std::string message;  // the help text, or the one-line error
+
+    std::vector<std::string> keywords;  // UTF-8, from --keyword, in order
+    std::string keywordsFile;           // UTF-8, one keyword a line
+    int source = 1;                     // 1 all (全网), 2 Tmall (天猫)
+    int sort = 1;                       // 1 popularity (人气), 2 sales (销量)
+    int pages = 3;                      // 1 .. 3
+    HostChoice hosts;
+    std::string cookieFile;
+    std::string outDir = ".";
+    bool merge = false;
+    bool xlsx = false;
+    std::string dataDir;  // empty: the store's default folder
+};
+
+// `arguments` are those after "batch". A keyword is required here only when
+// no keywords file is named (the file is read later).
+BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments);
+
+std::string BatchHelpText();
+
+// A keyword as typed, checked: trimmed of spaces, not empty, well-formed
+// UTF-8 without control characters, and every character one the marketplace's
+// encoding (GBK) has. The error text when it is not.
+struct KeywordCheck {
+    std::string keyword;
+    std::string error;
+};
+KeywordCheck CheckKeyword(const std::string& text);
+
+// The keywords of a keywords file: one a line (LF or CR LF), a byte-order mark
+// at the start allowed, blank lines skipped. The error names the line.
+struct KeywordsFile {
+    std::vector<std::string> keywords;
+    std::string error;
+};
+KeywordsFile ParseKeywordsFile(const std::string& bytes);
+
+}  // namespace dp::batch

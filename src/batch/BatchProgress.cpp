@@ -1,0 +1,123 @@
+#include "batch/BatchProgress.h"
+
+#include <algorithm>
+
+namespace dp::batch {
+
+namespace {
+
+constexpr int kBarWidth = 24;
+constexpr std::chrono::milliseconds kRedrawInterval{100};
+
+std::string Counts(int items, int delistTimes, int failures) {
+    return std::to_string(items) + " items, " + std::to_string(delistTimes) + " delisting times, " +
+           std::to_string(failures) + " failures";
+}
+
+}  // namespace
+
+std::string BatchProgress::Prefix() const {
+    return "[" + std::to_string(m_index) + "/" + std::to_string(m_total) + "] " + m_keyword;
+}
+
+void BatchProgress::Emit(const std::string& line) {
+    std::fputs(line.c_str(), m_out);
+    std::fputc('\n', m_out);
+    std::fflush(m_out);
+}
+
+void BatchProgress::EndBar() {
+    if (m_terminal && m_barShown) {
+        std::fputs("\r\033[K", m_out);
+        m_barShown = false;
+    }
+}
+
+void BatchProgress::KeywordStarted(int index, int total, const std::string& keyword, int pages) {
+    EndBar();
+    m_index = index;
+    m_total = total;
+    m_keyword = keyword;
+    m_pages = pages;
+    m_reportedLookups = false;
+    m_reportedTenth = -1;
+    m_lastDraw = {};
+    if (!m_terminal)
+        Emit(Prefix() + ": collecting " + std::to_string(pages) +
+             (pages == 1 ? " page" : " pages"));
+    Update({});
+}
+
+void BatchProgress::Update(const KeywordProgress& p) {
+    const int settled = p.delistTimes + p.failures;
+    if (m_terminal) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastDraw < kRedrawInterval)
+            return;
+        m_lastDraw = now;
+        const int filled =
+            p.lookingUp && p.items > 0 ? std::min(kBarWidth, settled * kBarWidth / p.items) : 0;
+        std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
+                          std::string(static_cast<size_t>(kBarWidth - filled), '-') + "]";
+        std::string text = "\r\033[K" + Prefix() + " " + bar + " ";
+        text += p.lookingUp ? std::to_string(settled) + "/" + std::to_string(p.items) +
+                                  " looked up (" + Counts(p.items, p.delistTimes, p.failures) + ")"
+                            : "collecting " + std::to_string(m_pages) + " pages, " +
+                                  std::to_string(p.items) + " items so far";
+        std::fputs(text.c_str(), m_out);
+        std::fflush(m_out);
+        m_barShown = true;
+        return;
+    }
+    if (!p.lookingUp)
+        return;
+    if (!m_reportedLookups) {
+        m_reportedLookups = true;
+        Emit(Prefix() + ": " + std::to_string(p.items) +
+             " items on the pages; looking up their delisting times");
+    }
+    // A line at every tenth of the lookups.
+    const int tenth = p.items > 0 ? settled * 10 / p.items : 10;
+    if (tenth > m_reportedTenth && tenth > 0 && tenth < 10) {
+        m_reportedTenth = tenth;
+        Emit(Prefix() + ": looked up " + std::to_string(settled) + "/" + std::to_string(p.items));
+    }
+}
+
+void BatchProgress::KeywordEnded(const KeywordOutcome& o) {
+    EndBar();
+    std::string line = Prefix() + ": " + (o.done ? "done, " : "stopped, ") +
+                       Counts(o.items, o.delistTimes, o.failures);
+    if (o.blockedPages > 0)
+        line += ", " + std::to_string(o.blockedPages) + " blocked pages";
+    Emit(line);
+    if (!o.note.empty())
+        Emit(Prefix() + ": " + o.note);
+    for (const std::string& file : o.files)
+        Emit(Prefix() + ": wrote " + file);
+}
+
+void BatchProgress::Line(const std::string& text) {
+    EndBar();
+    Emit(text);
+}
+
+void BatchProgress::Summary(const std::vector<KeywordOutcome>& outcomes, int keywords,
+                            bool stopped) {
+    EndBar();
+    KeywordOutcome total;
+    int done = 0;
+    for (const KeywordOutcome& o : outcomes) {
+        total.items += o.items;
+        total.delistTimes += o.delistTimes;
+        total.failures += o.failures;
+        total.blockedPages += o.blockedPages;
+        done += o.done ? 1 : 0;
+    }
+    Emit(std::string(stopped ? "Stopped. " : "") + "Summary: " + std::to_string(done) + " of " +
+         std::to_string(keywords) + " keywords done, " +
+         Counts(total.items, total.delistTimes, total.failures) + ", " +
+         std::to_string(total.blockedPages) + " blocked pages");
+}
+
+}  // namespace dp::batch

@@ -1,0 +1,61 @@
+#pragma once
+// Progress of a batch run on standard error: on a terminal one bar per
+// keyword, redrawn in place at most ten times a second; otherwise (a log, a
+// pipe) one plain line per step.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace dp::batch {
+
+// Where one keyword stands.
+struct KeywordProgress {
+    bool lookingUp = false;  // the pages are in and the lookups run
+    int items = 0;           // rows with an item
+    int delistTimes = 0;     // rows with a delisting time
+    int failures = 0;        // rows whose lookup ended in a failure text
+};
+
+// What one keyword came to.
+struct KeywordOutcome {
+    std::string keyword;  // UTF-8
+    int items = 0;
+    int delistTimes = 0;
+    int failures = 0;
+    int blockedPages = 0;
+    bool done = false;               // collected, looked up and written
+    std::vector<std::string> files;  // written, in order
+    std::string note;                // what went wrong, for the seller (UTF-8)
+};
+
+class BatchProgress {
+  public:
+    BatchProgress(FILE* out, bool terminal) : m_out(out), m_terminal(terminal) {}
+
+    void KeywordStarted(int index, int total, const std::string& keyword, int pages);
+    void Update(const KeywordProgress& progress);
+    void KeywordEnded(const KeywordOutcome& outcome);
+    // A line of its own (a problem, a note), outside any bar.
+    void Line(const std::string& text);
+    void Summary(const std::vector<KeywordOutcome>& outcomes, int keywords, bool stopped);
+
+  private:
+    void Emit(const std::string& line);
+    void EndBar();
+    std::string Prefix() const;
+
+    FILE* m_out;
+    bool m_terminal;
+    int m_index = 0;
+    int m_total = 0;
+    int m_pages = 0;
+    std::string m_keyword;
+    bool m_barShown = false;
+    std::chrono::steady_clock::time_point m_lastDraw{};
+    // Plain lines: the step last reported.
+    bool m_reportedLookups = false;
+    int m_reportedTenth = -1;
+};
+
+}  // namespace dp::batch

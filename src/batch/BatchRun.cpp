@@ -1,0 +1,235 @@
+#include "batch/BatchRun.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "batch/BatchWindow.h"
+#include "batch/SafeFileName.h"
+#include "collect/CollectJobs.h"
+#include "listops/CsvExport.h"
+#include "lookup/LookupDispatch.h"
+#include "model/Session.h"
+#include "net/WebRequest.h"
+#include "text/Cp936.h"
+
+namespace dp::batch {
+
+namespace {
+
+// How often the progress is redrawn while a keyword's work runs.
+constexpr std::chrono::milliseconds kProgressInterval{100};
+// How long the end of a run waits for threads still winding down, as the
+// window's close does.
+constexpr std::chrono::milliseconds kCloseWait{1500};
+
+bool HasItem(const ItemRow& row) {
+    return !(row[kColItemId].empty() && row[kColAddress].empty());
+}
+
+bool IsFailure(const std::string& delist) {
+    static const std::string connectionError = Gbk("连接错误！");
+    static const std::string timeError = Gbk("错误时间！");
+    return delist == connectionError || delist == timeError;
+}
+
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
+
+}  // namespace
+
+std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::path temporary = path;
+    temporary += ".part-" + std::to_string(::getpid());
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file)
+        return SystemReason(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                         std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    const int writeError = errno;
+    if (std::fclose(file) != 0 || !written) {
+        const int error = written ? errno : writeError;
+        std::remove(temporary.c_str());
+        return SystemReason(error);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        return SystemReason(error);
+    }
+    return {};
+}
+
+BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
+    : m_plan(std::move(plan)),
+      m_progress(progress),
+      m_window(std::make_shared<BatchWindow>()),
+      m_session(std::make_shared<Session>(m_window, m_plan.endpoints)) {
+    // The hand-over to the lookups, as the window routes its feedback event;
+    // the handler does not keep the session alive.
+    std::weak_ptr<Session> weak = m_session;
+    m_window->SetFeedbackHandler([weak](int argument) {
+        if (auto session = weak.lock())
+            DispatchLookups(session, argument);
+    });
+}
+
+BatchRunner::~BatchRunner() = default;
+
+void BatchRunner::Cancel() {
+    m_cancelled = true;
+    m_session->BeginClosing();
+    // Requests in flight end at once; the process ends after the run.
+    SetRequestsCancelled(true);
+    m_window->Wake();
+}
+
+int BatchRunner::ThreadsLeft() const {
+    return m_session->LiveThreads();
+}
+
+std::vector<ItemRow> BatchRunner::ItemRows(int firstRow) const {
+    std::vector<ItemRow> rows = m_session->Table().Snapshot();
+    rows.erase(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), firstRow));
+    std::erase_if(rows, [](const ItemRow& row) { return !HasItem(row); });
+    return rows;
+}
+
+KeywordProgress BatchRunner::Measure(int firstRow) const {
+    KeywordProgress p;
+    p.lookingUp = m_window->FeedbackCount() > 0;
+    for (const ItemRow& row : ItemRows(firstRow)) {
+        ++p.items;
+        if (IsFailure(row[kColDelist]))
+            ++p.failures;
+        else if (!row[kColDelist].empty())
+            ++p.delistTimes;
+    }
+    return p;
+}
+
+bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
+                            KeywordOutcome& outcome) {
+    const std::filesystem::path path = m_plan.outDir / name;
+    if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
+        outcome.note = "cannot write " + path.string() + ": " + error;
+        return false;
+    }
+    outcome.files.push_back(path.string());
+    return true;
+}
+
+bool BatchRunner::WriteTable(const std::vector<ItemRow>& rows, const std::string& stem,
+                             KeywordOutcome& outcome) {
+    return WriteFile(stem + "-items.csv", CsvContent(rows), outcome);
+}
+
+BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string& stem) {
+    const std::string& keyword = m_plan.keywords[index];
+    KeywordOutcome& outcome = m_outcomes.emplace_back();
+    outcome.keyword = keyword;
+    m_progress.KeywordStarted(static_cast<int>(index) + 1, static_cast<int>(m_plan.keywords.size()),
+                              keyword, m_plan.pages);
+
+    // Each keyword is one press; without --merge on a cleared table, as a
+    // seller who clears the list before the next keyword.
+    m_window->SetChoices(Utf8ToGbkText(keyword), m_plan.source, m_plan.sort, m_plan.pages);
+    m_window->TakeMessages();
+    const int feedbackBefore = m_window->FeedbackCount();
+    int firstRow = 0;
+    m_window->OnUi([&] {
+        if (!m_plan.merge)
+            ClearTable(*m_session);
+        firstRow = m_session->Table().RowCount();
+        Collect(m_session);
+    });
+
+    static const std::string finishedFlag = Gbk("已结束");
+    auto finished = [&] {
+        return m_window->FlagCaption() == finishedFlag && m_session->Work().Outstanding() == 0;
+    };
+    while (!m_cancelled && !finished()) {
+        m_window->WaitFor([&] { return m_cancelled || finished(); }, kProgressInterval);
+        KeywordProgress p = Measure(firstRow);
+        p.lookingUp = m_window->FeedbackCount() > feedbackBefore;
+        m_progress.Update(p);
+    }
+    const KeywordProgress last = Measure(firstRow);
+    outcome.items = last.items;
+    outcome.delistTimes = last.delistTimes;
+    outcome.failures = last.failures;
+    if (m_cancelled) {
+        m_progress.KeywordEnded(outcome);
+        return KeywordEnd::Stopped;
+    }
+    // The completion's message; only the one that reports a problem is news.
+    for (const std::string& message : m_window->TakeMessages()) {
+        if (message != Session::CompletionText())
+            outcome.note += (outcome.note.empty() ? "" : " ") + GbkToUtf8(message);
+    }
+    if (outcome.items == 0) {
+        // Nothing is written, so an earlier run's files of this keyword stay.
+        m_progress.KeywordEnded(outcome);
+        return KeywordEnd::Empty;
+    }
+
+    const std::vector<ItemRow> rows = ItemRows(firstRow);
+    bool written = WriteTable(rows, stem, outcome);
+    if (written && m_plan.merge) {
+        // Rewritten after every keyword, so a stopped run keeps the
+        // accumulation of the keywords done so far.
+        written = WriteTable(ItemRows(0), kMergedStem, outcome);
+    }
+    outcome.done = written;
+    m_progress.KeywordEnded(outcome);
+    return written ? KeywordEnd::Done : KeywordEnd::WriteFailed;
+}
+
+int BatchRunner::Run() {
+    const std::vector<std::string> stems = DistinctFileStems(m_plan.keywords, {kMergedStem});
+    std::error_code ec;
+    std::filesystem::create_directories(m_plan.outDir, ec);
+    if (ec) {
+        m_progress.Line("delist-planner batch: cannot create the folder " + m_plan.outDir.string() +
+                        ": " + ec.message());
+        return kExitRunError;
+    }
+    // Found out before the marketplace is asked for anything.
+    const std::filesystem::path probe =
+        m_plan.outDir / (".delist-planner-probe-" + std::to_string(::getpid()));
+    if (const std::string error = WriteFileAtomically(probe, {}); !error.empty()) {
+        m_progress.Line("delist-planner batch: cannot write into the folder " +
+                        m_plan.outDir.string() + ": " + error);
+        return kExitRunError;
+    }
+    std::filesystem::remove(probe, ec);
+
+    int code = kExitDone;
+    bool anyItems = false;
+    for (size_t i = 0; i < m_plan.keywords.size() && !m_cancelled; ++i) {
+        const KeywordEnd end = RunKeyword(i, stems[i]);
+        anyItems = anyItems || m_outcomes.back().items > 0;
+        if (end == KeywordEnd::WriteFailed) {
+            code = kExitRunError;
+            break;
+        }
+    }
+    if (m_cancelled)
+        code = kExitInterrupted;
+    else if (code == kExitDone && !anyItems)
+        code = kExitNothingCollected;
+    m_progress.Summary(m_outcomes, static_cast<int>(m_plan.keywords.size()), m_cancelled);
+
+    // What still runs (only after a stop) ends promptly once the session closes.
+    m_session->BeginClosing();
+    if (m_session->WaitForThreads(kCloseWait) && m_cancelled)
+        SetRequestsCancelled(false);  // nothing of this run is left to cancel
+    return code;
+}
+
+}  // namespace dp::batch

@@ -1,0 +1,85 @@
+#pragma once
+// The batch run: for each keyword in turn, a press of the collect button on a
+// session without a window, the lookups it hands over to, and the result
+// files once its work has ended.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/BatchProgress.h"
+#include "model/Endpoints.h"
+#include "model/ItemTable.h"
+
+namespace dp {
+class Session;
+}
+
+namespace dp::batch {
+
+class BatchWindow;
+
+// Exit codes of the batch command.
+constexpr int kExitDone = 0;
+constexpr int kExitRunError = 1;
+constexpr int kExitBadOption = 2;
+constexpr int kExitBlocked = 3;
+constexpr int kExitNothingCollected = 4;
+constexpr int kExitInterrupted = 130;
+
+struct BatchPlan {
+    std::vector<std::string> keywords;  // UTF-8, checked, distinct
+    int source = 1;
+    int sort = 1;
+    int pages = 3;
+    Endpoints endpoints;
+    std::filesystem::path outDir = ".";
+    bool merge = false;
+    bool xlsx = false;
+};
+
+// The name of the merged files ("merged-items.csv"); no keyword's files take it.
+inline constexpr const char* kMergedStem = "merged";
+
+class BatchRunner {
+  public:
+    BatchRunner(BatchPlan plan, BatchProgress& progress);
+    ~BatchRunner();
+    BatchRunner(const BatchRunner&) = delete;
+    BatchRunner& operator=(const BatchRunner&) = delete;
+
+    // Runs every keyword and returns the exit code. Once.
+    int Run();
+    // Stops the run promptly (any thread, also before Run): the work of the
+    // current keyword ends, files already written stay, Run returns 130.
+    void Cancel();
+
+    const std::vector<KeywordOutcome>& Outcomes() const { return m_outcomes; }
+    // Threads of the run that had not ended when Run returned.
+    int ThreadsLeft() const;
+
+  private:
+    enum class KeywordEnd { Done, Empty, Stopped, WriteFailed };
+    KeywordEnd RunKeyword(size_t index, const std::string& stem);
+    KeywordProgress Measure(int firstRow) const;
+    // The rows with an item from firstRow on, as they stand.
+    std::vector<ItemRow> ItemRows(int firstRow) const;
+    bool WriteTable(const std::vector<ItemRow>& rows, const std::string& stem,
+                    KeywordOutcome& outcome);
+    bool WriteFile(const std::string& name, const std::string& bytes, KeywordOutcome& outcome);
+
+    BatchPlan m_plan;
+    BatchProgress& m_progress;
+    std::shared_ptr<BatchWindow> m_window;
+    std::shared_ptr<Session> m_session;
+    std::atomic<bool> m_cancelled{false};
+    std::vector<KeywordOutcome> m_outcomes;
+};
+
+// Writes `bytes` as the file `path` in one step: into a temporary file beside
+// it, then renamed over it, so an interrupted run never leaves half a file.
+// The system's reason on failure, else "".
+std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace dp::batch
