@@ -1,0 +1,137 @@
+// The options of the batch command and its keywords file.
+#include <gtest/gtest.h>
+
+#include "batch/BatchOptions.h"
+
+namespace dp::tests {
+namespace {
+
+using batch::BatchOptions;
+using batch::ParseBatchOptions;
+
+TEST(BatchOptions, ChoicesAndHostsAreRead) {
+    const BatchOptions none = ParseBatchOptions({"--keyword", "连衣裙"});
+    ASSERT_EQ(none.outcome, BatchOptions::Outcome::Run) << none.message;
+    EXPECT_EQ(none.keywords, std::vector<std::string>{"连衣裙"});
+    EXPECT_EQ(none.source, 1);
+    EXPECT_EQ(none.sort, 1);
+    EXPECT_EQ(none.pages, 3);
+    EXPECT_EQ(none.outDir, ".");
+    EXPECT_EQ(none.hosts.endpoints.searchHost, "http://s.taobao.com");
+    EXPECT_FALSE(none.merge || none.xlsx || none.hosts.demo);
+
+    const BatchOptions all = ParseBatchOptions({"--keyword",
+                                                " 连衣裙 ",
+                                                "--keyword=半身裙",
+                                                "--keywords-file",
+                                                "k.txt",
+                                                "--source",
+                                                "tmall",
+                                                "--order=sales",
+                                                "--pages",
+                                                "1",
+                                                "--out",
+                                                "results/",
+                                                "--merge",
+                                                "--xlsx",
+                                                "--cookie-file",
+                                                "c.txt",
+                                                "--data-dir",
+                                                "store",
+                                                "--search-host",
+                                                "http://127.0.0.1:1/",
+                                                "--service-a-host=HTTP://127.0.0.1:2",
+                                                "--demo"});
+    ASSERT_EQ(all.outcome, BatchOptions::Outcome::Run) << all.message;
+    EXPECT_EQ(all.keywords, (std::vector<std::string>{"连衣裙", "半身裙"}));
+    EXPECT_EQ(all.keywordsFile, "k.txt");
+    EXPECT_EQ(all.source, 2);
+    EXPECT_EQ(all.sort, 2);
+    EXPECT_EQ(all.pages, 1);
+    EXPECT_EQ(all.outDir, "results/");
+    EXPECT_TRUE(all.merge && all.xlsx && all.hosts.demo);
+    EXPECT_EQ(all.cookieFile, "c.txt");
+    EXPECT_EQ(all.dataDir, "store");
+    EXPECT_EQ(all.hosts.endpoints.searchHost, "http://127.0.0.1:1");
+    EXPECT_EQ(all.hosts.endpoints.serviceAHost, "http://127.0.0.1:2");
+    EXPECT_TRUE(all.hosts.set[0] && all.hosts.set[1]);
+    EXPECT_FALSE(all.hosts.set[2] || all.hosts.set[3]);
+}
+
+TEST(BatchOptions, MistakesGiveOneLineNamingThem) {
+    const struct {
+        std::vector<std::string> args;
+        const char* mentions;
+    } cases[] = {
+        {{}, "no keyword"},
+        {{"--merge"}, "no keyword"},
+        {{"--keyword"}, "--keyword needs a value"},
+        {{"--keyword", ""}, "empty"},
+        {{"--keyword", "  "}, "empty"},
+        {{"--keyword", "a\nb"}, "control character"},
+        {{"--keyword", "\xFF"}, "UTF-8"},
+        {{"--keyword", "😀"}, "GBK"},
+        {{"--keyword", "k", "--source", "tb"}, "--source must be all or tmall"},
+        {{"--keyword", "k", "--order", "price"}, "--order must be popularity or sales"},
+        {{"--keyword", "k", "--pages", "4"}, "--pages must be 1, 2 or 3"},
+        {{"--keyword", "k", "--pages", "02"}, "--pages must be 1, 2 or 3"},
+        {{"--keyword", "k", "--merge=yes"}, "--merge takes no value"},
+        {{"--keyword", "k", "--bogus"}, "unknown option '--bogus'"},
+        {{"--keyword", "k", "stray"}, "unexpected argument 'stray'"},
+        {{"--keyword", "k", "-x"}, "unexpected argument '-x'"},
+        {{"--keyword", "k", "--search-host", "ftp://x"}, "--search-host"},
+        {{"--keyword", "k", "--version-host=http://x/40.html"}, "--version-host"},
+        {{"--keyword", "k", "--out", ""}, "--out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        const BatchOptions result = ParseBatchOptions(c.args);
+        EXPECT_EQ(result.outcome, BatchOptions::Outcome::Error);
+        EXPECT_NE(result.message.find(c.mentions), std::string::npos) << result.message;
+        EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
+    }
+}
+
+TEST(BatchOptions, HelpNamesEveryOption) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--keyword", "k", "--help"}}) {
+        const BatchOptions help = ParseBatchOptions(args);
+        ASSERT_EQ(help.outcome, BatchOptions::Outcome::ShowHelp);
+        for (const char* option :
+             {"--keyword", "--keywords-file", "--source", "--order", "--pages", "--out", "--merge",
+              "--xlsx", "--cookie-file", "--data-dir", "--search-host", "--service-a-host",
+              "--service-b-host", "--version-host", "--demo", "--help", "130"}) {
+            EXPECT_NE(help.message.find(option), std::string::npos) << option;
+        }
+    }
+}
+
+TEST(BatchOptions, KeywordsFileOneALine) {
+    const struct {
+        std::string bytes;
+        std::vector<std::string> keywords;
+        const char* error;  // a part of it, or nullptr
+    } cases[] = {
+        {"连衣裙\n半身裙\n", {"连衣裙", "半身裙"}, nullptr},
+        {"\xEF\xBB\xBF连衣裙\r\n\r\n  半身裙 \r\n", {"连衣裙", "半身裙"}, nullptr},
+        {"last without a line end", {"last without a line end"}, nullptr},
+        {"", {}, nullptr},
+        {"\n \n", {}, nullptr},
+        {"ok\n\xFF\xFE\n", {}, "line 2: the keyword is not valid UTF-8"},
+        {"ok\nok2\nsmile 😀\n", {}, "line 3"},
+        {"a\tb\n", {}, "line 1: the keyword holds a control character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const batch::KeywordsFile file = batch::ParseKeywordsFile(c.bytes);
+        EXPECT_EQ(file.keywords, c.keywords);
+        if (c.error) {
+            EXPECT_NE(file.error.find(c.error), std::string::npos) << file.error;
+        } else {
+            EXPECT_EQ(file.error, "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dp::tests

@@ -1,0 +1,180 @@
+// The batch run against the simulated marketplace, in process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "BatchTestSupport.h"
+#include "batch/BatchRun.h"
+#include "collect/CollectJob.h"
+#include "listops/CsvExport.h"
+#include "model/Session.h"
+#include "sim/PageMarkup.h"
+#include "sim/SimMarketplace.h"
+#include "text/Cp936.h"
+#include "text/Text.h"
+
+namespace dp::tests {
+namespace {
+
+using batch::BatchPlan;
+using batch::BatchProgress;
+using batch::BatchRunner;
+
+// The rows one press of `keyword` writes, as the marketplace lists its items:
+// numbered from `firstNumber` on through the press's reserved rows, with the
+// delisting time as lookup service A gives it.
+std::vector<ItemRow> ExpectedRows(const sim::SimMarketplace& sim, const std::string& keyword,
+                                  int source, int sort, int pages, int firstNumber) {
+    std::vector<ItemRow> rows;
+    for (int page = 1; page <= pages; ++page) {
+        auto items = sim.SearchItems(Gbk(keyword), source, sort, (page - 1) * 44);
+        items.resize(std::min<size_t>(items.size(), PageRunLength(source, sort, page)));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const sim::SimItem& item = items[i];
+            const int number = firstNumber + PageOffset(source, sort, page) + static_cast<int>(i);
+            rows.push_back({std::to_string(number), std::to_string(page), item.title, item.price,
+                            item.count, item.seller,
+                            Replace(sim::MarketTimeText(item.delistUnixSeconds), "-", "/"),
+                            item.address, item.id});
+        }
+    }
+    return rows;
+}
+
+class BatchRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.Start());
+        plan.endpoints.searchHost = sim.BaseUrl();
+        plan.endpoints.serviceAHost = sim.BaseUrl();
+        plan.endpoints.serviceBHost = sim.BaseUrl();
+        plan.outDir = out.Path();
+        log = std::tmpfile();
+    }
+    void TearDown() override {
+        if (log)
+            std::fclose(log);
+        sim.Stop();
+    }
+
+    int Run() {
+        BatchProgress progress(log, false);
+        BatchRunner runner(plan, progress);
+        const int code = runner.Run();
+        outcomes = runner.Outcomes();
+        EXPECT_EQ(runner.ThreadsLeft(), 0);
+        return code;
+    }
+    std::string Log() {
+        std::fflush(log);
+        std::rewind(log);
+        std::string text;
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, log))
+            text.append(buffer, n);
+        return text;
+    }
+    std::string File(const std::string& name) { return ReadFileBytes(out.Path() / name); }
+    int SearchRequests() {
+        int n = 0;
+        for (const sim::RequestRecord& r : sim.RequestLog())
+            n += r.path == "/search" ? 1 : 0;
+        return n;
+    }
+
+    sim::SimMarketplace sim;
+    ScratchFolder out;
+    BatchPlan plan;
+    FILE* log = nullptr;
+    std::vector<batch::KeywordOutcome> outcomes;
+};
+
+TEST_F(BatchRunTest, EachKeywordsItemsAreWrittenAsTheMarketplaceListsThem) {
+    const struct { int source, sort, pages; } choices[] = {{1, 1, 3}, {2, 2, 2}};
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.source * 100 + c.sort * 10 + c.pages);
+        plan.keywords = {"连衣裙", "半身裙"};
+        plan.source = c.source;
+        plan.sort = c.sort;
+        plan.pages = c.pages;
+        sim.ClearRequestLog();
+        ASSERT_EQ(Run(), batch::kExitDone) << Log();
+        for (const std::string& keyword : plan.keywords) {
+            SCOPED_TRACE(keyword);
+            const auto rows = ExpectedRows(sim, keyword, c.source, c.sort, c.pages, 1);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(File(keyword + "-items.csv"), CsvContent(rows));
+        }
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_TRUE(outcomes[0].done && outcomes[1].done);
+        EXPECT_EQ(outcomes[1].items, ReservedRows(c.source, c.sort, c.pages));
+        EXPECT_EQ(outcomes[1].delistTimes, outcomes[1].items);
+        EXPECT_EQ(SearchRequests(), 2 * c.pages);
+        for (const sim::RequestRecord& r : sim.RequestLog()) {
+            if (r.path != "/search")
+                continue;
+            EXPECT_NE(r.query.find(c.source == 1 ? "tab=all" : "tab=mall"), std::string::npos);
+            EXPECT_NE(r.query.find(c.sort == 1 ? "renqi-desc" : "sale-desc"), std::string::npos);
+        }
+    }
+    const std::string log = Log();
+    EXPECT_NE(log.find("[1/2] 连衣裙: collecting 3 pages"), std::string::npos) << log;
+    EXPECT_NE(log.find("[2/2] 半身裙: done, 88 items, 88 delisting times, 0 failures"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Summary: 2 of 2 keywords done, 176 items"), std::string::npos) << log;
+}
+
+TEST_F(BatchRunTest, MergeNumbersTheRowsOnThroughTheKeywords) {
+    plan.keywords = {"连衣裙", "半身裙"};
+    plan.pages = 2;
+    plan.merge = true;
+    ASSERT_EQ(Run(), batch::kExitDone) << Log();
+    // The second press's rows follow the 92 rows the first one reserved.
+    const auto first = ExpectedRows(sim, "连衣裙", 1, 1, 2, 1);
+    const auto second = ExpectedRows(sim, "半身裙", 1, 1, 2, 93);
+    EXPECT_EQ(File("连衣裙-items.csv"), CsvContent(first));
+    EXPECT_EQ(File("半身裙-items.csv"), CsvContent(second));
+    auto all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    EXPECT_EQ(File("merged-items.csv"), CsvContent(all));
+}
+
+TEST_F(BatchRunTest, NothingCollectedForAnyKeywordWritesNothing) {
+    plan.keywords = {"连衣裙", "半身裙"};
+    plan.pages = 1;
+    sim.SetBlocked(true);
+    EXPECT_EQ(Run(), batch::kExitNothingCollected);
+    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].note, GbkToUtf8(Session::NoItemsText()));
+    EXPECT_FALSE(outcomes[0].done);
+}
+
+TEST_F(BatchRunTest, AFolderThatCannotBeWrittenStopsBeforeAnyRequest) {
+    const std::filesystem::path file = out.Path() / "a-file";
+    { std::ofstream(file) << "x"; }
+    plan.keywords = {"连衣裙"};
+    for (const std::filesystem::path& folder : {file / "sub", file}) {
+        SCOPED_TRACE(folder.string());
+        plan.outDir = folder;
+        EXPECT_EQ(Run(), batch::kExitRunError);
+        EXPECT_NE(Log().find("delist-planner batch: cannot"), std::string::npos) << Log();
+    }
+    EXPECT_TRUE(sim.RequestLog().empty());
+}
+
+TEST_F(BatchRunTest, FilesAreWrittenWholeOrNotAtAll) {
+    const std::filesystem::path path = out.Path() / "f.csv";
+    EXPECT_EQ(batch::WriteFileAtomically(path, "new"), "");
+    EXPECT_EQ(File("f.csv"), "new");
+    EXPECT_NE(batch::WriteFileAtomically(out.Path() / "missing" / "f.csv", "x"), "");
+    // Nothing but the file itself is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(out.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+}  // namespace dp::tests

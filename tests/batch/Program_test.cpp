@@ -1,0 +1,128 @@
+// The batch command through the built program: no display, exit codes,
+// Ctrl-C.
+#ifdef DP_APP_BINARY
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BatchTestSupport.h"
+#include "ChildProcess.h"
+#include "lookup/DelistLookup.h"
+#include "sim/SimMarketplace.h"
+
+namespace dp::tests {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+std::vector<std::string> Batch(std::vector<std::string> args) {
+    args.insert(args.begin(), {DP_APP_BINARY, "batch"});
+    return args;
+}
+
+int Lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(BatchProgram, DemoKeywordsAreWrittenWithoutADisplay) {
+    ScratchFolder scratch;
+    const std::string out = (scratch.Path() / "results").string() + "/";
+    ChildProcess child(
+        Batch({"--demo", "--keyword", "连衣裙", "--keyword", "半身裙", "--out", out}), kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Wait(60s), 0) << child.Err();
+    for (const char* name : {"连衣裙-items.csv", "半身裙-items.csv"}) {
+        const std::string content = ReadFileBytes(std::filesystem::path(out) / name);
+        // The header and the 136 rows of three pages, each line ended by CR LF.
+        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 137) << name;
+    }
+    // Progress in plain lines (standard error is a pipe here), then the summary.
+    EXPECT_NE(child.Err().find("[1/2] 连衣裙: collecting 3 pages"), std::string::npos);
+    EXPECT_NE(child.Err().find("[2/2] 半身裙: done, 136 items"), std::string::npos);
+    EXPECT_NE(child.Err().find("Summary: 2 of 2 keywords done, 272 items"), std::string::npos);
+    EXPECT_EQ(child.Err().find("\r"), std::string::npos);
+    EXPECT_EQ(child.Out(), "");
+}
+
+TEST(BatchProgram, BadOptionsExitTwoWithOneClearLine) {
+    const std::vector<std::string> cases[] = {
+        {},
+        {"--keyword"},
+        {"--keyword", "k", "--pages", "9"},
+        {"--keyword", "k", "--bogus"},
+        {"--keyword", "k", "--search-host", "not a url"},
+    };
+    for (const auto& args : cases) {
+        ChildProcess child(Batch(args), kNoDisplay);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(20s), 2) << child.Err();
+        EXPECT_EQ(Lines(child.Err()), 1) << child.Err();
+        EXPECT_TRUE(child.Err().starts_with("delist-planner batch: ")) << child.Err();
+    }
+}
+
+TEST(BatchProgram, AnUnreadableKeywordsFileIsARunError) {
+    ScratchFolder scratch;
+    const std::filesystem::path bad = scratch.Path() / "bad.txt";
+    { std::ofstream(bad, std::ios::binary) << "ok\n\xFF\n"; }
+    for (const std::filesystem::path& file : {scratch.Path() / "missing.txt", bad}) {
+        ChildProcess child(Batch({"--keywords-file", file.string()}), kNoDisplay);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(20s), 1) << child.Err();
+        EXPECT_EQ(Lines(child.Err()), 1) << child.Err();
+        EXPECT_NE(child.Err().find(file.string()), std::string::npos) << child.Err();
+    }
+}
+
+TEST(BatchProgram, HelpGoesToStandardOutput) {
+    ChildProcess child(Batch({"--help"}), kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(20s), 0);
+    EXPECT_NE(child.Out().find("--keywords-file"), std::string::npos);
+    EXPECT_EQ(child.Err(), "");
+}
+
+TEST(BatchProgram, CtrlCDuringTheLookupsStopsPromptlyAndKeepsWhatIsWritten) {
+    // Every lookup answer takes a while, so the second keyword's lookups are
+    // still running when Ctrl-C comes.
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    sim.SetLatencyMs(sim::Endpoint::ServiceA, 300);
+    ScratchFolder out;
+    const std::string host = sim.BaseUrl();
+    ChildProcess child(Batch({"--keyword", "连衣裙", "--keyword", "半身裙", "--pages", "1", "--out",
+                              out.Path().string(), "--search-host", host, "--service-a-host", host,
+                              "--service-b-host", host}),
+                       kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitFor(
+        [&] {
+            return child.Err().find("[2/2] 半身裙: 48 items on the pages") != std::string::npos;
+        },
+        60s))
+        << child.Err();
+    const auto lookups = [&] {
+        int n = 0;
+        for (const sim::RequestRecord& r : sim.RequestLog())
+            n += r.path == kServiceAPath ? 1 : 0;
+        return n;
+    };
+    const int before = lookups();
+    const auto start = std::chrono::steady_clock::now();
+    child.Signal(SIGINT);
+    EXPECT_EQ(child.Wait(10s), 130) << child.Err();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Requests already asked may still arrive, but no new round starts.
+    EXPECT_LE(lookups(), before + 10);
+    EXPECT_TRUE(std::filesystem::exists(out.Path() / "连衣裙-items.csv"));
+    EXPECT_FALSE(std::filesystem::exists(out.Path() / "半身裙-items.csv"));
+    EXPECT_NE(child.Err().find("Stopped. Summary: 1 of 2 keywords done"), std::string::npos)
+        << child.Err();
+    sim.Stop();
+}
+
+}  // namespace
+}  // namespace dp::tests
+#endif
