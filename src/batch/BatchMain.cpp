@@ -148,6 +148,7 @@ int BatchMain(int argc, char** argv) {
     plan.outDir = options.outDir;
     plan.merge = options.merge;
     plan.xlsx = options.xlsx;
+    plan.dataDir = options.dataDir;
 
     std::unique_ptr<sim::SimMarketplace> demo;
     if (options.hosts.demo) {

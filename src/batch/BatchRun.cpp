@@ -15,6 +15,9 @@
 #include "lookup/LookupDispatch.h"
 #include "model/Session.h"
 #include "net/WebRequest.h"
+#include "store/CollectionStore.h"
+#include "store/PressRecorder.h"
+#include "text/Clock.h"
 #include "text/Cp936.h"
 
 namespace dp::batch {
@@ -39,6 +42,10 @@ bool IsFailure(const std::string& delist) {
 
 std::string SystemReason(int error) {
     return std::strerror(error);
+}
+
+int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -80,6 +87,31 @@ BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
 }
 
 BatchRunner::~BatchRunner() = default;
+
+void BatchRunner::OpenStore() {
+    if (!m_plan.useStore)
+        return;
+    const std::filesystem::path folder = m_plan.dataDir.empty() ? DefaultDataDir() : m_plan.dataDir;
+    CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(folder));
+    if (!opened.message.empty())
+        m_progress.Line("delist-planner batch: " + GbkToUtf8(opened.message));
+    if (opened.store && !opened.store->ReadOnly()) {
+        m_store = std::move(opened.store);
+        m_recorder = std::make_unique<PressRecorder>();
+    }
+}
+
+void BatchRunner::SaveCollection(KeywordOutcome& outcome) {
+    if (!m_recorder)
+        return;
+    for (const Collection& collection : m_recorder->TakeEnded(m_session->Table(), UnixNow())) {
+        const StoreResult saved = m_store->Save(collection);
+        if (!saved.ok) {
+            // The files are what the seller asked for; history is a bonus.
+            outcome.note += (outcome.note.empty() ? "" : " ") + GbkToUtf8(saved.message);
+        }
+    }
+}
 
 void BatchRunner::Cancel() {
     m_cancelled = true;
@@ -142,11 +174,25 @@ BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string&
     m_window->TakeMessages();
     const int feedbackBefore = m_window->FeedbackCount();
     int firstRow = 0;
+    const int64_t started = UnixNow();
     m_window->OnUi([&] {
+        ItemTable& table = m_session->Table();
         if (!m_plan.merge)
             ClearTable(*m_session);
-        firstRow = m_session->Table().RowCount();
+        firstRow = table.RowCount();
         Collect(m_session);
+        if (m_recorder) {
+            std::vector<RowId> rows;
+            for (int n = firstRow; n < table.RowCount(); ++n)
+                rows.push_back(table.IdAt(n));
+            CollectionInfo info;
+            info.keyword = Utf8ToGbkText(keyword);
+            info.source = m_plan.source;
+            info.sort = m_plan.sort;
+            info.pages = m_plan.pages;
+            info.startedUnix = started;
+            m_recorder->Begin(std::move(info), std::move(rows));
+        }
     });
 
     static const std::string finishedFlag = Gbk("已结束");
@@ -163,6 +209,8 @@ BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string&
     outcome.items = last.items;
     outcome.delistTimes = last.delistTimes;
     outcome.failures = last.failures;
+    // Saved as the window saves a press when its work ends, also a stopped one.
+    SaveCollection(outcome);
     if (m_cancelled) {
         m_progress.KeywordEnded(outcome);
         return KeywordEnd::Stopped;
@@ -208,6 +256,7 @@ int BatchRunner::Run() {
         return kExitRunError;
     }
     std::filesystem::remove(probe, ec);
+    OpenStore();
 
     int code = kExitDone;
     bool anyItems = false;

@@ -13,8 +13,10 @@
 #include "model/ItemTable.h"
 
 namespace dp {
+class CollectionStore;
+class PressRecorder;
 class Session;
-}
+}  // namespace dp
 
 namespace dp::batch {
 
@@ -37,6 +39,10 @@ struct BatchPlan {
     std::filesystem::path outDir = ".";
     bool merge = false;
     bool xlsx = false;
+    // The collection store's folder; empty: its default folder. Without a
+    // usable store the run goes on without history.
+    std::filesystem::path dataDir;
+    bool useStore = true;
 };
 
 // The name of the merged files ("merged-items.csv"); no keyword's files take it.
@@ -68,11 +74,16 @@ class BatchRunner {
     bool WriteTable(const std::vector<ItemRow>& rows, const std::string& stem,
                     KeywordOutcome& outcome);
     bool WriteFile(const std::string& name, const std::string& bytes, KeywordOutcome& outcome);
+    void OpenStore();
+    // Saves the press begun last, as its rows now stand.
+    void SaveCollection(KeywordOutcome& outcome);
 
     BatchPlan m_plan;
     BatchProgress& m_progress;
     std::shared_ptr<BatchWindow> m_window;
     std::shared_ptr<Session> m_session;
+    std::unique_ptr<CollectionStore> m_store;
+    std::unique_ptr<PressRecorder> m_recorder;
     std::atomic<bool> m_cancelled{false};
     std::vector<KeywordOutcome> m_outcomes;
 };

@@ -10,6 +10,7 @@
 #include "model/Session.h"
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
+#include "store/CollectionStore.h"
 #include "text/Cp936.h"
 #include "text/Text.h"
 
@@ -48,7 +49,8 @@ class BatchRunTest : public ::testing::Test {
         plan.endpoints.searchHost = sim.BaseUrl();
         plan.endpoints.serviceAHost = sim.BaseUrl();
         plan.endpoints.serviceBHost = sim.BaseUrl();
-        plan.outDir = out.Path();
+        plan.outDir = out.Path() / "out";
+        plan.dataDir = out.Path() / "data";
         log = std::tmpfile();
     }
     void TearDown() override {
@@ -74,7 +76,7 @@ class BatchRunTest : public ::testing::Test {
             text.append(buffer, n);
         return text;
     }
-    std::string File(const std::string& name) { return ReadFileBytes(out.Path() / name); }
+    std::string File(const std::string& name) { return ReadFileBytes(plan.outDir / name); }
     int SearchRequests() {
         int n = 0;
         for (const sim::RequestRecord& r : sim.RequestLog())
@@ -140,12 +142,36 @@ TEST_F(BatchRunTest, MergeNumbersTheRowsOnThroughTheKeywords) {
     EXPECT_EQ(File("merged-items.csv"), CsvContent(all));
 }
 
+TEST_F(BatchRunTest, EachKeywordIsSavedInTheStoreAsAPress) {
+    plan.keywords = {"连衣裙", "半身裙"};
+    plan.pages = 1;
+    ASSERT_EQ(Run(), batch::kExitDone) << Log();
+    auto opened = CollectionStore::Open(StoreFileIn(plan.dataDir));
+    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    const std::vector<CollectionInfo> list = opened.store->List();
+    ASSERT_EQ(list.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string& keyword = plan.keywords[1 - i];  // newest first
+        SCOPED_TRACE(keyword);
+        EXPECT_EQ(list[i].keyword, Gbk(keyword));
+        EXPECT_EQ(list[i].pages, 1);
+        EXPECT_EQ(list[i].itemCount, 48);
+        EXPECT_EQ(list[i].foundCount, 48);
+        const auto saved = opened.store->Load(list[i].id);
+        ASSERT_TRUE(saved);
+        std::vector<ItemRow> rows;
+        for (const CollectedItem& item : saved->items)
+            rows.push_back(ItemRowOf(item, item.row));
+        EXPECT_EQ(CsvContent(rows), File(keyword + "-items.csv"));
+    }
+}
+
 TEST_F(BatchRunTest, NothingCollectedForAnyKeywordWritesNothing) {
     plan.keywords = {"连衣裙", "半身裙"};
     plan.pages = 1;
     sim.SetBlocked(true);
     EXPECT_EQ(Run(), batch::kExitNothingCollected);
-    EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(plan.outDir));
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0].note, GbkToUtf8(Session::NoItemsText()));
     EXPECT_FALSE(outcomes[0].done);
@@ -167,7 +193,7 @@ TEST_F(BatchRunTest, AFolderThatCannotBeWrittenStopsBeforeAnyRequest) {
 TEST_F(BatchRunTest, FilesAreWrittenWholeOrNotAtAll) {
     const std::filesystem::path path = out.Path() / "f.csv";
     EXPECT_EQ(batch::WriteFileAtomically(path, "new"), "");
-    EXPECT_EQ(File("f.csv"), "new");
+    EXPECT_EQ(ReadFileBytes(path), "new");
     EXPECT_NE(batch::WriteFileAtomically(out.Path() / "missing" / "f.csv", "x"), "");
     // Nothing but the file itself is left in the folder.
     int entries = 0;
