@@ -30,7 +30,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using dp::testing::FakeWindow;
+using dp::tests::FakeWindow;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();

@@ -12,10 +12,8 @@
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
-
-using dp::testing::SimSession;
 
 // Sums per (row, column) of the grid, computed from the marketplace's own
 // delisting moments of the items a press collected.
@@ -47,7 +45,7 @@ TEST(EndToEnd, CollectLookUpAndEveryGridCellMatchesTheMarketplace) {
             std::chrono::seconds(UnixSecondsFromMarketTime(now)));
     });
     SimSession s;
-    testing::RouteFeedbackToLookups(*s.window, s.session);
+    RouteFeedbackToLookups(*s.window, s.session);
     s.window->SetKeyword(Gbk("男装"));
     s.window->SetChoices(1, 1, 3);
     s.sim.SetLatencyMs(sim::Endpoint::Search, 100);
@@ -80,4 +78,4 @@ TEST(EndToEnd, CollectLookUpAndEveryGridCellMatchesTheMarketplace) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -9,7 +9,7 @@
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 SystemTime MarketMoment(int y, int mo, int d, int h, int mi, int s = 0) {
@@ -37,11 +37,11 @@ std::map<std::pair<int, int>, std::string> SumCells(const SlotGridCells& cells) 
     return out;
 }
 
-class SlotGridTest : public ::testing::Test {
+class SlotGridTest : public testing::Test {
   protected:
     // Tuesday 29 July 2014, 14:30 in marketplace time.
     ScopedClockOverride m_clock{[] { return MarketMoment(2014, 7, 29, 14, 30); }};
-    std::shared_ptr<testing::FakeWindow> m_window = std::make_shared<testing::FakeWindow>();
+    std::shared_ptr<FakeWindow> m_window = std::make_shared<FakeWindow>();
     Session m_session{m_window};
     SlotGridCells m_cells = SlotGridPreset();
 };
@@ -142,4 +142,4 @@ TEST(SlotGridPresetTest, HeadersAndLabels) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -5,7 +5,7 @@
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 const DateTime kMarch5{2014, 3, 5, 7, 8, 9};
@@ -55,4 +55,4 @@ TEST(TimeText, LeftOutTimeIsNow) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -21,7 +21,7 @@
 
 #include "collect/CollectJob.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -47,16 +47,16 @@ class CollectTest : public SimWindowFixture {
             for (size_t i = 0;
                  i < items.size() && static_cast<int>(i) < PageRunLength(source, sort, page); ++i) {
                 const int row = firstRow + offset + static_cast<int>(i);
-                SCOPED_TRACE(::testing::Message() << "page " << page << " row " << row);
+                SCOPED_TRACE(testing::Message() << "page " << page << " row " << row);
                 const sim::SimItem& item = items[i];
                 EXPECT_EQ(Cell(row, 0), QString::number(row + 1));
                 EXPECT_EQ(Cell(row, 1), QString::number(page));
-                EXPECT_EQ(Cell(row, 2), FromGbk(item.title));
-                EXPECT_EQ(Cell(row, 3), FromGbk(item.price));
-                EXPECT_EQ(Cell(row, 4), FromGbk(item.count));
-                EXPECT_EQ(Cell(row, 5), FromGbk(item.seller));
-                EXPECT_EQ(Cell(row, 7), FromGbk(item.address));
-                EXPECT_EQ(Cell(row, 8), FromGbk(item.id));
+                EXPECT_EQ(Cell(row, 2), app::FromGbk(item.title));
+                EXPECT_EQ(Cell(row, 3), app::FromGbk(item.price));
+                EXPECT_EQ(Cell(row, 4), app::FromGbk(item.count));
+                EXPECT_EQ(Cell(row, 5), app::FromGbk(item.seller));
+                EXPECT_EQ(Cell(row, 7), app::FromGbk(item.address));
+                EXPECT_EQ(Cell(row, 8), app::FromGbk(item.id));
             }
         }
     }
@@ -102,7 +102,7 @@ TEST_F(CollectTest, EverySourceSortAndPageCountFillsItsBlock) {
     };
     int firstRow = 0;
     for (const auto& p : presses) {
-        SCOPED_TRACE(::testing::Message() << p.source << " " << p.sort << " " << p.pages);
+        SCOPED_TRACE(testing::Message() << p.source << " " << p.sort << " " << p.pages);
         QTest::mouseClick(Find<QRadioButton>(p.source), Qt::LeftButton);
         QTest::mouseClick(Find<QRadioButton>(p.sort), Qt::LeftButton);
         Find<QComboBox>("组合框2")->setCurrentIndex(p.pagesIndex);
@@ -238,4 +238,4 @@ TEST_F(CollectTest, TheAnalysisPageSumsTheItemsByDayAndHour) {
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

@@ -6,7 +6,7 @@
 
 #include "app/CommandLine.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 QStringList Args(std::initializer_list<const char*> args) {
@@ -38,7 +38,7 @@ TEST(CommandLineTest, HostsAreSchemeHostAndPortOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        const auto result = NormalizeHostUrl(QString::fromUtf8(c.input));
+        const auto result = app::NormalizeHostUrl(QString::fromUtf8(c.input));
         if (c.normalized) {
             ASSERT_TRUE(result.has_value());
             EXPECT_EQ(*result, QString::fromUtf8(c.normalized));
@@ -49,18 +49,18 @@ TEST(CommandLineTest, HostsAreSchemeHostAndPortOnly) {
 }
 
 TEST(CommandLineTest, OptionsSetTheEndpoints) {
-    const CommandLine none = ParseCommandLine(Args({}));
-    EXPECT_EQ(none.outcome, CommandLine::Outcome::Run);
+    const app::CommandLine none = app::ParseCommandLine(Args({}));
+    EXPECT_EQ(none.outcome, app::CommandLine::Outcome::Run);
     EXPECT_EQ(none.endpoints.searchHost, "http://s.taobao.com");
     EXPECT_EQ(none.endpoints.serviceAHost, "");
     EXPECT_EQ(none.endpoints.versionHost, "");
     EXPECT_FALSE(none.demo);
 
-    const CommandLine all = ParseCommandLine(
+    const app::CommandLine all = app::ParseCommandLine(
         Args({"--search-host", "http://127.0.0.1:1", "--service-a-host=http://127.0.0.1:2",
               "--service-b-host", "https://127.0.0.1:3/", "--version-host", "http://localhost",
               "--demo"}));
-    ASSERT_EQ(all.outcome, CommandLine::Outcome::Run) << all.message.toStdString();
+    ASSERT_EQ(all.outcome, app::CommandLine::Outcome::Run) << all.message.toStdString();
     EXPECT_EQ(all.endpoints.searchHost, "http://127.0.0.1:1");
     EXPECT_EQ(all.endpoints.serviceAHost, "http://127.0.0.1:2");
     EXPECT_EQ(all.endpoints.serviceBHost, "https://127.0.0.1:3");
@@ -80,14 +80,14 @@ TEST(CommandLineTest, MistakesAreUsageErrorsWithAClearMessage) {
         {{"stray"}, "stray"},
     };
     for (const auto& c : cases) {
-        const CommandLine result = ParseCommandLine(Args(c.args));
+        const app::CommandLine result = app::ParseCommandLine(Args(c.args));
         SCOPED_TRACE(c.mentions);
-        EXPECT_EQ(result.outcome, CommandLine::Outcome::Error);
+        EXPECT_EQ(result.outcome, app::CommandLine::Outcome::Error);
         EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.mentions)))
             << result.message.toStdString();
     }
-    const CommandLine help = ParseCommandLine(Args({"--help"}));
-    EXPECT_EQ(help.outcome, CommandLine::Outcome::ShowHelp);
+    const app::CommandLine help = app::ParseCommandLine(Args({"--help"}));
+    EXPECT_EQ(help.outcome, app::CommandLine::Outcome::ShowHelp);
     for (const char* option : {"--search-host", "--service-a-host", "--service-b-host",
                                "--version-host", "--demo", "--help"}) {
         EXPECT_TRUE(help.message.contains(QString::fromUtf8(option))) << option;
@@ -174,4 +174,4 @@ TEST(ProgramTest, ADisplayThatCannotBeOpenedIsReportedInOneLine) {
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

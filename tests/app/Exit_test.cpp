@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 constexpr qint64 kExitBudgetMs = 2000;
@@ -144,4 +144,4 @@ TEST(ExitTest, ClosingWhileTheUpdateCheckWaitsEndsPromptly) {
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

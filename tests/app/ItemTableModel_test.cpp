@@ -11,14 +11,14 @@
 #include "app/QtText.h"
 #include "text/Cp936.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 TEST(ItemTableModelTest, StaysConsistentThroughEveryKindOfChange) {
     ItemTable table;
-    ItemTableRelay relay;
+    app::ItemTableRelay relay;
     table.SetListener(&relay);
-    ItemTableModel model(table, relay);
+    app::ItemTableModel model(table, relay);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     const std::vector<RowId> ids = table.AppendEmptyRows(48);
@@ -43,9 +43,9 @@ TEST(ItemTableModelTest, StaysConsistentThroughEveryKindOfChange) {
 
 TEST(ItemTableModelTest, WritesFromWorkersBecomeFewRefreshesOnTheUiThread) {
     ItemTable table;
-    ItemTableRelay relay;
+    app::ItemTableRelay relay;
     table.SetListener(&relay);
-    ItemTableModel model(table, relay);
+    app::ItemTableModel model(table, relay);
     const std::vector<RowId> ids = table.AppendEmptyRows(100);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
@@ -68,11 +68,11 @@ TEST(ItemTableModelTest, WritesFromWorkersBecomeFewRefreshesOnTheUiThread) {
 
 TEST(ItemTableModelTest, LateWritesAfterTheModelIsGoneReachNobody) {
     ItemTable table;
-    ItemTableRelay relay;
+    app::ItemTableRelay relay;
     table.SetListener(&relay);
     const std::vector<RowId> ids = table.AppendEmptyRows(10);
     {
-        ItemTableModel model(table, relay);
+        app::ItemTableModel model(table, relay);
         table.SetCellById(ids[0], kColPage, "1");
     }
     std::thread late([&] { table.SetCellById(ids[1], kColPage, "2"); });
@@ -83,9 +83,9 @@ TEST(ItemTableModelTest, LateWritesAfterTheModelIsGoneReachNobody) {
 
 TEST(ItemTableModelTest, NumberColumnsAlignOnTheirLastDigit) {
     ItemTable table;
-    ItemTableRelay relay;
+    app::ItemTableRelay relay;
     table.SetListener(&relay);
-    ItemTableModel model(table, relay);
+    app::ItemTableModel model(table, relay);
     table.AppendEmptyRows(1);
     for (int c = 0; c < kItemColumnCount; ++c) {
         SCOPED_TRACE(c);
@@ -101,10 +101,10 @@ TEST(ItemTableModelTest, NumberColumnsAlignOnTheirLastDigit) {
 
 TEST(QtTextTest, GbkRoundTripsThroughQString) {
     const std::string gbk = Gbk("付款数/收货数 ABC ￥39.00");
-    const QString text = FromGbk(gbk);
+    const QString text = app::FromGbk(gbk);
     EXPECT_EQ(text, QString::fromUtf8("付款数/收货数 ABC ￥39.00"));
-    EXPECT_EQ(ToGbk(text), gbk);
+    EXPECT_EQ(app::ToGbk(text), gbk);
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

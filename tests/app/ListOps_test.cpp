@@ -11,7 +11,7 @@
 #include "app/QtText.h"
 #include "text/Cp936.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 class ListOpsTest : public WindowFixture {
@@ -93,4 +93,4 @@ TEST_F(ListOpsTest, AnExportThatCannotBeWrittenSaysSo) {
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

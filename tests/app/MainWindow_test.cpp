@@ -18,7 +18,7 @@
 
 #include "WindowFixture.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 struct ControlCase {
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, EveryControlHasItsKindParentPlaceAndText) {
         EXPECT_EQ(tabs->widget(i)->mapTo(tabs, QPoint(0, 0)), QPoint(0, 0));
     }
     // The save dialog is not on the window but keeps its settings there.
-    auto* fileDialog = Find<FileDialogSettings>("通用对话框1");
+    auto* fileDialog = Find<app::FileDialogSettings>("通用对话框1");
     ASSERT_NE(fileDialog, nullptr);
     EXPECT_EQ(fileDialog->parent()->objectName(), U("分组框4"));
     EXPECT_EQ(fileDialog->filter, U("EXCEL文件（*.csv）"));
@@ -245,7 +245,7 @@ TEST_F(MainWindowTest, ItemTableHasItsNineHeadersAndWidths) {
 TEST_F(MainWindowTest, HelpTextHasItsLinesAndEmptyLines) {
     MakeWindow();
     const QString text = Find<QLabel>("透明标签2")->text();
-    EXPECT_EQ(text, MainWindow::HelpText());
+    EXPECT_EQ(text, app::MainWindow::HelpText());
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     // "" marks an empty line; "*" the maker's own line.
     const char* expected[] = {
@@ -365,4 +365,4 @@ TEST_F(MainWindowTest, EnterInTheKeywordBoxPressesCollect) {
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

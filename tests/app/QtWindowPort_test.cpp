@@ -12,7 +12,7 @@
 #include "model/Session.h"
 #include "text/Cp936.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -108,4 +108,4 @@ TEST_F(QtWindowPortTest, WorkerCallsAfterTheWindowIsDestroyedReturnEmpty) {
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

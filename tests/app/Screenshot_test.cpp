@@ -8,7 +8,7 @@
 #include "WindowFixture.h"
 #include "text/Cp936.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 using ScreenshotTest = WindowFixture;
@@ -25,4 +25,4 @@ TEST_F(ScreenshotTest, EveryPageAtStart) {
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QString>
 
-namespace dp::app::testing {
+namespace dp::tests {
 
 inline QString ScreenshotPath(const char* name) {
     const QString dir = QString::fromUtf8(DP_SCREENSHOT_DIR);
@@ -11,4 +11,4 @@ inline QString ScreenshotPath(const char* name) {
     return dir + QLatin1Char('/') + QString::fromUtf8(name);
 }
 
-}  // namespace dp::app::testing
+}  // namespace dp::tests

@@ -9,9 +9,9 @@
 #include "app/Dialogs.h"
 #include "model/WindowPort.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 
-class ScriptedDialogs final : public Dialogs {
+class ScriptedDialogs final : public app::Dialogs {
   public:
     void SetNextAnswer(int answer) { m_answers.push_back(answer); }
     // An empty path answers the save dialog with Cancel.
@@ -26,16 +26,16 @@ class ScriptedDialogs final : public Dialogs {
             answerFn(answer);
     }
 
-    QList<MessageRequest> messages;
-    QList<SaveFileRequest> saveRequests;
+    QList<app::MessageRequest> messages;
+    QList<app::SaveFileRequest> saveRequests;
     QList<QUrl> openedUrls;
 
-    int Message(const MessageRequest& request) override {
+    int Message(const app::MessageRequest& request) override {
         messages << request;
         return NextAnswer();
     }
 
-    void OpenMessage(const MessageRequest& request, std::function<void(int)> answer) override {
+    void OpenMessage(const app::MessageRequest& request, std::function<void(int)> answer) override {
         messages << request;
         if (m_hold) {
             m_held.push_back(std::move(answer));
@@ -46,7 +46,7 @@ class ScriptedDialogs final : public Dialogs {
         QTimer::singleShot(0, [answer = std::move(answer), result] { answer(result); });
     }
 
-    std::optional<QString> SaveFileName(QWidget*, const SaveFileRequest& request) override {
+    std::optional<QString> SaveFileName(QWidget*, const app::SaveFileRequest& request) override {
         saveRequests << request;
         if (m_fileNames.empty())
             return std::nullopt;
@@ -76,4 +76,4 @@ class ScriptedDialogs final : public Dialogs {
     std::deque<std::function<void(int)>> m_held;
 };
 
-}  // namespace dp::app::testing
+}  // namespace dp::tests

@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 #include "sim/SimMarketplace.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 
 class SimWindowFixture : public WindowFixture {
   protected:
@@ -28,4 +28,4 @@ class SimWindowFixture : public WindowFixture {
     sim::SimMarketplace sim;
 };
 
-}  // namespace dp::app::testing
+}  // namespace dp::tests

@@ -5,7 +5,7 @@
 
 #include "SimWindowFixture.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 namespace {
 
 using UpdateCheckTest = SimWindowFixture;
@@ -43,4 +43,4 @@ TEST_F(UpdateCheckTest, ClosingDoesNotWaitForTheCheck) {
 }
 
 }  // namespace
-}  // namespace dp::app::testing
+}  // namespace dp::tests

@@ -8,20 +8,20 @@
 #include "app/MainWindow.h"
 #include "net/WebRequest.h"
 
-namespace dp::app::testing {
+namespace dp::tests {
 
 inline QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public testing::Test {
   protected:
     void TearDown() override { window.reset(); }
 
     void MakeWindow(Endpoints endpoints = {}) {
         // An earlier window's close cancels every request of the process.
         SetRequestsCancelled(false);
-        window = std::make_unique<MainWindow>(std::move(endpoints), dialogs);
+        window = std::make_unique<app::MainWindow>(std::move(endpoints), dialogs);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -32,7 +32,7 @@ class WindowFixture : public ::testing::Test {
     }
 
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<app::MainWindow> window;
 };
 
-}  // namespace dp::app::testing
+}  // namespace dp::tests

@@ -18,7 +18,7 @@ extern "C" const char* __tsan_default_options() {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
+    testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setFont(dp::app::UiFont(12));
     return RUN_ALL_TESTS();

@@ -6,7 +6,7 @@
 #include "collect/SearchPageCollector.h"
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 TEST(CollectJob, CodesAreTheDigitsOfSourceSortPageAndFirstRow) {
@@ -102,4 +102,4 @@ TEST(ItemPattern, SortSelectsPaymentsOrReceipts) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

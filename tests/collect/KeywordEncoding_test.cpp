@@ -4,7 +4,7 @@
 
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 TEST(PercentEncode, EveryByteIsEncoded) {
@@ -40,4 +40,4 @@ TEST(Utf8ToGbk, Conversions) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -15,10 +15,8 @@
 #include "text/Cp936.h"
 #include "text/Number.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
-
-using dp::testing::SimSession;
 
 // Every row of a press equals the marketplace's items of its pages, field by
 // field; reserved rows that no item reached stay empty.
@@ -31,7 +29,7 @@ void ExpectPressRows(const ItemTable& table, const sim::SimMarketplace& sim,
         const int run = PageRunLength(source, sort, page);
         for (int i = 0; i < run; ++i) {
             const int row = firstRow + offset + i;
-            SCOPED_TRACE(::testing::Message() << "page " << page << " row " << row);
+            SCOPED_TRACE(testing::Message() << "page " << page << " row " << row);
             const ItemRow cells = table.Row(row);
             if (i >= static_cast<int>(items.size())) {
                 EXPECT_EQ(cells, ItemRow{});
@@ -52,7 +50,7 @@ void ExpectPressRows(const ItemTable& table, const sim::SimMarketplace& sim,
     }
 }
 
-class PageJobs : public ::testing::Test {
+class PageJobs : public testing::Test {
   protected:
     SimSession s;
     void Press() {
@@ -67,7 +65,7 @@ TEST_F(PageJobs, EachSourceAndSortWithOneAndThreePagesGivesTheMarketplacesItems)
     for (int source = 1; source <= 2; ++source) {
         for (int sort = 1; sort <= 2; ++sort) {
             for (int pages : {1, 3}) {
-                SCOPED_TRACE(::testing::Message() << source << sort << pages);
+                SCOPED_TRACE(testing::Message() << source << sort << pages);
                 s.window->SetChoices(source, sort, pages);
                 Press();
                 EXPECT_EQ(s.session->Table().RowCount(),
@@ -222,7 +220,7 @@ TEST_F(PageJobs, PressRefusedForAnEmptyKeywordLeavesTheFlagToTheFinishedWork) {
 
 // Ends one unit of earlier work on another thread while the collect handler
 // is between reading the choices and starting its jobs.
-class EndWorkDuringPressWindow : public testing::FakeWindow {
+class EndWorkDuringPressWindow : public FakeWindow {
   public:
     std::shared_ptr<Session> session;
     std::thread ender;
@@ -301,4 +299,4 @@ TEST_F(PageJobs, HandOverComesOnceEveryPageOfThePressIsWritten) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -10,14 +10,14 @@
 #include "support/StaticPageServer.h"
 #include "text/Number.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 TEST(SurplusMatches, AreDroppedNotWrittenIntoTheNextPagesRows) {
     const auto items = sim::MakeItems("many", 1, 1, 0, 50, "http://127.0.0.1:1", 1'700'000'000);
     // Every search page lists the same 50 items.
-    testing::StaticPageServer server(sim::RenderSearchPage(items, false, 100'000, 7));
-    auto window = std::make_shared<testing::FakeWindow>();
+    StaticPageServer server(sim::RenderSearchPage(items, false, 100'000, 7));
+    auto window = std::make_shared<FakeWindow>();
     Endpoints urls;
     urls.searchHost = server.BaseUrl();
     auto session = std::make_shared<Session>(window, urls);
@@ -40,4 +40,4 @@ TEST(SurplusMatches, AreDroppedNotWrittenIntoTheNextPagesRows) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

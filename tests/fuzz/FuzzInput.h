@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace dp::fuzz {
+namespace dp::tests {
 
 inline std::vector<std::string> Pieces(const uint8_t* data, size_t size, size_t wanted) {
     std::vector<std::string> pieces(1);
@@ -28,4 +28,4 @@ inline std::vector<std::string> Pieces(const uint8_t* data, size_t size, size_t 
             __builtin_trap();    \
     } while (0)
 
-}  // namespace dp::fuzz
+}  // namespace dp::tests

@@ -32,7 +32,7 @@ std::vector<std::string> ParseRecord(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto p = dp::fuzz::Pieces(data, size, dp::kItemColumnCount);
+    const auto p = dp::tests::Pieces(data, size, dp::kItemColumnCount);
     dp::ItemRow row;
     for (int c = 0; c < dp::kItemColumnCount; ++c)
         row[c] = p[c];

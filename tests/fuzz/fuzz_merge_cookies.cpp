@@ -22,7 +22,7 @@ bool EndsWithDeleted(const std::string& entry) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto p = dp::fuzz::Pieces(data, size, 2);
+    auto p = dp::tests::Pieces(data, size, 2);
     const std::string oldText = p[0];
     const bool wellFormed = WellFormedGbk(p[0]) && WellFormedGbk(p[1]);
     const std::string merged = dp::MergeCookies(p[0], p[1]);

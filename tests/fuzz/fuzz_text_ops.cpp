@@ -2,7 +2,7 @@
 #include "text/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto p = dp::fuzz::Pieces(data, size, 3);
+    const auto p = dp::tests::Pieces(data, size, 3);
     const std::string& text = p[0];
     const std::string& needle = p[1];
     const std::string& replacement = p[2];

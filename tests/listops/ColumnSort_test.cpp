@@ -11,7 +11,7 @@
 #include "text/Cp936.h"
 #include "text/Number.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 // The binary insertion written out with two working lists of key texts and
@@ -79,8 +79,8 @@ TEST(SortOrder, TieRulesPlaceEqualKeysByWhereTheyMeetTheList) {
     };
     for (const Case& c : cases) {
         std::vector<int> descending(c.ascending.rbegin(), c.ascending.rend());
-        EXPECT_EQ(SortOrder(c.keys, true), c.ascending) << ::testing::PrintToString(c.keys);
-        EXPECT_EQ(SortOrder(c.keys, false), descending) << ::testing::PrintToString(c.keys);
+        EXPECT_EQ(SortOrder(c.keys, true), c.ascending) << testing::PrintToString(c.keys);
+        EXPECT_EQ(SortOrder(c.keys, false), descending) << testing::PrintToString(c.keys);
     }
 }
 
@@ -109,7 +109,7 @@ TEST(SortOrder, MatchesTheTwoListInsertionOnRandomKeysWithNearTies) {
         }
         for (bool ascending : {true, false}) {
             ASSERT_EQ(SortOrder(texts, ascending), InsertionSortByTheBook(texts, ascending))
-                << ::testing::PrintToString(texts);
+                << testing::PrintToString(texts);
         }
     }
 }
@@ -214,4 +214,4 @@ TEST(SortItemTable, WritesByIdentityDuringSortsStayInTheirRows) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

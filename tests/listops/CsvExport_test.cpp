@@ -9,7 +9,7 @@
 
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,12 +23,12 @@ ItemRow Row(const std::string& title) {
     return {"1", "1", title, "39.00", "12", "seller", "", "http://item/1?id=101", "101"};
 }
 
-class CsvExportTest : public ::testing::Test {
+class CsvExportTest : public testing::Test {
   protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
                 ("dp_csv_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -152,4 +152,4 @@ TEST_F(CsvExportTest, AFileThatCannotBeWrittenIsReportedWithTheReason) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -17,15 +17,14 @@
 #include "text/Number.h"
 #include "text/Text.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
-using dp::testing::SimSession;
 
 TEST(SortDuringCollection, EveryRowAgreesWithTheMarketplaceForItsItem) {
     SimSession s;
-    testing::RouteFeedbackToLookups(*s.window, s.session);
+    RouteFeedbackToLookups(*s.window, s.session);
     // Slow pages and lookups, so the clicks fall among their writes.
     s.sim.SetLatencyMs(sim::Endpoint::Search, 300);
     s.sim.SetLatencyMs(sim::Endpoint::ServiceA, 40);
@@ -58,7 +57,7 @@ TEST(SortDuringCollection, EveryRowAgreesWithTheMarketplaceForItsItem) {
         const int run = std::min<int>(PageRunLength(1, 1, page), static_cast<int>(items.size()));
         for (int i = 0; i < run; ++i) {
             const sim::SimItem& item = items[i];
-            SCOPED_TRACE(::testing::Message() << "page " << page << " item " << item.id);
+            SCOPED_TRACE(testing::Message() << "page " << page << " item " << item.id);
             ASSERT_TRUE(seen.insert(item.id).second);
             int found = -1;
             for (int r = 0; r < table.RowCount(); ++r) {
@@ -95,4 +94,4 @@ TEST(SortDuringCollection, EveryRowAgreesWithTheMarketplaceForItsItem) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -12,10 +12,9 @@
 #include "text/DateTime.h"
 #include "text/Text.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
-using dp::testing::SimSession;
 using sim::Endpoint;
 using sim::Fault;
 
@@ -32,7 +31,7 @@ std::string StampText(int64_t unixSeconds) {
     return text;
 }
 
-class DelistLookupTest : public ::testing::Test {
+class DelistLookupTest : public testing::Test {
   protected:
     SimSession s;
     sim::SimItem item;
@@ -154,9 +153,9 @@ TEST(FormEncode, Utf8PercentEncodingOfFormValues) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 // The services' and the item page's answers byte for byte: the markers, the
@@ -206,7 +205,7 @@ TEST(DelistLookupAnswers, MarkersTrimmingAndStampsAsTheServicesWriteThem) {
     Endpoints urls;
     urls.serviceAHost = market.BaseUrl() + "/a";
     urls.serviceBHost = market.BaseUrl() + "/b";
-    auto window = std::make_shared<testing::FakeWindow>();
+    auto window = std::make_shared<FakeWindow>();
     auto session = std::make_shared<Session>(window, urls);
 
     for (const Case& c : cases) {
@@ -236,4 +235,4 @@ TEST(DelistLookupAnswers, MarkersTrimmingAndStampsAsTheServicesWriteThem) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

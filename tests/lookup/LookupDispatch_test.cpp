@@ -13,19 +13,18 @@
 #include "text/Cp936.h"
 #include "text/Text.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
-using dp::testing::SimSession;
 using sim::Endpoint;
 using sim::Fault;
 
-class LookupDispatchTest : public ::testing::Test {
+class LookupDispatchTest : public testing::Test {
   protected:
     SimSession s;
     std::vector<sim::SimItem> items = s.sim.SearchItems("abc", 1, 2, 0);
 
-    void SetUp() override { testing::RouteFeedbackToLookups(*s.window, s.session); }
+    void SetUp() override { RouteFeedbackToLookups(*s.window, s.session); }
     // Rows with the first `count` items and the given delisting texts.
     std::vector<RowId> AddRows(const std::vector<std::string>& delist) {
         auto ids = s.session->Table().AppendEmptyRows(static_cast<int>(delist.size()));
@@ -163,4 +162,4 @@ TEST_F(LookupDispatchTest, CloseWhileLookupsRunEndsThemPromptly) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 TEST(StampToDateText, MarketTimeTexts) {
@@ -68,4 +68,4 @@ TEST(ParseStamp, ReadsMilliseconds) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 // A self-signed certificate for 127.0.0.1 (valid until 2126) and its key.
@@ -65,12 +65,12 @@ amx43iv/LctqOwXAz806EuMI
 )";
 
 std::string WriteFile(const std::string& name, const char* text) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = testing::TempDir() + name;
     std::ofstream(path) << text;
     return path;
 }
 
-class HttpsTest : public test::NetTest {};
+class HttpsTest : public NetTest {};
 
 TEST_F(HttpsTest, UntrustedCertificateIsRefused) {
     const std::string certificate = WriteFile("net_test_cert.pem", kCertificate);
@@ -100,4 +100,4 @@ TEST_F(HttpsTest, UntrustedCertificateIsRefused) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

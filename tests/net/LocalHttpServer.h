@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace dp::test {
+namespace dp::tests {
 
 class LocalHttpServer {
   public:
@@ -44,4 +44,4 @@ class LocalHttpServer {
     std::thread m_thread;
 };
 
-}  // namespace dp::test
+}  // namespace dp::tests

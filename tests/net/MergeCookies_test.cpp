@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 struct MergeCase {
@@ -56,4 +56,4 @@ TEST(MergeCookiesTest, IdeographicSpacesAreRemovedLikeAsciiSpaces) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

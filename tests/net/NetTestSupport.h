@@ -13,10 +13,10 @@
 #include <chrono>
 #include <string>
 
-namespace dp::test {
+namespace dp::tests {
 
 // Resets every process-wide switch of the client after each test.
-class NetTest : public ::testing::Test {
+class NetTest : public testing::Test {
   protected:
     void TearDown() override {
         net_testing::SetSecondLength(std::chrono::seconds(1));
@@ -66,4 +66,4 @@ inline std::string Head(const std::string& request) {
     return request.substr(0, request.find("\r\n\r\n"));
 }
 
-}  // namespace dp::test
+}  // namespace dp::tests

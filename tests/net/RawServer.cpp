@@ -10,7 +10,7 @@
 #include <cctype>
 #include <stdexcept>
 
-namespace dp::test {
+namespace dp::tests {
 
 RawServer::RawServer(Script script) : m_script(std::move(script)) {
     if (pipe(m_stopPipe) != 0)
@@ -166,4 +166,4 @@ std::string HttpAnswer(const std::string& status, const std::string& body,
     return answer + body;
 }
 
-}  // namespace dp::test
+}  // namespace dp::tests

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace dp::test {
+namespace dp::tests {
 
 class RawServer {
   public:
@@ -64,4 +64,4 @@ class RawServer {
 std::string HttpAnswer(const std::string& status, const std::string& body,
                        const std::vector<std::string>& headerLines = {});
 
-}  // namespace dp::test
+}  // namespace dp::tests

@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
-using test::HttpAnswer;
-using test::RawServer;
 
-class ReadUrlTest : public test::NetTest {};
+class ReadUrlTest : public NetTest {};
 
 TEST_F(ReadUrlTest, SendsAPlainHttp10GetWithoutCookiesOrCache) {
     RawServer server(RawServer::Answer(HttpAnswer("200 OK", "page")));
@@ -42,7 +40,7 @@ TEST_F(ReadUrlTest, BodyIsReturnedWhateverTheStatus) {
 }
 
 TEST_F(ReadUrlTest, NothingReadGivesEmptyBytes) {
-    test::RefusingPort refusing;
+    RefusingPort refusing;
     EXPECT_EQ(ReadUrl(""), "");
     EXPECT_EQ(ReadUrl(refusing.Url()), "");
     EXPECT_EQ(ReadUrl("file:///etc/hostname"), "");
@@ -71,11 +69,11 @@ TEST_F(ReadUrlTest, BodyAboveTheCapIsAbandoned) {
 
 TEST_F(ReadUrlTest, WaitsFifteenSecondsAPhase) {
     net_testing::SetSecondLength(10ms);
-    net_testing::SetPhaseObserver(test::RecordPhase);
+    net_testing::SetPhaseObserver(RecordPhase);
     RawServer silent(RawServer::Silent());
     EXPECT_EQ(ReadUrl(silent.Url()), "");
-    EXPECT_EQ(test::g_lastPhaseMs.load(), 150);
+    EXPECT_EQ(g_lastPhaseMs.load(), 150);
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

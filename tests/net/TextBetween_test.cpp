@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 struct BetweenCase {
@@ -51,4 +51,4 @@ TEST(TextBetweenTest, NeverMatchesOnTheSecondByteOfACharacter) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

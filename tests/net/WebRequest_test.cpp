@@ -13,12 +13,10 @@
 #include <thread>
 #include <vector>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
-using test::HttpAnswer;
-using test::RawServer;
 
 const std::string kDefaultHeaders =
     "Accept: */*\r\n"
@@ -26,7 +24,7 @@ const std::string kDefaultHeaders =
     "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n"
     "Content-Type: application/x-www-form-urlencoded";
 
-class WebRequestTest : public test::NetTest {};
+class WebRequestTest : public NetTest {};
 
 TEST_F(WebRequestTest, BareGetSendsTheFourDefaultHeadersInOrderAndNothingElse) {
     RawServer server(RawServer::Answer(HttpAnswer("200 OK", "hello")));
@@ -71,7 +69,7 @@ TEST_F(WebRequestTest, MethodAndBodyChooseTheRequest) {
         EXPECT_EQ(WebRequest(server.Url(), options), "ok");
         ASSERT_EQ(server.Requests().size(), 1u);
         const std::string request = server.Requests()[0];
-        const std::string head = test::Head(request);
+        const std::string head = Head(request);
         EXPECT_TRUE(head.starts_with(c.requestLine + "\r\n")) << head;
         EXPECT_NE(head.find("\r\nContent-Type: application/x-www-form-urlencoded"),
                   std::string::npos);
@@ -125,7 +123,7 @@ TEST_F(WebRequestTest, HeaderTextGetsTheMissingDefaultsAndIsSentLineByLine) {
         EXPECT_EQ(WebRequest(server.Url(), options), "ok");
         EXPECT_EQ(headers, c.applied);
         ASSERT_EQ(server.Requests().size(), 1u);
-        const std::string head = test::Head(server.Requests()[0]);
+        const std::string head = Head(server.Requests()[0]);
         EXPECT_EQ(head.substr(head.find("\r\n", head.find("Host:")) + 2), c.sentAfterHost);
     }
 }
@@ -139,7 +137,7 @@ TEST_F(WebRequestTest, CookieHeaderGoesBeforeTheOtherLines) {
     options.headers = &headers;
     WebRequest(server.Url(), options);
     ASSERT_EQ(server.Requests().size(), 1u);
-    const std::string head = test::Head(server.Requests()[0]);
+    const std::string head = Head(server.Requests()[0]);
     EXPECT_EQ(head.substr(head.find("\r\n", head.find("Host:")) + 2),
               "Cookie: c=3\r\nX-A: 1\r\n" + kDefaultHeaders);
 }
@@ -165,7 +163,7 @@ TEST_F(WebRequestTest, GathersSetCookiesAndMergesThemIntoTheCookieText) {
 }
 
 TEST_F(WebRequestTest, ErrorStatusBodyIsTheResult) {
-    test::LocalHttpServer server;
+    LocalHttpServer server;
     server.server().Get("/gone", [](const httplib::Request&, httplib::Response& response) {
         response.status = 404;
         response.set_content("<html>no such page</html>", "text/html");
@@ -184,7 +182,7 @@ TEST_F(WebRequestTest, ErrorStatusBodyIsTheResult) {
 }
 
 TEST_F(WebRequestTest, FailureGivesEmptyOutputsButStillMergesTheCookies) {
-    test::RefusingPort refusing;
+    RefusingPort refusing;
     std::string cookies = "a = 1; a=2; gone=deleted";
     std::string setCookies = "stale";
     std::string responseHeaders = "stale";
@@ -239,7 +237,7 @@ TEST_F(WebRequestTest, BodyBytesAreSentUnchangedInsteadOfTheText) {
 }
 
 TEST_F(WebRequestTest, RedirectsAreFollowedUnlessNoRedirect) {
-    test::LocalHttpServer server;
+    LocalHttpServer server;
     server.server().Get("/from", [](const httplib::Request&, httplib::Response& response) {
         response.set_redirect("/to");
         response.set_content("moved", "text/plain");
@@ -269,7 +267,7 @@ TEST_F(WebRequestTest, ProxyReceivesTheRequestAndItsCredentials) {
     const Case cases[] = {{std::nullopt, "Proxy-Authorization: Basic dTpw"},
                           {1, "Proxy-Authorization: Basic dTpw"},
                           {0, "Authorization: Basic dTpw"}};
-    test::RefusingPort target;
+    RefusingPort target;
     for (const Case& c : cases) {
         RawServer proxy(RawServer::Answer(HttpAnswer("200 OK", "via proxy")));
         WebRequestOptions options;
@@ -287,7 +285,7 @@ TEST_F(WebRequestTest, ProxyReceivesTheRequestAndItsCredentials) {
 }
 
 TEST_F(WebRequestTest, RequestHandleKeepsItsConnectionAndSettings) {
-    test::LocalHttpServer server;
+    LocalHttpServer server;
     server.server().Get("/port", [](const httplib::Request& request, httplib::Response& response) {
         response.set_content(std::to_string(request.remote_port), "text/plain");
     });
@@ -296,17 +294,17 @@ TEST_F(WebRequestTest, RequestHandleKeepsItsConnectionAndSettings) {
         response.set_content("moved", "text/plain");
     });
     server.Start();
-    net_testing::SetPhaseObserver(test::RecordPhase);
+    net_testing::SetPhaseObserver(RecordPhase);
 
     RequestHandle handle;
     WebRequestOptions options;
     options.requestObject = &handle;
     options.timeoutSeconds = 10;
     const std::string first = WebRequest(server.Url("/port"), options);
-    EXPECT_EQ(test::g_lastPhaseMs.load(), 10000);
+    EXPECT_EQ(g_lastPhaseMs.load(), 10000);
     options.timeoutSeconds = -1;
     EXPECT_EQ(WebRequest(server.Url("/port"), options), first);  // same connection
-    EXPECT_EQ(test::g_lastPhaseMs.load(), 10000);
+    EXPECT_EQ(g_lastPhaseMs.load(), 10000);
 
     // A redirect switch turned off stays off for the handle.
     options.noRedirect = true;
@@ -331,7 +329,7 @@ TEST_F(WebRequestTest, BodyAboveTheCapIsAbandoned) {
 TEST_F(WebRequestTest, TimeoutSecondsSetsThePhaseBound) {
     // One "second" lasts 50 ms here, so t is 500 ms for 10 and 750 ms for 15.
     net_testing::SetSecondLength(50ms);
-    net_testing::SetPhaseObserver(test::RecordPhase);
+    net_testing::SetPhaseObserver(RecordPhase);
     struct Case {
         int timeoutSeconds;
         bool handleHadTen;  // a handle on which an earlier call set 10 s
@@ -348,13 +346,13 @@ TEST_F(WebRequestTest, TimeoutSecondsSetsThePhaseBound) {
         options.requestObject = &handle;
         if (c.handleHadTen) {
             options.timeoutSeconds = 10;
-            WebRequest(test::RefusingPort().Url(), options);
+            WebRequest(RefusingPort().Url(), options);
         }
         options.timeoutSeconds = c.timeoutSeconds;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(WebRequest(silent.Url(), options), "");
-        const long long elapsed = test::MillisecondsSince(start);
-        EXPECT_EQ(test::g_lastPhaseMs.load(), c.phaseMs);
+        const long long elapsed = MillisecondsSince(start);
+        EXPECT_EQ(g_lastPhaseMs.load(), c.phaseMs);
         // A server that accepts and stays silent is given one phase of
         // stillness, well before the bound of the whole call (4 t).
         EXPECT_GE(elapsed, c.phaseMs);
@@ -383,16 +381,16 @@ TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases)
     RawServer endless(trickle(30));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WebRequest(endless.Url(), options), "");
-    const long long elapsed = test::MillisecondsSince(start);
+    const long long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 1600 - 100);  // curl rounds its own clock
     EXPECT_LT(elapsed, 1600 + 1500);
 }
 
 TEST_F(WebRequestTest, RefusedPortFailsAtOnce) {
-    test::RefusingPort refusing;
+    RefusingPort refusing;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WebRequest(refusing.Url()), "");
-    EXPECT_LT(test::MillisecondsSince(start), 15000);
+    EXPECT_LT(MillisecondsSince(start), 15000);
 }
 
 TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {
@@ -411,7 +409,7 @@ TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {
         ASSERT_EQ(request.wait_for(5s), std::future_status::ready);
         EXPECT_EQ(request.get(), "");
     }
-    EXPECT_LT(test::MillisecondsSince(start), 5000);
+    EXPECT_LT(MillisecondsSince(start), 5000);
 
     RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
     EXPECT_EQ(WebRequest(server.Url()), "");
@@ -423,7 +421,7 @@ TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {
 }
 
 TEST_F(WebRequestTest, ManyThreadsRequestAtOnce) {
-    test::LocalHttpServer server;
+    LocalHttpServer server;
     server.server().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
         response.set_header("Set-Cookie", "id=" + request.body + "; path=/");
         response.set_content(request.body, "text/plain");
@@ -453,4 +451,4 @@ TEST_F(WebRequestTest, ManyThreadsRequestAtOnce) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -268,4 +268,4 @@ TEST(WorkerPoolTest, CopiesShareTheCurrentPool) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

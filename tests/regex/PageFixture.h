@@ -8,7 +8,7 @@
 
 #include "text/Cp936.h"
 
-namespace dp::test {
+namespace dp::tests {
 
 struct PageItem {  // UTF-8, exactly as the six groups capture them
     std::string count;
@@ -119,4 +119,4 @@ inline std::string ItemPage(size_t targetBytes, const std::string& stamp) {
     return Gbk(page);
 }
 
-}  // namespace dp::test
+}  // namespace dp::tests

@@ -8,7 +8,7 @@
 #include "regex/RegexObject.h"
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 const std::string& PaymentsPattern() {
@@ -40,9 +40,9 @@ std::vector<std::vector<std::string>> Groups(const RegexObject& re) {
     return rows;
 }
 
-std::vector<std::vector<std::string>> Expected(const std::vector<test::PageItem>& items) {
+std::vector<std::vector<std::string>> Expected(const std::vector<PageItem>& items) {
     std::vector<std::vector<std::string>> rows;
-    for (const test::PageItem& it : items) {
+    for (const PageItem& it : items) {
         rows.push_back({it.count, it.price, it.address, it.title, it.seller, it.id});
     }
     return rows;
@@ -111,7 +111,7 @@ TEST(PagePatterns, ReceiptsPatternCapturesEachFieldExactly) {
 }
 
 TEST(PagePatterns, FullSearchPagesGiveEveryItem) {
-    const std::vector<test::PageItem> items = test::MakePageItems(48);
+    const std::vector<PageItem> items = MakePageItems(48);
     struct Case {
         bool receipts;
         size_t bytes;
@@ -119,7 +119,7 @@ TEST(PagePatterns, FullSearchPagesGiveEveryItem) {
     // 2 MB is five times the largest real page: the match budget has room.
     for (const Case c : {Case{false, 150'000}, Case{false, 400'000}, Case{true, 400'000},
                          Case{false, 2'000'000}}) {
-        const std::string page = test::SearchPage(items, c.receipts, c.bytes);
+        const std::string page = SearchPage(items, c.receipts, c.bytes);
         RegexObject re;
         ASSERT_TRUE(re.Search(c.receipts ? ReceiptsPattern() : PaymentsPattern(), page));
         EXPECT_EQ(Groups(re), Expected(items)) << c.bytes << (c.receipts ? " receipts" : "");
@@ -132,13 +132,13 @@ TEST(PagePatterns, StampPatternFindsTheFirstStamp) {
         std::string page;
         std::string stamp;
     };
-    std::string twoStamps = test::ItemPage(20'000, "1765540800000");
+    std::string twoStamps = ItemPage(20'000, "1765540800000");
     twoStamps.insert(100, "&ends=1111111111111");
     const Case cases[] = {
-        {"near the end of 150 KB", test::ItemPage(150'000, "1765540800000"), "1765540800000"},
-        {"near the end of 1 MB", test::ItemPage(1'000'000, "1765540800000"), "1765540800000"},
-        {"none in 150 KB", test::ItemPage(150'000, ""), ""},
-        {"too few digits", test::ItemPage(150'000, "176554080000"), ""},
+        {"near the end of 150 KB", ItemPage(150'000, "1765540800000"), "1765540800000"},
+        {"near the end of 1 MB", ItemPage(1'000'000, "1765540800000"), "1765540800000"},
+        {"none in 150 KB", ItemPage(150'000, ""), ""},
+        {"too few digits", ItemPage(150'000, "176554080000"), ""},
         {"the first of two", twoStamps, "1111111111111"},
         {"upper-case marker", "x&ENDS=1765540800000&", "1765540800000"},
         {"empty page", "", ""},
@@ -154,8 +154,8 @@ TEST(PagePatterns, StampPatternFindsTheFirstStamp) {
 // dealing count then tries every later price, link, title and seller before
 // giving up, which without the engine's budget would not end in our lifetime.
 TEST(PagePatterns, RunawayBacktrackingEndsAsNoMatch) {
-    const std::vector<test::PageItem> items = test::MakePageItems(48);
-    std::string page = test::SearchPage(items, false, 400'000);
+    const std::vector<PageItem> items = MakePageItems(48);
+    std::string page = SearchPage(items, false, 400'000);
     for (size_t at = page.find("data-item="); at != std::string::npos;
          at = page.find("data-item=", at)) {
         page.replace(at, 10, "data-nidd=");
@@ -166,8 +166,8 @@ TEST(PagePatterns, RunawayBacktrackingEndsAsNoMatch) {
 }
 
 TEST(PagePatterns, MatchesBeforeARunawayStay) {
-    const std::vector<test::PageItem> items = test::MakePageItems(48);
-    std::string page = test::SearchPage(items, false, 400'000);
+    const std::vector<PageItem> items = MakePageItems(48);
+    std::string page = SearchPage(items, false, 400'000);
     const size_t half = page.find(Gbk(">" + items[24].count + "人付款"));
     ASSERT_NE(half, std::string::npos);
     for (size_t at = page.find("data-item=", half); at != std::string::npos;
@@ -176,7 +176,7 @@ TEST(PagePatterns, MatchesBeforeARunawayStay) {
     }
     RegexObject re;
     EXPECT_TRUE(re.Search(PaymentsPattern(), page));
-    const std::vector<test::PageItem> firstHalf(items.begin(), items.begin() + 24);
+    const std::vector<PageItem> firstHalf(items.begin(), items.begin() + 24);
     EXPECT_EQ(Groups(re), Expected(firstHalf));
 }
 
@@ -193,4 +193,4 @@ TEST(PagePatterns, DeepBacktrackingStillMatches) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -8,7 +8,7 @@
 
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 // Every text below is written in UTF-8 and goes in and comes out as GBK.
@@ -407,4 +407,4 @@ TEST(RegexObject, ThreadsSearchTheSamePatternAtOnce) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

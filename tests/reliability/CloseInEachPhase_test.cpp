@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 #ifdef DP_APP_BINARY
@@ -52,7 +52,7 @@ struct Phase {
 
 std::vector<Phase> Phases() {
     // Sanitizer builds start and run slower; the phases are timed to match.
-    const int scale = reliability::kSanitizerBuild ? 4 : 1;
+    const int scale = kSanitizerBuild ? 4 : 1;
     return {
         {"pages being fetched", true, 700 * scale,
          [=](sim::SimMarketplace& m) { m.SetLatencyMs(Endpoint::Search, 20000); },
@@ -166,7 +166,7 @@ TEST(CloseInEachPhase, ProgramEndsWithinTwoSecondsWithExitCodeZero) {
         std::fflush(stdout);
         // Sanitizer builds start several times slower; the bound allows for
         // that start-up, which the upper bound includes.
-        EXPECT_LT(closeAtMost, 2.0 + (reliability::kSanitizerBuild ? 3.0 : 0.0));
+        EXPECT_LT(closeAtMost, 2.0 + (kSanitizerBuild ? 3.0 : 0.0));
         market.Stop();
     }
 }
@@ -177,4 +177,4 @@ TEST(CloseInEachPhase, ProgramEndsWithinTwoSecondsWithExitCodeZero) {
 #endif
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

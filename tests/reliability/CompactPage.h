@@ -8,7 +8,7 @@
 #include "sim/SimItem.h"
 #include "text/Cp936.h"
 
-namespace dp::reliability {
+namespace dp::tests {
 
 inline std::string CompactItem(const sim::SimItem& item, bool receipts = false) {
     static const std::string payments = Gbk("人付款");
@@ -35,4 +35,4 @@ inline std::string CompactPage(const std::vector<sim::SimItem>& items, bool rece
     return page;
 }
 
-}  // namespace dp::reliability
+}  // namespace dp::tests

@@ -13,7 +13,7 @@
 #include "text/DateTime.h"
 #include "text/Text.h"
 
-namespace dp::reliability {
+namespace dp::tests {
 
 // The delisting time as the lookup services give it ("2026/12/14 09:00:00").
 inline std::string ServiceTimeText(int64_t unixSeconds) {
@@ -41,7 +41,7 @@ inline bool DelistAgrees(const std::string& cell, const sim::SimItem& item) {
 
 // A row without an id is an unused reserved row and wholly empty; a row with
 // an id holds that item's cells and nothing of another item.
-inline ::testing::AssertionResult RowAgrees(const ItemRow& row, const sim::SimMarketplace& sim) {
+inline testing::AssertionResult RowAgrees(const ItemRow& row, const sim::SimMarketplace& sim) {
     auto describe = [&] {
         std::string text;
         for (const std::string& cell : row)
@@ -51,25 +51,25 @@ inline ::testing::AssertionResult RowAgrees(const ItemRow& row, const sim::SimMa
     if (row[kColItemId].empty()) {
         for (const std::string& cell : row) {
             if (!cell.empty())
-                return ::testing::AssertionFailure() << "cells without an item: " << describe();
+                return testing::AssertionFailure() << "cells without an item: " << describe();
         }
-        return ::testing::AssertionSuccess();
+        return testing::AssertionSuccess();
     }
     const auto item = sim.ItemById(row[kColItemId]);
     if (!item)
-        return ::testing::AssertionFailure() << "unknown item: " << describe();
+        return testing::AssertionFailure() << "unknown item: " << describe();
     const bool same = row[kColTitle] == item->title && row[kColPrice] == item->price &&
                       row[kColCount] == item->count && row[kColSeller] == item->seller &&
                       row[kColAddress] == item->address && DelistAgrees(row[kColDelist], *item) &&
                       !row[kColNumber].empty() &&
                       (row[kColPage] == "1" || row[kColPage] == "2" || row[kColPage] == "3");
     if (!same) {
-        return ::testing::AssertionFailure()
+        return testing::AssertionFailure()
                << "row " << describe() << " differs from item " << GbkToUtf8(item->title) << " "
                << item->price << " " << item->count << " " << GbkToUtf8(item->seller) << " "
                << item->address << " " << ServiceTimeText(item->delistUnixSeconds);
     }
-    return ::testing::AssertionSuccess();
+    return testing::AssertionSuccess();
 }
 
-}  // namespace dp::reliability
+}  // namespace dp::tests

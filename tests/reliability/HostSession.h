@@ -13,16 +13,16 @@
 #include "support/LookupHandOver.h"
 #include "text/Cp936.h"
 
-namespace dp::reliability {
+namespace dp::tests {
 
 struct HostSession {
-    std::shared_ptr<dp::testing::FakeWindow> window = std::make_shared<dp::testing::FakeWindow>();
+    std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
     std::shared_ptr<Session> session;
 
     explicit HostSession(const Endpoints& urls, bool withLookups = false) {
         session = std::make_shared<Session>(window, urls);
         if (withLookups) {
-            testing::RouteFeedbackToLookups(*window, session);
+            RouteFeedbackToLookups(*window, session);
         }
     }
     ~HostSession() {
@@ -56,4 +56,4 @@ inline Endpoints AllAt(const std::string& base) {
     return urls;
 }
 
-}  // namespace dp::reliability
+}  // namespace dp::tests

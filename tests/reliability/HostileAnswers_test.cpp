@@ -25,11 +25,8 @@
 #include "text/Number.h"
 #include "text/Text.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
-
-using reliability::Figures;
-using reliability::RawServer;
 
 // Generous bounds: far above what any build needs, far below "hangs".
 constexpr double kSafetySeconds = 30.0;
@@ -38,7 +35,7 @@ constexpr long kMiB = 1024;  // in KiB
 // Sanitizer builds keep freed blocks in quarantine or shadow every byte, so
 // their peaks run higher.
 constexpr long MemoryBoundKiB(long plainMiB) {
-    return reliability::kMemoryScale * plainMiB * kMiB;
+    return kMemoryScale * plainMiB * kMiB;
 }
 
 int64_t NowSeconds() {
@@ -60,7 +57,7 @@ RawServer::Handler Serve(const std::string& page) {
 // Rows [first, first + items) hold the items, cell by cell.
 void ExpectRows(const ItemTable& table, int first, const std::vector<sim::SimItem>& items) {
     for (size_t i = 0; i < items.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "row " << first + static_cast<int>(i));
+        SCOPED_TRACE(testing::Message() << "row " << first + static_cast<int>(i));
         const ItemRow row = table.Row(first + static_cast<int>(i));
         EXPECT_EQ(row[kColTitle], items[i].title);
         EXPECT_EQ(row[kColPrice], items[i].price);
@@ -73,7 +70,7 @@ void ExpectRows(const ItemTable& table, int first, const std::vector<sim::SimIte
 
 // One press of one page of the whole marketplace by popularity against a
 // search host, waited for.
-void PressOnePage(reliability::HostSession& s) {
+void PressOnePage(HostSession& s) {
     s.window->SetKeyword(Gbk("连衣裙"));
     s.window->SetChoices(1, 1, 1);
     s.Press();
@@ -97,7 +94,7 @@ TEST(HostileAnswers, TenMegabyteSearchPageArrivesWholeAndItsItemsAreFound) {
     EXPECT_LT(f.Seconds(), kSafetySeconds);
     EXPECT_LT(f.PeakGrowthKiB(), MemoryBoundKiB(256));
 
-    reliability::HostSession s(reliability::AllAt(server.BaseUrl()));
+    HostSession s(AllAt(server.BaseUrl()));
     Figures job;
     PressOnePage(s);
     job.Print("ten-megabyte page: page job");
@@ -107,7 +104,7 @@ TEST(HostileAnswers, TenMegabyteSearchPageArrivesWholeAndItsItemsAreFound) {
 
 TEST(HostileAnswers, PageOfAHundredThousandItemsIsMatchedAndOnlyThePagesRunIsWritten) {
     const auto items = Items(100'000);
-    const std::string page = reliability::CompactPage(items);
+    const std::string page = CompactPage(items);
     ASSERT_LT(page.size(), kMaxResponseBytes);
     std::printf("FIGURE hundred-thousand-item page: %zu bytes\n", page.size());
 
@@ -123,7 +120,7 @@ TEST(HostileAnswers, PageOfAHundredThousandItemsIsMatchedAndOnlyThePagesRunIsWri
 
     // The page job keeps the page's own run of 48 rows and drops the rest.
     RawServer server(Serve(page));
-    reliability::HostSession s(reliability::AllAt(server.BaseUrl()));
+    HostSession s(AllAt(server.BaseUrl()));
     Figures job;
     PressOnePage(s);
     job.Print("hundred-thousand-item page: page job");
@@ -143,9 +140,9 @@ TEST(HostileAnswers, InvalidGbkBytesInAPageBecomeQuestionMarks) {
         items[i].title += hostile[i % hostile.size()];
         items[i].seller = hostile[(i + 1) % hostile.size()] + items[i].seller;
     }
-    const std::string page = reliability::CompactPage(items);
+    const std::string page = CompactPage(items);
     RawServer server(Serve(page));
-    reliability::HostSession s(reliability::AllAt(server.BaseUrl()));
+    HostSession s(AllAt(server.BaseUrl()));
     Figures f;
     PressOnePage(s);
     f.Print("invalid GBK page: page job");
@@ -260,7 +257,7 @@ TEST(HostileAnswers, FortyMebibyteBodyGivesEmptyResultInBoundedMemory) {
 }
 
 // Time-outs counted in seconds of 50 ms for this test.
-class ShortSeconds : public ::testing::Test {
+class ShortSeconds : public testing::Test {
   protected:
     static constexpr int kSecondMs = 50;
     void SetUp() override { net_testing::SetSecondLength(std::chrono::milliseconds(kSecondMs)); }
@@ -343,4 +340,4 @@ TEST(HostileAnswers, SetCookieStormIsBounded) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace dp::reliability {
+namespace dp::tests {
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when unreadable.
 inline long StatusKiB(const std::string& field) {
@@ -109,4 +109,4 @@ inline constexpr bool kSanitizerBuild = false;
 inline constexpr long kMemoryScale = 1;
 #endif
 
-}  // namespace dp::reliability
+}  // namespace dp::tests

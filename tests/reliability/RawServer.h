@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace dp::reliability {
+namespace dp::tests {
 
 class RawServer {
   public:
@@ -166,4 +166,4 @@ class RawServer {
     std::vector<std::thread> m_connections;
 };
 
-}  // namespace dp::reliability
+}  // namespace dp::tests

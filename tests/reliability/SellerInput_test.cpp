@@ -21,11 +21,8 @@
 #include "text/Cp936.h"
 #include "text/Number.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
-
-using dp::testing::SimSession;
-using reliability::Figures;
 
 // The q= value of every search request the marketplace received.
 std::vector<std::string> SearchQueries(const SimSession& s) {
@@ -82,7 +79,7 @@ TEST(SellerInput, OddKeywordsReachTheMarketplacePercentEncodedAndThePressEnds) {
         ASSERT_FALSE(items.empty());
         for (size_t i = 0; i < items.size() && i < 48; ++i) {
             EXPECT_EQ(s.session->Table().Cell(static_cast<int>(i), kColItemId), items[i].id);
-            EXPECT_TRUE(reliability::RowAgrees(s.session->Table().Row(static_cast<int>(i)), s.sim));
+            EXPECT_TRUE(RowAgrees(s.session->Table().Row(static_cast<int>(i)), s.sim));
         }
     }
 }
@@ -120,7 +117,7 @@ TEST(SellerInput, ExportingAnEmptyTableWritesTheHeaderAlone) {
 // every job and lookup ends, and completion is announced.
 TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
     SimSession s;
-    testing::RouteFeedbackToLookups(*s.window, s.session);
+    RouteFeedbackToLookups(*s.window, s.session);
     // One keyword: a page job reads the keyword when its thread starts, so a
     // keyword typed right after a press could still reach that press's jobs
     // (see KeywordTypedRightAfterAPress below).
@@ -131,7 +128,7 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
         int source, sort, pages, firstRow;
     };
     std::vector<Press> presses;
-    const int threadsBefore = reliability::ThreadCount();
+    const int threadsBefore = ThreadCount();
     Figures f;
     for (int n = 0; n < 50; ++n) {
         Press p{keyword, 1 + n % 2, 1 + (n / 2) % 2, 1 + n % 3, 0};
@@ -140,11 +137,11 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
         s.window->OnUi([&] { Collect(s.session); });
         presses.push_back(p);
     }
-    const int peakThreadsSoon = reliability::ThreadCount();
+    const int peakThreadsSoon = ThreadCount();
     ASSERT_TRUE(s.WaitForCompletion(std::chrono::seconds(240)));
     f.Print("fifty quick presses, to completion");
     std::printf("FIGURE fifty quick presses: threads before %d, soon after %d, after %d\n",
-                threadsBefore, peakThreadsSoon, reliability::ThreadCount());
+                threadsBefore, peakThreadsSoon, ThreadCount());
 
     const ItemTable& table = s.session->Table();
     int expectedRows = 0;
@@ -153,7 +150,7 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
     ASSERT_EQ(table.RowCount(), expectedRows);
     for (size_t n = 0; n < presses.size(); ++n) {
         const Press& p = presses[n];
-        SCOPED_TRACE(::testing::Message() << "press " << n);
+        SCOPED_TRACE(testing::Message() << "press " << n);
         for (int page = 1; page <= p.pages; ++page) {
             const auto items = s.sim.SearchItems(p.keyword, p.source, p.sort, (page - 1) * 44);
             const int offset = PageOffset(p.source, p.sort, page);
@@ -168,7 +165,7 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
                 ASSERT_EQ(cells[kColItemId], items[i].id) << "row " << row;
                 ASSERT_EQ(cells[kColNumber], IntegerToText(row + 1));
                 ASSERT_EQ(cells[kColPage], IntegerToText(page));
-                ASSERT_TRUE(reliability::RowAgrees(cells, s.sim)) << "row " << row;
+                ASSERT_TRUE(RowAgrees(cells, s.sim)) << "row " << row;
                 // Nothing failed, so every lookup found the time.
                 ASSERT_FALSE(cells[kColDelist].empty()) << "row " << row;
             }
@@ -181,4 +178,4 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -5,7 +5,7 @@
 
 #include "text/Cp936.h"
 
-namespace dp::sim::testing {
+namespace dp::tests {
 
 const std::string& ItemPattern(bool receipts) {
     static const std::string payments = Gbk(
@@ -48,4 +48,4 @@ std::vector<Groups> MatchAll(const std::string& pattern, const std::string& subj
     return out;
 }
 
-}  // namespace dp::sim::testing
+}  // namespace dp::tests

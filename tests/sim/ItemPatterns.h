@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace dp::sim::testing {
+namespace dp::tests {
 
 using Groups = std::array<std::string, 7>;  // [0] whole match, [1..6] the groups
 
@@ -15,4 +15,4 @@ const std::string& ItemPattern(bool receipts);
 
 std::vector<Groups> MatchAll(const std::string& pattern, const std::string& subject);
 
-}  // namespace dp::sim::testing
+}  // namespace dp::tests

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace dp::sim::testing {
+namespace dp::tests {
 
 RawReply Exchange(int port, const std::string& request, int timeoutMs) {
     RawReply reply;
@@ -91,4 +91,4 @@ long ContentLength(const std::string& head) {
     return pos == std::string::npos ? -1 : std::strtol(head.c_str() + pos + 16, nullptr, 10);
 }
 
-}  // namespace dp::sim::testing
+}  // namespace dp::tests

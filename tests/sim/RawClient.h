@@ -3,7 +3,7 @@
 // sees exactly what the server does with the connection.
 #include <string>
 
-namespace dp::sim::testing {
+namespace dp::tests {
 
 struct RawReply {
     bool connected = false;
@@ -26,4 +26,4 @@ std::string PercentEncodeAll(const std::string& bytes);
 // The Content-Length header's value, or -1.
 long ContentLength(const std::string& head);
 
-}  // namespace dp::sim::testing
+}  // namespace dp::tests

@@ -15,26 +15,23 @@
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
-namespace dp::sim {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Exchange;
-using testing::Get;
-using testing::Post;
 
 constexpr const char* kServiceB = "/stock_oper/4c2f8e1a6b0d93f5e7a1c4b8d2f06e39";
 constexpr int64_t kNow = 1796000000;  // 2026-11-30 08:53:20 marketplace time
 
-class SimMarketplaceTest : public ::testing::Test {
+class SimMarketplaceTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(m_sim.Start()); }
 
-    testing::RawReply Send(const std::string& request, int timeoutMs = 10000) {
+    RawReply Send(const std::string& request, int timeoutMs = 10000) {
         return Exchange(m_sim.Port(), request, timeoutMs);
     }
 
-    SimItem SomeItem(bool protocolRelative = false) {
+    sim::SimItem SomeItem(bool protocolRelative = false) {
         for (int offset : {0, 44, 88}) {
             for (const auto& item : m_sim.SearchItems(Gbk("台灯"), 1, 2, offset)) {
                 if ((item.address.rfind("//", 0) == 0) == protocolRelative) {
@@ -47,7 +44,7 @@ class SimMarketplaceTest : public ::testing::Test {
     }
 
     ScopedClockOverride m_clock{[] { return std::chrono::system_clock::from_time_t(kNow); }};
-    SimMarketplace m_sim;
+    sim::SimMarketplace m_sim;
 };
 
 struct QueryForm {
@@ -68,18 +65,17 @@ TEST_F(SimMarketplaceTest, FourQueryFormsAndThreeOffsetsGiveTheGroundTruth) {
     for (const auto& form : forms) {
         for (int offset : {0, 44, 88}) {
             SCOPED_TRACE(std::string(form.head) + std::to_string(offset));
-            const auto reply = Send(Get(form.head + testing::PercentEncodeAll(keyword) +
-                                        form.middle + std::to_string(offset)));
+            const auto reply = Send(
+                Get(form.head + PercentEncodeAll(keyword) + form.middle + std::to_string(offset)));
             ASSERT_EQ(reply.status, 200);
             EXPECT_NE(reply.head.find("charset=GBK"), std::string::npos);
-            EXPECT_EQ(testing::ContentLength(reply.head), static_cast<long>(reply.body.size()));
+            EXPECT_EQ(ContentLength(reply.head), static_cast<long>(reply.body.size()));
             EXPECT_GT(reply.body.size(), 300u * 1024);
 
             const auto truth = m_sim.SearchItems(keyword, form.source, form.sort, offset);
             const size_t expected = form.source == 1 && form.sort == 1 && offset == 0 ? 48 : 44;
             ASSERT_EQ(truth.size(), expected);
-            const auto matches =
-                testing::MatchAll(testing::ItemPattern(form.sort == 2), reply.body);
+            const auto matches = MatchAll(ItemPattern(form.sort == 2), reply.body);
             ASSERT_EQ(matches.size(), expected);
             for (size_t i = 0; i < expected; ++i) {
                 EXPECT_EQ(matches[i][1], truth[i].count);
@@ -98,14 +94,14 @@ TEST_F(SimMarketplaceTest, FourQueryFormsAndThreeOffsetsGiveTheGroundTruth) {
 }
 
 TEST_F(SimMarketplaceTest, LookupServicesAnswerWithTheirMarkers) {
-    const SimItem item = SomeItem();
-    const std::string time = MarketTimeText(item.delistUnixSeconds);
+    const sim::SimItem item = SomeItem();
+    const std::string time = sim::MarketTimeText(item.delistUnixSeconds);
     EXPECT_GT(item.delistUnixSeconds, kNow);
     EXPECT_LE(item.delistUnixSeconds, kNow + 7 * 24 * 3600);
 
     const std::string markerA = "<span id=\"jg\">下架时间  " + time + "  </span></td>";
     // The item address as the lookup sends it (raw UTF-8) and percent-encoded.
-    for (const std::string& url : {item.address, testing::PercentEncodeAll(item.address)}) {
+    for (const std::string& url : {item.address, PercentEncodeAll(item.address)}) {
         const auto reply = Send(Post("/xjsj/search", "button=查询&url=" + url));
         EXPECT_EQ(reply.status, 200);
         EXPECT_NE(reply.head.find("charset=utf-8"), std::string::npos);
@@ -124,7 +120,7 @@ TEST_F(SimMarketplaceTest, LookupServicesAnswerWithTheirMarkers) {
 
 TEST_F(SimMarketplaceTest, ItemPageStampIsTheGroundTruth) {
     for (bool protocolRelative : {false, true}) {
-        const SimItem item = SomeItem(protocolRelative);
+        const sim::SimItem item = SomeItem(protocolRelative);
         const auto truth = m_sim.ItemById(item.id);
         ASSERT_TRUE(truth.has_value());
         EXPECT_EQ(truth->delistUnixSeconds, item.delistUnixSeconds);
@@ -151,42 +147,42 @@ TEST_F(SimMarketplaceTest, VersionPageIsSettable) {
 }
 
 TEST_F(SimMarketplaceTest, EachFaultIsVisibleOnTheConnection) {
-    const SimItem item = SomeItem();
+    const sim::SimItem item = SomeItem();
     const std::string page = Get("/item.htm?id=" + item.id);
 
-    m_sim.SetFault(Endpoint::ItemPage, Fault::Refuse);
+    m_sim.SetFault(sim::Endpoint::ItemPage, sim::Fault::Refuse);
     auto reply = Send(page);
     EXPECT_TRUE(reply.bytes.empty());
     EXPECT_FALSE(reply.timedOut);
 
-    m_sim.SetFault(Endpoint::ItemPage, Fault::CloseMidAnswer);
+    m_sim.SetFault(sim::Endpoint::ItemPage, sim::Fault::CloseMidAnswer);
     reply = Send(page);
     EXPECT_EQ(reply.status, 200);
     EXPECT_GT(reply.body.size(), 0u);
-    EXPECT_LT(static_cast<long>(reply.body.size()), testing::ContentLength(reply.head));
+    EXPECT_LT(static_cast<long>(reply.body.size()), ContentLength(reply.head));
     EXPECT_FALSE(reply.timedOut);
 
-    m_sim.SetFault(Endpoint::ItemPage, Fault::EmptyBody);
+    m_sim.SetFault(sim::Endpoint::ItemPage, sim::Fault::EmptyBody);
     reply = Send(page);
     EXPECT_EQ(reply.status, 200);
     EXPECT_TRUE(reply.body.empty());
 
-    m_sim.SetFault(Endpoint::ItemPage, Fault::NotFound);
+    m_sim.SetFault(sim::Endpoint::ItemPage, sim::Fault::NotFound);
     reply = Send(page);
     EXPECT_EQ(reply.status, 404);
     EXPECT_FALSE(reply.body.empty());
 
-    m_sim.SetFault(Endpoint::ItemPage, Fault::NoStamp);
+    m_sim.SetFault(sim::Endpoint::ItemPage, sim::Fault::NoStamp);
     reply = Send(page);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body.find("&ends="), std::string::npos);
 
-    m_sim.SetFault(Endpoint::ItemPage, Fault::Silent);
+    m_sim.SetFault(sim::Endpoint::ItemPage, sim::Fault::Silent);
     reply = Send(page, 300);
     EXPECT_TRUE(reply.timedOut);
     EXPECT_TRUE(reply.bytes.empty());
 
-    m_sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
+    m_sim.SetFault(sim::Endpoint::ServiceA, sim::Fault::NoMarkers);
     reply = Send(Post("/xjsj/search", "button=查询&url=" + item.address));
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body.find("<span id=\"jg\">下架时间"), std::string::npos);
@@ -197,20 +193,20 @@ TEST_F(SimMarketplaceTest, EachFaultIsVisibleOnTheConnection) {
 
 TEST_F(SimMarketplaceTest, ItemFaultsConcernOnlyTheirItem) {
     const auto items = m_sim.SearchItems("kw", 1, 1, 0);
-    m_sim.SetItemFault(items[0].id, Endpoint::ServiceB, Fault::NoMarkers);
+    m_sim.SetItemFault(items[0].id, sim::Endpoint::ServiceB, sim::Fault::NoMarkers);
     EXPECT_EQ(Send(Post(kServiceB, "item_id=" + items[0].id)).body.find("text_align_center"),
               std::string::npos);
     EXPECT_NE(Send(Post(kServiceB, "item_id=" + items[1].id)).body.find("text_align_center"),
               std::string::npos);
     // An item fault wins over the endpoint's.
-    m_sim.SetFault(Endpoint::ItemPage, Fault::NotFound);
-    m_sim.SetItemFault(items[1].id, Endpoint::ItemPage, Fault::None);
+    m_sim.SetFault(sim::Endpoint::ItemPage, sim::Fault::NotFound);
+    m_sim.SetItemFault(items[1].id, sim::Endpoint::ItemPage, sim::Fault::None);
     EXPECT_EQ(Send(Get("/item.htm?id=" + items[0].id)).status, 404);
     EXPECT_EQ(Send(Get("/item.htm?id=" + items[1].id)).status, 200);
 }
 
 TEST_F(SimMarketplaceTest, LatencyDelaysTheAnswer) {
-    m_sim.SetLatencyMs(Endpoint::Version, 1500);
+    m_sim.SetLatencyMs(sim::Endpoint::Version, 1500);
     EXPECT_TRUE(Send(Get("/40.html"), 200).timedOut);
     EXPECT_EQ(Send(Get("/40.html")).status, 200);
 }
@@ -248,8 +244,8 @@ TEST_F(SimMarketplaceTest, RequestLogKeepsTheRequestAsSent) {
 }
 
 TEST_F(SimMarketplaceTest, ExtraRoutesSendTheirHeadersAsWritten) {
-    m_sim.SetRoute("/cookies", [](const RequestRecord&) {
-        SimResponse response;
+    m_sim.SetRoute("/cookies", [](const sim::RequestRecord&) {
+        sim::SimResponse response;
         response.headers = {{"Set-Cookie", "a=1; path=/"}, {"set-cookie", "b=2"}};
         response.body = "ok";
         return response;
@@ -262,7 +258,7 @@ TEST_F(SimMarketplaceTest, ExtraRoutesSendTheirHeadersAsWritten) {
 }
 
 TEST_F(SimMarketplaceTest, StopReleasesAHeldConnection) {
-    m_sim.SetFault(Endpoint::Search, Fault::Silent);
+    m_sim.SetFault(sim::Endpoint::Search, sim::Fault::Silent);
     auto held = std::async(std::launch::async, [port = m_sim.Port()] {
         return Exchange(port, Get("/search?q=a&s=0"), 60000);
     });
@@ -297,7 +293,7 @@ TEST_F(SimMarketplaceTest, ListensOnLoopbackOnly) {
 }
 
 TEST(SimMarketplaceLifeTest, RestartsAndStopsTwice) {
-    SimMarketplace sim;
+    sim::SimMarketplace sim;
     ASSERT_TRUE(sim.Start());
     EXPECT_EQ(sim.BaseUrl(), "http://127.0.0.1:" + std::to_string(sim.Port()));
     sim.Stop();
@@ -307,4 +303,4 @@ TEST(SimMarketplaceLifeTest, RestartsAndStopsTwice) {
 }
 
 }  // namespace
-}  // namespace dp::sim
+}  // namespace dp::tests

@@ -15,7 +15,7 @@
 #include "model/WindowPort.h"
 #include "text/Cp936.h"
 
-namespace dp::testing {
+namespace dp::tests {
 
 class FakeWindow : public WindowPort {
     // Defined first: the members below deduce their results from them.
@@ -201,4 +201,4 @@ class FakeWindow : public WindowPort {
     bool m_closing = false;
 };
 
-}  // namespace dp::testing
+}  // namespace dp::tests

@@ -7,7 +7,7 @@
 #include "model/Session.h"
 #include "support/FakeWindow.h"
 
-namespace dp::testing {
+namespace dp::tests {
 
 inline void RouteFeedbackToLookups(FakeWindow& window, const std::shared_ptr<Session>& session) {
     std::weak_ptr<Session> weak = session;
@@ -17,4 +17,4 @@ inline void RouteFeedbackToLookups(FakeWindow& window, const std::shared_ptr<Ses
     });
 }
 
-}  // namespace dp::testing
+}  // namespace dp::tests

@@ -10,7 +10,7 @@
 #include "support/FakeWindow.h"
 #include "text/Cp936.h"
 
-namespace dp::testing {
+namespace dp::tests {
 
 struct SimSession {
     sim::SimMarketplace sim;
@@ -56,4 +56,4 @@ struct SimSession {
     }
 };
 
-}  // namespace dp::testing
+}  // namespace dp::tests

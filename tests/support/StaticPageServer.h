@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-namespace dp::testing {
+namespace dp::tests {
 
 class StaticPageServer {
   public:
@@ -80,4 +80,4 @@ class StaticPageServer {
     std::thread m_thread;
 };
 
-}  // namespace dp::testing
+}  // namespace dp::tests

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 SystemTime At(int64_t seconds) {
@@ -53,4 +53,4 @@ TEST(Clock, ReadersOnOtherThreadsWhileTheOverrideChanges) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 TEST(Cp936, KnownPairsRoundTrip) {
@@ -38,4 +38,4 @@ TEST(Cp936, Utf16StopsAtNul) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -5,7 +5,7 @@
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 TEST(DateTimeRange, MakeClampsAndRejects) {
@@ -146,4 +146,4 @@ TEST(DateTimeText, FullTextReadsBack) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

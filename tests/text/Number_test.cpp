@@ -10,7 +10,7 @@
 
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 TEST(NumberFold, FullWidthForms) {
@@ -138,4 +138,4 @@ TEST(NumberText, Tolerance) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -4,7 +4,7 @@
 
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 // "啊" is B0 A1 and the ideographic space is A1 A1, so B0 A1 A1 A1 holds the
@@ -170,4 +170,4 @@ TEST(TextBytes, CharacterStart) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -8,7 +8,7 @@
 
 #include "model/WindowPort.h"
 
-namespace dp {
+namespace dp::tests {
 
 class RecordingWindow : public WindowPort {
   public:
@@ -82,4 +82,4 @@ class RecordingWindow : public WindowPort {
     int m_statusReads = 0;
 };
 
-}  // namespace dp
+}  // namespace dp::tests

@@ -10,7 +10,7 @@
 #include "text/Cp936.h"
 #include "update/RecordingWindow.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
@@ -143,4 +143,4 @@ TEST(UpdateCheck, ClosingDuringTheWaitEndsTheCheckWithoutTouchingTheWindow) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

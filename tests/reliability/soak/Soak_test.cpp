@@ -25,19 +25,18 @@
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
-using dp::testing::SimSession;
 using sim::Endpoint;
 using sim::Fault;
 
 constexpr uint32_t kSeed = 20261212;
 // Sanitizer builds run each request many times slower; they soak fewer
 // presses so that CI stays inside its budget.
-constexpr int kPresses = reliability::kSanitizerBuild ? 10 : 30;
-constexpr int kMemoryCheckpoint = reliability::kSanitizerBuild ? 4 : 10;
+constexpr int kPresses = kSanitizerBuild ? 10 : 30;
+constexpr int kMemoryCheckpoint = kSanitizerBuild ? 4 : 10;
 
 // The time-outs and retries of the tool, in seconds, as the bound of a press
 // is derived from them.
@@ -45,7 +44,7 @@ constexpr double kPageRetryPauses = 1.0 + 2.0;  // an empty page is fetched twic
 constexpr double kServiceT = 10.0;              // each lookup service, per phase
 constexpr int kServiceAttempts = 2;             // service A is asked twice
 // Everything else the sim answers at once; this covers the work itself.
-constexpr double kSlack = reliability::kSanitizerBuild ? 120.0 : 30.0;
+constexpr double kSlack = kSanitizerBuild ? 120.0 : 30.0;
 
 // What one press meets.
 struct Plan {
@@ -146,7 +145,7 @@ void Apply(sim::SimMarketplace& sim, const Plan& p) {
 
 TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
     SimSession s;
-    testing::RouteFeedbackToLookups(*s.window, s.session);
+    RouteFeedbackToLookups(*s.window, s.session);
     ItemTable& table = s.session->Table();
     ColumnSorter sorter;
     std::mt19937 rng(kSeed);
@@ -166,8 +165,8 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
     }
     rng.seed(kSeed);
 
-    const int threadsAtStart = reliability::ThreadCount();
-    const long rssAtStart = reliability::RssKiB();
+    const int threadsAtStart = ThreadCount();
+    const long rssAtStart = RssKiB();
     // After a collection the current lookup pool keeps its ten workers and
     // its manager; everything else has ended.
     const int threadBound = threadsAtStart + 11 + 2;
@@ -223,22 +222,21 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
         // Every row agrees with the marketplace for its item.
         const auto rows = table.Snapshot();
         for (size_t r = 0; r < rows.size(); ++r)
-            ASSERT_TRUE(reliability::RowAgrees(rows[r], s.sim))
-                << "row " << r << " after press " << presses;
+            ASSERT_TRUE(RowAgrees(rows[r], s.sim)) << "row " << r << " after press " << presses;
         rowsChecked += static_cast<int>(rows.size());
 
         // Threads come back down once the collection is over.
-        int threads = reliability::ThreadCount();
+        int threads = ThreadCount();
         for (int i = 0; i < 500 && (threads > threadBound || s.session->LiveThreads() > 0); ++i) {
             std::this_thread::sleep_for(10ms);
-            threads = reliability::ThreadCount();
+            threads = ThreadCount();
         }
         EXPECT_LE(threads, threadBound) << "after press " << presses;
         EXPECT_EQ(s.session->LiveThreads(), 0);
         maxThreadsAfter = std::max(maxThreadsAfter, threads);
 
         s.sim.ClearRequestLog();  // the log is the marketplace's memory, not the tool's
-        const long rss = reliability::RssKiB();
+        const long rss = RssKiB();
         std::printf(
             "FIGURE soak press %d: %.3f s (bound %.0f s), %zu rows, %d clicks, "
             "threads %d, rss %ld KiB: %s\n",
@@ -248,7 +246,7 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
             rssAtCheckpoint = rss;
     }
 
-    const long rssAtEnd = reliability::RssKiB();
+    const long rssAtEnd = RssKiB();
     std::printf(
         "FIGURE soak: %d presses, worst %.3f s to completion (%.0f%% of its bound), "
         "%d rows checked; threads %d at start, at most %d after a collection; "
@@ -259,10 +257,10 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
     // hundred kilobytes; the tolerance covers allocator noise. Sanitizer
     // builds hold freed blocks in a quarantine of up to 256 MiB, so there the
     // figures are printed but measure the quarantine, not the tool.
-    if (!reliability::kSanitizerBuild) {
+    if (!kSanitizerBuild) {
         EXPECT_LT(rssAtEnd - rssAtCheckpoint, 16 * 1024);
     }
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace dp {
+namespace dp::tests {
 namespace {
 
 TEST(WorkTracker, LastReleaseReportsOnceWithTheItemsFoundSinceTheCountWasZero) {
@@ -33,4 +33,4 @@ TEST(WorkTracker, LastReleaseReportsOnceWithTheItemsFoundSinceTheCountWasZero) {
 }
 
 }  // namespace
-}  // namespace dp
+}  // namespace dp::tests

@@ -1,0 +1,51 @@
+#include "model/ItemTable.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dp::tests {
+namespace {
+
+// Three rows whose titles name their starting position.
+class ItemTableTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ids = table.AppendEmptyRows(3);
+        for (int row = 0; row < 3; ++row)
+            table.SetCell(row, kColTitle, "t" + std::to_string(row));
+    }
+    std::vector<std::string> Titles() const { return table.Column(kColTitle); }
+
+    ItemTable table;
+    std::vector<RowId> ids;
+};
+
+TEST_F(ItemTableTest, ReorderMovesWholeRowsWithTheirIdentities) {
+    ASSERT_TRUE(table.Reorder({2, 0, 1}));
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"t2", "t0", "t1"}));
+    EXPECT_EQ(table.PositionOf(ids[2]), 0);
+    EXPECT_EQ(table.CellById(ids[0], kColTitle), "t0");
+}
+
+TEST_F(ItemTableTest, ReorderRefusesAnOrderThatIsNoPermutationAndMovesNothing) {
+    const std::vector<std::vector<int>> bad = {
+        {},            // too short
+        {0, 1},        // one row missing
+        {0, 1, 2, 0},  // too long
+        {0, 0, 1},     // a row twice
+        {0, 1, 3},     // past the end
+        {-1, 0, 1},    // negative
+    };
+    for (const std::vector<int>& order : bad) {
+        SCOPED_TRACE(testing::PrintToString(order));
+        EXPECT_FALSE(table.Reorder(order));
+        EXPECT_EQ(Titles(), (std::vector<std::string>{"t0", "t1", "t2"}));
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(table.IdAt(row), ids[row]);
+    }
+}
+
+}  // namespace
+}  // namespace dp::tests
