@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "batch/SafeFileName.h"
 #include "collect/CollectJobs.h"
 #include "listops/CsvExport.h"
+#include "listops/GridExport.h"
 #include "lookup/LookupDispatch.h"
 #include "model/Session.h"
 #include "net/WebRequest.h"
@@ -156,9 +158,35 @@ bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
     return true;
 }
 
-bool BatchRunner::WriteTable(const std::vector<ItemRow>& rows, const std::string& stem,
-                             KeywordOutcome& outcome) {
-    return WriteFile(stem + "-items.csv", CsvContent(rows), outcome);
+std::vector<AnalysisRow> BatchRunner::AnalysisRows(int firstRow) const {
+    const std::vector<ItemRow> all = m_session->Table().Snapshot();
+    std::vector<AnalysisRow> rows;
+    for (size_t n = static_cast<size_t>(firstRow); n < all.size(); ++n) {
+        if (!HasItem(all[n]))
+            continue;
+        AnalysisRow& row = rows.emplace_back();
+        row.cells = all[n];
+        // Presses are numbered from 1 in run order; a later keyword's row wins
+        // when the once-only count meets one item twice.
+        const auto after =
+            std::upper_bound(m_pressFirstRows.begin(), m_pressFirstRows.end(), static_cast<int>(n));
+        row.press = static_cast<uint64_t>(after - m_pressFirstRows.begin());
+    }
+    return rows;
+}
+
+bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOutcome& outcome) {
+    const std::vector<AnalysisRow> rows = AnalysisRows(firstRow);
+    std::vector<ItemRow> cells;
+    cells.reserve(rows.size());
+    for (const AnalysisRow& row : rows)
+        cells.push_back(row.cells);
+    if (!WriteFile(stem + "-items.csv", CsvContent(cells), outcome))
+        return false;
+    // The grid as the analysis page builds it today, with its defaults: the
+    // once-only count, three recommendations, the default buying activity.
+    const SlotAnalysis analysis = AnalyseSlots(rows, DatePart(Now()));
+    return WriteFile(stem + "-grid.csv", GridCsvContent(analysis), outcome);
 }
 
 BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string& stem) {
@@ -180,6 +208,9 @@ BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string&
         if (!m_plan.merge)
             ClearTable(*m_session);
         firstRow = table.RowCount();
+        if (!m_plan.merge)
+            m_pressFirstRows.clear();
+        m_pressFirstRows.push_back(firstRow);
         Collect(m_session);
         if (m_recorder) {
             std::vector<RowId> rows;
@@ -226,12 +257,11 @@ BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string&
         return KeywordEnd::Empty;
     }
 
-    const std::vector<ItemRow> rows = ItemRows(firstRow);
-    bool written = WriteTable(rows, stem, outcome);
+    bool written = WriteResults(firstRow, stem, outcome);
     if (written && m_plan.merge) {
         // Rewritten after every keyword, so a stopped run keeps the
         // accumulation of the keywords done so far.
-        written = WriteTable(ItemRows(0), kMergedStem, outcome);
+        written = WriteResults(0, kMergedStem, outcome);
     }
     outcome.done = written;
     m_progress.KeywordEnded(outcome);

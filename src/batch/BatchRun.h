@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/SlotAnalysis.h"
 #include "batch/BatchProgress.h"
 #include "model/Endpoints.h"
 #include "model/ItemTable.h"
@@ -71,8 +72,11 @@ class BatchRunner {
     KeywordProgress Measure(int firstRow) const;
     // The rows with an item from firstRow on, as they stand.
     std::vector<ItemRow> ItemRows(int firstRow) const;
-    bool WriteTable(const std::vector<ItemRow>& rows, const std::string& stem,
-                    KeywordOutcome& outcome);
+    // The rows with an item from firstRow on, each with the serial of the
+    // keyword's press that filled it.
+    std::vector<AnalysisRow> AnalysisRows(int firstRow) const;
+    // The item export and the analysis of the rows from firstRow on.
+    bool WriteResults(int firstRow, const std::string& stem, KeywordOutcome& outcome);
     bool WriteFile(const std::string& name, const std::string& bytes, KeywordOutcome& outcome);
     void OpenStore();
     // Saves the press begun last, as its rows now stand.
@@ -86,6 +90,7 @@ class BatchRunner {
     std::unique_ptr<PressRecorder> m_recorder;
     std::atomic<bool> m_cancelled{false};
     std::vector<KeywordOutcome> m_outcomes;
+    std::vector<int> m_pressFirstRows;  // the first row of each keyword's press, in order
 };
 
 // Writes `bytes` as the file `path` in one step: into a temporary file beside

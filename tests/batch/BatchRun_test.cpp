@@ -1,17 +1,21 @@
 // The batch run against the simulated marketplace, in process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "BatchTestSupport.h"
 #include "batch/BatchRun.h"
 #include "collect/CollectJob.h"
 #include "listops/CsvExport.h"
+#include "listops/GridExport.h"
 #include "model/Session.h"
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
+#include "text/Clock.h"
 #include "text/Cp936.h"
+#include "text/DateTime.h"
 #include "text/Text.h"
 
 namespace dp::tests {
@@ -40,6 +44,16 @@ std::vector<ItemRow> ExpectedRows(const sim::SimMarketplace& sim, const std::str
         }
     }
     return rows;
+}
+
+// The analysis export of rows, each keyword's rows one press.
+std::string ExpectedGrid(const std::vector<std::vector<ItemRow>>& presses, const DateTime& today) {
+    std::vector<AnalysisRow> rows;
+    for (size_t p = 0; p < presses.size(); ++p) {
+        for (const ItemRow& cells : presses[p])
+            rows.push_back({cells, p + 1});
+    }
+    return GridCsvContent(AnalyseSlots(rows, today));
 }
 
 class BatchRunTest : public ::testing::Test {
@@ -84,6 +98,11 @@ class BatchRunTest : public ::testing::Test {
         return n;
     }
 
+    // The run's "today" stays put, whenever the test runs.
+    const SystemTime now = ClockNow();
+    ScopedClockOverride clock{[t = now] { return t; }};
+    const DateTime today = DatePart(MarketTimeFromUnixSeconds(
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count()));
     sim::SimMarketplace sim;
     ScratchFolder out;
     BatchPlan plan;
@@ -106,6 +125,9 @@ TEST_F(BatchRunTest, EachKeywordsItemsAreWrittenAsTheMarketplaceListsThem) {
             const auto rows = ExpectedRows(sim, keyword, c.source, c.sort, c.pages, 1);
             ASSERT_FALSE(rows.empty());
             EXPECT_EQ(File(keyword + "-items.csv"), CsvContent(rows));
+            const std::string grid = File(keyword + "-grid.csv");
+            EXPECT_EQ(grid, ExpectedGrid({rows}, today));
+            EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 169);
         }
         ASSERT_EQ(outcomes.size(), 2u);
         EXPECT_TRUE(outcomes[0].done && outcomes[1].done);
@@ -140,6 +162,23 @@ TEST_F(BatchRunTest, MergeNumbersTheRowsOnThroughTheKeywords) {
     auto all = first;
     all.insert(all.end(), second.begin(), second.end());
     EXPECT_EQ(File("merged-items.csv"), CsvContent(all));
+    EXPECT_EQ(File("merged-grid.csv"), ExpectedGrid({first, second}, today));
+    EXPECT_EQ(File("半身裙-grid.csv"), ExpectedGrid({second}, today));
+}
+
+TEST_F(BatchRunTest, TheMergedGridCountsAnItemCollectedTwiceOnce) {
+    plan.keywords = {"连衣裙", "连衣裙"};
+    plan.pages = 1;
+    plan.merge = true;
+    ASSERT_EQ(Run(), batch::kExitDone) << Log();
+    const auto rows = ExpectedRows(sim, "连衣裙", 1, 1, 1, 1);
+    auto again = ExpectedRows(sim, "连衣裙", 1, 1, 1, 49);
+    // Both presses' rows are listed; the grid counts each item once.
+    auto all = rows;
+    all.insert(all.end(), again.begin(), again.end());
+    EXPECT_EQ(File("merged-items.csv"), CsvContent(all));
+    EXPECT_EQ(File("merged-grid.csv"), ExpectedGrid({rows}, today));
+    EXPECT_EQ(File("连衣裙-2-items.csv"), CsvContent(again));
 }
 
 TEST_F(BatchRunTest, EachKeywordIsSavedInTheStoreAsAPress) {

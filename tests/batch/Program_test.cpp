@@ -33,10 +33,14 @@ TEST(BatchProgram, DemoKeywordsAreWrittenWithoutADisplay) {
         Batch({"--demo", "--keyword", "连衣裙", "--keyword", "半身裙", "--out", out}), kNoDisplay);
     ASSERT_TRUE(child.Started());
     ASSERT_EQ(child.Wait(60s), 0) << child.Err();
-    for (const char* name : {"连衣裙-items.csv", "半身裙-items.csv"}) {
-        const std::string content = ReadFileBytes(std::filesystem::path(out) / name);
-        // The header and the 136 rows of three pages, each line ended by CR LF.
-        EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 137) << name;
+    for (const char* keyword : {"连衣裙", "半身裙"}) {
+        const std::filesystem::path folder(out);
+        const std::string items = ReadFileBytes(folder / (std::string(keyword) + "-items.csv"));
+        const std::string grid = ReadFileBytes(folder / (std::string(keyword) + "-grid.csv"));
+        // The header and the 136 rows of three pages; the header and the 168
+        // hours of the week; each line ended by CR LF.
+        EXPECT_EQ(std::count(items.begin(), items.end(), '\n'), 137) << keyword;
+        EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 169) << keyword;
     }
     // Progress in plain lines (standard error is a pipe here), then the summary.
     EXPECT_NE(child.Err().find("[1/2] 连衣裙: collecting 3 pages"), std::string::npos);
