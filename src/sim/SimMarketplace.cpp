@@ -1,49 +1,25 @@
 #include "sim/SimMarketplace.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "sim/PageMarkup.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
-// The server is a small HTTP/1.1 loop on POSIX sockets rather than
-// cpp-httplib's server: the request log must keep the header lines in the
-// order they arrived and the request's HTTP version, and the faults must act
-// on the connection itself (reset it, hold it, cut an answer short), none of
-// which cpp-httplib's handler interface exposes.
+// The marketplace's routes and pages on the small server of SimServer.h; the
+// fault knobs act on the connection through it.
 
 namespace dp::sim {
 namespace {
 
-constexpr int kWorkers = 16;            // connections served at once
-constexpr size_t kMaxQueued = 512;      // accepted connections waiting for a worker
-constexpr size_t kMaxHead = 64 * 1024;  // request line and headers
-constexpr size_t kMaxBody = 16 * 1024 * 1024;
-constexpr size_t kMaxLog = 10000;
 constexpr size_t kMaxCachedPages = 64;
-constexpr int kIoTimeoutMs = 15000;
 constexpr size_t kSearchPageBytes = 360 * 1024;
 constexpr size_t kItemPageBytes = 150 * 1024;
 constexpr const char* kServiceBPath = "/stock_oper/4c2f8e1a6b0d93f5e7a1c4b8d2f06e39";
@@ -137,54 +113,6 @@ std::string IdInAddress(std::string_view address) {
     return best.size() >= 5 ? best : std::string();
 }
 
-const char* ReasonPhrase(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 301:
-            return "Moved Permanently";
-        case 302:
-            return "Found";
-        case 303:
-            return "See Other";
-        case 307:
-            return "Temporary Redirect";
-        case 400:
-            return "Bad Request";
-        case 404:
-            return "Not Found";
-        case 500:
-            return "Internal Server Error";
-        default:
-            return "Status";
-    }
-}
-
-bool HasHeader(const std::vector<std::pair<std::string, std::string>>& headers,
-               std::string_view name) {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {
-        return h.first.size() == name.size() &&
-               std::equal(h.first.begin(), h.first.end(), name.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) ==
-                          std::tolower(static_cast<unsigned char>(b));
-               });
-    });
-}
-
-std::string Serialize(const SimResponse& response, size_t bodyBytesAnnounced) {
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                       ReasonPhrase(response.status) + "\r\n";
-    for (const auto& [name, value] : response.headers) {
-        head += name + ": " + value + "\r\n";
-    }
-    if (!HasHeader(response.headers, "Content-Type")) {
-        head += "Content-Type: text/html\r\n";
-    }
-    head += "Content-Length: " + std::to_string(bodyBytesAnnounced) + "\r\n";
-    head += "Connection: close\r\n\r\n";
-    return head;
-}
-
 SimResponse Html(int status, std::string body, const char* charset) {
     SimResponse response;
     response.status = status;
@@ -216,12 +144,7 @@ std::string ServicePageFrame(const std::string& title, const std::string& conten
 }  // namespace
 
 struct SimMarketplace::Impl {
-    struct Request {
-        RequestRecord record;
-        std::string path;
-    };
-
-    // Knobs, log and caches.
+    // Knobs and caches.
     mutable std::mutex mutex;
     std::map<Endpoint, Fault> faults;
     std::map<std::pair<std::string, Endpoint>, Fault> itemFaults;
@@ -229,168 +152,13 @@ struct SimMarketplace::Impl {
     bool blocked = false;
     std::string versionPage;
     std::map<std::string, SimHandler> routes;
-    std::deque<RequestRecord> log;
     std::map<std::string, std::shared_ptr<const std::string>> pageCache;
 
-    // Server.
-    std::mutex lifecycle;  // Start / Stop
-    std::atomic<int> port{0};
-    int listenFd = -1;
-    int wakeFd = -1;  // an eventfd that becomes readable for good on Stop
-    std::thread acceptor;
-    std::vector<std::thread> workers;
-    std::mutex queueMutex;
-    std::condition_variable queueCv;
-    std::deque<int> queue;
-    bool stopping = false;
+    SimServer server{[this](SimConnection& c) { Serve(c); }};
 
     Impl() { versionPage = "<html><body><p>版本：3.31</p></body></html>\n"; }
 
-    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port.load()); }
-
-    // ---- waiting and socket input/output, all cut short by Stop --------------
-
-    // Waits for events on fd (or only for Stop when fd < 0). Returns the
-    // revents of fd, 0 on time-out, -1 when the server stops.
-    int Wait(int fd, short events, int timeoutMs) const {
-        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, events, 0}};
-        const nfds_t count = fd >= 0 ? 2 : 1;
-        for (;;) {
-            const int rc = ::poll(fds, count, timeoutMs);
-            if (rc < 0 && errno == EINTR) {
-                continue;
-            }
-            if (rc < 0 || (fds[0].revents & POLLIN)) {
-                return -1;
-            }
-            return rc == 0 ? 0 : fds[1].revents;
-        }
-    }
-
-    void Sleep(int ms) const {
-        if (ms > 0) {
-            Wait(-1, 0, ms);
-        }
-    }
-
-    bool SendAll(int fd, std::string_view data) const {
-        while (!data.empty()) {
-            const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                data.remove_prefix(static_cast<size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                const int revents = Wait(fd, POLLOUT, kIoTimeoutMs);
-                if (revents <= 0 || (revents & (POLLERR | POLLHUP))) {
-                    return false;
-                }
-                continue;
-            }
-            return false;
-        }
-        return true;
-    }
-
-    // Reads more bytes into buffer; false on end, error, time-out or Stop.
-    bool ReadMore(int fd, std::string& buffer) const {
-        char chunk[16384];
-        for (;;) {
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n > 0) {
-                buffer.append(chunk, static_cast<size_t>(n));
-                return true;
-            }
-            if (n == 0) {
-                return false;
-            }
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                return false;
-            }
-            if (Wait(fd, POLLIN, kIoTimeoutMs) <= 0) {
-                return false;
-            }
-        }
-    }
-
-    bool ReadRequest(int fd, Request& request) const {
-        std::string buffer;
-        size_t headEnd;
-        while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-            if (buffer.size() > kMaxHead || !ReadMore(fd, buffer)) {
-                return false;
-            }
-        }
-        RequestRecord& r = request.record;
-        const std::string head = buffer.substr(0, headEnd);
-        std::string body = buffer.substr(headEnd + 4);
-
-        size_t lineEnd = head.find("\r\n");
-        const std::string requestLine = head.substr(0, lineEnd);
-        const size_t sp1 = requestLine.find(' ');
-        const size_t sp2 = requestLine.rfind(' ');
-        if (sp1 == std::string::npos || sp2 == sp1) {
-            return false;
-        }
-        r.method = requestLine.substr(0, sp1);
-        std::string target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-        r.version = requestLine.substr(sp2 + 1);
-        if (target.rfind("http://", 0) == 0) {  // absolute form, as sent to a proxy
-            const size_t slash = target.find('/', 7);
-            target = slash == std::string::npos ? "/" : target.substr(slash);
-        }
-        const size_t question = target.find('?');
-        r.path = target.substr(0, question);
-        r.query = question == std::string::npos ? "" : target.substr(question + 1);
-        request.path = r.path;
-
-        size_t contentLength = 0;
-        bool expectContinue = false;
-        while (lineEnd != std::string::npos) {
-            const size_t start = lineEnd + 2;
-            lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd - start);
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos) {
-                continue;
-            }
-            std::string name = line.substr(0, colon);
-            std::string value = line.substr(colon + 1);
-            const size_t first = value.find_first_not_of(" \t");
-            const size_t last = value.find_last_not_of(" \t");
-            value = first == std::string::npos ? "" : value.substr(first, last - first + 1);
-            std::string lower = name;
-            std::transform(lower.begin(), lower.end(), lower.begin(),
-                           [](unsigned char c) { return std::tolower(c); });
-            if (lower == "content-length") {
-                contentLength = std::strtoull(value.c_str(), nullptr, 10);
-            } else if (lower == "expect" && value.find("100") != std::string::npos) {
-                expectContinue = true;
-            }
-            r.headers.emplace_back(std::move(name), std::move(value));
-        }
-        if (contentLength > kMaxBody) {
-            return false;
-        }
-        if (expectContinue && body.size() < contentLength &&
-            !SendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) {
-            return false;
-        }
-        while (body.size() < contentLength) {
-            if (!ReadMore(fd, body)) {
-                return false;
-            }
-        }
-        body.resize(contentLength);
-        r.body = std::move(body);
-        return true;
-    }
+    std::string BaseUrl() const { return server.BaseUrl(); }
 
     // ---- the pages ------------------------------------------------------------
 
@@ -522,17 +290,10 @@ struct SimMarketplace::Impl {
         return MakeItem(id, BaseUrl(), NowUnixSeconds());
     }
 
-    // ---- one connection -------------------------------------------------------
+    // ---- one request ----------------------------------------------------------
 
-    void Serve(int fd) {
-        Request request;
-        if (!ReadRequest(fd, request)) {
-            ::close(fd);
-            return;
-        }
-        const RequestRecord& r = request.record;
-        Log(r);
-
+    void Serve(SimConnection& c) {
+        const RequestRecord& r = c.Request();
         std::optional<Endpoint> endpoint;
         std::string itemId;
         if (r.path == "/search") {
@@ -574,24 +335,22 @@ struct SimMarketplace::Impl {
                 }
             }
         }
-        Sleep(latency);
+        if (!c.Pause(std::chrono::milliseconds(latency))) {
+            return;
+        }
 
         switch (fault) {
-            case Fault::Refuse: {
-                linger hard{1, 0};  // reset the connection instead of a clean close
-                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-                ::close(fd);
+            case Fault::Refuse:
+                c.Reset();
                 return;
-            }
             case Fault::Silent:
-                HoldUntilClientLeaves(fd);
-                ::close(fd);
+                c.HoldUntilClientLeaves();
                 return;
             case Fault::NotFound:
-                Answer(fd, NotFoundPage(), false);
+                c.Answer(NotFoundPage());
                 return;
             case Fault::EmptyBody:
-                Answer(fd, Html(200, "", "utf-8"), false);
+                c.Answer(Html(200, "", "utf-8"));
                 return;
             default:
                 break;
@@ -621,179 +380,15 @@ struct SimMarketplace::Impl {
                     break;
             }
         }
-        Answer(fd, response, fault == Fault::CloseMidAnswer);
-    }
-
-    void Answer(int fd, const SimResponse& response, bool cutShort) const {
-        const std::string head = Serialize(response, response.body.size());
-        if (SendAll(fd, head)) {
-            const size_t bytes = cutShort ? response.body.size() / 2 : response.body.size();
-            SendAll(fd, std::string_view(response.body).substr(0, bytes));
-        }
-        ::shutdown(fd, SHUT_WR);
-        // Let the client read everything before the socket goes (a close with
-        // unread input would reset the connection).
-        std::string drain;
-        for (int i = 0; i < 5 && drain.size() < kMaxHead; ++i) {
-            if (Wait(fd, POLLIN, 200) <= 0) {
-                break;
-            }
-            const size_t before = drain.size();
-            if (!ReadMore(fd, drain) || drain.size() == before) {
-                break;
-            }
-        }
-        ::close(fd);
-    }
-
-    void HoldUntilClientLeaves(int fd) const {
-        char chunk[4096];
-        for (;;) {
-            const int revents = Wait(fd, POLLIN | POLLRDHUP, -1);
-            if (revents < 0 || (revents & (POLLERR | POLLHUP | POLLRDHUP | POLLNVAL))) {
-                return;
-            }
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                return;
-            }
-        }
-    }
-
-    void Log(const RequestRecord& r) {
-        std::lock_guard lock(mutex);
-        log.push_back(r);
-        if (log.size() > kMaxLog) {
-            log.pop_front();
-        }
-    }
-
-    // ---- threads --------------------------------------------------------------
-
-    void Accept() {
-        for (;;) {
-            const int revents = Wait(listenFd, POLLIN, -1);
-            if (revents < 0) {
-                return;
-            }
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) {
-                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                    Sleep(10);  // out of descriptors: give the workers time to free some
-                }
-                continue;
-            }
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            std::unique_lock lock(queueMutex);
-            if (queue.size() >= kMaxQueued) {
-                lock.unlock();
-                ::close(fd);
-                continue;
-            }
-            queue.push_back(fd);
-            lock.unlock();
-            queueCv.notify_one();
-        }
-    }
-
-    void Work() {
-        for (;;) {
-            int fd;
-            {
-                std::unique_lock lock(queueMutex);
-                queueCv.wait(lock, [&] { return stopping || !queue.empty(); });
-                if (stopping) {
-                    return;
-                }
-                fd = queue.front();
-                queue.pop_front();
-            }
-            Serve(fd);
-        }
+        c.Answer(response, fault == Fault::CloseMidAnswer);
     }
 
     bool Start(int wantedPort) {
-        std::lock_guard guard(lifecycle);
-        if (listenFd >= 0) {
-            return false;
-        }
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) {
-            return false;
-        }
-        const int one = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(wantedPort));
-        socklen_t length = sizeof address;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(fd, 128) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ::close(fd);
-            return false;
-        }
-        const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake < 0) {
-            ::close(fd);
-            return false;
-        }
-        listenFd = fd;
-        wakeFd = wake;
-        port.store(ntohs(address.sin_port));
         {
             std::lock_guard lock(mutex);
             pageCache.clear();  // the pages carry the port
         }
-        {
-            std::lock_guard lock(queueMutex);
-            stopping = false;
-        }
-        try {
-            acceptor = std::thread([this] { Accept(); });
-            for (int i = 0; i < kWorkers; ++i) {
-                workers.emplace_back([this] { Work(); });
-            }
-        } catch (const std::system_error&) {
-            StopLocked();
-            return false;
-        }
-        return true;
-    }
-
-    void Stop() {
-        std::lock_guard guard(lifecycle);
-        StopLocked();
-    }
-
-    void StopLocked() {
-        if (listenFd < 0) {
-            return;
-        }
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
-        {
-            std::lock_guard lock(queueMutex);
-            stopping = true;
-        }
-        queueCv.notify_all();
-        if (acceptor.joinable()) {
-            acceptor.join();
-        }
-        for (auto& worker : workers) {
-            worker.join();
-        }
-        workers.clear();
-        for (const int fd : queue) {
-            ::close(fd);
-        }
-        queue.clear();
-        ::close(listenFd);
-        ::close(wakeFd);
-        listenFd = -1;
-        wakeFd = -1;
+        return server.Start(wantedPort);
     }
 };
 
@@ -808,11 +403,11 @@ bool SimMarketplace::Start(int port) {
 }
 
 void SimMarketplace::Stop() {
-    m_impl->Stop();
+    m_impl->server.Stop();
 }
 
 int SimMarketplace::Port() const {
-    return m_impl->port.load();
+    return m_impl->server.Port();
 }
 
 std::string SimMarketplace::BaseUrl() const {
@@ -867,13 +462,11 @@ void SimMarketplace::SetRoute(const std::string& path, SimHandler handler) {
 }
 
 std::vector<RequestRecord> SimMarketplace::RequestLog() const {
-    std::lock_guard lock(m_impl->mutex);
-    return {m_impl->log.begin(), m_impl->log.end()};
+    return m_impl->server.RequestLog();
 }
 
 void SimMarketplace::ClearRequestLog() {
-    std::lock_guard lock(m_impl->mutex);
-    m_impl->log.clear();
+    m_impl->server.ClearRequestLog();
 }
 
 }  // namespace dp::sim

@@ -1,7 +1,7 @@
 #pragma once
-// The simulated marketplace: one HTTP server on 127.0.0.1 serving search
-// pages, the two lookup services, item pages and the version page, with fault
-// knobs and a request log for tests.
+// The simulated marketplace: search pages, the two lookup services, item
+// pages and the version page on one SimServer on 127.0.0.1, with fault knobs
+// and a request log for tests.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/SimItem.h"
+#include "sim/SimServer.h"
 
 namespace dp::sim {
 
@@ -25,25 +26,6 @@ enum class Fault {
     NoMarkers,       // an answer without the markers the client looks for
     NoStamp,         // item page without "&ends="
 };
-
-struct RequestRecord {
-    std::string method;
-    std::string path;
-    std::string query;  // raw, as sent
-    std::string body;
-    std::vector<std::pair<std::string, std::string>> headers;  // in the order received
-    std::string version;                                       // "HTTP/1.0" or "HTTP/1.1"
-};
-
-// The answer of an extra route that a test installs (SetRoute). Content-Length
-// and "Connection: close" are added; the headers go out in this order, exactly
-// as written (so a test can send "set-cookie" in lower case or a redirect).
-struct SimResponse {
-    int status = 200;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-};
-using SimHandler = std::function<SimResponse(const RequestRecord&)>;
 
 class SimMarketplace {
   public:
