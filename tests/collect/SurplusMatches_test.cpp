@@ -7,7 +7,7 @@
 #include "model/Session.h"
 #include "sim/PageMarkup.h"
 #include "support/FakeWindow.h"
-#include "support/StaticPageServer.h"
+#include "support/TestServer.h"
 #include "text/Number.h"
 
 namespace dp::tests {
@@ -16,7 +16,8 @@ namespace {
 TEST(SurplusMatches, AreDroppedNotWrittenIntoTheNextPagesRows) {
     const auto items = sim::MakeItems("many", 1, 1, 0, 50, "http://127.0.0.1:1", 1'700'000'000);
     // Every search page lists the same 50 items.
-    StaticPageServer server(sim::RenderSearchPage(items, false, 100'000, 7));
+    TestServer server(sim::SimServer::Answer(
+        sim::HttpAnswer("200 OK", sim::RenderSearchPage(items, false, 100'000, 7))));
     auto window = std::make_shared<FakeWindow>();
     Endpoints urls;
     urls.searchHost = server.BaseUrl();

@@ -1,8 +1,8 @@
 #include "net/ReadUrl.h"
 
 #include "net/NetTestSupport.h"
-#include "net/RawServer.h"
 #include "net/WebRequest.h"
+#include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,12 @@ namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
+using sim::HttpAnswer;
 
 class ReadUrlTest : public NetTest {};
 
 TEST_F(ReadUrlTest, SendsAPlainHttp10GetWithoutCookiesOrCache) {
-    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "page")));
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "page")));
     EXPECT_EQ(ReadUrl(server.Url("/item.htm?id=7")), "page");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0],
@@ -28,14 +29,14 @@ TEST_F(ReadUrlTest, SendsAPlainHttp10GetWithoutCookiesOrCache) {
 }
 
 TEST_F(ReadUrlTest, ProtocolRelativeAddressIsFetchedOverHttp) {
-    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "page")));
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "page")));
     EXPECT_EQ(ReadUrl("//127.0.0.1:" + std::to_string(server.Port()) + "/item.htm"), "page");
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(server.Requests()[0].starts_with("GET /item.htm HTTP/1.0\r\n"));
 }
 
 TEST_F(ReadUrlTest, BodyIsReturnedWhateverTheStatus) {
-    RawServer server(RawServer::Answer(HttpAnswer("404 Not Found", "missing")));
+    TestServer server(TestServer::Answer(HttpAnswer("404 Not Found", "missing")));
     EXPECT_EQ(ReadUrl(server.Url()), "missing");
 }
 
@@ -47,30 +48,30 @@ TEST_F(ReadUrlTest, NothingReadGivesEmptyBytes) {
 }
 
 TEST_F(ReadUrlTest, ConnectionClosedMidBodyGivesTheBytesRead) {
-    RawServer server(
-        RawServer::Answer("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(40, 'a')));
+    TestServer server(TestServer::Answer("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" +
+                                         std::string(40, 'a')));
     EXPECT_EQ(ReadUrl(server.Url()), std::string(40, 'a'));
 }
 
 TEST_F(ReadUrlTest, ServerFallingSilentMidBodyGivesTheBytesRead) {
     net_testing::SetSecondLength(10ms);  // 150 ms a phase
-    RawServer::Script script =
-        RawServer::Answer("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(40, 'a'));
+    sim::RawScript script =
+        TestServer::Answer("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(40, 'a'));
     script.holdOpen = true;
-    RawServer server(script);
+    TestServer server(script);
     EXPECT_EQ(ReadUrl(server.Url()), std::string(40, 'a'));
 }
 
 TEST_F(ReadUrlTest, BodyAboveTheCapIsAbandoned) {
-    RawServer server(
-        RawServer::Answer(HttpAnswer("200 OK", std::string(kMaxResponseBytes + 1, 'x'))));
+    TestServer server(
+        TestServer::Answer(HttpAnswer("200 OK", std::string(kMaxResponseBytes + 1, 'x'))));
     EXPECT_EQ(ReadUrl(server.Url()), "");
 }
 
 TEST_F(ReadUrlTest, WaitsFifteenSecondsAPhase) {
     net_testing::SetSecondLength(10ms);
     net_testing::SetPhaseObserver(RecordPhase);
-    RawServer silent(RawServer::Silent());
+    TestServer silent(TestServer::Silent());
     EXPECT_EQ(ReadUrl(silent.Url()), "");
     EXPECT_EQ(g_lastPhaseMs.load(), 150);
 }

@@ -1,9 +1,8 @@
 #include "net/WebRequest.h"
 
-#include "net/LocalHttpServer.h"
 #include "net/NetTestSupport.h"
-#include "net/RawServer.h"
 #include "net/ReadUrl.h"
+#include "support/TestServer.h"
 #include "text/Cp936.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@ namespace dp::tests {
 namespace {
 
 using namespace std::chrono_literals;
+using sim::HttpAnswer;
 
 const std::string kDefaultHeaders =
     "Accept: */*\r\n"
@@ -27,7 +27,7 @@ const std::string kDefaultHeaders =
 class WebRequestTest : public NetTest {};
 
 TEST_F(WebRequestTest, BareGetSendsTheFourDefaultHeadersInOrderAndNothingElse) {
-    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "hello")));
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "hello")));
     std::string headers;
     WebRequestOptions options;
     options.headers = &headers;
@@ -62,7 +62,7 @@ TEST_F(WebRequestTest, MethodAndBodyChooseTheRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         SCOPED_TRACE(c.body.size());
-        RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+        TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
         WebRequestOptions options;
         options.method = c.method;
         options.body = c.body;
@@ -116,7 +116,7 @@ TEST_F(WebRequestTest, HeaderTextGetsTheMissingDefaultsAndIsSentLineByLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
-        RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+        TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
         std::string headers = c.given;
         WebRequestOptions options;
         options.headers = &headers;
@@ -129,7 +129,7 @@ TEST_F(WebRequestTest, HeaderTextGetsTheMissingDefaultsAndIsSentLineByLine) {
 }
 
 TEST_F(WebRequestTest, CookieHeaderGoesBeforeTheOtherLines) {
-    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
     std::string cookies = "c=3";
     std::string headers = "X-A: 1";
     WebRequestOptions options;
@@ -143,7 +143,7 @@ TEST_F(WebRequestTest, CookieHeaderGoesBeforeTheOtherLines) {
 }
 
 TEST_F(WebRequestTest, GathersSetCookiesAndMergesThemIntoTheCookieText) {
-    RawServer server(RawServer::Answer(
+    TestServer server(TestServer::Answer(
         HttpAnswer("200 OK", "ok", {"Set-Cookie: a=1; path=/", "set-cookie: b=2", "X-Other: 1"})));
     std::string cookies = "c=3";
     std::string setCookies = "stale";
@@ -163,16 +163,10 @@ TEST_F(WebRequestTest, GathersSetCookiesAndMergesThemIntoTheCookieText) {
 }
 
 TEST_F(WebRequestTest, ErrorStatusBodyIsTheResult) {
-    LocalHttpServer server;
-    server.server().Get("/gone", [](const httplib::Request&, httplib::Response& response) {
-        response.status = 404;
-        response.set_content("<html>no such page</html>", "text/html");
+    TestServer server([](const sim::RequestRecord& request) {
+        return request.path == "/gone" ? sim::SimResponse{404, {}, "<html>no such page</html>"}
+                                       : sim::SimResponse{500, {}, "server error page"};
     });
-    server.server().Get("/broken", [](const httplib::Request&, httplib::Response& response) {
-        response.status = 500;
-        response.set_content("server error page", "text/html");
-    });
-    server.Start();
     std::string responseHeaders;
     WebRequestOptions options;
     options.responseHeaders = &responseHeaders;
@@ -201,7 +195,7 @@ TEST_F(WebRequestTest, FailureGivesEmptyOutputsButStillMergesTheCookies) {
 }
 
 TEST_F(WebRequestTest, OnlyHttpAddressesAreRequested) {
-    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
     const std::string hostAndPath = "127.0.0.1:" + std::to_string(server.Port()) + "/";
     for (const std::string& url : {"ftp://" + hostAndPath, hostAndPath, "//" + hostAndPath,
                                    std::string("file:///etc/hostname"), std::string()}) {
@@ -212,7 +206,7 @@ TEST_F(WebRequestTest, OnlyHttpAddressesAreRequested) {
 }
 
 TEST_F(WebRequestTest, GbkAddressAndBodyGoOnTheWireAsUtf8) {
-    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
     WebRequestOptions options;
     options.method = 1;
     options.body = Gbk("词=连衣裙");
@@ -226,7 +220,7 @@ TEST_F(WebRequestTest, GbkAddressAndBodyGoOnTheWireAsUtf8) {
 }
 
 TEST_F(WebRequestTest, BodyBytesAreSentUnchangedInsteadOfTheText) {
-    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
     WebRequestOptions options;
     options.method = 1;
     options.body = "ignored";
@@ -237,15 +231,10 @@ TEST_F(WebRequestTest, BodyBytesAreSentUnchangedInsteadOfTheText) {
 }
 
 TEST_F(WebRequestTest, RedirectsAreFollowedUnlessNoRedirect) {
-    LocalHttpServer server;
-    server.server().Get("/from", [](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect("/to");
-        response.set_content("moved", "text/plain");
+    TestServer server([](const sim::RequestRecord& request) {
+        return request.path == "/from" ? sim::SimResponse{302, {{"Location", "/to"}}, "moved"}
+                                       : sim::SimResponse{200, {}, "arrived"};
     });
-    server.server().Get("/to", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("arrived", "text/plain");
-    });
-    server.Start();
 
     std::string responseHeaders;
     WebRequestOptions options;
@@ -269,7 +258,7 @@ TEST_F(WebRequestTest, ProxyReceivesTheRequestAndItsCredentials) {
                           {0, "Authorization: Basic dTpw"}};
     RefusingPort target;
     for (const Case& c : cases) {
-        RawServer proxy(RawServer::Answer(HttpAnswer("200 OK", "via proxy")));
+        TestServer proxy(TestServer::Answer(HttpAnswer("200 OK", "via proxy")));
         WebRequestOptions options;
         options.proxy = "127.0.0.1:" + std::to_string(proxy.Port());
         options.proxyUser = "u";
@@ -285,15 +274,12 @@ TEST_F(WebRequestTest, ProxyReceivesTheRequestAndItsCredentials) {
 }
 
 TEST_F(WebRequestTest, RequestHandleKeepsItsConnectionAndSettings) {
-    LocalHttpServer server;
-    server.server().Get("/port", [](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(std::to_string(request.remote_port), "text/plain");
+    // Every answer keeps the connection open; "/port" names the client's port.
+    TestServer server([](const sim::RequestRecord& request) {
+        return request.path == "/from"
+                   ? sim::SimResponse{302, {{"Location", "/port"}}, "moved", true}
+                   : sim::SimResponse{200, {}, std::to_string(request.peerPort), true};
     });
-    server.server().Get("/from", [](const httplib::Request&, httplib::Response& response) {
-        response.set_redirect("/port");
-        response.set_content("moved", "text/plain");
-    });
-    server.Start();
     net_testing::SetPhaseObserver(RecordPhase);
 
     RequestHandle handle;
@@ -316,7 +302,7 @@ TEST_F(WebRequestTest, RequestHandleKeepsItsConnectionAndSettings) {
 
 TEST_F(WebRequestTest, BodyAboveTheCapIsAbandoned) {
     for (const size_t size : {kMaxResponseBytes, kMaxResponseBytes + 1}) {
-        RawServer server(RawServer::Answer(HttpAnswer("200 OK", std::string(size, 'x'))));
+        TestServer server(TestServer::Answer(HttpAnswer("200 OK", std::string(size, 'x'))));
         std::string responseHeaders = "stale";
         WebRequestOptions options;
         options.responseHeaders = &responseHeaders;
@@ -340,7 +326,7 @@ TEST_F(WebRequestTest, TimeoutSecondsSetsThePhaseBound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timeoutSeconds);
-        RawServer silent(RawServer::Silent());
+        TestServer silent(TestServer::Silent());
         RequestHandle handle;
         WebRequestOptions options;
         options.requestObject = &handle;
@@ -363,7 +349,7 @@ TEST_F(WebRequestTest, TimeoutSecondsSetsThePhaseBound) {
 TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases) {
     net_testing::SetSecondLength(100ms);  // t = 400 ms below
     auto trickle = [](int pieces) {
-        RawServer::Script script;
+        sim::RawScript script;
         script.pieces.push_back(
             {0ms, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pieces) + "\r\n\r\n"});
         for (int i = 0; i < pieces; ++i)
@@ -374,11 +360,11 @@ TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases)
     options.timeoutSeconds = 4;
 
     // 1 s in all, more than t, but never still for t: the whole body arrives.
-    RawServer slow(trickle(10));
+    TestServer slow(trickle(10));
     EXPECT_EQ(WebRequest(slow.Url(), options), std::string(10, 'x'));
 
     // 3 s in all is more than 4 t: the call ends at 4 t with nothing.
-    RawServer endless(trickle(30));
+    TestServer endless(trickle(30));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WebRequest(endless.Url(), options), "");
     const long long elapsed = MillisecondsSince(start);
@@ -394,7 +380,7 @@ TEST_F(WebRequestTest, RefusedPortFailsAtOnce) {
 }
 
 TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {
-    RawServer silent(RawServer::Silent());
+    TestServer silent(TestServer::Silent());
     std::vector<std::future<std::string>> pending;
     for (int i = 0; i < 3; ++i) {
         pending.push_back(std::async(std::launch::async, [&] {
@@ -411,7 +397,7 @@ TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {
     }
     EXPECT_LT(MillisecondsSince(start), 5000);
 
-    RawServer server(RawServer::Answer(HttpAnswer("200 OK", "ok")));
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
     EXPECT_EQ(WebRequest(server.Url()), "");
     EXPECT_EQ(ReadUrl(server.Url()), "");
     EXPECT_TRUE(server.Requests().empty());
@@ -421,12 +407,10 @@ TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {
 }
 
 TEST_F(WebRequestTest, ManyThreadsRequestAtOnce) {
-    LocalHttpServer server;
-    server.server().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
-        response.set_header("Set-Cookie", "id=" + request.body + "; path=/");
-        response.set_content(request.body, "text/plain");
+    TestServer server([](const sim::RequestRecord& request) {
+        return sim::SimResponse{
+            200, {{"Set-Cookie", "id=" + request.body + "; path=/"}}, request.body};
     });
-    server.Start();
     std::vector<std::thread> threads;
     std::atomic<int> good{0};
     for (int t = 0; t < 6; ++t) {

@@ -18,8 +18,8 @@
 #include "reliability/CompactPage.h"
 #include "reliability/HostSession.h"
 #include "reliability/ProcessFigures.h"
-#include "reliability/RawServer.h"
 #include "sim/PageMarkup.h"
+#include "support/TestServer.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -46,10 +46,16 @@ std::vector<sim::SimItem> Items(int count, const std::string& base = "http://127
     return sim::MakeItems(Gbk("连衣裙"), 1, 1, 0, count, base, NowSeconds());
 }
 
+// The head of a GBK page of contentLength bytes.
+std::string Head(size_t contentLength) {
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\nContent-Length: " +
+           std::to_string(contentLength) + "\r\nConnection: close\r\n\r\n";
+}
+
 // A server that answers every request with the same page.
-RawServer::Handler Serve(const std::string& page) {
-    return [&page](RawServer::Connection& c) {
-        if (c.Send(RawServer::Head(page.size())))
+sim::ConnectionHandler Serve(const std::string& page) {
+    return [&page](sim::SimConnection& c) {
+        if (c.Send(Head(page.size())))
             c.Send(page);
     };
 }
@@ -81,7 +87,7 @@ TEST(HostileAnswers, TenMegabyteSearchPageArrivesWholeAndItsItemsAreFound) {
     const auto items = Items(44);
     const std::string page = sim::RenderSearchPage(items, false, 10u << 20, 7);
     ASSERT_GE(page.size(), 10'000'000u);
-    RawServer server(Serve(page));
+    TestServer server(Serve(page));
 
     Figures f;
     const std::string body = WebRequest(server.BaseUrl() + "/search");
@@ -119,7 +125,7 @@ TEST(HostileAnswers, PageOfAHundredThousandItemsIsMatchedAndOnlyThePagesRunIsWri
     EXPECT_LT(f.PeakGrowthKiB(), MemoryBoundKiB(512));
 
     // The page job keeps the page's own run of 48 rows and drops the rest.
-    RawServer server(Serve(page));
+    TestServer server(Serve(page));
     HostSession s(AllAt(server.BaseUrl()));
     Figures job;
     PressOnePage(s);
@@ -141,7 +147,7 @@ TEST(HostileAnswers, InvalidGbkBytesInAPageBecomeQuestionMarks) {
         items[i].seller = hostile[(i + 1) % hostile.size()] + items[i].seller;
     }
     const std::string page = CompactPage(items);
-    RawServer server(Serve(page));
+    TestServer server(Serve(page));
     HostSession s(AllAt(server.BaseUrl()));
     Figures f;
     PressOnePage(s);
@@ -229,9 +235,9 @@ TEST(HostileAnswers, FortyMebibyteBodyGivesEmptyResultInBoundedMemory) {
     const std::string block(64 * 1024, 'x');
     for (const Body& b : bodies) {
         SCOPED_TRACE(b.name);
-        RawServer server([&](RawServer::Connection& c) {
-            std::string head = b.withLength ? RawServer::Head(b.bytes)
-                                            : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+        TestServer server([&](sim::SimConnection& c) {
+            std::string head =
+                b.withLength ? Head(b.bytes) : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
             if (!c.Send(head))
                 return;
             for (size_t sent = 0; sent < b.bytes; sent += block.size()) {
@@ -267,7 +273,7 @@ class ShortSeconds : public testing::Test {
 TEST_F(ShortSeconds, EndlessTrickleEndsAtFourTimesTheTimeOut) {
     // A byte every 20 ms, forever: never a pause long enough for the
     // per-phase bound, so only the bound of the whole call ends it.
-    RawServer server([](RawServer::Connection& c) {
+    TestServer server([](sim::SimConnection& c) {
         if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n"))
             return;
         while (c.Send("x") && c.Pause(std::chrono::milliseconds(20))) {
@@ -315,7 +321,7 @@ TEST(HostileAnswers, SetCookieStormIsBounded) {
                     "; Path=/\r\n";
         }
         head += "\r\nok";
-        RawServer server([&](RawServer::Connection& c) { c.Send(head); });
+        TestServer server([&](sim::SimConnection& c) { c.Send(head); });
         std::string cookies = "old=1";
         std::string setCookies;
         WebRequestOptions options;
