@@ -20,7 +20,7 @@ TEST(SimServer, KeptConnectionServesTheNextRequestAndLogsEachAsSent) {
         "POST /b HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n"
         "Connection: close\r\n\r\nabc";
     // Both requests in one write: the bytes after the first are the second.
-    const auto reply = sim::testing::Exchange(server.Port(), first + second);
+    const auto reply = Exchange(server.Port(), first + second);
     EXPECT_FALSE(reply.timedOut);
     EXPECT_EQ(reply.bytes,
               "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 2\r\n\r\n/a"
@@ -44,7 +44,7 @@ TEST(SimServer, HttpTenAndConnectionCloseEndTheConnectionAfterTheAnswer) {
     for (const std::string request :
          {"GET / HTTP/1.0\r\n\r\n", "GET / HTTP/1.1\r\nConnection: close\r\n\r\n"}) {
         SCOPED_TRACE(request);
-        const auto reply = sim::testing::Exchange(server.Port(), request, 5000);
+        const auto reply = Exchange(server.Port(), request, 5000);
         EXPECT_FALSE(reply.timedOut);
         EXPECT_EQ(reply.body, "ok");
     }
