@@ -1,6 +1,7 @@
 #include "app/AppMain.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "app/UiFont.h"
 #include "sim/SimMarketplace.h"
+#include "store/CollectionStore.h"
 
 namespace dp::app {
 
@@ -71,6 +73,9 @@ class CloseOnMessageDialogs final : public Dialogs {
     }
     std::optional<QString> SaveFileName(QWidget* parent, const SaveFileRequest& request) override {
         return m_inner->SaveFileName(parent, request);
+    }
+    std::optional<QString> OpenFileName(QWidget* parent, const OpenFileRequest& request) override {
+        return m_inner->OpenFileName(parent, request);
     }
     void OpenUrl(const QUrl& url) override { m_inner->OpenUrl(url); }
     void CloseAll() override { m_inner->CloseAll(); }
@@ -177,6 +182,10 @@ int RunApp(int argc, char** argv) {
     auto window = std::make_unique<MainWindow>(endpoints, dialogs);
     if (closeOnMessage)
         closeOnMessage->SetWindow(window.get());
+    window->OpenHistory(
+        options.dataDir.isEmpty()
+            ? DefaultDataDir()
+            : std::filesystem::path(QFile::encodeName(options.dataDir).toStdString()));
     QObject::connect(window.get(), &MainWindow::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window->show();

@@ -28,7 +28,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     const QCommandLineOption demo(QString::fromUtf8(batch::kDemoOptionName),
                                   QString::fromUtf8(batch::DemoOptionDescription()));
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Folder of the collection history (default $XDG_DATA_HOME/delist-planner, "
+                       "else ~/.local/share/delist-planner)."),
+        QStringLiteral("DIR"));
     parser.addOption(help);
+    parser.addOption(dataDir);
     for (const QCommandLineOption& host : hosts)
         parser.addOption(host);
     parser.addOption(demo);
@@ -67,6 +73,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         }
     }
     result.demo = parser.isSet(demo);
+    if (parser.isSet(dataDir)) {
+        result.dataDir = parser.value(dataDir);
+        if (result.dataDir.trimmed().isEmpty()) {
+            result.outcome = CommandLine::Outcome::Error;
+            result.message = QStringLiteral(
+                "--data-dir needs a folder\nTry 'delist-planner --help' for the options.");
+            return result;
+        }
+    }
     return result;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The command line: the four web endpoints and the demo marketplace. Nothing
-// else is configurable, and nothing is stored.
+// The command line: the four web endpoints, the demo marketplace and the
+// folder of the collection history. Nothing else is configurable.
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,6 +16,8 @@ struct CommandLine : batch::HostChoice {
     enum class Outcome { Run, ShowHelp, Error };
     Outcome outcome = Outcome::Run;
     QString message;  // the help text, or the error for stderr
+    // Folder of the collection history; empty: the default data folder.
+    QString dataDir;
 };
 
 // `arguments` includes the program name first.

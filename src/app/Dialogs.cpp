@@ -76,8 +76,17 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRe
         dialog.setFileMode(QFileDialog::AnyFile);
         // The entry shows its label only; the pattern behind it is *.csv.
         dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-        dialog.setNameFilter(request.filter + QStringLiteral(" (*.csv)"));
+        // A second entry for Excel workbooks; a name ending in ".xlsx" is
+        // written as one whichever entry is chosen.
+        const QString csvEntry = request.filter + QStringLiteral(" (*.csv)");
+        const QString xlsxEntry = QString::fromUtf8("EXCEL工作簿（*.xlsx） (*.xlsx)");
+        dialog.setNameFilters({csvEntry, xlsxEntry});
         dialog.setDefaultSuffix(request.defaultSuffix);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request, xlsxEntry](const QString& entry) {
+                             dialog.setDefaultSuffix(entry == xlsxEntry ? QStringLiteral("xlsx")
+                                                                        : request.defaultSuffix);
+                         });
         if (!start.isEmpty())
             dialog.selectFile(start);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -91,6 +100,20 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRe
                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
         start = path;
     }
+}
+
+std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const OpenFileRequest& request) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {request.label + QStringLiteral(" (") + request.pattern + QLatin1Char(')'),
+         QString::fromUtf8("所有文件 (*)")});
+    if (!request.startPath.isEmpty())
+        dialog.selectFile(request.startPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 void QtDialogs::OpenUrl(const QUrl& url) {

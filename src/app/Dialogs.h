@@ -25,6 +25,12 @@ struct SaveFileRequest {
     QString startPath;  // the path chosen last time, or empty
 };
 
+struct OpenFileRequest {
+    QString label;    // the filter entry's label
+    QString pattern;  // e.g. "*.csv"
+    QString startPath;
+};
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
@@ -37,6 +43,13 @@ class Dialogs {
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> SaveFileName(QWidget* parent,
                                                 const SaveFileRequest& request) = 0;
+    // An existing file to read, or nothing when the user cancelled. A
+    // Dialogs that opens no files answers Cancel.
+    virtual std::optional<QString> OpenFileName(QWidget* parent, const OpenFileRequest& request) {
+        (void)parent;
+        (void)request;
+        return std::nullopt;
+    }
     virtual void OpenUrl(const QUrl& url) = 0;
     // Closes every open box; each answers Cancel.
     virtual void CloseAll() = 0;
@@ -51,6 +64,7 @@ class QtDialogs final : public Dialogs {
     int Message(const MessageRequest& request) override;
     void OpenMessage(const MessageRequest& request, std::function<void(int)> answer) override;
     std::optional<QString> SaveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    std::optional<QString> OpenFileName(QWidget* parent, const OpenFileRequest& request) override;
     void OpenUrl(const QUrl& url) override;
     void CloseAll() override;
 

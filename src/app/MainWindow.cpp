@@ -27,6 +27,7 @@
 
 #include "analysis/SlotGrid.h"
 #include "app/Dialogs.h"
+#include "app/HistoryPage.h"
 #include "app/ItemTableModel.h"
 #include "app/QtText.h"
 #include "app/QtWindowPort.h"
@@ -34,6 +35,7 @@
 #include "collect/CollectJobs.h"
 #include "listops/ColumnSort.h"
 #include "listops/CsvExport.h"
+#include "listops/XlsxExport.h"
 #include "lookup/LookupDispatch.h"
 #include "net/WebRequest.h"
 #include "update/UpdateCheck.h"
@@ -388,6 +390,9 @@ void MainWindow::SetFlagCaption(const QString& caption) {
     palette.setColor(QPalette::WindowText,
                      caption == kFinished ? QColor(0x2e, 0x7d, 0x32) : QColor(0xb0, 0x60, 0x00));
     m_flag->setPalette(palette);
+    // The work of every press has ended: keep what they found.
+    if (caption == kFinished && m_history && !m_closing)
+        m_history->SaveEndedPresses();
 }
 
 QString MainWindow::StatusText(int part) const {
@@ -413,7 +418,42 @@ void MainWindow::PressCollect(const QString& keyword) {
 void MainWindow::OnCollect() {
     if (m_closing)
         return;
+    const int firstRow = m_session->Table().RowCount();
+    const uint64_t generation = m_session->Work().Generation();
     Collect(m_session);
+    // A press that started work reserved the rows after firstRow.
+    if (m_history && m_session->Work().Generation() != generation)
+        NotePressForHistory(firstRow);
+}
+
+HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
+    if (!m_history) {
+        m_history = new HistoryPage(m_session, *m_dialogs);
+        m_tabs->addTab(m_history, U("  【4】历史记录  "));
+        connect(m_history, &HistoryPage::rowsAdded, this, &MainWindow::OnRowsAdded);
+    }
+    m_history->OpenStore(StoreFileIn(dataDir));
+    return m_history;
+}
+
+void MainWindow::NotePressForHistory(int firstRow) {
+    ItemTable& table = m_session->Table();
+    std::vector<RowId> rows;
+    for (int r = firstRow; r < table.RowCount(); ++r)
+        rows.push_back(table.IdAt(r));
+    CollectionInfo info;
+    info.keyword = ToGbk(KeywordText());
+    info.source = WholeMarketSelected() ? 1 : 2;
+    info.sort = PopularitySelected() ? 1 : 2;
+    info.pages = PagesOfChoice(ToGbk(PagesChoiceText()));
+    m_history->NotePress(std::move(info), std::move(rows));
+}
+
+void MainWindow::OnRowsAdded() {
+    // Rows from the history or a file come complete: with no work running,
+    // the analysis page may build its grid from them at once.
+    if (m_session->Work().Outstanding() == 0)
+        SetFlagCaption(U("已结束"));
 }
 
 void MainWindow::OnClear() {
@@ -431,8 +471,9 @@ void MainWindow::OnExport() {
     if (!path)
         return;
     m_fileDialog->fileName = *path;
-    const ExportResult result = ExportCsv(
-        m_session->Table(), std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+    const ExportResult result = IsXlsxPath(file) ? ExportItemsXlsx(m_session->Table(), file)
+                                                 : ExportCsv(m_session->Table(), file);
     if (!result.ok) {
         m_dialogs->Message(
             {U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)), U("信息："), kMessageOk});
@@ -514,6 +555,9 @@ void MainWindow::StartUpdateCheck() {
 void MainWindow::BeginClosing() {
     if (m_closing)
         return;
+    // Work stopped by the close is kept as it stood.
+    if (m_history)
+        m_history->SaveEndedPresses();
     m_closing = true;
     m_session->BeginClosing();
     SetRequestsCancelled(true);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTabWidget>
 #include <array>
+#include <filesystem>
 #include <memory>
 
 #include "model/Endpoints.h"
@@ -27,6 +28,7 @@ class ColumnSorter;
 namespace dp::app {
 
 class Dialogs;
+class HistoryPage;
 class ItemTableModel;
 class QtWindowPort;
 
@@ -86,6 +88,11 @@ class MainWindow final : public QMainWindow {
     // Types the keyword and presses the collect button, as the user would.
     void PressCollect(const QString& keyword);
 
+    // Adds the history page on the store in `dataDir`; until then nothing is
+    // kept between runs.
+    HistoryPage* OpenHistory(const std::filesystem::path& dataDir);
+    HistoryPage* History() const { return m_history; }
+
     // Starts the update check on a thread of its own; nothing waits for it.
     void StartUpdateCheck();
 
@@ -119,6 +126,8 @@ class MainWindow final : public QMainWindow {
     void OnHeaderClicked(int column);
     void OnPageChanged(int index);
     void MarkQuietSlots();
+    void NotePressForHistory(int firstRow);
+    void OnRowsAdded();
     void BeginClosing();
 
     std::shared_ptr<Dialogs> m_dialogs;
@@ -146,6 +155,7 @@ class MainWindow final : public QMainWindow {
     QWidget* m_page1 = nullptr;
     QTableWidget* m_grid = nullptr;
     QLabel* m_help = nullptr;
+    HistoryPage* m_history = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, kStatusParts> m_statusParts{};
 };

@@ -68,6 +68,16 @@ TEST(CommandLineTest, OptionsSetTheEndpoints) {
     EXPECT_TRUE(all.demo);
 }
 
+TEST(CommandLineTest, DataDirNamesTheHistoryFolder) {
+    EXPECT_TRUE(app::ParseCommandLine(Args({})).dataDir.isEmpty());
+    const app::CommandLine set = app::ParseCommandLine(Args({"--data-dir", "/tmp/dp data"}));
+    ASSERT_EQ(set.outcome, app::CommandLine::Outcome::Run);
+    EXPECT_EQ(set.dataDir, QStringLiteral("/tmp/dp data"));
+    const app::CommandLine empty = app::ParseCommandLine(Args({"--data-dir="}));
+    EXPECT_EQ(empty.outcome, app::CommandLine::Outcome::Error);
+    EXPECT_TRUE(empty.message.contains(QStringLiteral("--data-dir")));
+}
+
 TEST(CommandLineTest, MistakesAreUsageErrorsWithAClearMessage) {
     const struct {
         std::initializer_list<const char*> args;

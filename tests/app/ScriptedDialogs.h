@@ -57,6 +57,20 @@ class ScriptedDialogs final : public app::Dialogs {
         return std::optional<QString>(path);
     }
 
+    // An empty path answers the open dialog with Cancel.
+    void SetNextOpenFileName(const QString& path) { m_openNames.push_back(path); }
+    QList<app::OpenFileRequest> openRequests;
+    std::optional<QString> OpenFileName(QWidget*, const app::OpenFileRequest& request) override {
+        openRequests << request;
+        if (m_openNames.empty())
+            return std::nullopt;
+        const QString path = m_openNames.front();
+        m_openNames.pop_front();
+        if (path.isEmpty())
+            return std::nullopt;
+        return std::optional<QString>(path);
+    }
+
     void OpenUrl(const QUrl& url) override { openedUrls << url; }
 
     void CloseAll() override { ReleaseHeld(kMessageResultCancel); }
@@ -72,6 +86,7 @@ class ScriptedDialogs final : public app::Dialogs {
 
     std::deque<int> m_answers;
     std::deque<QString> m_fileNames;
+    std::deque<QString> m_openNames;
     bool m_hold = false;
     std::deque<std::function<void(int)>> m_held;
 };

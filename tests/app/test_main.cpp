@@ -1,6 +1,10 @@
 // GoogleTest main with the QApplication every GUI test needs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
+
+#include <filesystem>
+#include <string>
 
 #include "app/QtTsanSuppressions.h"
 #include "app/UiFont.h"
@@ -18,8 +22,16 @@ extern "C" const char* __tsan_default_options() {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The programs these tests start keep their history in a scratch folder,
+    // never in the user's own.
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("dp_app_test_data_" + std::to_string(::getpid()));
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setFont(dp::app::UiFont(12));
-    return RUN_ALL_TESTS();
+    const int code = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    return code;
 }

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -92,9 +93,19 @@ TEST(CloseInEachPhase, ProgramEndsWithinTwoSecondsWithExitCodeZero) {
         phase.arrange(market);
         const std::string base = market.BaseUrl();
 
-        std::vector<std::string> args = {
-            DP_APP_BINARY, "--search-host",  base, "--service-a-host", base, "--service-b-host",
-            base,          "--version-host", base};
+        std::vector<std::string> args = {DP_APP_BINARY,
+                                         "--search-host",
+                                         base,
+                                         "--service-a-host",
+                                         base,
+                                         "--service-b-host",
+                                         base,
+                                         "--version-host",
+                                         base,
+                                         "--data-dir",
+                                         (std::filesystem::temp_directory_path() /
+                                          ("dp_close_phase_" + std::to_string(::getpid())))
+                                             .string()};
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -169,6 +180,10 @@ TEST(CloseInEachPhase, ProgramEndsWithinTwoSecondsWithExitCodeZero) {
         EXPECT_LT(closeAtMost, 2.0 + (kSanitizerBuild ? 3.0 : 0.0));
         market.Stop();
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(
+        std::filesystem::temp_directory_path() / ("dp_close_phase_" + std::to_string(::getpid())),
+        ignored);
 }
 #else
 TEST(CloseInEachPhase, ProgramEndsWithinTwoSecondsWithExitCodeZero) {

@@ -1,0 +1,434 @@
+#include "app/HistoryPage.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/Dialogs.h"
+#include "app/QtText.h"
+#include "listops/CsvImport.h"
+#include "model/WindowPort.h"
+#include "text/Clock.h"
+
+namespace dp::app {
+
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
+}
+
+QString WhenText(int64_t unixSeconds) {
+    return QDateTime::fromSecsSinceEpoch(unixSeconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+QTableWidget* MakeTable(const QStringList& headers, const char* name, QWidget* parent) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    table->setObjectName(U(name));
+    table->setAccessibleName(U(name));
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(20);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+QTableWidgetItem* Cell(const QString& text, bool number = false) {
+    auto* item = new QTableWidgetItem(text);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+void FillItems(QTableWidget* table, const std::vector<CollectedItem>& items) {
+    table->setRowCount(static_cast<int>(items.size()));
+    for (int r = 0; r < static_cast<int>(items.size()); ++r) {
+        const CollectedItem& it = items[r];
+        table->setItem(r, 0, Cell(FromGbk(it.itemId)));
+        table->setItem(r, 1, Cell(FromGbk(it.title)));
+        table->setItem(r, 2, Cell(FromGbk(it.seller)));
+        table->setItem(r, 3, Cell(FromGbk(it.payments), true));
+        table->setItem(r, 4, Cell(FromGbk(it.delistTime)));
+    }
+}
+
+QString SignedText(double value) {
+    if (value == 0)
+        return QString();
+    const QString digits = QString::number(value, 'g', 12);
+    return value > 0 ? QLatin1Char('+') + digits : digits;
+}
+
+}  // namespace
+
+QColor DivergingColor(double value, double maxAbs) {
+    if (value == 0 || maxAbs <= 0)
+        return QColor(Qt::white);
+    const double share = std::min(1.0, std::abs(value) / maxAbs);
+    // From white to a clear red (more competition) or blue (less).
+    const QColor end = value > 0 ? QColor(0xd7, 0x30, 0x27) : QColor(0x45, 0x75, 0xb4);
+    auto mix = [share](int to) { return static_cast<int>(std::lround(255 + (to - 255) * share)); };
+    return QColor(mix(end.red()), mix(end.green()), mix(end.blue()));
+}
+
+HistoryPage::HistoryPage(std::shared_ptr<Session> session, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("page4"));
+    auto* layout = new QVBoxLayout(this);
+    // The tab strip lies over the top of every page.
+    layout->setContentsMargins(6, 26, 6, 4);
+    layout->setSpacing(4);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(U("关键词筛选："), this));
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(U("历史筛选框"));
+    m_filter->setAccessibleName(U("按关键词筛选历史记录"));
+    m_filter->setClearButtonEnabled(true);
+    bar->addWidget(m_filter, 1);
+    m_open = new QPushButton(U("打开（叠加到列表）"), this);
+    m_open->setObjectName(U("按钮打开历史"));
+    m_delete = new QPushButton(U("删除"), this);
+    m_delete->setObjectName(U("按钮删除历史"));
+    m_compare = new QPushButton(U("比较两次采集"), this);
+    m_compare->setObjectName(U("按钮比较历史"));
+    m_import = new QPushButton(U("导入CSV…"), this);
+    m_import->setObjectName(U("按钮导入"));
+    for (QPushButton* button : {m_open, m_delete, m_compare, m_import}) {
+        button->setAutoDefault(false);
+        bar->addWidget(button);
+    }
+    layout->addLayout(bar);
+
+    m_state = new QLabel(this);
+    m_state->setObjectName(U("历史状态"));
+    m_state->hide();
+    layout->addWidget(m_state);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    m_list = MakeTable(
+        {U("日期时间"), U("关键词"), U("来源"), U("排序"), U("商品数"), U("查到下架时间")},
+        "历史列表", splitter);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const int widths[] = {130, 200, 50, 50, 70};
+    for (int c = 0; c < 5; ++c)
+        m_list->setColumnWidth(c, widths[c]);
+    splitter->addWidget(m_list);
+    BuildCompareView();
+    splitter->addWidget(m_compareTabs->parentWidget());
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    connect(m_filter, &QLineEdit::textChanged, this, &HistoryPage::Refresh);
+    connect(m_open, &QPushButton::clicked, this, &HistoryPage::OpenSelected);
+    connect(m_delete, &QPushButton::clicked, this, &HistoryPage::DeleteSelected);
+    connect(m_compare, &QPushButton::clicked, this, &HistoryPage::CompareSelected);
+    connect(m_import, &QPushButton::clicked, this, &HistoryPage::ImportFile);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { OpenSelected(); });
+}
+
+HistoryPage::~HistoryPage() = default;
+
+void HistoryPage::BuildCompareView() {
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_compareTitle =
+        new QLabel(U("选中同一关键词的两次采集后按“比较两次采集”；不选则比较最新的两次。"), box);
+    m_compareTitle->setObjectName(U("比较说明"));
+    layout->addWidget(m_compareTitle);
+    m_compareTabs = new QTabWidget(box);
+    m_compareTabs->setObjectName(U("比较结果"));
+    const QStringList itemHeaders = {U("商品ID"), U("标题"), U("卖家账号"), U("付款数/收货数"),
+                                     U("下架时间")};
+    m_added = MakeTable(itemHeaders, "新增竞品", m_compareTabs);
+    m_gone = MakeTable(itemHeaders, "消失竞品", m_compareTabs);
+    m_moved = MakeTable({U("商品ID"), U("标题"), U("卖家账号"), U("原下架时间"), U("新下架时间")},
+                        "下架时间变动", m_compareTabs);
+    for (QTableWidget* t : {m_added, m_gone, m_moved}) {
+        t->setColumnWidth(0, 110);
+        t->setColumnWidth(1, 260);
+        t->setColumnWidth(2, 110);
+        t->setColumnWidth(3, 150);
+    }
+    m_difference = new QTableWidget(24, 7, m_compareTabs);
+    m_difference->setObjectName(U("差异表"));
+    m_difference->setAccessibleName(U("付款数差异（新减旧）"));
+    m_difference->setHorizontalHeaderLabels(
+        {U("周一"), U("周二"), U("周三"), U("周四"), U("周五"), U("周六"), U("周日")});
+    QStringList hours;
+    for (int h = 0; h < 24; ++h)
+        hours << QStringLiteral("%1-%2").arg(h).arg(h + 1);
+    m_difference->setVerticalHeaderLabels(hours);
+    m_difference->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_difference->verticalHeader()->setDefaultSectionSize(20);
+    m_difference->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    for (int h = 0; h < 24; ++h) {
+        for (int d = 0; d < 7; ++d) {
+            auto* cell = new QTableWidgetItem;
+            cell->setTextAlignment(Qt::AlignCenter);
+            m_difference->setItem(h, d, cell);
+        }
+    }
+    m_compareTabs->addTab(m_added, U("新增竞品"));
+    m_compareTabs->addTab(m_gone, U("消失竞品"));
+    m_compareTabs->addTab(m_moved, U("下架时间变动"));
+    m_compareTabs->addTab(m_difference, U("差异表（新减旧）"));
+    layout->addWidget(m_compareTabs, 1);
+}
+
+void HistoryPage::Tell(const QString& text) {
+    m_dialogs.OpenMessage({text, U("信息："), kMessageOk}, [](int) {});
+}
+
+void HistoryPage::OpenStore(const std::filesystem::path& file,
+                            const CollectionStore::Options& options) {
+    CollectionStore::Opened opened = CollectionStore::Open(file, options);
+    m_store = std::move(opened.store);
+    const bool usable = m_store != nullptr;
+    const bool canSave = usable && !m_store->ReadOnly();
+    m_open->setEnabled(usable);
+    m_compare->setEnabled(usable);
+    m_delete->setEnabled(canSave);
+    m_filter->setEnabled(usable);
+    if (!opened.message.empty()) {
+        m_state->setText(FromGbk(opened.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        m_state->show();
+        Tell(FromGbk(opened.message));
+    }
+    Refresh();
+}
+
+void HistoryPage::NotePress(CollectionInfo info, std::vector<RowId> rows) {
+    if (rows.empty())
+        return;
+    if (info.startedUnix == 0)
+        info.startedUnix = UnixNow();
+    m_presses.Begin(std::move(info), std::move(rows));
+}
+
+void HistoryPage::SaveEndedPresses() {
+    const std::vector<Collection> ended = m_presses.TakeEnded(m_session->Table(), UnixNow());
+    if (!m_store || m_store->ReadOnly() || m_saveFailed)
+        return;
+    bool saved = false;
+    for (const Collection& collection : ended) {
+        const StoreResult result = m_store->Save(collection);
+        if (!result.ok) {
+            // Said once; the window works on without saving.
+            m_saveFailed = true;
+            const QString text = FromGbk(result.message) + U("\n这次运行不再保存新的采集结果。");
+            m_state->setText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            m_state->show();
+            Tell(text);
+            break;
+        }
+        saved = true;
+    }
+    if (saved)
+        Refresh();
+}
+
+void HistoryPage::Refresh() {
+    m_listed.clear();
+    if (m_store) {
+        StoreResult result;
+        m_listed = m_store->List(ToGbk(m_filter->text().trimmed()), &result);
+        if (!result.ok) {
+            m_state->setText(FromGbk(result.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            m_state->show();
+        }
+    }
+    m_list->setRowCount(static_cast<int>(m_listed.size()));
+    for (int r = 0; r < static_cast<int>(m_listed.size()); ++r) {
+        const CollectionInfo& info = m_listed[r];
+        m_list->setItem(r, 0, Cell(WhenText(info.startedUnix)));
+        m_list->setItem(r, 1, Cell(FromGbk(info.keyword)));
+        m_list->setItem(r, 2, Cell(FromGbk(SourceName(info.source))));
+        m_list->setItem(r, 3, Cell(FromGbk(SortName(info.sort))));
+        m_list->setItem(r, 4, Cell(QString::number(info.itemCount), true));
+        m_list->setItem(r, 5, Cell(QString::number(info.foundCount), true));
+    }
+}
+
+std::vector<int> HistoryPage::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void HistoryPage::OpenSelected() {
+    if (!m_store)
+        return;
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+        Tell(U("请先在列表中选中要打开的历史记录。"));
+        return;
+    }
+    int appended = 0;
+    // Oldest first, so the table reads in the order the presses were made.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        StoreResult result;
+        const std::optional<Collection> collection = m_store->Load(m_listed[*it].id, &result);
+        if (!collection) {
+            Tell(FromGbk(result.message));
+            break;
+        }
+        appended += AppendCollection(m_session->Table(), *collection);
+    }
+    if (appended > 0)
+        emit rowsAdded(appended);
+}
+
+void HistoryPage::DeleteSelected() {
+    if (!m_store)
+        return;
+    const std::vector<int> rows = SelectedRows();
+    if (rows.empty()) {
+        Tell(U("请先在列表中选中要删除的历史记录。"));
+        return;
+    }
+    QString what;
+    for (int r : rows) {
+        what += QStringLiteral("\n%1  %2")
+                    .arg(WhenText(m_listed[r].startedUnix), FromGbk(m_listed[r].keyword));
+    }
+    const int answer =
+        m_dialogs.Message({U("确定删除这%1条历史记录吗？删除后无法恢复。").arg(rows.size()) + what,
+                           U("信息："), kMessageOkCancelQuestion});
+    if (answer != kMessageResultOk)
+        return;
+    for (int r : rows) {
+        const StoreResult result = m_store->Remove(m_listed[r].id);
+        if (!result.ok) {
+            Tell(FromGbk(result.message));
+            break;
+        }
+    }
+    Refresh();
+}
+
+void HistoryPage::CompareSelected() {
+    if (!m_store)
+        return;
+    const std::vector<int> rows = SelectedRows();
+    std::optional<CollectionInfo> newer;
+    std::optional<CollectionInfo> older;
+    // The list is newest first, so a later row is an older collection.
+    auto olderOfSameKeyword = [this](size_t from, const std::string& keyword) {
+        for (size_t r = from + 1; r < m_listed.size(); ++r) {
+            if (m_listed[r].keyword == keyword)
+                return std::optional<CollectionInfo>(m_listed[r]);
+        }
+        return std::optional<CollectionInfo>();
+    };
+    if (rows.size() >= 3) {
+        Tell(U("请只选中两次采集来比较。"));
+        return;
+    }
+    if (rows.size() == 2) {
+        newer = m_listed[rows[0]];
+        older = m_listed[rows[1]];
+        if (newer->keyword != older->keyword) {
+            Tell(U("只能比较同一关键词的两次采集。"));
+            return;
+        }
+    } else if (m_listed.empty()) {
+        Tell(U("还没有历史记录可以比较。"));
+        return;
+    } else {
+        const size_t first = rows.empty() ? 0 : static_cast<size_t>(rows[0]);
+        newer = m_listed[first];
+        older = olderOfSameKeyword(first, newer->keyword);
+        if (!older) {
+            Tell(U("关键词“%1”只有一次采集，还不能比较。").arg(FromGbk(newer->keyword)));
+            return;
+        }
+    }
+    StoreResult result;
+    const std::optional<Collection> a = m_store->Load(older->id, &result);
+    const std::optional<Collection> b = a ? m_store->Load(newer->id, &result) : std::nullopt;
+    if (!a || !b) {
+        Tell(FromGbk(result.message));
+        return;
+    }
+    ShowComparison(*older, *newer, CompareCollections(*a, *b));
+}
+
+void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionInfo& newer,
+                                 const CollectionComparison& comparison) {
+    m_compareTitle->setText(
+        U("“%1”：%2 比 %3")
+            .arg(FromGbk(newer.keyword), WhenText(newer.startedUnix), WhenText(older.startedUnix)));
+    FillItems(m_added, comparison.added);
+    FillItems(m_gone, comparison.gone);
+    m_moved->setRowCount(static_cast<int>(comparison.moved.size()));
+    for (int r = 0; r < static_cast<int>(comparison.moved.size()); ++r) {
+        const MovedItem& m = comparison.moved[r];
+        m_moved->setItem(r, 0, Cell(FromGbk(m.newer.itemId)));
+        m_moved->setItem(r, 1, Cell(FromGbk(m.newer.title)));
+        m_moved->setItem(r, 2, Cell(FromGbk(m.newer.seller)));
+        m_moved->setItem(r, 3, Cell(FromGbk(m.older.delistTime)));
+        m_moved->setItem(r, 4, Cell(FromGbk(m.newer.delistTime)));
+    }
+    m_compareTabs->setTabText(0, U("新增竞品（%1）").arg(comparison.added.size()));
+    m_compareTabs->setTabText(1, U("消失竞品（%1）").arg(comparison.gone.size()));
+    m_compareTabs->setTabText(2, U("下架时间变动（%1）").arg(comparison.moved.size()));
+    double maxAbs = 0;
+    for (const auto& day : comparison.difference) {
+        for (double v : day)
+            maxAbs = std::max(maxAbs, std::abs(v));
+    }
+    for (int d = 0; d < 7; ++d) {
+        for (int h = 0; h < 24; ++h) {
+            const double v = comparison.difference[d][h];
+            QTableWidgetItem* cell = m_difference->item(h, d);
+            cell->setText(SignedText(v));
+            cell->setBackground(DivergingColor(v, maxAbs));
+            cell->setToolTip(
+                U("新：%1  旧：%2").arg(comparison.newer[d][h]).arg(comparison.older[d][h]));
+        }
+    }
+}
+
+void HistoryPage::ImportFile() {
+    const std::optional<QString> path = m_dialogs.OpenFileName(
+        this, {U("导出的商品表（*.csv）"), QStringLiteral("*.csv"), QString()});
+    if (!path)
+        return;
+    const ImportResult result =
+        ImportItemCsv(std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    if (!result.ok) {
+        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(*path, FromGbk(result.message)));
+        return;
+    }
+    if (result.rows.empty()) {
+        Tell(U("文件中只有表头，没有商品行：%1").arg(*path));
+        return;
+    }
+    const int appended = AppendImportedRows(m_session->Table(), result.rows);
+    emit rowsAdded(appended);
+}
+
+}  // namespace dp::app

@@ -1,0 +1,93 @@
+#pragma once
+// The fourth page: the kept collections, newest first. Open one into the item
+// table, delete one, filter by keyword, compare two of one keyword, and bring
+// an exported table back in. Owns the store and the record of the presses
+// whose work has not ended yet; without a usable store it says so once and
+// the rest of the window works on.
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "model/Session.h"
+#include "store/CollectionStore.h"
+#include "store/CompareCollections.h"
+#include "store/PressRecorder.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+
+namespace dp::app {
+
+class Dialogs;
+
+class HistoryPage final : public QWidget {
+    Q_OBJECT
+  public:
+    HistoryPage(std::shared_ptr<Session> session, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~HistoryPage() override;
+
+    // Opens the store; a store that cannot be used, or only read, is said
+    // once in a box that does not block the window.
+    void OpenStore(const std::filesystem::path& file, const CollectionStore::Options& options = {});
+    CollectionStore* Store() { return m_store.get(); }
+
+    // A press of the collect button that reserved these rows.
+    void NotePress(CollectionInfo info, std::vector<RowId> rows);
+    // Saves every noted press whose work has ended (all of them: called when
+    // the completion is announced, and at close for work that was stopped).
+    void SaveEndedPresses();
+
+    // Reads the list again from the store, with the filter as it stands.
+    void Refresh();
+    // The collections as listed, row by row.
+    const std::vector<CollectionInfo>& Listed() const { return m_listed; }
+
+    // The actions of the page's buttons, for the rows selected in the list.
+    void OpenSelected();
+    void DeleteSelected();
+    void CompareSelected();
+    void ImportFile();
+
+  signals:
+    // Rows were appended to the item table from the store or a file.
+    void rowsAdded(int count);
+
+  private:
+    void BuildCompareView();
+    void ShowComparison(const CollectionInfo& older, const CollectionInfo& newer,
+                        const CollectionComparison& comparison);
+    void Tell(const QString& text);
+    std::vector<int> SelectedRows() const;
+
+    std::shared_ptr<Session> m_session;
+    Dialogs& m_dialogs;
+    std::unique_ptr<CollectionStore> m_store;
+    PressRecorder m_presses;
+    bool m_saveFailed = false;
+    std::vector<CollectionInfo> m_listed;
+
+    QLineEdit* m_filter = nullptr;
+    QPushButton* m_open = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_compare = nullptr;
+    QPushButton* m_import = nullptr;
+    QLabel* m_state = nullptr;
+    QTableWidget* m_list = nullptr;
+    QTabWidget* m_compareTabs = nullptr;
+    QLabel* m_compareTitle = nullptr;
+    QTableWidget* m_added = nullptr;
+    QTableWidget* m_gone = nullptr;
+    QTableWidget* m_moved = nullptr;
+    QTableWidget* m_difference = nullptr;
+};
+
+// The cell colour of a difference on a diverging scale: white at 0, deeper
+// red the more it grew, deeper blue the more it shrank, relative to `maxAbs`.
+QColor DivergingColor(double value, double maxAbs);
+
+}  // namespace dp::app

@@ -1,0 +1,294 @@
+#include "listops/CsvImport.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "listops/CsvExport.h"
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string KeywordHeaderGbk() {
+    static const std::string header = Gbk("关键词");
+    return header;
+}
+
+// Length of the valid UTF-8 prefix of `text`.
+size_t ValidUtf8Prefix(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (i + static_cast<size_t>(more) >= n)
+            return i;
+        for (int k = 1; k <= more; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        const bool overlong = (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000);
+        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += static_cast<size_t>(more) + 1;
+    }
+    return n;
+}
+
+int LineOfOffset(std::string_view text, size_t offset) {
+    int line = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i)
+        line += text[i] == '\n' ? 1 : 0;
+    return line;
+}
+
+ImportResult Fail(int line, const std::string& what) {
+    ImportResult result;
+    result.errorLine = line;
+    result.message = line > 0 ? Gbk("第") + IntegerToText(line) + Gbk("行：") + what : what;
+    return result;
+}
+
+bool DigitsOrEmpty(const std::string& text) {
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// Shows a field in a message, shortened, in the file's own characters.
+std::string Shown(const std::string& gbk) {
+    constexpr size_t kMax = 24;
+    if (gbk.size() <= kMax)
+        return gbk;
+    size_t cut = 0;
+    while (cut < kMax) {
+        const auto c = static_cast<unsigned char>(gbk[cut]);
+        cut += c >= 0x81 && cut + 1 < gbk.size() ? 2 : 1;
+    }
+    return gbk.substr(0, std::min(cut, gbk.size())) + "...";
+}
+
+class Reader {
+  public:
+    explicit Reader(std::string_view text) : m_text(text) {}
+
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+    int Line() const { return m_line; }
+
+    // Reads one record into `fields`; false with `error` set on a fault.
+    bool ReadRecord(std::vector<std::string>& fields, std::string& error) {
+        fields.clear();
+        std::string field;
+        for (;;) {
+            field.clear();
+            if (m_pos < m_text.size() && m_text[m_pos] == '"') {
+                const int startLine = m_line;
+                ++m_pos;
+                for (;;) {
+                    const size_t quote = m_text.find('"', m_pos);
+                    if (quote == std::string_view::npos) {
+                        m_line = startLine;
+                        error = Gbk("第") + IntegerToText(static_cast<int64_t>(fields.size()) + 1) +
+                                Gbk("个字段的引号直到文件末尾都没有结束");
+                        return false;
+                    }
+                    CountLines(m_pos, quote);
+                    field.append(m_text.substr(m_pos, quote - m_pos));
+                    m_pos = quote + 1;
+                    if (m_pos < m_text.size() && m_text[m_pos] == '"') {
+                        field += '"';
+                        ++m_pos;
+                        continue;
+                    }
+                    break;
+                }
+                if (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != '\r' &&
+                    m_text[m_pos] != '\n') {
+                    error = Gbk("第") + IntegerToText(static_cast<int64_t>(fields.size()) + 1) +
+                            Gbk("个字段的结束引号后面还有文字");
+                    return false;
+                }
+            } else {
+                const size_t end = m_text.find_first_of(",\r\n", m_pos);
+                const size_t stop = end == std::string_view::npos ? m_text.size() : end;
+                field.assign(m_text.substr(m_pos, stop - m_pos));
+                m_pos = stop;
+                if (field.find('"') != std::string::npos) {
+                    error = Gbk("第") + IntegerToText(static_cast<int64_t>(fields.size()) + 1) +
+                            Gbk("个字段中间有引号，却不是用引号括起来的");
+                    return false;
+                }
+            }
+            fields.push_back(std::move(field));
+            if (m_pos >= m_text.size())
+                return true;
+            const char c = m_text[m_pos];
+            if (c == ',') {
+                ++m_pos;
+                continue;
+            }
+            if (c == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n') {
+                m_pos += 2;
+            } else if (c == '\n') {
+                ++m_pos;
+            } else {
+                error = Gbk("行中有单独的回车符（CR）");
+                return false;
+            }
+            ++m_line;
+            return true;
+        }
+    }
+
+    // An empty line (nothing before its line break, or the file's end).
+    bool SkipEmptyLine() {
+        if (m_text.compare(m_pos, 2, "\r\n") == 0) {
+            m_pos += 2;
+        } else if (m_pos < m_text.size() && m_text[m_pos] == '\n') {
+            ++m_pos;
+        } else {
+            return false;
+        }
+        ++m_line;
+        return true;
+    }
+
+  private:
+    void CountLines(size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            m_line += m_text[i] == '\n' ? 1 : 0;
+    }
+
+    std::string_view m_text;
+    size_t m_pos = 0;
+    int m_line = 1;
+};
+
+}  // namespace
+
+ImportResult ParseItemCsv(std::string_view bytes) {
+    if (bytes.empty())
+        return Fail(0, Gbk("文件是空的，不是导出的商品表。"));
+    bool utf8 = false;
+    if (bytes.substr(0, kBom.size()) == kBom) {
+        bytes.remove_prefix(kBom.size());
+        utf8 = true;
+    }
+    const size_t nul = bytes.find('\0');
+    if (nul != std::string_view::npos)
+        return Fail(LineOfOffset(bytes, nul), Gbk("含有空字符，这不是文字表格。"));
+
+    const std::string headerGbk = CsvHeader();
+    // The tool's GBK export is never valid UTF-8 (its header alone is not),
+    // so a file that is valid UTF-8 throughout is read as UTF-8.
+    const size_t valid = ValidUtf8Prefix(bytes);
+    utf8 = utf8 || valid == bytes.size();
+    std::string converted;
+    std::string_view text = bytes;
+    if (utf8) {
+        if (valid != bytes.size())
+            return Fail(LineOfOffset(bytes, valid),
+                        Gbk("不是有效的UTF-8文字（文件按UTF-8读取）。"));
+        // GBK can carry every character of the tool's own exports; the export
+        // writes any other as "?", and so does this conversion.
+        converted = Utf8ToGbkText(bytes);
+        text = converted;
+    }
+
+    Reader reader(text);
+    std::vector<std::string> fields;
+    std::string error;
+    if (!reader.ReadRecord(fields, error))
+        return Fail(1, error);
+    std::string header;
+    for (size_t i = 0; i < fields.size(); ++i)
+        header += (i ? "," : "") + fields[i];
+    const bool withKeyword = header == headerGbk + "," + KeywordHeaderGbk();
+    if (header != headerGbk && !withKeyword) {
+        return Fail(1, Gbk("表头不对，应为“") + headerGbk +
+                           Gbk("”（可再加一列“关键词”），实际是“") + Shown(header) + Gbk("”。"));
+    }
+    const size_t columns = withKeyword ? kItemColumnCount + 1 : kItemColumnCount;
+
+    ImportResult result;
+    result.hasKeywordColumn = withKeyword;
+    result.utf8 = utf8;
+    while (!reader.AtEnd()) {
+        if (reader.SkipEmptyLine())
+            continue;
+        const int line = reader.Line();
+        if (!reader.ReadRecord(fields, error))
+            return Fail(reader.Line(), error);
+        if (fields.size() != columns) {
+            return Fail(line, Gbk("有") + IntegerToText(static_cast<int64_t>(fields.size())) +
+                                  Gbk("个字段，应为") +
+                                  IntegerToText(static_cast<int64_t>(columns)) +
+                                  Gbk("个（标题中的逗号没有用引号括起来？）。"));
+        }
+        if (!DigitsOrEmpty(fields[kColNumber]))
+            return Fail(line, Gbk("序号“") + Shown(fields[kColNumber]) + Gbk("”不是数字。"));
+        if (!DigitsOrEmpty(fields[kColPage]))
+            return Fail(line, Gbk("页数“") + Shown(fields[kColPage]) + Gbk("”不是数字。"));
+        ImportedRow row;
+        for (int c = 0; c < kItemColumnCount; ++c)
+            row.cells[c] = std::move(fields[c]);
+        if (withKeyword)
+            row.keyword = std::move(fields[kItemColumnCount]);
+        result.rows.push_back(std::move(row));
+    }
+    result.ok = true;
+    return result;
+}
+
+ImportResult ImportItemCsv(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const std::string reason = std::error_code(errno, std::generic_category()).message();
+        return Fail(0, Gbk("无法读取文件：") + Utf8ToGbkText(reason));
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        return Fail(0, Gbk("读取文件时出错。"));
+    return ParseItemCsv(content.str());
+}
+
+int AppendImportedRows(ItemTable& table, const std::vector<ImportedRow>& rows) {
+    const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size() && i < ids.size(); ++i) {
+        std::array<const std::string*, kItemColumnCount> cells{};
+        for (int c = 0; c < kItemColumnCount; ++c)
+            cells[c] = &rows[i].cells[c];
+        table.SetCellsById(ids[i], cells);
+    }
+    return static_cast<int>(ids.size());
+}
+
+}  // namespace dp

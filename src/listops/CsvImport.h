@@ -1,0 +1,37 @@
+#pragma once
+// Reading the tool's own item export back: GBK or UTF-8 (with or without a
+// byte-order mark), CR LF or LF, the fixed header with an optional tenth
+// column "关键词", fields quoted as the export quotes them. A file that is not
+// such a table is refused whole, with the line and what is wrong.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/ItemTable.h"
+
+namespace dp {
+
+struct ImportedRow {
+    ItemRow cells;
+    std::string keyword;  // the tenth column, when the file has one
+};
+
+struct ImportResult {
+    bool ok = false;
+    std::vector<ImportedRow> rows;
+    bool hasKeywordColumn = false;
+    bool utf8 = false;    // the file was UTF-8 (else GBK)
+    int errorLine = 0;    // 1-based line of the fault; 0 for the file as a whole
+    std::string message;  // GBK, for the user, when ok is false
+};
+
+// Texts of the import are GBK, as every core text; a UTF-8 file is converted.
+ImportResult ParseItemCsv(std::string_view bytes);
+ImportResult ImportItemCsv(const std::filesystem::path& path);
+
+// Appends the rows after every existing row, cells as the file gives them.
+// Returns the number of rows appended.
+int AppendImportedRows(ItemTable& table, const std::vector<ImportedRow>& rows);
+
+}  // namespace dp

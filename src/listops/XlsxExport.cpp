@@ -1,0 +1,197 @@
+#include "listops/XlsxExport.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "text/Cp936.h"
+#include "text/Text.h"
+
+namespace dp {
+
+namespace {
+
+constexpr int kMinWidth = 6;
+constexpr int kMaxWidth = 60;
+// Excel's limit for the text of one cell.
+constexpr size_t kMaxCellBytes = 32767;
+
+std::string Utf8Cell(const std::string& gbk) {
+    std::string utf8 = GbkToUtf8(gbk);
+    if (utf8.size() > kMaxCellBytes) {
+        size_t cut = kMaxCellBytes;
+        while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            --cut;
+        utf8.resize(cut);
+    }
+    return utf8;
+}
+
+int TextWidth(const std::string& gbk) {
+    int width = 0;
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        if (static_cast<unsigned char>(gbk[i]) >= 0x81 && i + 1 < gbk.size()) {
+            width += 2;
+            ++i;
+        } else {
+            width += 1;
+        }
+    }
+    return width;
+}
+
+std::string NumberText(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return buffer;
+}
+
+}  // namespace
+
+XlsxCell XlsxCell::NumberOrText(const std::string& gbk) {
+    if (gbk.empty())
+        return {};
+    // Plain decimal numbers only: no spaces, no exponent, no hex or "inf".
+    bool digit = false;
+    bool point = false;
+    for (size_t i = 0; i < gbk.size(); ++i) {
+        const char c = gbk[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (!(c == '-' && i == 0)) {
+            return Text(gbk);
+        }
+    }
+    if (!digit || gbk.size() > 15)
+        return Text(gbk);
+    return Number(std::strtod(gbk.c_str(), nullptr));
+}
+
+XlsxCell XlsxCell::TimeOrText(const std::string& gbk) {
+    if (gbk.empty())
+        return {};
+    const DateTime t = TextToDateTime(gbk);
+    if (t == EarliestDateTime())
+        return Text(gbk);
+    return Time(t);
+}
+
+bool IsXlsxPath(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".xlsx";
+}
+
+int XlsxCellWidth(const XlsxCell& cell) {
+    switch (cell.kind) {
+        case XlsxCell::Kind::Empty:
+            return 0;
+        case XlsxCell::Kind::Text:
+            return TextWidth(cell.text);
+        case XlsxCell::Kind::Number:
+            return static_cast<int>(NumberText(cell.number).size());
+        case XlsxCell::Kind::Time:
+            return 19;  // yyyy-mm-dd hh:mm:ss
+    }
+    return 0;
+}
+
+ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path) {
+    lxw_workbook* book = workbook_new(path.c_str());
+    if (!book)
+        return {false, Gbk("无法创建工作簿")};
+    const std::string name = Utf8Cell(sheet.name.empty() ? std::string("Sheet1") : sheet.name);
+    lxw_worksheet* ws = workbook_add_worksheet(book, name.c_str());
+    if (!ws)
+        ws = workbook_add_worksheet(book, nullptr);
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* timeFormat = workbook_add_format(book);
+    format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
+
+    size_t columns = sheet.header.size();
+    for (const auto& row : sheet.rows)
+        columns = std::max(columns, row.size());
+    std::vector<int> widths(columns, kMinWidth);
+    for (size_t c = 0; c < sheet.header.size(); ++c) {
+        worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), Utf8Cell(sheet.header[c]).c_str(),
+                               bold);
+        widths[c] = std::max(widths[c], TextWidth(sheet.header[c]));
+    }
+    lxw_row_t r = 1;
+    for (const auto& row : sheet.rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            const XlsxCell& cell = row[c];
+            const auto col = static_cast<lxw_col_t>(c);
+            switch (cell.kind) {
+                case XlsxCell::Kind::Empty:
+                    break;
+                case XlsxCell::Kind::Text:
+                    worksheet_write_string(ws, r, col, Utf8Cell(cell.text).c_str(), nullptr);
+                    break;
+                case XlsxCell::Kind::Number:
+                    worksheet_write_number(ws, r, col, cell.number, nullptr);
+                    break;
+                case XlsxCell::Kind::Time: {
+                    lxw_datetime t{cell.time.year,   cell.time.month,
+                                   cell.time.day,    cell.time.hour,
+                                   cell.time.minute, static_cast<double>(cell.time.second)};
+                    worksheet_write_datetime(ws, r, col, &t, timeFormat);
+                    break;
+                }
+            }
+            widths[c] = std::max(widths[c], XlsxCellWidth(cell));
+        }
+        ++r;
+    }
+    for (size_t c = 0; c < columns; ++c) {
+        // One character of room beside the text, as Excel's own fit leaves.
+        const double width = std::min(widths[c], kMaxWidth) + 1;
+        worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width,
+                             nullptr);
+    }
+    worksheet_freeze_panes(ws, 1, 0);
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR)
+        return {false, Utf8ToGbkText(lxw_strerror(error))};
+    return {true, {}};
+}
+
+XlsxSheet ItemSheet(const std::vector<ItemRow>& rows) {
+    XlsxSheet sheet;
+    sheet.name = Gbk("商品");
+    sheet.header = Split(CsvHeader(), ",");
+    sheet.rows.reserve(rows.size());
+    for (const ItemRow& row : rows) {
+        std::vector<XlsxCell> cells(kItemColumnCount);
+        for (int c = 0; c < kItemColumnCount; ++c) {
+            switch (c) {
+                case kColNumber:
+                case kColPage:
+                case kColPrice:
+                case kColCount:
+                    cells[c] = XlsxCell::NumberOrText(row[c]);
+                    break;
+                case kColDelist:
+                    cells[c] = XlsxCell::TimeOrText(row[c]);
+                    break;
+                default:
+                    cells[c] = row[c].empty() ? XlsxCell{} : XlsxCell::Text(row[c]);
+                    break;
+            }
+        }
+        sheet.rows.push_back(std::move(cells));
+    }
+    return sheet;
+}
+
+ExportResult ExportItemsXlsx(const ItemTable& table, const std::filesystem::path& path) {
+    return WriteXlsx(ItemSheet(table.Snapshot()), path);
+}
+
+}  // namespace dp

@@ -1,0 +1,243 @@
+// The history page on the real window: a finished press is kept, opened,
+// compared, deleted; a file is imported; a broken store leaves the window
+// working; the item export writes a workbook.
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "SimWindowFixture.h"
+#include "app/HistoryPage.h"
+#include "app/QtText.h"
+#include "listops/CsvExport.h"
+#include "store/CollectionStore.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HistoryTest : public SimWindowFixture {
+  protected:
+    void SetUp() override {
+        SimWindowFixture::SetUp();
+        dataDir = fs::temp_directory_path() /
+                  ("dp_history_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dataDir);
+    }
+    void TearDown() override {
+        SimWindowFixture::TearDown();
+        fs::remove_all(dataDir);
+    }
+
+    app::HistoryPage* Open() { return window->OpenHistory(dataDir); }
+    int TableRows() const { return window->GetSession()->Table().RowCount(); }
+
+    Collection Small(const char* keyword, int64_t started, std::vector<CollectedItem> items) {
+        Collection c;
+        c.info.keyword = Gbk(keyword);
+        c.info.startedUnix = started;
+        c.info.endedUnix = started + 60;
+        c.items = std::move(items);
+        return c;
+    }
+    static CollectedItem Item(const char* id, const char* delist, const char* payments) {
+        CollectedItem item;
+        item.itemId = id;
+        item.title = Gbk("标题") + id;
+        item.delistTime = Gbk(delist);
+        item.payments = payments;
+        item.page = 1;
+        return item;
+    }
+
+    fs::path dataDir;
+};
+
+TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
+    app::HistoryPage* history = Open();
+    auto* tabs = Find<QTabWidget>("高级选择夹1");
+    ASSERT_EQ(4, tabs->count());
+    EXPECT_EQ(U("  【4】历史记录  "), tabs->tabText(3));
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+
+    window->PressCollect(U("连衣裙"));
+    ASSERT_TRUE(WaitForFlag("已结束"));
+    ASSERT_EQ(1u, history->Listed().size());
+    const CollectionInfo info = history->Listed()[0];
+    EXPECT_EQ(Gbk("连衣裙"), info.keyword);
+    EXPECT_EQ(1, info.source);
+    EXPECT_EQ(1, info.sort);
+    EXPECT_EQ(3, info.pages);
+    EXPECT_GT(info.itemCount, 100);
+    EXPECT_EQ(info.itemCount, info.foundCount);
+    auto* list = Find<QTableWidget>("历史列表");
+    ASSERT_EQ(1, list->rowCount());
+    EXPECT_EQ(U("连衣裙"), list->item(0, 1)->text());
+    EXPECT_EQ(U("全网"), list->item(0, 2)->text());
+    EXPECT_EQ(QString::number(info.itemCount), list->item(0, 4)->text());
+
+    // Reopened in a new window on the same store, and appended after the
+    // rows that are there.
+    const ItemRow firstRow = window->GetSession()->Table().Row(0);
+    window.reset();
+    MakeWindow();
+    history = Open();
+    ASSERT_EQ(1u, history->Listed().size());
+    window->GetSession()->Table().AppendEmptyRows(3);
+    Find<QTableWidget>("历史列表")->selectRow(0);
+    QTest::mouseClick(Find<QPushButton>("按钮打开历史"), Qt::LeftButton);
+    ASSERT_EQ(3 + info.itemCount, TableRows());
+    ItemRow expected = firstRow;
+    expected[kColNumber] = "4";
+    EXPECT_EQ(expected, window->GetSession()->Table().Row(3));
+    EXPECT_EQ(U("已结束"), window->FlagCaption());
+}
+
+TEST_F(HistoryTest, DeleteAsksFirstAndFilterNarrowsTheList) {
+    app::HistoryPage* history = Open();
+    CollectionStore& store = *history->Store();
+    ASSERT_TRUE(store.Save(Small("手机壳", 1000, {Item("1", "", "1")})).ok);
+    ASSERT_TRUE(store.Save(Small("连衣裙", 2000, {Item("2", "", "1")})).ok);
+    history->Refresh();
+    ASSERT_EQ(2u, history->Listed().size());
+
+    Find<QLineEdit>("历史筛选框")->setText(U("衣裙"));
+    ASSERT_EQ(1u, history->Listed().size());
+    EXPECT_EQ(Gbk("连衣裙"), history->Listed()[0].keyword);
+
+    auto* list = Find<QTableWidget>("历史列表");
+    list->selectRow(0);
+    dialogs->SetNextAnswer(kMessageResultCancel);
+    QTest::mouseClick(Find<QPushButton>("按钮删除历史"), Qt::LeftButton);
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    EXPECT_EQ(kMessageOkCancelQuestion, dialogs->messages.back().buttons);
+    EXPECT_TRUE(dialogs->messages.back().text.contains(U("连衣裙")));
+    EXPECT_EQ(2u, store.List().size());
+
+    list->selectRow(0);
+    dialogs->SetNextAnswer(kMessageResultOk);
+    QTest::mouseClick(Find<QPushButton>("按钮删除历史"), Qt::LeftButton);
+    EXPECT_EQ(1u, store.List().size());
+    EXPECT_TRUE(history->Listed().empty());
+    Find<QLineEdit>("历史筛选框")->clear();
+    ASSERT_EQ(1u, history->Listed().size());
+    EXPECT_EQ(Gbk("手机壳"), history->Listed()[0].keyword);
+}
+
+TEST_F(HistoryTest, CompareShowsTheTwoNewestOfAKeywordByDefault) {
+    app::HistoryPage* history = Open();
+    CollectionStore& store = *history->Store();
+    // 2026-12-07 is a Monday.
+    ASSERT_TRUE(store
+                    .Save(Small("连衣裙", 1000,
+                                {Item("1", "2026年12月7日10时", "100"),
+                                 Item("2", "2026年12月8日9时", "50")}))
+                    .ok);
+    ASSERT_TRUE(store.Save(Small("手机壳", 1500, {Item("9", "2026年12月7日1时", "5")})).ok);
+    ASSERT_TRUE(store
+                    .Save(Small("连衣裙", 2000,
+                                {Item("1", "2026年12月14日10时", "140"),
+                                 Item("3", "2026年12月9日9时", "20")}))
+                    .ok);
+    // The newest of another keyword comes last, so the default picks 连衣裙.
+    ASSERT_TRUE(store.Save(Small("连衣裙", 500, {Item("7", "", "1")})).ok);
+    history->Refresh();
+    QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
+
+    auto* added = Find<QTableWidget>("新增竞品");
+    auto* gone = Find<QTableWidget>("消失竞品");
+    auto* moved = Find<QTableWidget>("下架时间变动");
+    auto* grid = Find<QTableWidget>("差异表");
+    ASSERT_EQ(1, added->rowCount());
+    EXPECT_EQ(QStringLiteral("3"), added->item(0, 0)->text());
+    ASSERT_EQ(1, gone->rowCount());
+    EXPECT_EQ(QStringLiteral("2"), gone->item(0, 0)->text());
+    EXPECT_EQ(0, moved->rowCount());
+    EXPECT_EQ(QStringLiteral("+40"), grid->item(10, 0)->text());  // Monday 10h
+    EXPECT_EQ(QStringLiteral("-50"), grid->item(9, 1)->text());   // Tuesday 9h
+    EXPECT_EQ(QStringLiteral("+20"), grid->item(9, 2)->text());   // Wednesday 9h
+    EXPECT_EQ(QString(), grid->item(0, 0)->text());
+    // Growth is red, shrinkage blue, the largest change the deepest.
+    const QColor up = grid->item(10, 0)->background().color();
+    const QColor down = grid->item(9, 1)->background().color();
+    EXPECT_GT(up.red(), up.blue());
+    EXPECT_GT(down.blue(), down.red());
+    EXPECT_EQ(app::DivergingColor(-50, 50), down);
+    EXPECT_EQ(QColor(Qt::white), grid->item(0, 0)->background().color());
+
+    // Two of different keywords are refused with a message.
+    auto* list = Find<QTableWidget>("历史列表");
+    list->clearSelection();
+    list->setSelectionMode(QAbstractItemView::MultiSelection);
+    list->selectRow(0);
+    list->selectRow(1);
+    const qsizetype before = dialogs->messages.size();
+    QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
+    ASSERT_EQ(before + 1, dialogs->messages.size());
+    EXPECT_TRUE(dialogs->messages.back().text.contains(U("同一关键词")));
+}
+
+TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
+    Open();
+    const fs::path good = dataDir / "good.csv";
+    const fs::path broken = dataDir / "broken.csv";
+    fs::create_directories(dataDir);
+    const std::vector<ItemRow> rows = {
+        {"1", "1", Gbk("连衣裙"), "39", "12", "s", Gbk("连接错误！"), "http://i/1", "1"},
+        {"2", "2", "t", "9", "3", "s", "", "http://i/2", "2"}};
+    std::ofstream(good, std::ios::binary) << GbkToUtf8(CsvContent(rows));
+    std::ofstream(broken, std::ios::binary)
+        << CsvContent(rows) << "3,1,a,b,1,2,s,,u,3\r\n";  // a bare comma in line 4
+    window->GetSession()->Table().AppendEmptyRows(1);
+
+    dialogs->SetNextOpenFileName(QString::fromStdString(broken.string()));
+    QTest::mouseClick(Find<QPushButton>("按钮导入"), Qt::LeftButton);
+    EXPECT_EQ(1, TableRows());
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    EXPECT_TRUE(dialogs->messages.back().text.contains(U("第4行")));
+    EXPECT_TRUE(dialogs->messages.back().text.contains(U("列表没有改动")));
+
+    dialogs->SetNextOpenFileName(QString::fromStdString(good.string()));
+    QTest::mouseClick(Find<QPushButton>("按钮导入"), Qt::LeftButton);
+    ASSERT_EQ(3, TableRows());
+    EXPECT_EQ(rows[1], window->GetSession()->Table().Row(2));
+    EXPECT_EQ(U("已结束"), window->FlagCaption());
+}
+
+TEST_F(HistoryTest, BrokenStoreSaysSoOnceAndCollectingGoesOn) {
+    fs::create_directories(dataDir);
+    std::ofstream(StoreFileIn(dataDir), std::ios::binary) << std::string(4096, 'x');
+    app::HistoryPage* history = Open();
+    EXPECT_EQ(nullptr, history->Store());
+    ASSERT_EQ(1, dialogs->messages.size());
+    EXPECT_TRUE(dialogs->messages[0].text.contains(U("已损坏")));
+    EXPECT_FALSE(Find<QPushButton>("按钮打开历史")->isEnabled());
+
+    window->PressCollect(U("连衣裙"));
+    ASSERT_TRUE(WaitForFlag("已结束"));
+    EXPECT_GT(TableRows(), 100);
+    // Only the completion message came after the store's.
+    EXPECT_EQ(2, dialogs->messages.size());
+}
+
+TEST_F(HistoryTest, ExportToANameEndingInXlsxWritesAWorkbook) {
+    fs::create_directories(dataDir);
+    window->GetSession()->Table().AppendEmptyRows(2);
+    window->GetSession()->Table().SetCell(0, kColTitle, "t");
+    const fs::path file = dataDir / "items.xlsx";
+    dialogs->SetNextFileName(QString::fromStdString(file.string()));
+    QTest::mouseClick(Find<QPushButton>("按钮导出"), Qt::LeftButton);
+    QFile written(QString::fromStdString(file.string()));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("PK"), written.read(2));  // a zip archive, not text
+}
+
+}  // namespace
+}  // namespace dp::tests

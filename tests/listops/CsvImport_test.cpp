@@ -1,0 +1,149 @@
+#include "listops/CsvImport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "listops/CsvExport.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::vector<ItemRow> SampleRows() {
+    return {
+        {"1", "1", Gbk("连衣裙 夏季"), "39.00", "1200", Gbk("旗舰店"), Gbk("2026年12月7日10时30分"),
+         "http://item.taobao.com/item.htm?id=101", "101"},
+        // Cells the export has to quote: comma, quote, line breaks.
+        {"2", "1", Gbk("大码, \"显瘦\"\r\n第二行\n第三行"), "9.9", "", "", Gbk("连接错误！"),
+         "http://item/102", "102"},
+        {"", "", "", "", "", "", "", "", ""},  // a reserved row that stayed empty
+        {"48", "2", Gbk("ａｂｃ　全角"), "0", "5", "s", Gbk("错误时间！"), "", "148"},
+    };
+}
+
+std::vector<ItemRow> CellsOf(const ImportResult& result) {
+    std::vector<ItemRow> rows;
+    for (const ImportedRow& row : result.rows)
+        rows.push_back(row.cells);
+    return rows;
+}
+
+TEST(CsvImport, ReadsBackItsOwnExportInGbkAndUtf8) {
+    const std::string gbk = CsvContent(SampleRows());
+    const std::string utf8 = GbkToUtf8(gbk);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"gbk", gbk, false},
+        {"utf8", utf8, true},
+        {"utf8 with byte-order mark", "\xEF\xBB\xBF" + utf8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result = ParseItemCsv(c.bytes);
+        ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+        EXPECT_EQ(c.utf8, result.utf8);
+        EXPECT_FALSE(result.hasKeywordColumn);
+        EXPECT_EQ(SampleRows(), CellsOf(result));
+    }
+}
+
+TEST(CsvImport, TenthColumnCarriesTheKeywordAndLfLinesAreRead) {
+    const std::string text =
+        GbkToUtf8(CsvHeader()) +
+        ",关键词\n1,1,t,1,2,s,,http://i/1,1,连衣裙\n2,1,u,1,2,s,,http://i/2,2,\n";
+    const ImportResult result = ParseItemCsv(text);
+    ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+    EXPECT_TRUE(result.hasKeywordColumn);
+    ASSERT_EQ(2u, result.rows.size());
+    EXPECT_EQ(Gbk("连衣裙"), result.rows[0].keyword);
+    EXPECT_EQ("", result.rows[1].keyword);
+    EXPECT_EQ("u", result.rows[1].cells[kColTitle]);
+}
+
+TEST(CsvImport, HeaderAloneIsAnEmptyTable) {
+    const ImportResult result = ParseItemCsv(CsvContent({}));
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(result.rows.empty());
+}
+
+struct BrokenFile {
+    const char* name;
+    std::string bytes;  // UTF-8 text unless marked
+    int line;
+    const char* messagePart;
+};
+
+std::string H() {
+    return GbkToUtf8(CsvHeader()) + "\r\n";
+}
+const char kGood[] = "1,1,t,1,2,s,,http://i/1,1\r\n";
+
+TEST(CsvImport, BrokenFilesAreRefusedWithTheLineAndTheFault) {
+    const BrokenFile cases[] = {
+        {"empty file", "", 0, "文件是空的"},
+        {"some other table", "name,price\r\n1,2\r\n", 1, "表头不对"},
+        {"header of another order",
+         "页数,序号,标题,促销价,付款数/收货数,卖家账号,下架时间,商品网址,商品ID\r\n", 1,
+         "表头不对"},
+        {"too few fields", H() + kGood + "2,1,t,1,2,s,,http://i/2\r\n", 3, "有8个字段，应为9个"},
+        {"comma in an unquoted title", H() + "1,1,a,b,1,2,s,,http://i/1,1\r\n", 2, "有10个字段"},
+        {"tenth field without its header", H() + "1,1,t,1,2,s,,http://i/1,1,x\r\n", 2, "应为9个"},
+        {"quote never closed", H() + kGood + "2,1,\"open,1,2,s,,u,2\r\n3,1,t\r\n", 3,
+         "引号直到文件末尾都没有结束"},
+        {"text after a closing quote", H() + "1,1,\"t\"x,1,2,s,,u,1\r\n", 2,
+         "结束引号后面还有文字"},
+        {"quote inside a bare field", H() + "1,1,t\"x,1,2,s,,u,1\r\n", 2, "中间有引号"},
+        {"number that is no number", H() + kGood + kGood + "abc,1,t,1,2,s,,u,1\r\n", 4,
+         "序号“abc”不是数字"},
+        {"page that is no number", H() + "1,第一页,t,1,2,s,,u,1\r\n", 2, "页数“第一页”不是数字"},
+        {"stray carriage return", H() + "1,1,t\r1,1,2,s,,u,1\r\n", 2, "单独的回车符"},
+        {"zero byte", H() + kGood + std::string("1,1,t\0x,1,2,s,,u,1\r\n", 20), 3, "空字符"},
+        {"broken UTF-8 after a byte-order mark",
+         "\xEF\xBB\xBF" + H() + kGood + "1,1,\xE4\xB8,1,2,s,,u,1\r\n", 3, "不是有效的UTF-8"},
+    };
+    for (const BrokenFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImportResult result = ParseItemCsv(c.bytes);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.rows.empty());
+        EXPECT_EQ(c.line, result.errorLine);
+        const std::string message = GbkToUtf8(result.message);
+        EXPECT_THAT(message, HasSubstr(c.messagePart));
+        if (c.line > 0) {
+            EXPECT_THAT(message, HasSubstr("第" + std::to_string(c.line) + "行"));
+        }
+    }
+}
+
+TEST(CsvImport, QuotedLineBreaksCountTowardTheLineOfALaterFault) {
+    // Row 1 spans lines 2-4; the faulty row starts on line 5.
+    const std::string text = H() + "1,1,\"a\r\nb\r\nc\",1,2,s,,u,1\r\n2,1,t\r\n";
+    const ImportResult result = ParseItemCsv(text);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(5, result.errorLine);
+}
+
+TEST(CsvImport, MissingFileSaysSo) {
+    const ImportResult result = ImportItemCsv("/nonexistent/folder/items.csv");
+    EXPECT_FALSE(result.ok);
+    EXPECT_THAT(GbkToUtf8(result.message), HasSubstr("无法读取文件"));
+}
+
+TEST(CsvImport, AppendedRowsFollowTheTableAsTheFileHasThem) {
+    ItemTable table;
+    table.AppendEmptyRows(2);
+    const ImportResult result = ParseItemCsv(CsvContent(SampleRows()));
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(4, AppendImportedRows(table, result.rows));
+    ASSERT_EQ(6, table.RowCount());
+    EXPECT_EQ(SampleRows()[0], table.Row(2));
+    EXPECT_EQ(SampleRows()[3], table.Row(5));
+}
+
+}  // namespace
+}  // namespace dp::tests

@@ -1,0 +1,161 @@
+// The workbook is read back by a reader of its own: Python's zipfile and the
+// sheet's XML.
+#include "listops/XlsxExport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Prints one line per cell: "CELL <ref> <kind> <value>", kind n (number),
+// s (text) or d (number with a date format); then "PANE <ySplit> <state>"
+// and "COL <index> <width>".
+constexpr const char* kReader = R"py(
+import sys, zipfile, xml.etree.ElementTree as ET
+ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
+z = zipfile.ZipFile(sys.argv[1])
+strings = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
+        strings.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
+styles = ET.fromstring(z.read('xl/styles.xml'))
+formats = {int(f.get('numFmtId')): f.get('formatCode') for f in styles.iter('{%s}numFmt' % ns['m'])}
+xfs = [int(x.get('numFmtId', '0')) for x in styles.find('m:cellXfs', ns)]
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+out = []
+for c in sheet.iter('{%s}c' % ns['m']):
+    v = c.find('m:v', ns)
+    t = c.get('t', 'n')
+    if t == 's':
+        out.append('CELL %s s %s' % (c.get('r'), strings[int(v.text)]))
+    else:
+        fmt = formats.get(xfs[int(c.get('s', '0'))], '')
+        out.append('CELL %s %s %s' % (c.get('r'), 'd' if 'yy' in fmt else 'n', v.text))
+for p in sheet.iter('{%s}pane' % ns['m']):
+    out.append('PANE %s %s' % (p.get('ySplit'), p.get('state')))
+for col in sheet.iter('{%s}col' % ns['m']):
+    out.append('COL %s %s' % (col.get('min'), col.get('width')))
+sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
+)py";
+
+struct ReadBack {
+    std::map<std::string, std::pair<char, std::string>> cells;  // ref -> kind, value
+    std::string pane;
+    std::map<int, double> widths;
+};
+
+ReadBack ReadWorkbook(const fs::path& xlsx, const fs::path& dir) {
+    const fs::path script = dir / "read.py";
+    std::ofstream(script) << kReader;
+    const std::string command = "python3 '" + script.string() + "' '" + xlsx.string() + "'";
+    ReadBack result;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::string output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    ::pclose(pipe);
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string tag;
+        in >> tag;
+        if (tag == "CELL") {
+            std::string ref;
+            char kind = 0;
+            in >> ref >> kind;
+            in.get();
+            std::string value;
+            std::getline(in, value);
+            result.cells[ref] = {kind, value};
+        } else if (tag == "PANE") {
+            std::getline(in, result.pane);
+        } else if (tag == "COL") {
+            int index = 0;
+            double width = 0;
+            in >> index >> width;
+            result.widths[index] = width;
+        }
+    }
+    return result;
+}
+
+class XlsxExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("dp_xlsx_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path m_dir;
+};
+
+TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
+    const std::vector<ItemRow> rows = {
+        {"1", "1", Gbk("连衣裙 夏季新款 韩版修身显瘦中长款"), "39.90", "1200", Gbk("旗舰店"),
+         Gbk("2026年12月7日10时30分"), "http://item.taobao.com/item.htm?id=612345678901",
+         "612345678901"},
+        {"2", "1", "a, \"b\"", "", "", "", Gbk("连接错误！"), "", "7"},
+    };
+    const fs::path file = m_dir / "items.xlsx";
+    ASSERT_TRUE(IsXlsxPath(file));
+    const ExportResult result = WriteXlsx(ItemSheet(rows), file);
+    ASSERT_TRUE(result.ok) << GbkToUtf8(result.errorText);
+
+    const ReadBack back = ReadWorkbook(file, m_dir);
+    ASSERT_FALSE(back.cells.empty()) << "python3 could not read the workbook";
+    auto cell = [&](const char* ref) {
+        const auto it = back.cells.find(ref);
+        return it == back.cells.end() ? std::pair<char, std::string>{'-', ""} : it->second;
+    };
+    EXPECT_EQ(std::make_pair('s', std::string("序号")), cell("A1"));
+    EXPECT_EQ(std::make_pair('s', std::string("商品ID")), cell("I1"));
+    EXPECT_EQ(std::make_pair('n', std::string("1")), cell("A2"));
+    EXPECT_EQ(std::make_pair('n', std::string("39.9")), cell("D2"));
+    EXPECT_EQ(std::make_pair('n', std::string("1200")), cell("E2"));
+    EXPECT_EQ(std::make_pair('s', std::string("连衣裙 夏季新款 韩版修身显瘦中长款")), cell("C2"));
+    // 2026-12-07 10:30 is day 46363 after 1899-12-30, and 10.5 / 24 of a day.
+    EXPECT_EQ('d', cell("G2").first);
+    EXPECT_NEAR(46363.4375, std::stod(cell("G2").second), 1e-9);
+    // Ids stay texts: they are names, not amounts.
+    EXPECT_EQ(std::make_pair('s', std::string("612345678901")), cell("I2"));
+    EXPECT_EQ(std::make_pair('s', std::string("a, \"b\"")), cell("C3"));
+    EXPECT_EQ(std::make_pair('s', std::string("连接错误！")), cell("G3"));
+    EXPECT_EQ('-', cell("D3").first);  // an empty cell is left out
+    EXPECT_EQ(" 1 frozen", back.pane);
+    // Widths follow the longest text: the title is wider than the page column.
+    ASSERT_EQ(9u, back.widths.size());
+    EXPECT_GE(back.widths.at(3), 34);
+    EXPECT_LT(back.widths.at(2), 10);
+    EXPECT_GE(back.widths.at(8), 47);
+}
+
+TEST_F(XlsxExportTest, UnwritablePathGivesAReason) {
+    const ExportResult result = WriteXlsx(ItemSheet({}), m_dir / "missing" / "items.xlsx");
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.errorText.empty());
+}
+
+TEST(XlsxPath, OnlyTheXlsxExtensionCounts) {
+    EXPECT_TRUE(IsXlsxPath("/a/b.XLSX"));
+    EXPECT_FALSE(IsXlsxPath("/a/b.csv"));
+    EXPECT_FALSE(IsXlsxPath("/a/b.xlsx.csv"));
+    EXPECT_FALSE(IsXlsxPath("/a/xlsx"));
+}
+
+}  // namespace
+}  // namespace dp::tests
