@@ -142,6 +142,21 @@ int BatchMain(int argc, char** argv) {
         else
             PrintError("the keyword '" + keyword + "' is named more than once; collected once");
     }
+    if (!options.cookieFile.empty()) {
+        std::string bytes;
+        std::string error;
+        if (!ReadWholeFile(options.cookieFile, bytes, error)) {
+            PrintError("cannot read the cookie file " + options.cookieFile + ": " + error);
+            return kExitRunError;
+        }
+        CookieFile file = ParseCookieFile(bytes);
+        if (!file.error.empty()) {
+            // The cookie itself is never repeated: it is a login.
+            PrintError("the cookie file " + options.cookieFile + " is refused: " + file.error);
+            return kExitRunError;
+        }
+        plan.cookie = std::move(file.cookie);
+    }
     plan.source = options.source;
     plan.sort = options.sort;
     plan.pages = options.pages;

@@ -75,6 +75,33 @@ KeywordsFile ParseKeywordsFile(const std::string& bytes) {
     return file;
 }
 
+CookieFile ParseCookieFile(const std::string& bytes) {
+    std::string_view text = bytes;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    constexpr std::string_view kName = "cookie:";
+    if (text.size() >= kName.size()) {
+        std::string head(text.substr(0, kName.size()));
+        for (char& c : head)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (head == kName) {
+            text.remove_prefix(kName.size());
+            while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+                text.remove_prefix(1);
+        }
+    }
+    if (text.empty())
+        return {{}, "it holds no cookie"};
+    if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        return {{}, "the cookie must be one line without a NUL byte"};
+    return {std::string(text), {}};
+}
+
 BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
     BatchOptions result;
     // The options that take a value, each with what it does to the result;

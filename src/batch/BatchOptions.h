@@ -48,4 +48,14 @@ struct KeywordsFile {
 };
 KeywordsFile ParseKeywordsFile(const std::string& bytes);
 
+// The login cookie of a cookie file: the Cookie header text of a logged-in
+// browser, on one line (a leading "Cookie:" and a byte-order mark are
+// dropped, as is the line end). A cookie with a line break or a NUL inside, or
+// none at all, is refused with the reason.
+struct CookieFile {
+    std::string cookie;
+    std::string error;
+};
+CookieFile ParseCookieFile(const std::string& bytes);
+
 }  // namespace dp::batch

@@ -44,6 +44,8 @@ struct BatchPlan {
     // usable store the run goes on without history.
     std::filesystem::path dataDir;
     bool useStore = true;
+    // The seller's login cookie (the Cookie header text); empty: none.
+    std::string cookie;
 };
 
 // The name of the merged files ("merged-items.csv"); no keyword's files take it.

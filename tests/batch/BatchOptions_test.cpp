@@ -133,5 +133,34 @@ TEST(BatchOptions, KeywordsFileOneALine) {
     }
 }
 
+TEST(BatchOptions, CookieFileOneLine) {
+    const struct {
+        std::string bytes;
+        const char* cookie;  // nullptr: refused
+    } cases[] = {
+        {"a=1; b=2\n", "a=1; b=2"},
+        {"\xEF\xBB\xBF  a=1; b=2 \r\n\r\n", "a=1; b=2"},
+        {"Cookie: a=1", "a=1"},
+        {"cookie:a=1", "a=1"},
+        {"", nullptr},
+        {"\n\n", nullptr},
+        {"Cookie:", nullptr},
+        {"a=1\nb=2", nullptr},
+        {"a=1\rb=2", nullptr},
+        {std::string("a=1\0b=2", 7), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const batch::CookieFile file = batch::ParseCookieFile(c.bytes);
+        if (c.cookie) {
+            EXPECT_EQ(file.cookie, c.cookie);
+            EXPECT_EQ(file.error, "");
+        } else {
+            EXPECT_EQ(file.cookie, "");
+            EXPECT_NE(file.error, "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dp::tests
