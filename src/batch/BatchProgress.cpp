@@ -86,8 +86,25 @@ void BatchProgress::Update(const KeywordProgress& p) {
 
 void BatchProgress::KeywordEnded(const KeywordOutcome& o) {
     EndBar();
-    std::string line = Prefix() + ": " + (o.done ? "done, " : "stopped, ") +
-                       Counts(o.items, o.delistTimes, o.failures);
+    const char* state = "";
+    switch (o.state) {
+        case KeywordState::Done:
+            state = "done, ";
+            break;
+        case KeywordState::Empty:
+            state = "nothing collected, ";
+            break;
+        case KeywordState::Blocked:
+            state = "blocked, ";
+            break;
+        case KeywordState::Stopped:
+            state = "stopped, ";
+            break;
+        case KeywordState::WriteFailed:
+            state = "not written, ";
+            break;
+    }
+    std::string line = Prefix() + ": " + state + Counts(o.items, o.delistTimes, o.failures);
     if (o.blockedPages > 0)
         line += ", " + std::to_string(o.blockedPages) + " blocked pages";
     Emit(line);
@@ -112,7 +129,7 @@ void BatchProgress::Summary(const std::vector<KeywordOutcome>& outcomes, int key
         total.delistTimes += o.delistTimes;
         total.failures += o.failures;
         total.blockedPages += o.blockedPages;
-        done += o.done ? 1 : 0;
+        done += o.state == KeywordState::Done ? 1 : 0;
     }
     Emit(std::string(stopped ? "Stopped. " : "") + "Summary: " + std::to_string(done) + " of " +
          std::to_string(keywords) + " keywords done, " +

@@ -17,6 +17,15 @@ struct KeywordProgress {
     int failures = 0;        // rows whose lookup ended in a failure text
 };
 
+// How one keyword ended.
+enum class KeywordState {
+    Done,     // collected, looked up and written
+    Empty,    // nothing collected; nothing written
+    Blocked,  // the marketplace asked for a login or a verification, or refused
+    Stopped,  // Ctrl-C came first
+    WriteFailed,
+};
+
 // What one keyword came to.
 struct KeywordOutcome {
     std::string keyword;  // UTF-8
@@ -24,7 +33,7 @@ struct KeywordOutcome {
     int delistTimes = 0;
     int failures = 0;
     int blockedPages = 0;
-    bool done = false;               // collected, looked up and written
+    KeywordState state = KeywordState::Stopped;
     std::vector<std::string> files;  // written, in order
     std::string note;                // what went wrong, for the seller (UTF-8)
 };

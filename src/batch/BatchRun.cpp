@@ -136,7 +136,6 @@ std::vector<ItemRow> BatchRunner::ItemRows(int firstRow) const {
 
 KeywordProgress BatchRunner::Measure(int firstRow) const {
     KeywordProgress p;
-    p.lookingUp = m_window->FeedbackCount() > 0;
     for (const ItemRow& row : ItemRows(firstRow)) {
         ++p.items;
         if (IsFailure(row[kColDelist]))
@@ -189,7 +188,7 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
     return WriteFile(stem + "-grid.csv", GridCsvContent(analysis), outcome);
 }
 
-BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string& stem) {
+KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
     const std::string& keyword = m_plan.keywords[index];
     KeywordOutcome& outcome = m_outcomes.emplace_back();
     outcome.keyword = keyword;
@@ -244,7 +243,7 @@ BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string&
     SaveCollection(outcome);
     if (m_cancelled) {
         m_progress.KeywordEnded(outcome);
-        return KeywordEnd::Stopped;
+        return outcome.state;
     }
     // The completion's message; only the one that reports a problem is news.
     for (const std::string& message : m_window->TakeMessages()) {
@@ -253,8 +252,9 @@ BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string&
     }
     if (outcome.items == 0) {
         // Nothing is written, so an earlier run's files of this keyword stay.
+        outcome.state = KeywordState::Empty;
         m_progress.KeywordEnded(outcome);
-        return KeywordEnd::Empty;
+        return outcome.state;
     }
 
     bool written = WriteResults(firstRow, stem, outcome);
@@ -263,9 +263,9 @@ BatchRunner::KeywordEnd BatchRunner::RunKeyword(size_t index, const std::string&
         // accumulation of the keywords done so far.
         written = WriteResults(0, kMergedStem, outcome);
     }
-    outcome.done = written;
+    outcome.state = written ? KeywordState::Done : KeywordState::WriteFailed;
     m_progress.KeywordEnded(outcome);
-    return written ? KeywordEnd::Done : KeywordEnd::WriteFailed;
+    return outcome.state;
 }
 
 int BatchRunner::Run() {
@@ -291,9 +291,9 @@ int BatchRunner::Run() {
     int code = kExitDone;
     bool anyItems = false;
     for (size_t i = 0; i < m_plan.keywords.size() && !m_cancelled; ++i) {
-        const KeywordEnd end = RunKeyword(i, stems[i]);
+        const KeywordState end = RunKeyword(i, stems[i]);
         anyItems = anyItems || m_outcomes.back().items > 0;
-        if (end == KeywordEnd::WriteFailed) {
+        if (end == KeywordState::WriteFailed) {
             code = kExitRunError;
             break;
         }

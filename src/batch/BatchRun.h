@@ -69,8 +69,9 @@ class BatchRunner {
     int ThreadsLeft() const;
 
   private:
-    enum class KeywordEnd { Done, Empty, Stopped, WriteFailed };
-    KeywordEnd RunKeyword(size_t index, const std::string& stem);
+    // Collects, looks up and writes one keyword; its outcome is the last of
+    // Outcomes().
+    KeywordState RunKeyword(size_t index, const std::string& stem);
     KeywordProgress Measure(int firstRow) const;
     // The rows with an item from firstRow on, as they stand.
     std::vector<ItemRow> ItemRows(int firstRow) const;

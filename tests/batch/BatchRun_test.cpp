@@ -130,7 +130,8 @@ TEST_F(BatchRunTest, EachKeywordsItemsAreWrittenAsTheMarketplaceListsThem) {
             EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 169);
         }
         ASSERT_EQ(outcomes.size(), 2u);
-        EXPECT_TRUE(outcomes[0].done && outcomes[1].done);
+        EXPECT_EQ(outcomes[0].state, batch::KeywordState::Done);
+        EXPECT_EQ(outcomes[1].state, batch::KeywordState::Done);
         EXPECT_EQ(outcomes[1].items, ReservedRows(c.source, c.sort, c.pages));
         EXPECT_EQ(outcomes[1].delistTimes, outcomes[1].items);
         EXPECT_EQ(SearchRequests(), 2 * c.pages);
@@ -213,7 +214,8 @@ TEST_F(BatchRunTest, NothingCollectedForAnyKeywordWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(plan.outDir));
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0].note, GbkToUtf8(Session::NoItemsText()));
-    EXPECT_FALSE(outcomes[0].done);
+    EXPECT_EQ(outcomes[0].state, batch::KeywordState::Empty);
+    EXPECT_NE(Log().find("[2/2] 半身裙: nothing collected, 0 items"), std::string::npos) << Log();
 }
 
 TEST_F(BatchRunTest, AFolderThatCannotBeWrittenStopsBeforeAnyRequest) {
