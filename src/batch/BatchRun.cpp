@@ -157,6 +157,26 @@ bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
     return true;
 }
 
+bool BatchRunner::WriteWorkbook(const std::string& name, const XlsxSheet& sheet,
+                                KeywordOutcome& outcome) {
+    const std::filesystem::path path = m_plan.outDir / name;
+    // Written beside and renamed over, as the text files are.
+    std::filesystem::path temporary = path;
+    temporary += ".part-" + std::to_string(::getpid());
+    const ExportResult result = WriteXlsx(sheet, temporary);
+    std::error_code ec;
+    if (result.ok)
+        std::filesystem::rename(temporary, path, ec);
+    if (!result.ok || ec) {
+        std::filesystem::remove(temporary, ec);
+        outcome.note = "cannot write " + path.string() + ": " +
+                       (result.ok ? ec.message() : GbkToUtf8(result.errorText));
+        return false;
+    }
+    outcome.files.push_back(path.string());
+    return true;
+}
+
 std::vector<AnalysisRow> BatchRunner::AnalysisRows(int firstRow) const {
     const std::vector<ItemRow> all = m_session->Table().Snapshot();
     std::vector<AnalysisRow> rows;
@@ -181,6 +201,8 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
     for (const AnalysisRow& row : rows)
         cells.push_back(row.cells);
     if (!WriteFile(stem + "-items.csv", CsvContent(cells), outcome))
+        return false;
+    if (m_plan.xlsx && !WriteWorkbook(stem + "-items.xlsx", ItemSheet(cells), outcome))
         return false;
     // The grid as the analysis page builds it today, with its defaults: the
     // once-only count, three recommendations, the default buying activity.

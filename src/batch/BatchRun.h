@@ -10,6 +10,7 @@
 
 #include "analysis/SlotAnalysis.h"
 #include "batch/BatchProgress.h"
+#include "listops/XlsxExport.h"
 #include "model/Endpoints.h"
 #include "model/ItemTable.h"
 
@@ -81,6 +82,7 @@ class BatchRunner {
     // The item export and the analysis of the rows from firstRow on.
     bool WriteResults(int firstRow, const std::string& stem, KeywordOutcome& outcome);
     bool WriteFile(const std::string& name, const std::string& bytes, KeywordOutcome& outcome);
+    bool WriteWorkbook(const std::string& name, const XlsxSheet& sheet, KeywordOutcome& outcome);
     void OpenStore();
     // Saves the press begun last, as its rows now stand.
     void SaveCollection(KeywordOutcome& outcome);

@@ -182,6 +182,22 @@ TEST_F(BatchRunTest, TheMergedGridCountsAnItemCollectedTwiceOnce) {
     EXPECT_EQ(File("连衣裙-2-items.csv"), CsvContent(again));
 }
 
+TEST_F(BatchRunTest, WorkbooksComeBesideTheTextFilesWhenAsked) {
+    plan.keywords = {"连衣裙", "半身裙"};
+    plan.pages = 1;
+    plan.merge = true;
+    plan.xlsx = true;
+    ASSERT_EQ(Run(), batch::kExitDone) << Log();
+    for (const char* stem : {"连衣裙", "半身裙", "merged"}) {
+        SCOPED_TRACE(stem);
+        // A workbook is a zip archive; its content is the export's own test.
+        EXPECT_TRUE(File(std::string(stem) + "-items.xlsx").starts_with("PK\x03\x04"));
+    }
+    // Nothing half-written is left beside them.
+    for (const auto& entry : std::filesystem::directory_iterator(plan.outDir))
+        EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
+}
+
 TEST_F(BatchRunTest, EachKeywordIsSavedInTheStoreAsAPress) {
     plan.keywords = {"连衣裙", "半身裙"};
     plan.pages = 1;
