@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/Clock.h"
+
 namespace dp::batch {
 
 namespace {
@@ -51,8 +53,8 @@ void BatchProgress::KeywordStarted(int index, int total, const std::string& keyw
 void BatchProgress::Update(const KeywordProgress& p) {
     const int settled = p.delistTimes + p.failures;
     if (m_terminal) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_lastDraw < kRedrawInterval)
+        const auto now = ClockNow();
+        if (now >= m_lastDraw && now - m_lastDraw < kRedrawInterval)
             return;
         m_lastDraw = now;
         const int filled =

@@ -61,7 +61,7 @@ class BatchProgress {
     int m_pages = 0;
     std::string m_keyword;
     bool m_barShown = false;
-    std::chrono::steady_clock::time_point m_lastDraw{};
+    std::chrono::system_clock::time_point m_lastDraw{};  // by the clock seam
     // Plain lines: the step last reported.
     bool m_reportedLookups = false;
     int m_reportedTenth = -1;

@@ -1,0 +1,91 @@
+// Progress on standard error: a bar on a terminal, plain lines elsewhere.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "batch/BatchProgress.h"
+#include "text/Clock.h"
+
+namespace dp::tests {
+namespace {
+
+using batch::BatchProgress;
+using batch::KeywordOutcome;
+using batch::KeywordProgress;
+
+class Capture {
+  public:
+    Capture() : m_file(std::tmpfile()) {}
+    ~Capture() { std::fclose(m_file); }
+    FILE* File() { return m_file; }
+    std::string Text() {
+        std::fflush(m_file);
+        std::rewind(m_file);
+        std::string text;
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, m_file))
+            text.append(buffer, n);
+        return text;
+    }
+
+  private:
+    FILE* m_file;
+};
+
+// One keyword's road: pages, hand-over, lookups, end.
+void Drive(BatchProgress& progress) {
+    progress.KeywordStarted(1, 2, "连衣裙", 3);
+    progress.Update({false, 40, 0, 0});
+    progress.Update({true, 100, 0, 0});
+    progress.Update({true, 100, 25, 1});
+    progress.Update({true, 100, 26, 1});
+    progress.Update({true, 100, 97, 3});
+    KeywordOutcome done;
+    done.keyword = "连衣裙";
+    done.items = 100;
+    done.delistTimes = 97;
+    done.failures = 3;
+    done.state = batch::KeywordState::Done;
+    done.files = {"out/连衣裙-items.csv"};
+    progress.KeywordEnded(done);
+    progress.Summary({done}, 2, false);
+}
+
+TEST(BatchProgress, ElsewhereOnePlainLinePerStep) {
+    Capture capture;
+    BatchProgress progress(capture.File(), false);
+    Drive(progress);
+    EXPECT_EQ(capture.Text(),
+              "[1/2] 连衣裙: collecting 3 pages\n"
+              "[1/2] 连衣裙: 100 items on the pages; looking up their delisting times\n"
+              "[1/2] 连衣裙: looked up 26/100\n"
+              "[1/2] 连衣裙: done, 100 items, 97 delisting times, 3 failures\n"
+              "[1/2] 连衣裙: wrote out/连衣裙-items.csv\n"
+              "Summary: 1 of 2 keywords done, 100 items, 97 delisting times, 3 failures, "
+              "0 blocked pages\n");
+}
+
+TEST(BatchProgress, OnATerminalABarRedrawnInPlace) {
+    SystemTime now = ClockNow();
+    ScopedClockOverride clock([&] { return now; });
+    Capture capture;
+    BatchProgress progress(capture.File(), true);
+    progress.KeywordStarted(1, 2, "连衣裙", 3);
+    now += std::chrono::milliseconds(150);
+    progress.Update({true, 100, 48, 2});
+    // A redraw within a tenth of a second of the last one is left out.
+    now += std::chrono::milliseconds(99);
+    progress.Update({true, 100, 60, 2});
+    KeywordOutcome stopped;
+    stopped.items = 100;
+    progress.KeywordEnded(stopped);
+    const std::string text = capture.Text();
+    EXPECT_EQ(text,
+              "\r\033[K[1/2] 连衣裙 [------------------------] collecting 3 pages, 0 items so far"
+              "\r\033[K[1/2] 连衣裙 [############------------] 50/100 looked up (100 items, 48 "
+              "delisting times, 2 failures)"
+              "\r\033[K[1/2] 连衣裙: stopped, 100 items, 0 delisting times, 0 failures\n");
+}
+
+}  // namespace
+}  // namespace dp::tests
