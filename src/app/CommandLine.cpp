@@ -18,7 +18,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QString::fromUtf8("淘宝宝贝上下架时间优化分析 V3.31\n"
-                          "Finds the hours of the week in which competing items delist."));
+                          "Finds the hours of the week in which competing items delist.\n"
+                          "Batch runs without a window: delist-planner batch --help"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
     std::vector<QCommandLineOption> hosts;
