@@ -228,6 +228,35 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
     return result;
 }
 
+// One option of the help: its name in the first 25 columns, the description
+// beside it, wrapped at 80 columns.
+std::string HelpEntry(const std::string& name, const std::string& description) {
+    constexpr size_t kIndent = 25;
+    constexpr size_t kWidth = 80;
+    std::string text = "  " + name;
+    text += text.size() + 1 > kIndent ? "\n" + std::string(kIndent, ' ')
+                                      : std::string(kIndent - text.size(), ' ');
+    size_t column = kIndent;
+    size_t start = 0;
+    while (start < description.size()) {
+        size_t end = description.find(' ', start);
+        if (end == std::string::npos)
+            end = description.size();
+        const std::string word = description.substr(start, end - start);
+        if (column > kIndent && column + 1 + word.size() > kWidth) {
+            text += "\n" + std::string(kIndent, ' ');
+            column = kIndent;
+        } else if (column > kIndent) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        start = end + 1;
+    }
+    return text + "\n";
+}
+
 std::string BatchHelpText() {
     std::string text =
         "Usage: delist-planner batch [options] --keyword K [--keyword K2 ...]\n"
@@ -235,38 +264,39 @@ std::string BatchHelpText() {
         "Collects the competing items of each keyword, looks up their delisting times and\n"
         "writes the results as files, without a window.\n"
         "\n"
-        "Options:\n"
-        "  --keyword K            A keyword to collect (repeat for more).\n"
-        "  --keywords-file F      A UTF-8 file with one keyword a line.\n"
-        "  --source all|tmall     The whole marketplace or Tmall only (default all).\n"
-        "  --order popularity|sales\n"
-        "                         Sort of the search pages (default popularity).\n"
-        "  --pages 1|2|3          Search-result pages per keyword (default 3).\n"
-        "  --out DIR              Folder of the result files (default: the current folder).\n"
-        "  --merge                Also write all keywords as one accumulation:\n"
-        "                         DIR/merged-items.csv and DIR/merged-grid.csv.\n"
-        "  --xlsx                 Also write each table as an Excel workbook.\n"
-        "  --cookie-file F        The login cookie of the marketplace (a Cookie header text).\n"
-        "  --data-dir DIR         Folder of the collection store.\n";
-    for (const HostOption& host : HostOptions()) {
-        std::string line = "  --" + std::string(host.name) + " " + kHostValueName;
-        line.resize(std::max<size_t>(line.size() + 1, 25), ' ');
-        text += line + host.description + "\n";
-    }
-    text += "  --demo                 ";
-    text += DemoOptionDescription();
+        "Options:\n";
+    text += HelpEntry("--keyword K", "A keyword to collect (repeat for more).");
+    text += HelpEntry("--keywords-file F", "A UTF-8 file with one keyword a line.");
+    text += HelpEntry("--source all|tmall", "The whole marketplace or Tmall only (default all).");
+    text += HelpEntry("--order popularity|sales", "Sort of the search pages (default popularity).");
+    text += HelpEntry("--pages 1|2|3", "Search-result pages per keyword (default 3).");
+    text += HelpEntry("--out DIR", "Folder of the result files (default: the current folder).");
+    text += HelpEntry("--merge",
+                      "Also writes all keywords as one accumulation: DIR/merged-items.csv and "
+                      "DIR/merged-grid.csv, each item counted once in the grid.");
+    text += HelpEntry("--xlsx", "Also writes the item tables as Excel workbooks (.xlsx).");
+    text += HelpEntry("--cookie-file F",
+                      "The login cookie of the marketplace: the Cookie header text of a "
+                      "logged-in browser, on one line.");
+    text += HelpEntry("--data-dir DIR",
+                      "Folder of the collection history, where every keyword's collection is "
+                      "saved (default $XDG_DATA_HOME/delist-planner, else "
+                      "~/.local/share/delist-planner).");
+    for (const HostOption& host : HostOptions())
+        text += HelpEntry("--" + std::string(host.name) + " " + kHostValueName, host.description);
+    text += HelpEntry("--demo", DemoOptionDescription());
+    text += HelpEntry("-h, --help", "Shows this help and exits.");
     text +=
-        "\n"
-        "  -h, --help             Shows this help and exits.\n"
         "\n"
         "For each keyword it writes DIR/<keyword>-items.csv (the item export: GBK, CR LF)\n"
         "and DIR/<keyword>-grid.csv (the analysis of the week's hours). Progress goes to\n"
         "standard error.\n"
         "\n"
-        "Exit codes: 0 all keywords done; 1 a run error (an unwritable folder, an unreadable\n"
-        "keywords file); 2 a bad option or no keyword; 3 the marketplace asked for a login\n"
-        "or a verification, or refused (the run stops there); 4 nothing collected for any\n"
-        "keyword; 130 stopped by Ctrl-C (finished keywords' files are kept).\n";
+        "Exit codes: 0 all keywords done; 1 a run error (an unwritable folder, an\n"
+        "unreadable keywords file); 2 a bad option or no keyword; 3 the marketplace asked\n"
+        "for a login or a verification, or refused (the run stops there); 4 nothing\n"
+        "collected for any keyword; 130 stopped by Ctrl-C (finished keywords' files are\n"
+        "kept).\n";
     return text;
 }
 
