@@ -13,7 +13,7 @@ struct Column {
     const char* header;
     int width;
 };
-constexpr std::array<Column, kItemColumnCount> kColumns{{
+constexpr std::array<Column, kTableColumnCount> kColumns{{
     {"序号", 40},
     {"页数", 40},
     {"标题", 250},
@@ -23,6 +23,7 @@ constexpr std::array<Column, kItemColumnCount> kColumns{{
     {"下架时间", 160},
     {"商品网址", 310},
     {"商品ID", 100},
+    {"关键词", 100},
 }};
 
 }  // namespace
@@ -77,13 +78,13 @@ ItemTableModel::~ItemTableModel() {
 }
 
 QString ItemTableModel::HeaderText(int column) {
-    if (column < 0 || column >= kItemColumnCount)
+    if (column < 0 || column >= kTableColumnCount)
         return {};
     return QString::fromUtf8(kColumns[column].header);
 }
 
 int ItemTableModel::HeaderWidth(int column) {
-    if (column < 0 || column >= kItemColumnCount)
+    if (column < 0 || column >= kTableColumnCount)
         return 0;
     return kColumns[column].width;
 }
@@ -106,7 +107,7 @@ int ItemTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ItemTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kItemColumnCount;
+    return parent.isValid() ? 0 : kTableColumnCount;
 }
 
 QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
@@ -204,7 +205,7 @@ void ItemTableModel::QueueRefresh() {
         [this] {
             m_refreshQueued = false;
             if (m_rowCount > 0) {
-                emit dataChanged(index(0, 0), index(m_rowCount - 1, kItemColumnCount - 1),
+                emit dataChanged(index(0, 0), index(m_rowCount - 1, kTableColumnCount - 1),
                                  {Qt::DisplayRole, Qt::ToolTipRole});
             }
         },

@@ -291,7 +291,7 @@ void MainWindow::BuildPage1(QWidget* page) {
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStretchLastSection(false);
-    for (int c = 0; c < kItemColumnCount; ++c) {
+    for (int c = 0; c < kTableColumnCount; ++c) {
         m_itemView->setColumnWidth(c, ItemTableModel::HeaderWidth(c));
     }
     connect(header, &QHeaderView::sectionClicked, this, &MainWindow::OnHeaderClicked);

@@ -23,7 +23,8 @@ void Collect(const std::shared_ptr<Session>& session) {
     static const std::string unfinished = Gbk("未结束");
     window.SetFlagCaption(unfinished);
 
-    if (window.KeywordText().empty()) {
+    const std::string keyword = window.KeywordText();
+    if (keyword.empty()) {
         static const std::string emptyKeyword = Gbk("请检查是关键词是否为空！");
         window.ShowMessage(emptyKeyword, Gbk("信息："), kMessageOk);
         return;
@@ -35,7 +36,12 @@ void Collect(const std::shared_ptr<Session>& session) {
     const int pages = PagesOfChoice(window.PagesChoiceText());
 
     auto press = std::make_shared<CollectPress>();
-    press->rowIds = table.AppendEmptyRows(ReservedRows(source, sort, pages));
+    RowOrigin origin;
+    origin.keyword = keyword;
+    origin.source = source;
+    origin.sort = sort;
+    origin.press = session->NextPressSerial();
+    press->rowIds = table.AppendEmptyRows(ReservedRows(source, sort, pages), origin);
     press->jobsLeft = pages;
     // Only a press that starts jobs opens a generation: an announcement of
     // earlier work that is still showing its message then leaves the flag to

@@ -28,7 +28,7 @@ std::string FetchPage(Session& session, const std::string& url) {
 // Writes the matches into the page's run of rows; surplus matches are
 // dropped. Returns the number of rows written.
 int WriteMatches(Session& session, const CollectPress& press, const CollectJob& job,
-                 const RegexObject& matcher) {
+                 const std::string& keyword, const RegexObject& matcher) {
     const int offset = PageOffset(job.source, job.sort, job.page);
     const int run = PageRunLength(job.source, job.sort, job.page);
     const int matches = matcher.MatchCount();
@@ -55,7 +55,8 @@ int WriteMatches(Session& session, const CollectPress& press, const CollectJob& 
         cells[kColSeller] = &seller;
         cells[kColAddress] = &address;
         cells[kColItemId] = &itemId;
-        session.Table().SetCellsById(press.rowIds[index], cells);
+        // The row's origin names the keyword this job searched for.
+        session.Table().SetCellsById(press.rowIds[index], cells, &keyword);
         ++written;
     }
     return written;
@@ -92,7 +93,7 @@ void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {
         if (!page.empty() && !session.Closing()) {
             RegexObject matcher;
             matcher.Search(ItemPattern(job->sort), page);
-            if (WriteMatches(session, press, *job, matcher) > 0)
+            if (WriteMatches(session, press, *job, keyword, matcher) > 0)
                 session.Work().NoteItemsFound();
         }
     }

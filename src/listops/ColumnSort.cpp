@@ -61,7 +61,7 @@ std::vector<int> SortOrder(const std::vector<std::string>& columnTexts, bool asc
 }
 
 void SortItemTable(ItemTable& table, int column, bool ascending) {
-    if (column < 0 || column >= kItemColumnCount)
+    if (column < 0 || column >= kTableColumnCount)
         return;
     // Rows are appended and cleared only on the thread that sorts, so the
     // count holds between reading the keys and moving the rows; should it

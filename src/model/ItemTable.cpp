@@ -14,7 +14,7 @@ int ItemTable::RowCount() const {
     return static_cast<int>(m_rows.size());
 }
 
-std::vector<RowId> ItemTable::AppendEmptyRows(int count) {
+std::vector<RowId> ItemTable::AppendEmptyRows(int count, const RowOrigin& origin) {
     std::vector<RowId> ids;
     if (count <= 0)
         return ids;
@@ -32,7 +32,7 @@ std::vector<RowId> ItemTable::AppendEmptyRows(int count) {
         ids.reserve(count);
         for (int i = 0; i < count; ++i) {
             ids.push_back(m_nextId++);
-            m_rows.push_back(Entry{ids.back(), {}});
+            m_rows.push_back(Entry{ids.back(), {}, origin});
         }
     }
     if (listener)
@@ -58,11 +58,18 @@ void ItemTable::DeleteAllRows() {
 
 std::string ItemTable::Cell(int row, int column) const {
     std::lock_guard lock(m_mutex);
-    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 ||
-        column >= kItemColumnCount) {
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return {};
-    }
-    return m_rows[row].cells[column];
+    return CellOf(m_rows[row], column);
+}
+
+const std::string& ItemTable::CellOf(const Entry& entry, int column) {
+    static const std::string none;
+    if (column == kColKeyword)
+        return entry.origin.keyword;
+    if (column < 0 || column >= kItemColumnCount)
+        return none;
+    return entry.cells[column];
 }
 
 void ItemTable::SetCell(int row, int column, const std::string& text) {
@@ -91,9 +98,9 @@ int ItemTable::PositionOfLocked(RowId id) const {
 std::string ItemTable::CellById(RowId id, int column) const {
     std::lock_guard lock(m_mutex);
     const int row = PositionOfLocked(id);
-    if (row < 0 || column < 0 || column >= kItemColumnCount)
+    if (row < 0)
         return {};
-    return m_rows[row].cells[column];
+    return CellOf(m_rows[row], column);
 }
 
 bool ItemTable::SetCellById(RowId id, int column, const std::string& text) {
@@ -105,7 +112,8 @@ bool ItemTable::SetCellById(RowId id, int column, const std::string& text) {
 }
 
 bool ItemTable::SetCellsById(RowId id,
-                             const std::array<const std::string*, kItemColumnCount>& cells) {
+                             const std::array<const std::string*, kItemColumnCount>& cells,
+                             const std::string* keyword) {
     ItemTableListener* listener;
     {
         std::lock_guard lock(m_mutex);
@@ -116,11 +124,26 @@ bool ItemTable::SetCellsById(RowId id,
             if (cells[c])
                 m_rows[row].cells[c] = *cells[c];
         }
+        if (keyword)
+            m_rows[row].origin.keyword = *keyword;
         listener = m_listener;
     }
     if (listener)
         listener->CellsChanged();
     return true;
+}
+
+RowOrigin ItemTable::OriginAt(int row) const {
+    std::lock_guard lock(m_mutex);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return {};
+    return m_rows[row].origin;
+}
+
+RowOrigin ItemTable::OriginById(RowId id) const {
+    std::lock_guard lock(m_mutex);
+    const int row = PositionOfLocked(id);
+    return row < 0 ? RowOrigin{} : m_rows[row].origin;
 }
 
 RowId ItemTable::IdAt(int row) const {
@@ -151,14 +174,23 @@ std::vector<ItemRow> ItemTable::Snapshot() const {
     return rows;
 }
 
+std::vector<TableRow> ItemTable::Rows() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<TableRow> rows;
+    rows.reserve(m_rows.size());
+    for (const Entry& e : m_rows)
+        rows.push_back(TableRow{e.id, e.cells, e.origin});
+    return rows;
+}
+
 std::vector<std::string> ItemTable::Column(int column) const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> texts;
-    if (column < 0 || column >= kItemColumnCount)
+    if (column < 0 || column >= kTableColumnCount)
         return texts;
     texts.reserve(m_rows.size());
     for (const Entry& e : m_rows)
-        texts.push_back(e.cells[column]);
+        texts.push_back(CellOf(e, column));
     return texts;
 }
 

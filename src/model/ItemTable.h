@@ -3,6 +3,8 @@
 // operation is one indivisible step. Each row carries a hidden identity so
 // that page jobs and lookups keep writing into their own item's row while the
 // table is sorted, and a write into a row that was cleared away changes nothing.
+// Each row also knows where it came from: the keyword, source, order and press
+// of the search that filled it.
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -11,7 +13,12 @@
 
 namespace dp {
 
+// The nine cells of a row: the columns of the export.
 constexpr int kItemColumnCount = 9;
+// The table view shows one more column, the keyword of the row's origin; it is
+// read like a cell but never written as one.
+constexpr int kColKeyword = 9;  // 关键词
+constexpr int kTableColumnCount = 10;
 
 // Column indexes of the item table.
 enum ItemColumn : int {
@@ -28,6 +35,24 @@ enum ItemColumn : int {
 
 using RowId = uint64_t;  // 0 is never a row
 using ItemRow = std::array<std::string, kItemColumnCount>;
+
+// The search a row came from. Set when the press reserves the row; the page
+// job that fills it confirms the keyword it actually searched for.
+struct RowOrigin {
+    std::string keyword;  // GBK
+    int source = 0;       // 1 whole marketplace (全网), 2 Tmall (天猫); 0 unknown
+    int sort = 0;         // 1 popularity (人气), 2 sales (销量); 0 unknown
+    uint64_t press = 0;   // serial of the press that reserved the row, from 1; 0 none
+
+    bool operator==(const RowOrigin&) const = default;
+};
+
+// One row with its identity and origin, as a snapshot hands it out.
+struct TableRow {
+    RowId id = 0;
+    ItemRow cells;
+    RowOrigin origin;
+};
 
 // Told about changes. Structural changes (append, clear, reorder) happen on
 // the thread that owns the view and are reported before and after, outside the
@@ -53,12 +78,14 @@ class ItemTable {
     void SetListener(ItemTableListener* listener);
 
     int RowCount() const;
-    // Appends count empty rows and returns their identities in order.
-    std::vector<RowId> AppendEmptyRows(int count);
+    // Appends count empty rows of the given origin and returns their
+    // identities in order.
+    std::vector<RowId> AppendEmptyRows(int count, const RowOrigin& origin = {});
     void DeleteAllRows();
 
     // Position-addressed cells (0-based); a row or column that does not exist
-    // reads "" and is left alone on write.
+    // reads "" and is left alone on write. kColKeyword reads the origin's
+    // keyword and is never written.
     std::string Cell(int row, int column) const;
     void SetCell(int row, int column, const std::string& text);
 
@@ -66,14 +93,20 @@ class ItemTable {
     std::string CellById(RowId id, int column) const;
     bool SetCellById(RowId id, int column, const std::string& text);
     // Writes several cells of one row as one step; cells whose text is
-    // nullptr are left alone.
-    bool SetCellsById(RowId id, const std::array<const std::string*, kItemColumnCount>& cells);
+    // nullptr are left alone. A keyword, when given, replaces the origin's.
+    bool SetCellsById(RowId id, const std::array<const std::string*, kItemColumnCount>& cells,
+                      const std::string* keyword = nullptr);
+
+    RowOrigin OriginAt(int row) const;     // {} when the row does not exist
+    RowOrigin OriginById(RowId id) const;  // {} when the row is gone
 
     RowId IdAt(int row) const;       // 0 when the row does not exist
     int PositionOf(RowId id) const;  // -1 when the row is gone
 
     ItemRow Row(int row) const;
     std::vector<ItemRow> Snapshot() const;
+    // Every row with its identity and origin, in table order.
+    std::vector<TableRow> Rows() const;
     std::vector<std::string> Column(int column) const;
     // Moves whole rows: new position i holds the row that stood at order[i].
     // order must be a permutation of 0..RowCount()-1; otherwise nothing moves.
@@ -83,8 +116,11 @@ class ItemTable {
     struct Entry {
         RowId id;
         ItemRow cells;
+        RowOrigin origin;
     };
     int PositionOfLocked(RowId id) const;
+    // The text of a view column of one row; kColKeyword is the origin's keyword.
+    static const std::string& CellOf(const Entry& entry, int column);
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_rows;

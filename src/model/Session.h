@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,10 @@ class Session {
     static std::string CompletionText();
     static std::string NoItemsText();
 
+    // The serial of a new press of the collect button: 1, 2, 3, ... for the
+    // life of the session.
+    uint64_t NextPressSerial() { return ++m_pressSerial; }
+
     // The lookups' state of this session, made by `make` on first use.
     SessionPart& LookupPart(const std::function<std::unique_ptr<SessionPart>()>& make);
 
@@ -88,6 +93,7 @@ class Session {
     std::mutex m_mutex;
     std::condition_variable m_wake;
     WorkTracker m_work;
+    std::atomic<uint64_t> m_pressSerial{0};
     std::mutex m_announceMutex;  // one announcement at a time sets the flag
     std::mutex m_partMutex;
     // Last, so it goes first: the lookups' pool ends before the table does.

@@ -81,6 +81,20 @@ TEST(ItemTableModelTest, LateWritesAfterTheModelIsGoneReachNobody) {
     EXPECT_EQ(table.Cell(1, kColPage), "2");
 }
 
+TEST(ItemTableModelTest, TheTenthColumnShowsTheKeywordOfTheRowsSearch) {
+    ItemTable table;
+    app::ItemTableRelay relay;
+    table.SetListener(&relay);
+    app::ItemTableModel model(table, relay);
+    RowOrigin origin;
+    origin.keyword = Gbk("连衣裙");
+    table.AppendEmptyRows(1, origin);
+    ASSERT_EQ(model.columnCount(), 10);
+    EXPECT_EQ(model.headerData(8, Qt::Horizontal).toString(), QString::fromUtf8("商品ID"));
+    EXPECT_EQ(model.headerData(9, Qt::Horizontal).toString(), QString::fromUtf8("关键词"));
+    EXPECT_EQ(model.data(model.index(0, 9)).toString(), QString::fromUtf8("连衣裙"));
+}
+
 TEST(ItemTableModelTest, NumberColumnsAlignOnTheirLastDigit) {
     ItemTable table;
     app::ItemTableRelay relay;

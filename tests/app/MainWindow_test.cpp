@@ -226,17 +226,17 @@ TEST_F(MainWindowTest, GridHasItsPresetColumnsAndRows) {
     EXPECT_EQ(QFontInfo(grid->horizontalHeader()->font()).pixelSize(), 16);
 }
 
-TEST_F(MainWindowTest, ItemTableHasItsNineHeadersAndWidths) {
+TEST_F(MainWindowTest, ItemTableHasItsNineHeadersAndTheKeywordAfterTheId) {
     MakeWindow();
     auto* view = Find<QTableView>("超级列表框1");
     const struct {
         const char* header;
         int width;
-    } columns[] = {{"序号", 40},      {"页数", 40},          {"标题", 250},
-                   {"促销价", 50},    {"付款数/收货数", 90}, {"卖家账号", 120},
-                   {"下架时间", 160}, {"商品网址", 310},     {"商品ID", 100}};
-    ASSERT_EQ(view->model()->columnCount(), 9);
-    for (int c = 0; c < 9; ++c) {
+    } columns[] = {{"序号", 40},          {"页数", 40},      {"标题", 250},     {"促销价", 50},
+                   {"付款数/收货数", 90}, {"卖家账号", 120}, {"下架时间", 160}, {"商品网址", 310},
+                   {"商品ID", 100},       {"关键词", 100}};
+    ASSERT_EQ(view->model()->columnCount(), 10);
+    for (int c = 0; c < 10; ++c) {
         EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), U(columns[c].header));
         EXPECT_EQ(view->columnWidth(c), columns[c].width);
     }

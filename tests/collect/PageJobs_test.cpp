@@ -98,6 +98,32 @@ TEST_F(PageJobs, SecondPressAppendsItsBlockAfterTheFirstWhileTheFirstStillRuns) 
     EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
 }
 
+TEST_F(PageJobs, EveryRowKnowsTheKeywordSourceOrderAndPressItCameFrom) {
+    s.window->SetKeyword(Gbk("连衣裙"));
+    s.window->SetChoices(1, 1, 1);
+    Press();
+    ASSERT_TRUE(s.WaitForCompletion());
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(2, 2, 2);
+    Press();
+    ASSERT_TRUE(s.WaitForCompletion());
+
+    const std::vector<TableRow> rows = s.session->Table().Rows();
+    ASSERT_EQ(rows.size(), 48u + 88u);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        const bool first = r < 48;
+        RowOrigin expected;
+        expected.keyword = first ? Gbk("连衣裙") : "abc";
+        expected.source = first ? 1 : 2;
+        expected.sort = first ? 1 : 2;
+        expected.press = first ? 1 : 2;
+        // Rows that no item reached keep the origin of their reservation.
+        EXPECT_EQ(rows[r].origin, expected);
+        EXPECT_EQ(s.session->Table().Cell(static_cast<int>(r), kColKeyword), expected.keyword);
+    }
+}
+
 TEST_F(PageJobs, EmptyKeywordShowsTheMessageAndStartsNothing) {
     s.window->SetFlagCaption(Gbk("已结束"));
     s.window->SetKeyword("");

@@ -41,7 +41,11 @@ class CsvExportTest : public testing::Test {
         return out.str();
     }
     static void Fill(ItemTable& table, const std::vector<ItemRow>& rows) {
-        const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(rows.size()));
+        // Every row carries a keyword, which the export leaves out.
+        RowOrigin origin;
+        origin.keyword = Gbk("关键词在表里");
+        origin.press = 1;
+        const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(rows.size()), origin);
         for (size_t i = 0; i < rows.size(); ++i) {
             for (int k = 0; k < kItemColumnCount; ++k)
                 table.SetCellById(ids[i], k, rows[i][k]);
