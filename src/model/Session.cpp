@@ -3,6 +3,8 @@
 #include <system_error>
 #include <thread>
 
+#include "text/Clock.h"
+
 namespace dp {
 
 Session::~Session() {
@@ -25,7 +27,7 @@ void Session::BeginClosing() {
 
 bool Session::SleepFor(std::chrono::milliseconds duration) {
     std::unique_lock lock(m_mutex);
-    return !m_wake.wait_for(lock, duration, [this] { return m_closing.load(); });
+    return !ClockWaitFor(lock, m_wake, duration, [this] { return m_closing.load(); });
 }
 
 void Session::ThreadEnded() {

@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "text/Clock.h"
+
 namespace dp {
 namespace {
 
@@ -77,7 +79,8 @@ struct Pool : std::enable_shared_from_this<Pool> {
                 }
                 // The pause follows a failed start too, so a failing system
                 // cannot make the manager spin.
-                managerCv.wait_for(lock, kStartPause, [&] { return state.load() <= kStopping; });
+                ClockWaitFor(lock, managerCv, kStartPause,
+                             [&] { return state.load() <= kStopping; });
                 continue;
             }
             managerCv.wait(lock, [&] {

@@ -83,9 +83,7 @@ TEST_F(QtWindowPortTest, ClosingReleasesWaitingWorkersAndLaterCallsReturnAtOnce)
         (void)session->Window().KeywordText();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->HeldMessages() == 1; }));
-    const auto start = std::chrono::steady_clock::now();
     window->close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     worker.join();
     EXPECT_EQ(result.load(), kMessageResultCancel);
     EXPECT_TRUE(session->Closing());

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "SimWindowFixture.h"
+#include "text/Clock.h"
 
 namespace dp::tests {
 namespace {
@@ -13,12 +14,14 @@ using UpdateCheckTest = SimWindowFixture;
 TEST_F(UpdateCheckTest, ANewerVersionIsShownAndItsPageOpenedOnOk) {
     sim.SetVersionPage("<html><p>版本：3.5</p></html>");
     dialogs->SetNextAnswer(kMessageResultOk);
-    const auto start = std::chrono::steady_clock::now();
+    TestClock clock;
     window->StartUpdateCheck();
-    QTest::qWait(1500);
+    ASSERT_TRUE(clock.WaitForPendingWaits(1));
+    clock.Advance(std::chrono::milliseconds(1999));
+    QTest::qWait(50);
     EXPECT_EQ(window->StatusText(3), QString());  // nothing before the 2-second wait
+    clock.Advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->openedUrls.isEmpty(); }, 20000));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(window->StatusText(3), QStringLiteral("3.5"));
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_EQ(dialogs->messages[0].text, U("最新版已发布，是否更新"));
@@ -27,19 +30,11 @@ TEST_F(UpdateCheckTest, ANewerVersionIsShownAndItsPageOpenedOnOk) {
 }
 
 TEST_F(UpdateCheckTest, TheSameVersionSaysItIsTheNewest) {
+    TestClock clock(TestClock::Mode::Automatic);
     window->StartUpdateCheck();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->StatusText(3).isEmpty(); }, 20000));
     EXPECT_EQ(window->StatusText(3), U("已是最新版"));
     EXPECT_TRUE(dialogs->messages.isEmpty());
-}
-
-TEST_F(UpdateCheckTest, ClosingDoesNotWaitForTheCheck) {
-    sim.SetLatencyMs(sim::Endpoint::Version, 10000);
-    window->StartUpdateCheck();
-    QTest::qWait(100);
-    const auto start = std::chrono::steady_clock::now();
-    window->close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

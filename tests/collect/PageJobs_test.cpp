@@ -1,6 +1,7 @@
 // Presses of the collect button against the simulated marketplace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "model/Session.h"
 #include "support/FakeWindow.h"
 #include "support/SimSession.h"
+#include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
 
@@ -160,16 +162,17 @@ TEST_F(PageJobs, ClearWhileJobsRunLeavesTheTableEmptyAndTheNextPressStartsAtRowZ
 }
 
 TEST_F(PageJobs, BlockedMarketplaceLeavesRowsEmptyAndStillHandsOver) {
+    TestClock clock(TestClock::Mode::Automatic);
     s.sim.SetBlocked(true);
     s.window->SetKeyword("abc");
     s.window->SetChoices(2, 1, 3);
-    const auto start = std::chrono::steady_clock::now();
     Press();
     ASSERT_TRUE(s.WaitForCompletion());
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     // Three fetches a page: the first and two more after 1 s and 2 s.
     EXPECT_EQ(s.Requests("/search").size(), 9u);
-    EXPECT_GE(elapsed, std::chrono::milliseconds(2900));
+    const auto waits = clock.Waits();
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), std::chrono::milliseconds(1000)), 3);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), std::chrono::milliseconds(2000)), 3);
     for (const ItemRow& row : s.session->Table().Snapshot())
         EXPECT_EQ(row, ItemRow{});
     EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>{1});
@@ -178,16 +181,21 @@ TEST_F(PageJobs, BlockedMarketplaceLeavesRowsEmptyAndStillHandsOver) {
 }
 
 TEST_F(PageJobs, CloseDuringTheRetryPauseEndsTheJobsPromptly) {
+    TestClock clock;
+    const SystemTime start = clock.Now();
     s.sim.SetBlocked(true);
     s.window->SetKeyword("abc");
     s.window->SetChoices(1, 1, 3);
     Press();
-    ASSERT_TRUE(s.window->WaitFor([&] { return s.Requests("/search").size() == 3; }));
-    const auto start = std::chrono::steady_clock::now();
+    // Every page job fetched once and now pauses for its retry.
+    ASSERT_TRUE(clock.WaitForPendingWaits(3));
+    EXPECT_EQ(s.Requests("/search").size(), 3u);
     s.session->BeginClosing();
     s.window->SetClosing();
-    EXPECT_TRUE(s.session->WaitForThreads(std::chrono::seconds(2)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // The close, not the clock, ended the pauses: the clock never moved.
+    EXPECT_TRUE(s.session->WaitForThreads(std::chrono::seconds(10)));
+    EXPECT_EQ(clock.Now(), start);
+    EXPECT_EQ(s.Requests("/search").size(), 3u);
     EXPECT_TRUE(s.window->FeedbackCalls().empty());
     EXPECT_TRUE(s.window->Messages().empty());
 }

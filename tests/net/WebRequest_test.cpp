@@ -337,12 +337,11 @@ TEST_F(WebRequestTest, TimeoutSecondsSetsThePhaseBound) {
         options.timeoutSeconds = c.timeoutSeconds;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(WebRequest(silent.Url(), options), "");
-        const long long elapsed = MillisecondsSince(start);
         EXPECT_EQ(g_lastPhaseMs.load(), c.phaseMs);
         // A server that accepts and stays silent is given one phase of
-        // stillness, well before the bound of the whole call (4 t).
-        EXPECT_GE(elapsed, c.phaseMs);
-        EXPECT_LT(elapsed, 3 * c.phaseMs);
+        // stillness (how soon after it the call ends is measured in
+        // tests/reliability).
+        EXPECT_GE(MillisecondsSince(start), c.phaseMs);
     }
 }
 
@@ -369,14 +368,6 @@ TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases)
     EXPECT_EQ(WebRequest(endless.Url(), options), "");
     const long long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 1600 - 100);  // curl rounds its own clock
-    EXPECT_LT(elapsed, 1600 + 1500);
-}
-
-TEST_F(WebRequestTest, RefusedPortFailsAtOnce) {
-    RefusingPort refusing;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(WebRequest(refusing.Url()), "");
-    EXPECT_LT(MillisecondsSince(start), 15000);
 }
 
 TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {

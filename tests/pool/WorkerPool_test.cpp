@@ -1,5 +1,7 @@
 #include "pool/WorkerPool.h"
 
+#include "text/Clock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +133,30 @@ TEST(WorkerPoolTest, ThreePostsStartAtMostThreeWorkers) {
     gate->Open();
     EXPECT_TRUE(Eventually([&] { return pool.PendingCount() == 0; }));
     EXPECT_EQ(pool.LiveCount(), 3);  // idle workers stay
+}
+
+TEST(WorkerPoolTest, WorkersStartOneAPauseOfTenMillisecondsOnTheClock) {
+    TestClock clock;
+    // Tasks that wait for the gate keep every started worker busy.
+    auto busy = std::make_shared<Gate>();
+    WorkerPool pool;
+    ASSERT_GT(pool.Create(busy->Routine(busy), 10), 0);
+    for (int i = 1; i <= 3; ++i) {
+        pool.Post(i, 0);
+    }
+    for (size_t started = 1; started <= 3; ++started) {
+        // A worker starts, then the manager pauses before the next one.
+        ASSERT_TRUE(Eventually([&] { return busy->Started() == started; }));
+        ASSERT_TRUE(clock.WaitForPendingWaits(1));
+        EXPECT_EQ(pool.LiveCount(), static_cast<int>(started));
+        clock.Advance(9ms);
+        EXPECT_EQ(clock.PendingWaits(), 1u);
+        clock.Advance(1ms);
+    }
+    EXPECT_EQ(clock.Waits(), std::vector<std::chrono::milliseconds>(3, 10ms));
+    busy->Open();
+    EXPECT_TRUE(Eventually([&] { return pool.PendingCount() == 0; }));
+    EXPECT_EQ(pool.LiveCount(), 3);
 }
 
 TEST(WorkerPoolTest, HundredPostsStartTenWorkersAndRunInPostingOrder) {

@@ -11,6 +11,7 @@
 #include "collect/CollectJob.h"
 #include "collect/SearchPageCollector.h"
 #include "lookup/DelistLookup.h"
+#include "net/NetTestSupport.h"
 #include "net/NetTesting.h"
 #include "net/ReadUrl.h"
 #include "net/WebRequest.h"
@@ -296,6 +297,14 @@ TEST_F(ShortSeconds, EndlessTrickleEndsAtFourTimesTheTimeOut) {
     g.Print("endless trickle, ReadUrl (4 t = 3 s)");
     EXPECT_LT(g.Seconds(), 3.0 + 10.0);
     EXPECT_LE(read.size(), 1000u);
+}
+
+TEST(HostileAnswers, RefusedPortFailsWellInsideOnePhase) {
+    RefusingPort refusing;
+    Figures f;
+    EXPECT_EQ(WebRequest(refusing.Url()), "");
+    f.Print("refused port, WebRequest");
+    EXPECT_LT(f.Seconds(), 15.0);  // one phase of the default time-out
 }
 
 TEST(HostileAnswers, SetCookieStormIsBounded) {

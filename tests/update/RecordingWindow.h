@@ -1,7 +1,6 @@
 #pragma once
-// A window that records what the update check does to it, with the time of
-// each call, and answers the question box with a preset button.
-#include <chrono>
+// A window that records what the update check does to it and answers the
+// question box with a preset button.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,12 +11,9 @@ namespace dp::tests {
 
 class RecordingWindow : public WindowPort {
   public:
-    using Clock = std::chrono::steady_clock;
-
     struct StatusWrite {
         int part;
         std::string text;
-        Clock::time_point at;
     };
     struct Message {
         std::string text;
@@ -48,7 +44,7 @@ class RecordingWindow : public WindowPort {
     }
     void SetStatusText(int part, const std::string& text) override {
         std::lock_guard lock(m_mutex);
-        m_statusWrites.push_back({part, text, Clock::now()});
+        m_statusWrites.push_back({part, text});
     }
     void OpenUrl(const std::string& url) override {
         std::lock_guard lock(m_mutex);

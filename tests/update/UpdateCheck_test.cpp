@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "sim/SimMarketplace.h"
+#include "text/Clock.h"
 #include "text/Cp936.h"
 #include "update/RecordingWindow.h"
 
@@ -25,8 +26,8 @@ struct Case {
     bool opened;
 };
 
-// Each case waits the full two seconds, so all of them run at once, each
-// against its own simulated marketplace.
+// All cases run at once, each against its own simulated marketplace, and
+// wait their two seconds on one test clock.
 TEST(UpdateCheck, OutcomeForEachVersionPage) {
     const Case cases[] = {
         {"newer, OK", "<html><p>版本：3.5</p></html>", true, kMessageResultOk, "3.5", true, true},
@@ -69,12 +70,20 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
         sims.push_back(std::move(market));
     }
 
-    const auto start = RecordingWindow::Clock::now();
+    TestClock clock;
     std::vector<std::thread> threads;
     for (size_t i = 0; i < n; ++i)
         threads.emplace_back(UpdateCheck, sessions[i]);
+    // Nothing shows for the first two seconds, however fast the page came.
+    ASSERT_TRUE(clock.WaitForPendingWaits(n));
+    clock.Advance(1999ms);
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(windows[i]->StatusWrites().empty()) << cases[i].name;
+    }
+    clock.Advance(1ms);
     for (std::thread& t : threads)
         t.join();
+    EXPECT_EQ(clock.Waits(), std::vector<std::chrono::milliseconds>(n, 2000ms));
 
     for (size_t i = 0; i < n; ++i) {
         const Case& c = cases[i];
@@ -83,8 +92,6 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(writes[0].part, kStatusNewestVersion);
         EXPECT_EQ(writes[0].text, Gbk(c.part3));
-        // Nothing shows for the first two seconds, however fast the page came.
-        EXPECT_GE(writes[0].at - start, 2000ms);
 
         const auto messages = windows[i]->Messages();
         ASSERT_EQ(messages.size(), c.asked ? 1u : 0u);
@@ -125,15 +132,16 @@ TEST(UpdateCheck, ClosingDuringTheWaitEndsTheCheckWithoutTouchingTheWindow) {
     urls.versionHost = market.BaseUrl();
     auto session = std::make_shared<Session>(window, urls);
 
+    TestClock clock;
+    const SystemTime start = clock.Now();
     std::thread check(UpdateCheck, session);
-    // Close once the page has been fetched, well inside the wait.
-    for (int i = 0; i < 200 && market.RequestLog().empty(); ++i)
-        std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(100ms);
-    const auto closed = std::chrono::steady_clock::now();
+    // Close once the page has been fetched and the wait has begun.
+    ASSERT_TRUE(clock.WaitForPendingWaits(1));
+    EXPECT_EQ(market.RequestLog().size(), 1u);
     session->BeginClosing();
-    EXPECT_TRUE(session->WaitForThreads(1500ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - closed, 1500ms);
+    // The close, not the clock, ends the wait.
+    EXPECT_TRUE(session->WaitForThreads(10s));
+    EXPECT_EQ(clock.Now(), start);
     check.join();
 
     EXPECT_TRUE(window->StatusWrites().empty());
