@@ -31,6 +31,14 @@ std::string Percent(double share) {
 
 }  // namespace
 
+std::vector<AnalysisRow> AnalysisRowsOf(const ItemTable& table) {
+    std::vector<ItemRow> cells = table.Snapshot();
+    std::vector<AnalysisRow> rows(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        rows[i].cells = std::move(cells[i]);
+    return rows;
+}
+
 SlotPlace PlaceOfDelisting(const DateTime& delisting, const DateTime& day0) {
     const double days = std::trunc(DaysBetween(DatePart(delisting), DatePart(day0)));
     if (days == 7)
@@ -256,8 +264,7 @@ std::string ConcentrationText(const SlotAnalysis& analysis) {
     if (!(analysis.totalSum > 0))
         return Gbk("集中度：还没有付款数/收货数，无法判断下架时间是否重要。");
     const double share = ConcentrationShare(analysis);
-    const std::string head =
-        Gbk("集中度：最拥挤的24个时段占全部付款数/收货数的") + Percent(share) + Gbk("，");
+    const std::string head = Gbk("集中度：最拥挤的24个时段占付款数的") + Percent(share) + Gbk("，");
     // A small tolerance keeps a share of exactly a quarter or a half in its band.
     constexpr double kTolerance = 1e-9;
     if (share <= 0.25 + kTolerance)

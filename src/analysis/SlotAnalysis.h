@@ -25,6 +25,9 @@ struct AnalysisRow {
     uint64_t press = 0;  // serial of the press that filled the row; later presses are larger
 };
 
+// The table's rows as the analysis reads them, in table order.
+std::vector<AnalysisRow> AnalysisRowsOf(const ItemTable& table);
+
 // Where a delisting time falls in the grid of the week that starts at `day0`:
 // column 1..7 and hour 0..23, or column 0 when it falls outside (a failure
 // text, the past, eight or more days ahead).

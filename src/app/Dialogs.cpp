@@ -74,19 +74,37 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRe
         QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        // The entry shows its label only; the pattern behind it is *.csv.
+        // The entries show their labels only; each entry's pattern is the
+        // extension its label names.
         dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-        // A second entry for Excel workbooks; a name ending in ".xlsx" is
-        // written as one whichever entry is chosen.
-        const QString csvEntry = request.filter + QStringLiteral(" (*.csv)");
-        const QString xlsxEntry = QString::fromUtf8("EXCEL工作簿（*.xlsx） (*.xlsx)");
-        dialog.setNameFilters({csvEntry, xlsxEntry});
+        QStringList entries;
+        QStringList suffixes;
+        if (request.filter.contains(QStringLiteral(";;"))) {
+            for (const QString& label : request.filter.split(QStringLiteral(";;"))) {
+                const qsizetype star = label.indexOf(QStringLiteral("*."));
+                const qsizetype end = label.indexOf(QChar(0xFF09), star);  // full-width ")"
+                const QString suffix =
+                    star >= 0 && end > star ? label.mid(star + 2, end - star - 2) : QString();
+                entries << (suffix.isEmpty()
+                                ? label
+                                : label + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
+                suffixes << (suffix.isEmpty() ? request.defaultSuffix : suffix);
+            }
+        } else {
+            // A second entry for Excel workbooks; a name ending in ".xlsx" is
+            // written as one whichever entry is chosen.
+            entries << request.filter + QStringLiteral(" (*.csv)")
+                    << QString::fromUtf8("EXCEL工作簿（*.xlsx） (*.xlsx)");
+            suffixes << request.defaultSuffix << QStringLiteral("xlsx");
+        }
+        dialog.setNameFilters(entries);
         dialog.setDefaultSuffix(request.defaultSuffix);
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog, &request, xlsxEntry](const QString& entry) {
-                             dialog.setDefaultSuffix(entry == xlsxEntry ? QStringLiteral("xlsx")
-                                                                        : request.defaultSuffix);
-                         });
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&dialog, &request, entries, suffixes](const QString& entry) {
+                const qsizetype at = entries.indexOf(entry);
+                dialog.setDefaultSuffix(at >= 0 ? suffixes[at] : request.defaultSuffix);
+            });
         if (!start.isEmpty())
             dialog.selectFile(start);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

@@ -16,7 +16,6 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -25,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/SlotGrid.h"
+#include "app/AnalysisPage.h"
 #include "app/Dialogs.h"
 #include "app/HistoryPage.h"
 #include "app/ItemTableModel.h"
@@ -51,9 +50,6 @@ QString U(const char* utf8) {
 // How long a close waits for the background threads to notice it.
 constexpr std::chrono::milliseconds kCloseWait{1500};
 
-constexpr int kGridRows = 25;
-constexpr int kGridColumns = 8;
-
 struct StatusPart {
     int width;
     const char* text;
@@ -74,18 +70,6 @@ W* Named(W* widget, const char* name, const QRect& place) {
     widget->setAccessibleDescription(U(name));
     widget->setGeometry(place);
     return widget;
-}
-
-QString GridHeader(int column) {
-    static const char* const kHeaders[kGridColumns] = {"时间", "周一", "周二", "周三",
-                                                       "周四", "周五", "周六", "周日"};
-    return column >= 0 && column < kGridColumns ? U(kHeaders[column]) : QString();
-}
-
-QString GridRowLabel(int row) {
-    if (row == 0)
-        return U("时间段");
-    return QStringLiteral("%1-%2").arg(row - 1).arg(row);
 }
 
 // Draws the drop-down list's items as usual, one pixel taller.
@@ -166,16 +150,15 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     QFont captionFont = UiFont(12);
     m_tabs->tabBar()->setFont(captionFont);
     auto* page1 = new QWidget;
-    auto* page2 = new QWidget;
+    m_analysis = new AnalysisPage(m_session, m_dialogs);
+    auto* page2 = m_analysis;
     auto* page3 = new QWidget;
     page1->setObjectName(QStringLiteral("page1"));
-    page2->setObjectName(QStringLiteral("page2"));
     page3->setObjectName(QStringLiteral("page3"));
     m_tabs->addTab(page1, U("  【1】市场数据采集  "));
     m_tabs->addTab(page2, U("  【2】上下架时间分析  "));
     m_tabs->addTab(page3, U("  【3】优化帮助"));
     BuildPage1(page1);
-    BuildPage2(page2);
     BuildPage3(page3);
     BuildStatusBar();
     SetUpTabOrder();
@@ -302,39 +285,6 @@ void MainWindow::BuildPage1(QWidget* page) {
     connect(m_export, &QPushButton::clicked, this, &MainWindow::OnExport);
 }
 
-void MainWindow::BuildPage2(QWidget* page) {
-    m_grid = Named(new QTableWidget(kGridRows, kGridColumns, page), "超级列表框2",
-                   QRect(5, 22, 866, 432));
-    m_grid->setAccessibleName(U("上下架时间分析表"));
-    m_grid->setFont(UiFont(16));
-    // The header is part of the list control and shares its font; Qt would
-    // otherwise give it the application's smaller one.
-    m_grid->horizontalHeader()->setFont(UiFont(16));
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->hide();
-    m_grid->verticalHeader()->setDefaultSectionSize(24);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    m_grid->horizontalHeader()->setSectionsClickable(false);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    for (int c = 0; c < kGridColumns; ++c) {
-        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(GridHeader(c)));
-        m_grid->setColumnWidth(c, c == 0 ? 55 : 115);
-    }
-    for (int r = 0; r < kGridRows; ++r) {
-        for (int c = 0; c < kGridColumns; ++c) {
-            auto* cell = new QTableWidgetItem(c == 0 ? GridRowLabel(r) : QString());
-            // Dates and sums sit in the middle of their day's column: the
-            // columns are wider than the view, so the last one is partly
-            // hidden and text at its right edge would be cut off.
-            if (c > 0)
-                cell->setTextAlignment(Qt::AlignCenter);
-            m_grid->setItem(r, c, cell);
-        }
-    }
-}
-
 void MainWindow::BuildPage3(QWidget* page) {
     m_help = Named(new QLabel(page), "透明标签2", QRect(15, 30, 864, 328));
     m_help->setTextFormat(Qt::PlainText);
@@ -393,6 +343,9 @@ void MainWindow::SetFlagCaption(const QString& caption) {
     // The work of every press has ended: keep what they found.
     if (caption == kFinished && m_history && !m_closing)
         m_history->SaveEndedPresses();
+    // Completion while the analysis page is shown builds the grid at once.
+    if (caption == kFinished && m_analysis && m_tabs && m_tabs->currentWidget() == m_analysis)
+        m_analysis->Build();
 }
 
 QString MainWindow::StatusText(int part) const {
@@ -489,51 +442,8 @@ void MainWindow::OnHeaderClicked(int column) {
 void MainWindow::OnPageChanged(int index) {
     if (m_closing)
         return;
-    SlotGridCells cells;
-    for (int r = 0; r < kGridRows; ++r) {
-        for (int c = 0; c < kGridColumns; ++c)
-            cells[r][c] = ToGbk(m_grid->item(r, c)->text());
-    }
-    if (!OnAnalysisPageChanged(*m_session, index, cells))
-        return;
-    for (int r = 0; r < kGridRows; ++r) {
-        for (int c = 1; c < kGridColumns; ++c)
-            m_grid->item(r, c)->setText(FromGbk(cells[r][c]));
-    }
-    MarkQuietSlots();
-}
-
-void MainWindow::MarkQuietSlots() {
-    // The slots to delist in are the empty ones and those with small sums:
-    // empty cells get a light tint, the lowest fifth of the filled ones a
-    // lighter one. Texts stay as they are.
-    static const QColor kEmpty(0xdf, 0xf0, 0xd8);
-    static const QColor kLow(0xef, 0xf7, 0xe9);
-    std::vector<double> sums;
-    for (int r = 1; r < kGridRows; ++r) {
-        for (int c = 1; c < kGridColumns; ++c) {
-            bool ok = false;
-            const double value = m_grid->item(r, c)->text().toDouble(&ok);
-            if (ok)
-                sums.push_back(value);
-        }
-    }
-    std::sort(sums.begin(), sums.end());
-    const double lowLimit = sums.empty() ? -1.0 : sums[(sums.size() - 1) / 5];
-    for (int r = 1; r < kGridRows; ++r) {
-        for (int c = 1; c < kGridColumns; ++c) {
-            QTableWidgetItem* cell = m_grid->item(r, c);
-            bool ok = false;
-            const double value = cell->text().toDouble(&ok);
-            if (cell->text().isEmpty()) {
-                cell->setBackground(kEmpty);
-            } else if (ok && value <= lowLimit) {
-                cell->setBackground(kLow);
-            } else {
-                cell->setBackground(QBrush());
-            }
-        }
-    }
+    if (m_tabs->widget(index) == m_analysis)
+        m_analysis->Open();
 }
 
 void MainWindow::StartUpdateCheck() {

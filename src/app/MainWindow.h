@@ -19,7 +19,6 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTableView;
-class QTableWidget;
 
 namespace dp {
 class ColumnSorter;
@@ -27,6 +26,7 @@ class ColumnSorter;
 
 namespace dp::app {
 
+class AnalysisPage;
 class Dialogs;
 class HistoryPage;
 class ItemTableModel;
@@ -115,7 +115,6 @@ class MainWindow final : public QMainWindow {
     void LayOut();
     void LayOutPage1();
     void BuildPage1(QWidget* page);
-    void BuildPage2(QWidget* page);
     void BuildPage3(QWidget* page);
     void BuildStatusBar();
     void SetUpTabOrder();
@@ -125,7 +124,6 @@ class MainWindow final : public QMainWindow {
     void OnExport();
     void OnHeaderClicked(int column);
     void OnPageChanged(int index);
-    void MarkQuietSlots();
     void NotePressForHistory(int firstRow);
     void OnRowsAdded();
     void BeginClosing();
@@ -153,7 +151,7 @@ class MainWindow final : public QMainWindow {
     QTableView* m_itemView = nullptr;
     ItemTableModel* m_itemModel = nullptr;
     QWidget* m_page1 = nullptr;
-    QTableWidget* m_grid = nullptr;
+    AnalysisPage* m_analysis = nullptr;
     QLabel* m_help = nullptr;
     HistoryPage* m_history = nullptr;
     QStatusBar* m_statusBar = nullptr;

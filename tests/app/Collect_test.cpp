@@ -15,6 +15,7 @@
 
 #include "Screenshots.h"
 #include "SimWindowFixture.h"
+#include "analysis/HeatScale.h"
 #include "app/QtText.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -212,8 +213,7 @@ TEST_F(CollectTest, TheAnalysisPageSumsTheItemsByDayAndHour) {
             }
         }
     }
-    // The quiet slots stand out: every empty cell is tinted, the busiest
-    // slot is not.
+    // A heat map: the busiest slot at the scale's top, empty cells neutral.
     std::pair<int, int> busiest{0, 0};
     long long most = -1;
     for (const auto& [cell, sum] : expected) {
@@ -222,11 +222,14 @@ TEST_F(CollectTest, TheAnalysisPageSumsTheItemsByDayAndHour) {
             busiest = cell;
         }
     }
-    EXPECT_EQ(grid->item(busiest.first, busiest.second)->background().style(), Qt::NoBrush);
+    const auto colourOf = [](Rgb c) { return QColor(c.r, c.g, c.b); };
+    EXPECT_EQ(grid->item(busiest.first, busiest.second)->background().color(),
+              colourOf(HeatColour(1)));
     for (int r = 1; r < 25; ++r) {
         for (int c = 1; c < 8; ++c) {
             if (grid->item(r, c)->text().isEmpty()) {
-                EXPECT_NE(grid->item(r, c)->background().style(), Qt::NoBrush) << r << "," << c;
+                EXPECT_EQ(grid->item(r, c)->background().color(), colourOf(EmptyCellColour()))
+                    << r << "," << c;
             }
         }
     }

@@ -1,0 +1,381 @@
+#include "app/AnalysisPage.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "analysis/HeatScale.h"
+#include "analysis/SlotGrid.h"
+#include "app/CellItemsDialog.h"
+#include "app/Dialogs.h"
+#include "app/HeatLegend.h"
+#include "app/MainWindow.h"
+#include "app/ProfileDialog.h"
+#include "app/QtText.h"
+#include "app/SlotGridView.h"
+#include "app/UiFont.h"
+#include "listops/GridExport.h"
+#include "text/Number.h"
+
+namespace dp::app {
+
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QColor ToQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+constexpr int kPanelWidth = 200;
+
+QSettings Settings() {
+    return QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
+}
+
+}  // namespace
+
+AnalysisPage::AnalysisPage(std::shared_ptr<Session> session, std::shared_ptr<Dialogs> dialogs,
+                           QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_dialogs(std::move(dialogs)) {
+    setObjectName(QStringLiteral("page2"));
+    {
+        QSettings settings = Settings();
+        m_profile = LoadActivityProfile(settings);
+    }
+
+    m_grid = new SlotGridView(this);
+    m_grid->setObjectName(U("超级列表框2"));
+    m_grid->setAccessibleName(U("上下架时间分析表"));
+    m_grid->setAccessibleDescription(U("超级列表框2"));
+    m_legend = new HeatLegend(this);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("推荐面板"));
+    panel->setFixedWidth(kPanelWidth);
+    auto* side = new QVBoxLayout(panel);
+    side->setContentsMargins(0, 0, 0, 0);
+    auto* heading = new QLabel(U("推荐下架时段"), panel);
+    QFont headingFont = UiFont(14);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    side->addWidget(heading);
+
+    auto* countRow = new QHBoxLayout;
+    auto* countLabel = new QLabel(U("要安排的宝贝数："), panel);
+    m_picks = new QSpinBox(panel);
+    m_picks->setObjectName(U("推荐个数"));
+    m_picks->setAccessibleName(U("推荐个数"));
+    m_picks->setRange(1, kMaxPicks);
+    m_picks->setValue(kDefaultPicks);
+    countLabel->setBuddy(m_picks);
+    countRow->addWidget(countLabel);
+    countRow->addWidget(m_picks);
+    countRow->addStretch();
+    side->addLayout(countRow);
+
+    m_countOnce = new QCheckBox(U("同一商品只计一次"), panel);
+    m_countOnce->setObjectName(U("同一商品只计一次"));
+    m_countOnce->setChecked(true);
+    side->addWidget(m_countOnce);
+
+    m_list = new QListWidget(panel);
+    m_list->setObjectName(U("推荐列表"));
+    m_list->setAccessibleName(U("推荐下架时段"));
+    m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideNone);
+    m_list->setFont(UiFont(12));
+    m_concentration = new QLabel(panel);
+    m_concentration->setObjectName(U("集中度"));
+    m_concentration->setWordWrap(true);
+    m_concentration->setFont(UiFont(12));
+    m_concentration->setTextFormat(Qt::PlainText);
+    m_concentration->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    side->addWidget(m_list, 1);
+    side->addWidget(m_concentration);
+
+    auto* buttons = new QHBoxLayout;
+    m_profileButton = new QPushButton(U("买家活跃度…"), panel);
+    m_profileButton->setObjectName(U("按钮活跃度"));
+    m_export = new QPushButton(U("导出分析"), panel);
+    m_export->setObjectName(U("按钮导出分析"));
+    for (QPushButton* b : {m_profileButton, m_export})
+        b->setAutoDefault(false);
+    buttons->addWidget(m_profileButton);
+    buttons->addWidget(m_export);
+    side->addLayout(buttons);
+
+    // The tab strip lies over the page's top (the pages cover the whole tab
+    // control), so the content starts below it, where the grid always stood.
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 22, 5, 2);
+    layout->setSpacing(4);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_legend);
+    layout->addWidget(panel);
+
+    m_fileDialog = new FileDialogSettings(this);
+    m_fileDialog->setObjectName(U("通用对话框2"));
+    m_fileDialog->filter = U("EXCEL文件（*.csv）;;PNG图片（*.png）");
+    m_fileDialog->defaultSuffix = QStringLiteral("csv");
+
+    connect(m_grid, &SlotGridView::cellOpened, this, &AnalysisPage::OpenCell);
+    connect(m_picks, &QSpinBox::valueChanged, this, [this] { Recompute(); });
+    connect(m_countOnce, &QCheckBox::toggled, this, [this] { Recompute(); });
+    connect(m_profileButton, &QPushButton::clicked, this, &AnalysisPage::EditProfile);
+    connect(m_export, &QPushButton::clicked, this, &AnalysisPage::Export);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < static_cast<int>(m_analysis.picks.size())) {
+            const Recommendation& pick = m_analysis.picks[row];
+            m_grid->setCurrentCell(pick.hour + 1, pick.column);
+        }
+    });
+
+    m_analysis = AnalyseSlots({}, DatePart(Now()));
+    SetConcentration(U("数据采集完毕后，打开本页即生成推荐。"));
+}
+
+void AnalysisPage::Open() {
+    if (!AnalysisReady(*m_session))
+        return;
+    Build();
+}
+
+void AnalysisPage::Build() {
+    m_rows = AnalysisRowsOf(m_session->Table());
+    m_today = DatePart(Now());
+    m_built = true;
+    Recompute();
+}
+
+void AnalysisPage::Recompute() {
+    if (!m_built)
+        return;
+    AnalysisOptions options;
+    options.countOnce = m_countOnce->isChecked();
+    options.picks = m_picks->value();
+    options.profile = m_profile;
+    m_analysis = AnalyseSlots(m_rows, m_today, options);
+    ShowAnalysis();
+}
+
+void AnalysisPage::ShowAnalysis() {
+    const SlotAnalysis& a = m_analysis;
+    m_grid->setUpdatesEnabled(false);
+    for (int j = 1; j <= kGridDays; ++j) {
+        m_grid->item(0, j)->setText(FromGbk(ColumnWeekday(a, j) + "/" + ColumnMonthDay(a, j)));
+        for (int h = 0; h < kGridHours; ++h) {
+            const SlotCell& cell = a.cells[j - 1][h];
+            QTableWidgetItem* item = m_grid->item(h + 1, j);
+            const Rgb background =
+                cell.counted ? HeatColour(HeatPosition(cell.sum, a.maxSum)) : EmptyCellColour();
+            const int rank = PickRank(a, j, h);
+            item->setText(FromGbk(SumText(cell)));
+            item->setBackground(ToQColor(background));
+            item->setForeground(ToQColor(TextColourOn(background)));
+            item->setData(kCountRole, cell.count);
+            item->setData(kPickRole, rank);
+            item->setToolTip(FromGbk(CellToolTip(a, m_rows, j, h)));
+            QString description = U("%1件").arg(cell.count);
+            if (rank > 0)
+                description += U("，推荐第%1").arg(rank);
+            item->setData(Qt::AccessibleDescriptionRole, description);
+        }
+    }
+    m_grid->setUpdatesEnabled(true);
+    m_legend->SetMaximum(a.maxSum);
+
+    m_list->clear();
+    if (a.countedItems == 0) {
+        auto* line = new QListWidgetItem(FromGbk(NothingToRecommendText()), m_list);
+        line->setFlags(Qt::ItemIsEnabled);
+    }
+    for (size_t i = 0; i < a.picks.size(); ++i) {
+        new QListWidgetItem(
+            QStringLiteral("%1. ").arg(i + 1) + FromGbk(RecommendationText(a, a.picks[i])), m_list);
+    }
+    SetConcentration(FromGbk(ConcentrationText(a)));
+}
+
+void AnalysisPage::SetConcentration(const QString& text) {
+    m_concentration->setText(text);
+    // The panel's layout does not ask a wrapped label for its height.
+    m_concentration->setMinimumHeight(m_concentration->heightForWidth(kPanelWidth) +
+                                      m_concentration->fontMetrics().lineSpacing());
+}
+
+QString AnalysisPage::CellCaption(int column, int hour) const {
+    return FromGbk(ColumnWeekday(m_analysis, column) + " " + ColumnMonthDay(m_analysis, column) +
+                   " " + HourLabel(hour)) +
+           U("时");
+}
+
+void AnalysisPage::OpenCell(int column, int hour) {
+    if (!m_built || column < 1 || column > kGridDays || hour < 0 || hour >= kGridHours)
+        return;
+    std::vector<ItemRow> rows;
+    for (int i : m_analysis.cells[column - 1][hour].rows)
+        rows.push_back(m_rows[i].cells);
+    auto* dialog = new CellItemsDialog(CellCaption(column, hour), rows, m_dialogs, this);
+    dialog->show();
+}
+
+void AnalysisPage::EditProfile() {
+    auto* dialog = new ProfileDialog(m_profile, m_dialogs, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        m_profile = dialog->Profile();
+        QSettings settings = Settings();
+        if (dialog->IsDefault())
+            ResetActivityProfile(settings);
+        else
+            SaveActivityProfile(settings, m_profile);
+        Recompute();
+    });
+    dialog->open();
+}
+
+void AnalysisPage::Export() {
+    if (!m_built) {
+        m_dialogs->Message({U("还没有分析结果：请在数据采集完毕后打开本页。"), U("信息："), 0});
+        return;
+    }
+    const SaveFileRequest request{m_fileDialog->filter, m_fileDialog->defaultSuffix,
+                                  m_fileDialog->fileName};
+    const std::optional<QString> path = m_dialogs->SaveFileName(this, request);
+    if (!path)
+        return;
+    m_fileDialog->fileName = *path;
+    QString error;
+    if (path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        QFile file(*path);
+        if (!file.open(QIODevice::WriteOnly) || !Picture().save(&file, "PNG"))
+            error = file.errorString();
+    } else {
+        const ExportResult result = ExportGridCsv(
+            m_analysis, std::filesystem::path(QFile::encodeName(*path).toStdString()));
+        if (!result.ok)
+            error = FromGbk(result.errorText);
+    }
+    if (!error.isNull())
+        m_dialogs->Message({U("导出失败：%1\n%2").arg(*path, error), U("信息："), 0});
+}
+
+QImage AnalysisPage::Picture() const {
+    const SlotAnalysis& a = m_analysis;
+    constexpr int kLabelWidth = 60;
+    constexpr int kDayWidth = 130;
+    constexpr int kRowHeight = 26;
+    constexpr int kMargin = 16;
+    constexpr int kLegendWidth = 80;
+    const QFont font = UiFont(14);
+    const QFont small = UiFont(11);
+    const int gridWidth = kLabelWidth + kGridDays * kDayWidth;
+    const int gridHeight = (2 + kGridHours) * kRowHeight;
+    const int width = 2 * kMargin + gridWidth + 10 + kLegendWidth;
+
+    QStringList lines;
+    if (a.countedItems == 0)
+        lines << FromGbk(NothingToRecommendText());
+    for (size_t i = 0; i < a.picks.size(); ++i)
+        lines << QStringLiteral("%1. ").arg(i + 1) + FromGbk(RecommendationText(a, a.picks[i]));
+    lines << FromGbk(ConcentrationText(a));
+    const QFontMetrics metrics(font);
+    const int textWidth = width - 2 * kMargin;
+    int textHeight = metrics.height() + 6;
+    for (const QString& line : lines)
+        textHeight +=
+            metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, line).height() +
+            4;
+    const int height = kMargin + gridHeight + 16 + textHeight + kMargin;
+
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    static const char* const kHeaders[] = {"时间", "周一", "周二", "周三",
+                                           "周四", "周五", "周六", "周日"};
+    auto cellRect = [&](int row, int column) {
+        const int x = kMargin + (column == 0 ? 0 : kLabelWidth + (column - 1) * kDayWidth);
+        return QRect(x, kMargin + row * kRowHeight, column == 0 ? kLabelWidth : kDayWidth,
+                     kRowHeight);
+    };
+    for (int c = 0; c <= kGridDays; ++c) {
+        const QRect r = cellRect(0, c);
+        p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
+        p.drawText(r, Qt::AlignCenter, U(kHeaders[c]));
+        const QRect date = cellRect(1, c);
+        p.drawText(
+            date, Qt::AlignCenter,
+            c == 0 ? U("时间段") : FromGbk(ColumnWeekday(a, c) + "/" + ColumnMonthDay(a, c)));
+    }
+    for (int h = 0; h < kGridHours; ++h) {
+        p.setPen(Qt::black);
+        p.drawText(cellRect(h + 2, 0), Qt::AlignCenter, FromGbk(HourLabel(h)));
+        for (int j = 1; j <= kGridDays; ++j) {
+            const SlotCell& cell = a.cells[j - 1][h];
+            const QRect r = cellRect(h + 2, j);
+            const Rgb background =
+                cell.counted ? HeatColour(HeatPosition(cell.sum, a.maxSum)) : EmptyCellColour();
+            p.fillRect(r, ToQColor(background));
+            p.setPen(ToQColor(TextColourOn(background)));
+            p.setFont(font);
+            p.drawText(r.adjusted(0, 0, -30, 0), Qt::AlignRight | Qt::AlignVCenter,
+                       FromGbk(SumText(cell)));
+            if (cell.count > 0) {
+                p.setFont(small);
+                p.drawText(r.adjusted(0, 0, -4, -2), Qt::AlignRight | Qt::AlignBottom,
+                           U("%1件").arg(cell.count));
+            }
+            const int rank = PickRank(a, j, h);
+            if (rank > 0) {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(Qt::black, 3));
+                p.drawRect(r.adjusted(1, 1, -2, -2));
+                p.setPen(QPen(Qt::white, 1));
+                p.drawRect(r.adjusted(3, 3, -4, -4));
+                p.setFont(small);
+                const QRect badge(r.left() + 2, r.top() + 2, 18, QFontMetrics(small).height());
+                p.fillRect(badge, Qt::black);
+                p.setPen(Qt::white);
+                p.drawText(badge, Qt::AlignCenter, QString::number(rank));
+            }
+        }
+    }
+    p.setPen(QColor(0xc0, 0xc0, 0xc0));
+    for (int row = 0; row <= kGridHours + 2; ++row)
+        p.drawLine(kMargin, kMargin + row * kRowHeight, kMargin + gridWidth,
+                   kMargin + row * kRowHeight);
+    HeatLegend::Paint(p, QRect(kMargin + gridWidth + 10, kMargin, kLegendWidth, gridHeight),
+                      a.maxSum, small);
+
+    int y = kMargin + gridHeight + 16;
+    QFont headingFont = font;
+    headingFont.setBold(true);
+    p.setFont(headingFont);
+    p.setPen(Qt::black);
+    p.drawText(QRect(kMargin, y, textWidth, metrics.height()), Qt::AlignLeft, U("推荐下架时段"));
+    y += metrics.height() + 6;
+    p.setFont(font);
+    for (const QString& line : lines) {
+        const QRect box =
+            metrics.boundingRect(QRect(kMargin, y, textWidth, 10000), Qt::TextWordWrap, line);
+        p.drawText(QRect(kMargin, y, textWidth, box.height()), Qt::TextWordWrap, line);
+        y += box.height() + 4;
+    }
+    return image;
+}
+
+}  // namespace dp::app

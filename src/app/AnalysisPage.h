@@ -1,0 +1,74 @@
+#pragma once
+// The analysis page (page 2): the slot grid as a heat map with its legend,
+// the recommended delisting hours with their reasons, the line on how
+// concentrated the competition is, and the export of the analysis.
+#include <QImage>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "analysis/SlotAnalysis.h"
+#include "model/Session.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+
+namespace dp::app {
+
+class Dialogs;
+class FileDialogSettings;
+class HeatLegend;
+class SlotGridView;
+
+class AnalysisPage final : public QWidget {
+    Q_OBJECT
+  public:
+    AnalysisPage(std::shared_ptr<Session> session, std::shared_ptr<Dialogs> dialogs,
+                 QWidget* parent = nullptr);
+
+    // The page was opened: builds the grid, or refuses while work runs.
+    void Open();
+    // Builds the grid from the table as it stands.
+    void Build();
+    bool Built() const { return m_built; }
+    const SlotAnalysis& Analysis() const { return m_analysis; }
+    const std::vector<AnalysisRow>& Rows() const { return m_rows; }
+
+    SlotGridView* Grid() const { return m_grid; }
+    // Opens the list of the cell's items (column 1..7, hour 0..23).
+    void OpenCell(int column, int hour);
+    void EditProfile();
+    void Export();
+
+    // The heat map with its legend and the recommendations, as an image.
+    QImage Picture() const;
+
+  private:
+    void Recompute();
+    void ShowAnalysis();
+    void SetConcentration(const QString& text);
+    QString CellCaption(int column, int hour) const;
+
+    std::shared_ptr<Session> m_session;
+    std::shared_ptr<Dialogs> m_dialogs;
+    SlotGridView* m_grid = nullptr;
+    HeatLegend* m_legend = nullptr;
+    QCheckBox* m_countOnce = nullptr;
+    QSpinBox* m_picks = nullptr;
+    QListWidget* m_list = nullptr;
+    QLabel* m_concentration = nullptr;
+    QPushButton* m_profileButton = nullptr;
+    QPushButton* m_export = nullptr;
+    FileDialogSettings* m_fileDialog = nullptr;
+
+    bool m_built = false;
+    DateTime m_today;
+    std::vector<AnalysisRow> m_rows;  // the rows of the last build
+    SlotAnalysis m_analysis;
+    ActivityProfile m_profile;
+};
+
+}  // namespace dp::app

@@ -1,0 +1,243 @@
+#include "app/SlotGridView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+#include <algorithm>
+
+#include "app/UiFont.h"
+
+namespace dp::app {
+
+namespace {
+
+constexpr int kDesignFontPixels = 16;
+constexpr int kSmallestFontPixels = 11;
+constexpr int kSmallestRowHeight = 20;
+constexpr int kLabelColumnWidth = 55;
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString Header(int column) {
+    static const char* const kHeaders[SlotGridView::kColumns] = {"时间", "周一", "周二", "周三",
+                                                                 "周四", "周五", "周六", "周日"};
+    return U(kHeaders[column]);
+}
+
+QString RowLabel(int row) {
+    if (row == 0)
+        return U("时间段");
+    return QStringLiteral("%1-%2").arg(row - 1).arg(row);
+}
+
+}  // namespace
+
+void SlotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    if (index.row() == 0 || index.column() == 0) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    const QRect r = option.rect;
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (background.canConvert<QBrush>())
+        painter->fillRect(r, background.value<QBrush>());
+    QColor ink = option.palette.color(QPalette::Text);
+    const QVariant foreground = index.data(Qt::ForegroundRole);
+    if (foreground.canConvert<QBrush>())
+        ink = foreground.value<QBrush>().color();
+
+    // The count sits small at the right; the sum keeps the middle.
+    const int count = index.data(kCountRole).toInt();
+    QFont small = option.font;
+    small.setPixelSize(std::max(9, option.font.pixelSize() * 3 / 4));
+    const QString countText = count > 0 ? QStringLiteral("%1").arg(count) + U("件") : QString();
+    const int countWidth = count > 0 ? QFontMetrics(small).horizontalAdvance(countText) + 4 : 0;
+    painter->setPen(ink);
+    painter->setFont(option.font);
+    const QRect sumRect = r.adjusted(2, 0, -countWidth, 0);
+    painter->drawText(sumRect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+    if (count > 0) {
+        painter->setFont(small);
+        painter->drawText(r.adjusted(0, 0, -3, -1), Qt::AlignRight | Qt::AlignBottom, countText);
+    }
+
+    const int rank = index.data(kPickRole).toInt();
+    if (rank > 0) {
+        // Black and white together stand out on every colour of the scale.
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(Qt::black, 3));
+        painter->drawRect(r.adjusted(1, 1, -2, -2));
+        painter->setPen(QPen(Qt::white, 1));
+        painter->drawRect(r.adjusted(3, 3, -4, -4));
+        QFont badgeFont = small;
+        badgeFont.setBold(true);
+        painter->setFont(badgeFont);
+        const QString badge = QString::number(rank);
+        const int side = QFontMetrics(badgeFont).height();
+        const QRect badgeRect(r.left() + 1, r.top() + 1,
+                              QFontMetrics(badgeFont).horizontalAdvance(badge) + 4, side);
+        painter->fillRect(badgeRect, Qt::black);
+        painter->setPen(Qt::white);
+        painter->drawText(badgeRect, Qt::AlignCenter, badge);
+    }
+    if (option.state & QStyle::State_Selected) {
+        painter->setPen(QPen(ink, 1, Qt::DashLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(r.adjusted(4, 4, -5, -5));
+    }
+    painter->restore();
+}
+
+SlotGridView::SlotGridView(QWidget* parent) : QTableWidget(kRows, kColumns, parent) {
+    setFont(UiFont(kDesignFontPixels));
+    // The header is part of the list control and shares its font; Qt would
+    // otherwise give it the application's smaller one.
+    horizontalHeader()->setFont(UiFont(kDesignFontPixels));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setItemDelegate(new SlotGridDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(24);
+    verticalHeader()->setMinimumSectionSize(kSmallestRowHeight);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(20);
+    for (int c = 0; c < kColumns; ++c) {
+        setHorizontalHeaderItem(c, new QTableWidgetItem(Header(c)));
+        setColumnWidth(c, c == 0 ? kLabelColumnWidth : 115);
+    }
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            auto* cell = new QTableWidgetItem(c == 0 ? RowLabel(r) : QString());
+            if (c > 0)
+                cell->setTextAlignment(Qt::AlignCenter);
+            setItem(r, c, cell);
+        }
+    }
+
+    // The date row stays in view: a second view of the same model showing row
+    // 0 only lies over the top of this one.
+    m_frozen = new QTableView(this);
+    m_frozen->setObjectName(QStringLiteral("时间段"));
+    m_frozen->setModel(model());
+    m_frozen->setSelectionModel(selectionModel());
+    m_frozen->setItemDelegate(itemDelegate());
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->verticalHeader()->hide();
+    m_frozen->horizontalHeader()->hide();
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setAccessibleName(U("时间段"));
+    for (int r = 1; r < kRows; ++r)
+        m_frozen->setRowHidden(r, true);
+    viewport()->stackUnder(m_frozen);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                m_frozen->setColumnWidth(section, size);
+                PlaceFrozenRow();
+            });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int, int, int) { PlaceFrozenRow(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (row > 0 && column > 0)
+            emit cellOpened(column, row - 1);
+    });
+    for (int c = 0; c < kColumns; ++c)
+        m_frozen->setColumnWidth(c, columnWidth(c));
+    PlaceFrozenRow();
+}
+
+bool SlotGridView::AllRowsFit() const {
+    int total = 0;
+    for (int r = 0; r < kRows; ++r)
+        total += rowHeight(r);
+    return total <= viewport()->height();
+}
+
+void SlotGridView::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    ShareTheRoom();
+    PlaceFrozenRow();
+}
+
+void SlotGridView::ShareTheRoom() {
+    // Room inside the frame, below the header; scroll bars are counted as
+    // taken only when the grid cannot fit anyway.
+    const int frame = 2 * frameWidth();
+    const int headerHeight = horizontalHeader()->height();
+    const int roomWidth = width() - frame;
+    const int roomHeight = height() - frame - headerHeight;
+    const int rowHeight = std::max(kSmallestRowHeight, roomHeight / kRows);
+    const bool scrollsDown = rowHeight * kRows > roomHeight;
+    const int width = roomWidth - (scrollsDown ? verticalScrollBar()->sizeHint().width() : 0);
+
+    // The largest font up to the design's 16 pixels with which the date text
+    // fits its column and a line fits its row; the label column is as wide as
+    // its header needs at that font.
+    int pixels = kDesignFontPixels;
+    int labelWidth = kLabelColumnWidth;
+    int dayWidth = 0;
+    for (;; --pixels) {
+        const QFontMetrics metrics(UiFont(pixels));
+        labelWidth = std::min(kLabelColumnWidth, metrics.horizontalAdvance(U("时间段")) + 8);
+        dayWidth = std::max(40, (width - labelWidth) / (kColumns - 1));
+        const int dateWidth = metrics.horizontalAdvance(U("星期三/12-16")) + 6;
+        if (pixels == kSmallestFontPixels ||
+            (dateWidth <= dayWidth && metrics.height() + 4 <= rowHeight))
+            break;
+    }
+    if (font().pixelSize() != pixels) {
+        setFont(UiFont(pixels));
+        horizontalHeader()->setFont(UiFont(pixels));
+        m_frozen->setFont(UiFont(pixels));
+    }
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int r = 0; r < kRows; ++r)
+        setRowHeight(r, rowHeight);
+    m_frozen->setRowHeight(0, rowHeight);
+    setColumnWidth(0, labelWidth);
+    for (int c = 1; c < kColumns; ++c)
+        setColumnWidth(c, dayWidth);
+}
+
+void SlotGridView::PlaceFrozenRow() {
+    if (!m_frozen)
+        return;
+    m_frozen->setGeometry(frameWidth(), frameWidth() + horizontalHeader()->height(),
+                          viewport()->width(), rowHeight(0));
+    m_frozen->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+}
+
+void SlotGridView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && current.row() > 0 && current.column() > 0) {
+            emit cellOpened(current.column(), current.row() - 1);
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void SlotGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableWidget::scrollTo(index, hint);
+    // The top row of the scrolled area lies under the date row.
+    if (index.row() > 0 && verticalScrollBar()->value() == index.row())
+        verticalScrollBar()->setValue(index.row() - 1);
+}
+
+}  // namespace dp::app

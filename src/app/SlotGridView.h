@@ -1,0 +1,55 @@
+#pragma once
+// The slot grid as a heat map: the list control 超级列表框2 with its preset
+// headers and labels, whose first row (the dates, "时间段") stays in view
+// whatever is scrolled, and whose rows and columns share the room they get.
+// Each sum cell shows its sum as its text and, small beside it, how many items
+// delist in it; recommended cells are outlined with their rank.
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+class QTableView;
+
+namespace dp::app {
+
+// Item data roles of the sum cells.
+enum SlotGridRole : int {
+    kCountRole = Qt::UserRole + 1,  // int: items in the cell (0: none)
+    kPickRole,                      // int: recommendation rank (0: none)
+};
+
+class SlotGridDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
+class SlotGridView final : public QTableWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kRows = 25;
+    static constexpr int kColumns = 8;
+
+    explicit SlotGridView(QWidget* parent = nullptr);
+
+    // Rows 0 .. 24 all fit without scrolling at the current size.
+    bool AllRowsFit() const;
+
+  signals:
+    // Double-click or Enter on a sum cell: column 1..7, hour 0..23.
+    void cellOpened(int column, int hour);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+  private:
+    void ShareTheRoom();
+    void PlaceFrozenRow();
+
+    QTableView* m_frozen = nullptr;
+};
+
+}  // namespace dp::app

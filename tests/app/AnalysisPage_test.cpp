@@ -1,0 +1,324 @@
+// The analysis page in the window: recommendations after completion, the
+// grid that builds when completion arrives while the page is shown, the room
+// it takes, the drill-down, the profile dialog and the export.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <set>
+
+#include "Screenshots.h"
+#include "WindowFixture.h"
+#include "analysis/HeatScale.h"
+#include "app/AnalysisPage.h"
+#include "app/CellItemsDialog.h"
+#include "app/ProfileDialog.h"
+#include "app/QtText.h"
+#include "app/SlotGridView.h"
+#include "listops/GridExport.h"
+#include "text/Clock.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+SystemTime MarketMoment(int y, int mo, int d, int h, int mi) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::seconds(UnixSecondsFromMarketTime(MakeDateTime(y, mo, d, h, mi))));
+}
+
+struct Item {
+    std::string id;
+    std::string delist;
+    std::string count;
+};
+
+// Tuesday 16 December 2025; the busy evening of Wednesday and an item of
+// Thursday morning.
+const std::vector<Item> kItems = {
+    {"101", "2025-12-17 21:30:00", "500"},  {"102", "2025-12-17 21:05:00", "40"},
+    {"103", "2025-12-17 20:10:00", "300"},  {"104", "2025-12-18 09:00:00", "7"},
+    {"105", "2025-12-16 22:59:00", "1200"}, {"106", Gbk("连接错误！"), "9"},
+};
+
+class AnalysisPageTest : public WindowFixture {
+  protected:
+    static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+
+    void SetUp() override {
+        QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner")).clear();
+        MakeWindow();
+        tabs = Find<QTabWidget>("高级选择夹1");
+        grid = Find<QTableWidget>("超级列表框2");
+        list = Find<QListWidget>("推荐列表");
+        page = window->findChild<app::AnalysisPage*>();
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner")).clear();
+    }
+
+    void Fill(const std::vector<Item>& items) {
+        ItemTable& table = window->GetSession()->Table();
+        const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(items.size()));
+        for (size_t i = 0; i < items.size(); ++i) {
+            table.SetCellById(ids[i], kColNumber, std::to_string(i + 1));
+            table.SetCellById(ids[i], kColTitle, Gbk("连衣裙 ") + items[i].id);
+            table.SetCellById(ids[i], kColPrice, "39.00");
+            table.SetCellById(ids[i], kColCount, items[i].count);
+            table.SetCellById(ids[i], kColSeller, "seller");
+            table.SetCellById(ids[i], kColDelist, items[i].delist);
+            table.SetCellById(ids[i], kColAddress,
+                              "http://item.example/item.htm?id=" + items[i].id);
+            table.SetCellById(ids[i], kColItemId, items[i].id);
+        }
+    }
+
+    QStringList Lines() const {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines;
+    }
+
+    void OpenFinished() {
+        Fill(kItems);
+        window->SetFlagCaption(U("已结束"));
+        tabs->setCurrentIndex(1);
+        ASSERT_TRUE(page->Built());
+    }
+
+    ScopedClockOverride clock{[] { return MarketMoment(2025, 12, 16, 10, 0); }};
+    QTabWidget* tabs = nullptr;
+    QTableWidget* grid = nullptr;
+    QListWidget* list = nullptr;
+    app::AnalysisPage* page = nullptr;
+};
+
+TEST_F(AnalysisPageTest, OpenedAfterCompletionItListsTheRecommendations) {
+    OpenFinished();
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 3);
+    // The busiest buying hour of the first three days where it is empty and
+    // has no crowded neighbour (Tuesday's 22:00 and Wednesday's 21:00 are busy).
+    EXPECT_TRUE(lines[0].startsWith(U("1. 星期四 12-18 21时：买家活跃度排第1")))
+        << (lines[0]).toStdString();
+    EXPECT_TRUE(lines[1].startsWith(U("2. 星期五 12-19 21时"))) << (lines[1]).toStdString();
+    EXPECT_TRUE(lines[2].startsWith(U("3. 星期六 12-20 21时"))) << (lines[2]).toStdString();
+    EXPECT_TRUE(Find<QLabel>("集中度")->text().contains(U("最拥挤的三天")));
+
+    // Sums keep their texts; counts, colours and outlines come beside them.
+    EXPECT_EQ(grid->item(22, 2)->text(), QStringLiteral("540"));
+    EXPECT_EQ(grid->item(22, 2)->data(app::kCountRole).toInt(), 2);
+    EXPECT_EQ(grid->item(23, 1)->text(), QStringLiteral("1200"));
+    EXPECT_EQ(grid->item(23, 1)->background().color(), QColor(253, 231, 37));
+    EXPECT_EQ(grid->item(3, 3)->text(), QString());
+    EXPECT_EQ(grid->item(22, 3)->data(app::kPickRole).toInt(), 1);
+    EXPECT_EQ(grid->item(0, 1)->text(), U("星期二/12-16"));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), U("周一"));
+    const QString tip = grid->item(22, 2)->toolTip();
+    EXPECT_TRUE(tip.contains(U("件数：2"))) << (tip).toStdString();
+    EXPECT_TRUE(tip.contains(U("下架 2025-12-17 21:30"))) << (tip).toStdString();
+
+    // The seller asks for more places: one per day first.
+    Find<QSpinBox>("推荐个数")->setValue(8);
+    ASSERT_EQ(list->count(), 8);
+    EXPECT_TRUE(list->item(7)->text().startsWith(U("8. 星期四 12-18 22时")))
+        << (list->item(7)->text()).toStdString();
+    EXPECT_EQ(Find<QSpinBox>("推荐个数")->maximum(), 20);
+    // The line under the list stays clear of the buttons.
+    auto* line = Find<QLabel>("集中度");
+    QCoreApplication::processEvents();
+    EXPECT_LE(line->geometry().bottom(), Find<QPushButton>("按钮导出分析")->geometry().top());
+    EXPECT_TRUE(window->grab().save(ScreenshotPath("analysis.png")));
+}
+
+TEST_F(AnalysisPageTest, CompletionWhileThePageIsShownBuildsAtOnce) {
+    tabs->setCurrentIndex(1);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_EQ(dialogs->messages[0].text, U("太心急啦！数据还没采集完毕！"));
+    EXPECT_TRUE(grid->item(0, 1)->text().isEmpty());
+    Fill(kItems);
+    window->SetFlagCaption(U("已结束"));
+    EXPECT_EQ(grid->item(0, 1)->text(), U("星期二/12-16"));
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(dialogs->messages.size(), 1);
+}
+
+TEST_F(AnalysisPageTest, NoCountedItemSaysSo) {
+    Fill({{"1", "", "5"}});
+    window->SetFlagCaption(U("已结束"));
+    tabs->setCurrentIndex(1);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), app::FromGbk(NothingToRecommendText()));
+    for (int r = 1; r < 25; ++r)
+        for (int c = 1; c < 8; ++c)
+            EXPECT_EQ(grid->item(r, c)->background().color(), QColor(240, 240, 240));
+}
+
+TEST_F(AnalysisPageTest, At1280By800AllHoursAndDaysShowWithoutScrolling) {
+    OpenFinished();
+    window->resize(1280, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1280, 800); }));
+    QCoreApplication::processEvents();
+    auto* view = static_cast<app::SlotGridView*>(grid);
+    EXPECT_TRUE(view->AllRowsFit());
+    const QRect shown = grid->viewport()->rect();
+    for (int r = 0; r < 25; ++r) {
+        const QRect cell = grid->visualRect(grid->model()->index(r, 7));
+        EXPECT_TRUE(shown.contains(cell)) << r << " " << cell.y() << "+" << cell.height();
+    }
+    EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(grid->font().pixelSize(), 14);
+    // The list and the concentration line stand beside the grid, in view.
+    const QRect listPlace(list->mapTo(window.get(), QPoint(0, 0)), list->size());
+    EXPECT_TRUE(window->rect().contains(listPlace));
+    EXPECT_GE(listPlace.left(), grid->mapTo(window.get(), QPoint(grid->width(), 0)).x());
+    EXPECT_TRUE(window->grab().save(ScreenshotPath("analysis-1280x800.png")));
+}
+
+TEST_F(AnalysisPageTest, AtTheSmallestSizeTheDateRowStaysInView) {
+    OpenFinished();
+    auto* frozen = grid->findChild<QTableView*>(U("时间段"));
+    ASSERT_NE(frozen, nullptr);
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 0);  // the smallest window scrolls
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->geometry().top(), grid->frameWidth() + grid->horizontalHeader()->height());
+    EXPECT_EQ(frozen->model()->index(0, 1).data().toString(), U("星期二/12-16"));
+    EXPECT_FALSE(frozen->isRowHidden(0));
+    EXPECT_TRUE(frozen->isRowHidden(1));
+    // The last hour is in view below it.
+    const QRect last = grid->visualRect(grid->model()->index(24, 1));
+    EXPECT_LE(last.bottom(), grid->viewport()->height());
+    EXPECT_GE(last.top(), frozen->height());
+}
+
+TEST_F(AnalysisPageTest, EnterOnACellListsExactlyItsItems) {
+    OpenFinished();
+    grid->setCurrentCell(22, 2);  // Wednesday 21-22
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* dialog = window->findChild<app::CellItemsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTableWidget* items = dialog->Table();
+    ASSERT_EQ(items->rowCount(), 2);
+    std::set<QString> numbers;
+    for (int r = 0; r < items->rowCount(); ++r)
+        numbers.insert(items->item(r, 0)->text());
+    EXPECT_EQ(numbers, (std::set<QString>{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(items->horizontalHeaderItem(5)->text(), U("下架时间"));
+    // Sorted by payments, smallest first, then the address opens.
+    items->sortItems(3, Qt::AscendingOrder);
+    EXPECT_EQ(items->item(0, 3)->text(), QStringLiteral("40"));
+    EXPECT_EQ(items->item(0, 5)->text(), QStringLiteral("2025-12-17 21:05:00"));
+    dialog->OpenAddress(0);
+    ASSERT_EQ(dialogs->openedUrls.size(), 1);
+    EXPECT_EQ(dialogs->openedUrls[0].toString(),
+              QStringLiteral("http://item.example/item.htm?id=102"));
+    dialog->close();
+
+    // A double-click on an empty cell opens an empty list.
+    const QRect empty = grid->visualRect(grid->model()->index(5, 4));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, empty.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, empty.center());
+    QCoreApplication::processEvents();
+    const auto open = window->findChildren<app::CellItemsDialog*>();
+    ASSERT_FALSE(open.isEmpty());
+    EXPECT_EQ(open.last()->Table()->rowCount(), 0);
+}
+
+TEST_F(AnalysisPageTest, TheSameItemCountsOnceUntilTheBoxIsCleared) {
+    Fill({{"7", "2025-12-16 12:10:00", "30"}, {"7", "2025-12-16 12:10:00", "30"}});
+    window->SetFlagCaption(U("已结束"));
+    tabs->setCurrentIndex(1);
+    auto* once = Find<QCheckBox>("同一商品只计一次");
+    ASSERT_NE(once, nullptr);
+    EXPECT_TRUE(once->isChecked());
+    EXPECT_EQ(grid->item(13, 1)->text(), QStringLiteral("30"));
+    once->setChecked(false);
+    EXPECT_EQ(grid->item(13, 1)->text(), QStringLiteral("60"));
+    EXPECT_EQ(grid->item(13, 1)->data(app::kCountRole).toInt(), 2);
+}
+
+TEST_F(AnalysisPageTest, TheSellersProfileIsKeptAndCanBeReset) {
+    OpenFinished();
+    Find<QPushButton>("按钮活跃度")->click();
+    auto* dialog = window->findChild<app::ProfileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    std::array<double, 24> flat{};
+    flat.fill(1);
+    dialog->SetFigures(flat);
+    dialog->accept();
+    QCoreApplication::processEvents();
+    QSettings settings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
+    EXPECT_DOUBLE_EQ(app::LoadActivityProfile(settings)[3], 1.0 / 24);
+    // Every hour counts alike now: the quiet night comes first.
+    EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期二 12-16 0时")))
+        << (list->item(0)->text()).toStdString();
+
+    Find<QPushButton>("按钮活跃度")->click();
+    dialog = window->findChildren<app::ProfileDialog*>().last();
+    dialog->findChild<QPushButton*>(U("按钮恢复默认"))->click();
+    dialog->accept();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app::LoadActivityProfile(settings), DefaultActivityProfile());
+    EXPECT_FALSE(settings.contains(QStringLiteral("analysis/activityProfile")));
+    EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期四 12-18 21时")));
+}
+
+TEST_F(AnalysisPageTest, ExportWritesTheGridAsCsvOrPng) {
+    OpenFinished();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto* button = Find<QPushButton>("按钮导出分析");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), U("导出分析"));
+
+    const QString csv = dir.filePath(QStringLiteral("grid.csv"));
+    dialogs->SetNextFileName(csv);
+    button->click();
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    EXPECT_TRUE(dialogs->saveRequests[0].filter.contains(QStringLiteral("*.png")));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
+              GridCsvContent(page->Analysis()));
+    EXPECT_EQ(bytes.count("\r\n"), 169);
+
+    const QString png = dir.filePath(QStringLiteral("grid.png"));
+    dialogs->SetNextFileName(png);
+    button->click();
+    QImage image;
+    ASSERT_TRUE(image.load(png, "PNG"));
+    EXPECT_EQ(image.size(), page->Picture().size());
+    EXPECT_EQ(dialogs->saveRequests[1].startPath, csv);
+
+    dialogs->SetNextFileName(dir.filePath(QStringLiteral("missing/grid.csv")));
+    button->click();
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(U("导出失败")))
+        << (dialogs->messages[0].text).toStdString();
+    dialogs->SetNextFileName(dir.filePath(QStringLiteral("missing/grid.png")));
+    button->click();
+    ASSERT_EQ(dialogs->messages.size(), 2);
+    EXPECT_TRUE(dialogs->messages[1].text.startsWith(U("导出失败")));
+}
+
+}  // namespace
+}  // namespace dp::tests
