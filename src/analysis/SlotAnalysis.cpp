@@ -74,8 +74,8 @@ bool HourEligible(const ActivityProfile& profile, int hour) {
     return hour >= 0 && hour < kGridHours && !(profile[hour] < 1.0 / 48.0);
 }
 
-void ScoreSlots(const WeekGrid<double>& sums, const ActivityProfile& profile,
-                WeekGrid<double>& competition, WeekGrid<double>& score) {
+void ScoreSlots(const SlotWeek<double>& sums, const ActivityProfile& profile,
+                SlotWeek<double>& competition, SlotWeek<double>& score) {
     std::array<double, kGridSlots> share{};
     double total = 0;
     for (const auto& day : sums)
@@ -99,7 +99,7 @@ void ScoreSlots(const WeekGrid<double>& sums, const ActivityProfile& profile,
     }
 }
 
-std::vector<Recommendation> PickSlots(const WeekGrid<double>& score, const ActivityProfile& profile,
+std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const ActivityProfile& profile,
                                       int k) {
     std::vector<Recommendation> candidates;
     for (int j = 1; j <= kGridDays; ++j)
@@ -164,7 +164,7 @@ SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& 
         }
     }
 
-    WeekGrid<double> sums{};
+    SlotWeek<double> sums{};
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!counts[i])
             continue;

@@ -46,7 +46,7 @@ bool NormaliseProfile(const std::array<double, kGridHours>& figures, ActivityPro
 
 // [column - 1][hour]
 template <class T>
-using WeekGrid = std::array<std::array<T, kGridHours>, kGridDays>;
+using SlotWeek = std::array<std::array<T, kGridHours>, kGridDays>;
 
 struct SlotCell {
     bool counted = false;   // reached by a counted item; the cell then shows its sum, "0" too
@@ -71,9 +71,9 @@ struct AnalysisOptions {
 
 struct SlotAnalysis {
     DateTime today;  // date of column 1
-    WeekGrid<SlotCell> cells;
-    WeekGrid<double> competition;  // smoothed share of the week's payments
-    WeekGrid<double> score;
+    SlotWeek<SlotCell> cells;
+    SlotWeek<double> competition;  // smoothed share of the week's payments
+    SlotWeek<double> score;
     std::vector<Recommendation> picks;  // in rank order
     double totalSum = 0;
     double maxSum = 0;
@@ -88,13 +88,13 @@ SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& 
 // The scores of a week of sums: c = 1/4 s(previous hour) + 1/2 s + 1/4 s(next
 // hour) in week order, wrapping from column 7 hour 23 to column 1 hour 0, s
 // the cell's share of all sums; score = (P[h] / 7) / (c + 1/168).
-void ScoreSlots(const WeekGrid<double>& sums, const ActivityProfile& profile,
-                WeekGrid<double>& competition, WeekGrid<double>& score);
+void ScoreSlots(const SlotWeek<double>& sums, const ActivityProfile& profile,
+                SlotWeek<double>& competition, SlotWeek<double>& score);
 // Hours whose activity is below half the hourly mean are never recommended.
 bool HourEligible(const ActivityProfile& profile, int hour);
 // Up to k cells by score, highest first (ties: smaller column, then smaller
 // hour), at most one per day until every day has one, then a second, ...
-std::vector<Recommendation> PickSlots(const WeekGrid<double>& score, const ActivityProfile& profile,
+std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const ActivityProfile& profile,
                                       int k);
 
 // Texts for the page, GBK.

@@ -39,8 +39,8 @@ std::vector<Cell> Places(const std::vector<Recommendation>& picks) {
     return out;
 }
 
-WeekGrid<double> Uniform(double value) {
-    WeekGrid<double> sums{};
+SlotWeek<double> Uniform(double value) {
+    SlotWeek<double> sums{};
     for (auto& day : sums)
         day.fill(value);
     return sums;
@@ -74,7 +74,7 @@ std::vector<Cell> Join(std::vector<Cell> a, const std::vector<Cell>& b) {
 
 struct PickCase {
     const char* name;
-    WeekGrid<double> sums;
+    SlotWeek<double> sums;
     ActivityProfile profile;
     int k;
     std::vector<Cell> expected;
@@ -84,7 +84,7 @@ std::vector<PickCase> PickCases() {
     std::vector<PickCase> cases;
     {
         // Hour 21 is the busiest buying hour; on day 1 it is crowded, on day 2 empty.
-        WeekGrid<double> sums = Uniform(10);
+        SlotWeek<double> sums = Uniform(10);
         sums[1][21] = 0;
         cases.push_back(
             {"EmptyPeakBeatsCrowdedPeak", sums, DefaultActivityProfile(), 1, {{2, 21}}});
@@ -92,7 +92,7 @@ std::vector<PickCase> PickCases() {
     {
         // Only day 1 hour 20 sells; its neighbour 21 shares the crowd, so the
         // pick moves to the same hour of day 2.
-        WeekGrid<double> sums{};
+        SlotWeek<double> sums{};
         sums[0][20] = 500;
         cases.push_back({"SmoothingMovesAwayFromACrowdedNeighbour",
                          sums,
@@ -102,13 +102,13 @@ std::vector<PickCase> PickCases() {
     }
     {
         // Day 7 hour 23 is next to day 1 hour 0 in the weekly cycle.
-        WeekGrid<double> sums{};
+        SlotWeek<double> sums{};
         sums[6][23] = 500;
         cases.push_back({"WrapFromTheLastHourToTheFirst", sums, PeakAt(0, 0.3), 1, {{2, 0}}});
     }
     {
         // And back: day 1 hour 0 crowds day 7 hour 23.
-        WeekGrid<double> sums{};
+        SlotWeek<double> sums{};
         sums[0][0] = 500;
         cases.push_back({"WrapFromTheFirstHourToTheLast", sums, PeakAt(23, 0.3), 7,
                          Join(DaysAt(23, 6), {{7, 0}})});
@@ -116,7 +116,7 @@ std::vector<PickCase> PickCases() {
     {
         // Day 1's hours 20-22 are empty and beat every other day, yet the
         // picks go one per day before any day gets a second.
-        WeekGrid<double> sums = Uniform(100);
+        SlotWeek<double> sums = Uniform(100);
         sums[0][20] = sums[0][21] = sums[0][22] = 0;
         cases.push_back({"OnePerDayWithThree", sums, DefaultActivityProfile(), 3, DaysAt(21, 3)});
         cases.push_back({"OnePerDayWithTen", sums, DefaultActivityProfile(), 10,
@@ -131,7 +131,7 @@ std::vector<PickCase> PickCases() {
             p[h] = 0.0208;
         for (int h = 12; h < 24; ++h)
             p[h] = (0.5 - 11 * 0.0208) / 12;
-        WeekGrid<double> sums{};
+        SlotWeek<double> sums{};
         for (auto& day : sums) {
             day[0] = 100;
             for (int h = 12; h < 24; ++h)
@@ -141,7 +141,7 @@ std::vector<PickCase> PickCases() {
     }
     {
         // Equal scores: the smaller column, then the smaller hour.
-        cases.push_back({"TiesGoToTheSmallerColumnThenHour", WeekGrid<double>{}, Flat(), 8,
+        cases.push_back({"TiesGoToTheSmallerColumnThenHour", SlotWeek<double>{}, Flat(), 8,
                          Join(DaysAt(0, 7), {{1, 1}})});
     }
     return cases;
@@ -150,19 +150,19 @@ std::vector<PickCase> PickCases() {
 TEST(PickSlots, SmallGridsWithKnownAnswers) {
     for (const PickCase& c : PickCases()) {
         SCOPED_TRACE(c.name);
-        WeekGrid<double> competition{};
-        WeekGrid<double> score{};
+        SlotWeek<double> competition{};
+        SlotWeek<double> score{};
         ScoreSlots(c.sums, c.profile, competition, score);
         EXPECT_EQ(Places(PickSlots(score, c.profile, c.k)), c.expected);
     }
 }
 
 TEST(ScoreSlots, FollowsTheFormula) {
-    WeekGrid<double> sums{};
+    SlotWeek<double> sums{};
     sums[0][0] = 3;
     sums[6][23] = 1;
-    WeekGrid<double> c{};
-    WeekGrid<double> score{};
+    SlotWeek<double> c{};
+    SlotWeek<double> score{};
     ScoreSlots(sums, DefaultActivityProfile(), c, score);
     EXPECT_DOUBLE_EQ(c[0][0], 0.5 * 0.75 + 0.25 * 0.25);
     EXPECT_DOUBLE_EQ(c[6][23], 0.5 * 0.25 + 0.25 * 0.75);
@@ -171,7 +171,7 @@ TEST(ScoreSlots, FollowsTheFormula) {
     EXPECT_DOUBLE_EQ(score[0][0], (0.026 / 7) / (c[0][0] + 1.0 / 168));
     EXPECT_DOUBLE_EQ(score[3][12], (0.055 / 7) * 168);
     // Nothing sold anywhere: every share is 0.
-    ScoreSlots(WeekGrid<double>{}, DefaultActivityProfile(), c, score);
+    ScoreSlots(SlotWeek<double>{}, DefaultActivityProfile(), c, score);
     EXPECT_DOUBLE_EQ(score[2][21], (0.073 / 7) * 168);
 }
 
