@@ -32,10 +32,10 @@ std::string Percent(double share) {
 }  // namespace
 
 std::vector<AnalysisRow> AnalysisRowsOf(const ItemTable& table) {
-    std::vector<ItemRow> cells = table.Snapshot();
-    std::vector<AnalysisRow> rows(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        rows[i].cells = std::move(cells[i]);
+    std::vector<TableRow> tableRows = table.Rows();
+    std::vector<AnalysisRow> rows(tableRows.size());
+    for (size_t i = 0; i < tableRows.size(); ++i)
+        rows[i] = {std::move(tableRows[i].cells), tableRows[i].origin.press};
     return rows;
 }
 

@@ -283,6 +283,33 @@ TEST(AnalyseSlots, OnceOnlyCountsTheLatestPressWithADelistingTime) {
     EXPECT_EQ(SumText(all.cells[3][14]), "8");
 }
 
+TEST(AnalyseSlots, TheTablesPressSerialDecidesWhichRowCounts) {
+    // Press 2 found the item again with a new delisting time; the table was
+    // then sorted so that press 2's row stands first.
+    ItemTable table;
+    RowOrigin first;
+    first.press = 1;
+    RowOrigin second;
+    second.press = 2;
+    const RowId older = table.AppendEmptyRows(1, first)[0];
+    const RowId newer = table.AppendEmptyRows(1, second)[0];
+    for (const auto& [id, delist] :
+         {std::pair{older, "2014-07-29 10:00:00"}, std::pair{newer, "2014-07-30 11:00:00"}}) {
+        table.SetCellById(id, kColItemId, "555");
+        table.SetCellById(id, kColCount, "9");
+        table.SetCellById(id, kColDelist, delist);
+    }
+    ASSERT_TRUE(table.Reorder({1, 0}));
+    const std::vector<AnalysisRow> rows = AnalysisRowsOf(table);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].press, 2u);
+    EXPECT_EQ(rows[1].press, 1u);
+    const SlotAnalysis a = AnalyseSlots(rows, kToday);
+    EXPECT_EQ(a.countedItems, 1);
+    EXPECT_EQ(a.cells[1][11].rows, (std::vector<int>{0}));
+    EXPECT_EQ(a.cells[0][10].count, 0);
+}
+
 TEST(AnalyseSlots, NoCountedItemMeansNoRecommendation) {
     const std::vector<AnalysisRow> rows = {Row("1", Gbk("错误时间！"), "5"), Row("2", "", "9")};
     const SlotAnalysis a = AnalyseSlots(rows, kToday);
