@@ -184,8 +184,16 @@ void ItemTableModel::EndReset() {
 }
 
 void ItemTableModel::BeginReorder() {
-    if (OnUiThread())
-        emit layoutAboutToBeChanged();
+    if (!OnUiThread())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The selection and the current row are persistent indexes: remember the
+    // row each points at, so they follow their items to where the rows go.
+    m_movingIndexes = persistentIndexList();
+    m_movingRows.clear();
+    m_movingRows.reserve(m_movingIndexes.size());
+    for (const QModelIndex& index : std::as_const(m_movingIndexes))
+        m_movingRows.push_back(m_table.IdAt(index.row()));
 }
 
 void ItemTableModel::EndReorder() {
@@ -193,8 +201,18 @@ void ItemTableModel::EndReorder() {
         QueueFullReset();
         return;
     }
-    // Whole rows move and the count stays; positions keep their meaning.
-    emit layoutChanged();
+    // Whole rows move and the count stays.
+    QModelIndexList moved;
+    moved.reserve(m_movingIndexes.size());
+    for (qsizetype i = 0; i < m_movingIndexes.size(); ++i) {
+        const int row = m_table.PositionOf(m_movingRows[static_cast<size_t>(i)]);
+        moved.push_back(row < 0 || row >= m_rowCount ? QModelIndex()
+                                                     : index(row, m_movingIndexes[i].column()));
+    }
+    changePersistentIndexList(m_movingIndexes, moved);
+    m_movingIndexes.clear();
+    m_movingRows.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ItemTableModel::QueueRefresh() {

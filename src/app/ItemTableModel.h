@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "model/ItemTable.h"
 
@@ -69,6 +70,9 @@ class ItemTableModel final : public QAbstractTableModel {
     ItemTableRelay& m_relay;
     int m_rowCount = 0;  // changes only inside the structural reports
     int m_pendingAppend = 0;
+    // Between the two reorder reports: the persistent indexes and their rows.
+    QModelIndexList m_movingIndexes;
+    std::vector<RowId> m_movingRows;
     std::atomic<bool> m_refreshQueued{false};
 };
 

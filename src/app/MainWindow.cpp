@@ -437,6 +437,14 @@ void MainWindow::OnHeaderClicked(int column) {
     if (m_closing)
         return;
     m_sorter->OnHeaderClicked(m_session->Table(), column);
+    // The header shows the column and direction of the last sort; the view
+    // itself never sorts (sorting stays off), so the indicator only informs.
+    if (const auto last = m_sorter->Last()) {
+        QHeaderView* header = m_itemView->horizontalHeader();
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(last->column,
+                                 last->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
 }
 
 void MainWindow::OnPageChanged(int index) {

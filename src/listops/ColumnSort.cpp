@@ -1,7 +1,9 @@
 #include "listops/ColumnSort.h"
 
 #include <algorithm>
+#include <numeric>
 
+#include "text/DateTime.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -39,7 +41,69 @@ size_t InsertionIndex(const std::vector<int>& sorted, const std::vector<double>&
     return lo;  // right after entry lo (1-based)
 }
 
+std::vector<int> Identity(size_t n) {
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    return order;
+}
+
+std::vector<int> DateTimeOrder(const std::vector<std::string>& texts, bool ascending) {
+    std::vector<int> order = Identity(texts.size());
+    std::vector<std::optional<int64_t>> keys(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const DateTime t = TextToDateTime(texts[i]);
+        if (!(t == EarliestDateTime()))
+            keys[i] = ToSerialSeconds(t);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto& ka = keys[static_cast<size_t>(a)];
+        const auto& kb = keys[static_cast<size_t>(b)];
+        if (!ka || !kb)
+            return ka.has_value() && !kb.has_value();  // no time: after every time
+        return ascending ? *ka < *kb : *kb < *ka;
+    });
+    return order;
+}
+
+std::vector<int> TextOrder(const std::vector<std::string>& texts, bool ascending) {
+    std::vector<int> order = Identity(texts.size());
+    // std::string compares its chars as unsigned bytes.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::string& ta = texts[static_cast<size_t>(a)];
+        const std::string& tb = texts[static_cast<size_t>(b)];
+        return ascending ? ta < tb : tb < ta;
+    });
+    return order;
+}
+
 }  // namespace
+
+ColumnKind KindOfColumn(int column) {
+    switch (column) {
+        case kColNumber:
+        case kColPage:
+        case kColPrice:
+        case kColCount:
+            return ColumnKind::Number;
+        case kColDelist:
+            return ColumnKind::DateTime;
+        default:  // 标题, 卖家账号, 商品网址, 商品ID, 关键词
+            return ColumnKind::Text;
+    }
+}
+
+std::vector<int> SortOrder(const std::vector<std::string>& columnTexts, ColumnKind kind,
+                           bool ascending) {
+    switch (kind) {
+        case ColumnKind::DateTime:
+            return DateTimeOrder(columnTexts, ascending);
+        case ColumnKind::Text:
+            return TextOrder(columnTexts, ascending);
+        case ColumnKind::Number:
+            break;
+    }
+    return SortOrder(columnTexts, ascending);
+}
 
 std::vector<int> SortOrder(const std::vector<std::string>& columnTexts, bool ascending) {
     const size_t n = columnTexts.size();
@@ -71,14 +135,17 @@ void SortItemTable(ItemTable& table, int column, bool ascending) {
         const std::vector<std::string> texts = table.Column(column);
         if (texts.empty())
             return;
-        if (table.Reorder(SortOrder(texts, ascending)))
+        if (table.Reorder(SortOrder(texts, KindOfColumn(column), ascending)))
             return;
     }
 }
 
 void ColumnSorter::OnHeaderClicked(ItemTable& table, int column) {
     ++m_clicks;
-    SortItemTable(table, column, m_clicks % 2 == 1);
+    const bool ascending = m_clicks % 2 == 1;
+    SortItemTable(table, column, ascending);
+    if (column >= 0 && column < kTableColumnCount)
+        m_last = LastSort{column, ascending};
 }
 
 }  // namespace dp

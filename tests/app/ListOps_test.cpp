@@ -55,6 +55,43 @@ TEST_F(ListOpsTest, HeaderClicksSortWholeRowsAlternatingDirection) {
     EXPECT_EQ(Cell(2, kColNumber), QStringLiteral("1"));
 }
 
+TEST_F(ListOpsTest, SelectionAndCurrentRowFollowTheirItemAndTheHeaderShowsTheDirection) {
+    AddRow("1", Gbk("甲"), "5");
+    AddRow("2", Gbk("乙"), "30");
+    AddRow("3", Gbk("丙"), "12");
+    auto* view = Find<QTableView>("超级列表框1");
+    QHeaderView* header = view->horizontalHeader();
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    // The seller selects the item numbered 1, in the first row.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, kColTitle)).center());
+    ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
+
+    struct Step {
+        int column;
+        Qt::SortOrder order;  // the counter's direction
+        int rowOfItem1;
+    };
+    const Step steps[] = {
+        {kColCount, Qt::AscendingOrder, 0},    // 5 12 30
+        {kColCount, Qt::DescendingOrder, 2},   // 30 12 5
+        {kColNumber, Qt::AscendingOrder, 0},   // 1 2 3
+        {kColNumber, Qt::DescendingOrder, 2},  // 3 2 1
+    };
+    for (const Step& step : steps) {
+        ClickHeader(step.column);
+        SCOPED_TRACE(step.column);
+        ASSERT_EQ(Cell(step.rowOfItem1, kColNumber), QStringLiteral("1"));
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected[0].row(), step.rowOfItem1);
+        EXPECT_EQ(view->currentIndex().row(), step.rowOfItem1);
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), step.column);
+        EXPECT_EQ(header->sortIndicatorOrder(), step.order);
+    }
+}
+
 TEST_F(ListOpsTest, ExportWritesThroughTheSaveDialogAndRemembersThePath) {
     AddRow("1", Gbk("连衣裙,夏"), "5");
     QTemporaryDir dir;

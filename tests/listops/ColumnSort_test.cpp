@@ -90,6 +90,48 @@ TEST(SortOrder, TextsWithoutNumbersKeepTheirOrderAscendingAndReverseDescending) 
     EXPECT_EQ(SortOrder(titles, false), (std::vector<int>{4, 3, 2, 1, 0}));
 }
 
+TEST(KindOfColumn, NumbersTimeAndTexts) {
+    const std::pair<int, ColumnKind> kinds[] = {
+        {kColNumber, ColumnKind::Number},   {kColPage, ColumnKind::Number},
+        {kColTitle, ColumnKind::Text},      {kColPrice, ColumnKind::Number},
+        {kColCount, ColumnKind::Number},    {kColSeller, ColumnKind::Text},
+        {kColDelist, ColumnKind::DateTime}, {kColAddress, ColumnKind::Text},
+        {kColItemId, ColumnKind::Text},     {kColKeyword, ColumnKind::Text},
+    };
+    for (const auto& [column, kind] : kinds) {
+        EXPECT_EQ(KindOfColumn(column), kind) << column;
+    }
+}
+
+TEST(SortOrder, DelistTimesSortByDateTimeWithFailuresAndEmptiesLastBothWays) {
+    const std::vector<std::string> cells = {
+        "2026-12-13 10:00:00",  // 0
+        Gbk("连接错误！"),      // 1
+        "2026-1-5 9:00:00",     // 2: earlier, though its text sorts later
+        "",                     // 3
+        "2026-12-13 10:00:00",  // 4: the same time as 0
+        Gbk("错误时间！"),      // 5
+        "2025-12-31 23:59:59",  // 6
+    };
+    EXPECT_EQ(SortOrder(cells, ColumnKind::DateTime, true),
+              (std::vector<int>{6, 2, 0, 4, 1, 3, 5}));
+    EXPECT_EQ(SortOrder(cells, ColumnKind::DateTime, false),
+              (std::vector<int>{0, 4, 2, 6, 1, 3, 5}));
+    // Every time reads as the number of its year: the number sort leaves them.
+    EXPECT_EQ(SortOrder({cells[0], cells[2]}, ColumnKind::Number, true), (std::vector<int>{0, 1}));
+}
+
+TEST(SortOrder, TextsSortByTheirGbkBytesWithEqualTextsInTheirOrder) {
+    // GBK orders the common characters by pinyin: 啊 B0A1, 包 B0FC, 中 D6D0;
+    // every double-byte character comes after ASCII.
+    const std::vector<std::string> titles = {Gbk("中"), "b",       Gbk("包"), "",
+                                             "B",       Gbk("啊"), "b",       "a"};
+    EXPECT_EQ(SortOrder(titles, ColumnKind::Text, true),
+              (std::vector<int>{3, 4, 7, 1, 6, 5, 2, 0}));
+    EXPECT_EQ(SortOrder(titles, ColumnKind::Text, false),
+              (std::vector<int>{0, 2, 5, 1, 6, 7, 4, 3}));
+}
+
 TEST(SortOrder, MatchesTheTwoListInsertionOnRandomKeysWithNearTies) {
     std::mt19937 rng(20261212);
     // Few distinct values, each also written a hair (within and beyond the
@@ -175,6 +217,25 @@ TEST(ColumnSorter, DirectionAlternatesWithEveryClickWhicheverColumn) {
     Fill(table, {MakeRow(1, "1", "", "1"), MakeRow(2, "2", "", "2")});
     sorter.OnHeaderClicked(table, kColPrice);  // fifth: ascending
     EXPECT_EQ(table.Column(kColNumber), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(ColumnSorter, RemembersTheColumnAndDirectionOfTheLastSort) {
+    ItemTable table;
+    ColumnSorter sorter;
+    EXPECT_FALSE(sorter.Last());
+    Fill(table, {MakeRow(1, "5", "", "1"), MakeRow(2, "1", "", "2")});
+    table.SetCell(0, kColDelist, "2026-3-1 00:00:00");
+    table.SetCell(1, kColDelist, "2026-2-1 00:00:00");
+
+    sorter.OnHeaderClicked(table, kColDelist);
+    ASSERT_TRUE(sorter.Last());
+    EXPECT_EQ(sorter.Last()->column, kColDelist);
+    EXPECT_TRUE(sorter.Last()->ascending);
+    EXPECT_EQ(table.Column(kColNumber), (std::vector<std::string>{"2", "1"}));
+
+    sorter.OnHeaderClicked(table, kColTitle);
+    EXPECT_EQ(sorter.Last()->column, kColTitle);
+    EXPECT_FALSE(sorter.Last()->ascending);
 }
 
 TEST(SortItemTable, WritesByIdentityDuringSortsStayInTheirRows) {
