@@ -178,19 +178,11 @@ bool BatchRunner::WriteWorkbook(const std::string& name, const XlsxSheet& sheet,
 }
 
 std::vector<AnalysisRow> BatchRunner::AnalysisRows(int firstRow) const {
-    const std::vector<ItemRow> all = m_session->Table().Snapshot();
-    std::vector<AnalysisRow> rows;
-    for (size_t n = static_cast<size_t>(firstRow); n < all.size(); ++n) {
-        if (!HasItem(all[n]))
-            continue;
-        AnalysisRow& row = rows.emplace_back();
-        row.cells = all[n];
-        // Presses are numbered from 1 in run order; a later keyword's row wins
-        // when the once-only count meets one item twice.
-        const auto after =
-            std::upper_bound(m_pressFirstRows.begin(), m_pressFirstRows.end(), static_cast<int>(n));
-        row.press = static_cast<uint64_t>(after - m_pressFirstRows.begin());
-    }
+    // Each row carries the serial of the press that filled it, so the
+    // once-only count lets a later keyword's row win, as in the window.
+    std::vector<AnalysisRow> rows = AnalysisRowsOf(m_session->Table());
+    rows.erase(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), firstRow));
+    std::erase_if(rows, [](const AnalysisRow& row) { return !HasItem(row.cells); });
     return rows;
 }
 
@@ -229,9 +221,6 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
         if (!m_plan.merge)
             ClearTable(*m_session);
         firstRow = table.RowCount();
-        if (!m_plan.merge)
-            m_pressFirstRows.clear();
-        m_pressFirstRows.push_back(firstRow);
         Collect(m_session);
         if (m_recorder) {
             std::vector<RowId> rows;

@@ -76,8 +76,7 @@ class BatchRunner {
     KeywordProgress Measure(int firstRow) const;
     // The rows with an item from firstRow on, as they stand.
     std::vector<ItemRow> ItemRows(int firstRow) const;
-    // The rows with an item from firstRow on, each with the serial of the
-    // keyword's press that filled it.
+    // The rows with an item from firstRow on, each with its press serial.
     std::vector<AnalysisRow> AnalysisRows(int firstRow) const;
     // The item export and the analysis of the rows from firstRow on.
     bool WriteResults(int firstRow, const std::string& stem, KeywordOutcome& outcome);
@@ -95,7 +94,6 @@ class BatchRunner {
     std::unique_ptr<PressRecorder> m_recorder;
     std::atomic<bool> m_cancelled{false};
     std::vector<KeywordOutcome> m_outcomes;
-    std::vector<int> m_pressFirstRows;  // the first row of each keyword's press, in order
 };
 
 // Writes `bytes` as the file `path` in one step: into a temporary file beside
