@@ -117,6 +117,7 @@ TEST_F(CollectTest, EverySourceSortAndPageCountFillsItsBlock) {
 }
 
 TEST_F(CollectTest, ABlockedMarketplaceLeavesRowsEmptyAndStillFinishes) {
+    TestClock clock(TestClock::Mode::Automatic);  // the retry pauses pass at once
     sim.SetBlocked(true);
     Press("dress");
     ASSERT_TRUE(WaitForFlag("已结束", 60000));

@@ -226,6 +226,7 @@ TEST_F(BatchRunTest, NothingCollectedForAnyKeywordWritesNothing) {
     plan.keywords = {"连衣裙", "半身裙"};
     plan.pages = 1;
     sim.SetBlocked(true);
+    TestClock clock(TestClock::Mode::Automatic);  // the retry pauses pass at once
     EXPECT_EQ(Run(), batch::kExitNothingCollected);
     EXPECT_TRUE(std::filesystem::is_empty(plan.outDir));
     ASSERT_EQ(outcomes.size(), 2u);

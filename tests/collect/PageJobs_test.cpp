@@ -303,7 +303,8 @@ TEST_F(PageJobs, OverlappingPressesAnnounceOnceAndCountTheItemsOfEither) {
     Press();
     ASSERT_TRUE(s.window->WaitFor([&] { return s.Requests("/search").size() == 1; }));
     // The second press finds nothing, the first does: one announcement of
-    // completion for the work of both.
+    // completion for the work of both. Its retry pauses pass at once.
+    TestClock clock(TestClock::Mode::Automatic);
     s.sim.SetBlocked(true);
     Press();
     ASSERT_TRUE(s.WaitForCompletion());
