@@ -290,14 +290,20 @@ std::string ConcentrationText(const SlotAnalysis& analysis) {
 
 std::vector<int> BestSellers(const SlotCell& cell, const std::vector<AnalysisRow>& rows,
                              int limit) {
-    std::vector<int> order = cell.rows;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return std::trunc(TextToNumber(rows[a].cells[kColCount])) >
-               std::trunc(TextToNumber(rows[b].cells[kColCount]));
-    });
-    if (static_cast<int>(order.size()) > limit)
-        order.resize(static_cast<size_t>(std::max(limit, 0)));
-    return order;
+    // Each payment is read once; only the best few are ordered.
+    std::vector<std::pair<double, int>> ranked;
+    ranked.reserve(cell.rows.size());
+    for (int i : cell.rows)
+        ranked.emplace_back(std::trunc(TextToNumber(rows[i].cells[kColCount])), i);
+    const size_t keep = std::min(ranked.size(), static_cast<size_t>(std::max(limit, 0)));
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),
+                      ranked.end(), [](const auto& a, const auto& b) {
+                          return a.first != b.first ? a.first > b.first : a.second < b.second;
+                      });
+    std::vector<int> best;
+    for (size_t k = 0; k < keep; ++k)
+        best.push_back(ranked[k].second);
+    return best;
 }
 
 std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<AnalysisRow>& rows,
