@@ -48,8 +48,8 @@ std::string ItemKey(const CollectedItem& item) {
     return item.itemId.empty() ? "@" + item.address : item.itemId;
 }
 
-WeekGrid WeekGridOf(const std::vector<CollectedItem>& items) {
-    WeekGrid grid{};
+WeekSlots WeekSlotsOf(const std::vector<CollectedItem>& items) {
+    WeekSlots grid{};
     for (const CollectedItem& item : items) {
         const Slot slot = SlotOf(item.delistTime);
         if (slot.found)
@@ -80,8 +80,8 @@ CollectionComparison CompareCollections(const Collection& older, const Collectio
         if (!newerByKey.count(ItemKey(*item)))
             result.gone.push_back(*item);
     }
-    result.older = WeekGridOf(older.items);
-    result.newer = WeekGridOf(newer.items);
+    result.older = WeekSlotsOf(older.items);
+    result.newer = WeekSlotsOf(newer.items);
     for (int d = 0; d < 7; ++d) {
         for (int h = 0; h < 24; ++h)
             result.difference[d][h] = result.newer[d][h] - result.older[d][h];

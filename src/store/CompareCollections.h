@@ -16,15 +16,15 @@ struct MovedItem {
 };
 
 // [weekday: 0 = Monday .. 6 = Sunday][hour 0..23]
-using WeekGrid = std::array<std::array<double, 24>, 7>;
+using WeekSlots = std::array<std::array<double, 24>, 7>;
 
 struct CollectionComparison {
     std::vector<CollectedItem> added;  // in the newer collection only
     std::vector<CollectedItem> gone;   // in the older collection only
     std::vector<MovedItem> moved;      // in both, delisting at another moment of the week
-    WeekGrid older{};                  // summed payments per slot
-    WeekGrid newer{};
-    WeekGrid difference{};  // newer minus older
+    WeekSlots older{};                 // summed payments per slot
+    WeekSlots newer{};
+    WeekSlots difference{};  // newer minus older
 };
 
 // The same competitor in two collections: the same item id, or the same
@@ -32,7 +32,7 @@ struct CollectionComparison {
 std::string ItemKey(const CollectedItem& item);
 
 // The slot sums of the items with a found delisting time.
-WeekGrid WeekGridOf(const std::vector<CollectedItem>& items);
+WeekSlots WeekSlotsOf(const std::vector<CollectedItem>& items);
 
 // Lists keep the order of the collection they come from; an item listed twice
 // in one collection counts once, at its first place.

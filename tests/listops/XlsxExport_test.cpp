@@ -2,6 +2,8 @@
 // sheet's XML.
 #include "listops/XlsxExport.h"
 
+#include "listops/GridXlsx.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -148,6 +150,29 @@ TEST_F(XlsxExportTest, UnwritablePathGivesAReason) {
     const ExportResult result = WriteXlsx(ItemSheet({}), m_dir / "missing" / "items.xlsx");
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.errorText.empty());
+}
+
+TEST_F(XlsxExportTest, AnalysisReadsBackWithOneLinePerHourOfTheWeek) {
+    AnalysisRow row;
+    row.cells[kColCount] = "12";
+    row.cells[kColDelist] = Gbk("2026年12月7日10时30分");
+    const SlotAnalysis analysis = AnalyseSlots({row}, MakeDateTime(2026, 12, 7));
+    const fs::path file = m_dir / "grid.xlsx";
+    ASSERT_TRUE(ExportGridXlsx(analysis, file).ok);
+    const ReadBack back = ReadWorkbook(file, m_dir);
+    ASSERT_FALSE(back.cells.empty());
+    EXPECT_EQ(std::make_pair('s', std::string("日期")), back.cells.at("A1"));
+    EXPECT_EQ(std::make_pair('s', std::string("推荐")), back.cells.at("G1"));
+    // Column 1 (today) hour 10 is the eleventh line after the header.
+    EXPECT_EQ(std::make_pair('s', std::string("10-11")), back.cells.at("C12"));
+    EXPECT_EQ(std::make_pair('n', std::string("1")), back.cells.at("D12"));
+    EXPECT_EQ(std::make_pair('n', std::string("12")), back.cells.at("E12"));
+    EXPECT_EQ(std::make_pair('n', std::string("0")), back.cells.at("D13"));
+    EXPECT_EQ(0u, back.cells.count("E13"));
+    EXPECT_EQ('n', back.cells.at("F13").first);
+    EXPECT_TRUE(back.cells.count("A169"));
+    EXPECT_FALSE(back.cells.count("A170"));
+    EXPECT_EQ(" 1 frozen", back.pane);
 }
 
 TEST(XlsxPath, OnlyTheXlsxExtensionCounts) {
