@@ -417,7 +417,7 @@ void HistoryPage::ImportFile() {
         this, {U("导出的商品表（*.csv）"), QStringLiteral("*.csv"), QString()});
     if (!path)
         return;
-    const ImportResult result =
+    ImportResult result =
         ImportItemCsv(std::filesystem::path(QFile::encodeName(*path).toStdString()));
     if (!result.ok) {
         Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(*path, FromGbk(result.message)));
@@ -427,7 +427,7 @@ void HistoryPage::ImportFile() {
         Tell(U("文件中只有表头，没有商品行：%1").arg(*path));
         return;
     }
-    const int appended = AppendImportedRows(m_session->Table(), result.rows);
+    const int appended = AppendImportedRows(m_session->Table(), std::move(result.rows));
     emit rowsAdded(appended);
 }
 

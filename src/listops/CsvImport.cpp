@@ -1,8 +1,7 @@
 #include "listops/CsvImport.h"
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <system_error>
 
 #include "listops/CsvExport.h"
@@ -136,11 +135,18 @@ class Reader {
                     return false;
                 }
             } else {
-                const size_t end = m_text.find_first_of(",\r\n", m_pos);
-                const size_t stop = end == std::string_view::npos ? m_text.size() : end;
+                // One pass finds the field's end and any stray quote.
+                size_t stop = m_pos;
+                bool quote = false;
+                for (; stop < m_text.size(); ++stop) {
+                    const char c = m_text[stop];
+                    if (c == ',' || c == '\r' || c == '\n')
+                        break;
+                    quote = quote || c == '"';
+                }
                 field.assign(m_text.substr(m_pos, stop - m_pos));
                 m_pos = stop;
-                if (field.find('"') != std::string::npos) {
+                if (quote) {
                     error = Gbk("第") + IntegerToText(static_cast<int64_t>(fields.size()) + 1) +
                             Gbk("个字段中间有引号，却不是用引号括起来的");
                     return false;
@@ -268,27 +274,30 @@ ImportResult ParseItemCsv(std::string_view bytes) {
 }
 
 ImportResult ImportItemCsv(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
         const std::string reason = std::error_code(errno, std::generic_category()).message();
         return Fail(0, Gbk("无法读取文件：") + Utf8ToGbkText(reason));
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
+    std::string content;
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        content.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
         return Fail(0, Gbk("读取文件时出错。"));
-    return ParseItemCsv(content.str());
+    return ParseItemCsv(content);
 }
 
-int AppendImportedRows(ItemTable& table, const std::vector<ImportedRow>& rows) {
-    const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(rows.size()));
-    for (size_t i = 0; i < rows.size() && i < ids.size(); ++i) {
-        std::array<const std::string*, kItemColumnCount> cells{};
-        for (int c = 0; c < kItemColumnCount; ++c)
-            cells[c] = &rows[i].cells[c];
-        table.SetCellsById(ids[i], cells);
-    }
-    return static_cast<int>(ids.size());
+int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows) {
+    std::vector<ItemRow> cells;
+    cells.reserve(rows.size());
+    for (ImportedRow& row : rows)
+        cells.push_back(std::move(row.cells));
+    return static_cast<int>(table.AppendRows(std::move(cells)).size());
 }
 
 }  // namespace dp

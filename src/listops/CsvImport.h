@@ -32,6 +32,6 @@ ImportResult ImportItemCsv(const std::filesystem::path& path);
 
 // Appends the rows after every existing row, cells as the file gives them.
 // Returns the number of rows appended.
-int AppendImportedRows(ItemTable& table, const std::vector<ImportedRow>& rows);
+int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows);
 
 }  // namespace dp

@@ -40,6 +40,34 @@ std::vector<RowId> ItemTable::AppendEmptyRows(int count, const RowOrigin& origin
     return ids;
 }
 
+std::vector<RowId> ItemTable::AppendRows(std::vector<ItemRow> rows) {
+    std::vector<RowId> ids;
+    if (rows.empty())
+        return ids;
+    const int count = static_cast<int>(rows.size());
+    ItemTableListener* listener;
+    int first;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_listener;
+        first = static_cast<int>(m_rows.size());
+    }
+    if (listener)
+        listener->RowsAboutToBeAppended(first, count);
+    {
+        std::lock_guard lock(m_mutex);
+        ids.reserve(rows.size());
+        m_rows.reserve(m_rows.size() + rows.size());
+        for (ItemRow& row : rows) {
+            ids.push_back(m_nextId++);
+            m_rows.push_back(Entry{ids.back(), std::move(row)});
+        }
+    }
+    if (listener)
+        listener->RowsAppended();
+    return ids;
+}
+
 void ItemTable::DeleteAllRows() {
     ItemTableListener* listener;
     {

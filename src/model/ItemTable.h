@@ -82,6 +82,9 @@ class ItemTable {
     // identities in order.
     std::vector<RowId> AppendEmptyRows(int count, const RowOrigin& origin = {});
     void DeleteAllRows();
+    // Appends filled rows in one step (rows read back from a file or the
+    // history) and returns their identities in order.
+    std::vector<RowId> AppendRows(std::vector<ItemRow> rows);
 
     // Position-addressed cells (0-based); a row or column that does not exist
     // reads "" and is left alone on write. kColKeyword reads the origin's

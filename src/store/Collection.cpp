@@ -60,19 +60,12 @@ std::string SortName(int sort) {
 }
 
 int AppendCollection(ItemTable& table, const Collection& collection) {
-    const int count = static_cast<int>(collection.items.size());
-    if (count == 0)
-        return 0;
     const int64_t first = table.RowCount();
-    const std::vector<RowId> ids = table.AppendEmptyRows(count);
-    for (int i = 0; i < count && i < static_cast<int>(ids.size()); ++i) {
-        const ItemRow row = ItemRowOf(collection.items[i], first + i + 1);
-        std::array<const std::string*, kItemColumnCount> cells{};
-        for (int c = 0; c < kItemColumnCount; ++c)
-            cells[c] = &row[c];
-        table.SetCellsById(ids[i], cells);
-    }
-    return count;
+    std::vector<ItemRow> rows;
+    rows.reserve(collection.items.size());
+    for (const CollectedItem& item : collection.items)
+        rows.push_back(ItemRowOf(item, first + static_cast<int64_t>(rows.size()) + 1));
+    return static_cast<int>(table.AppendRows(std::move(rows)).size());
 }
 
 }  // namespace dp

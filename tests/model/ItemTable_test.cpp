@@ -22,6 +22,18 @@ class ItemTableTest : public testing::Test {
     std::vector<RowId> ids;
 };
 
+TEST_F(ItemTableTest, FilledRowsAppendAfterTheOthersWithIdentitiesOfTheirOwn) {
+    ItemRow row;
+    row[kColTitle] = "f0";
+    const std::vector<RowId> added = table.AppendRows({row, ItemRow{}});
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"t0", "t1", "t2", "f0", ""}));
+    EXPECT_EQ(table.PositionOf(added[0]), 3);
+    EXPECT_EQ(table.PositionOf(added[1]), 4);
+    EXPECT_NE(added[0], ids[2]);
+    EXPECT_TRUE(table.AppendRows({}).empty());
+}
+
 TEST_F(ItemTableTest, ReorderMovesWholeRowsWithTheirIdentities) {
     ASSERT_TRUE(table.Reorder({2, 0, 1}));
     EXPECT_EQ(Titles(), (std::vector<std::string>{"t2", "t0", "t1"}));
