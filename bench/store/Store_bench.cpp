@@ -84,7 +84,7 @@ void BM_OpenCollectionIntoTable(benchmark::State& state) {
     for (auto _ : state) {
         dp::ItemTable table;
         const std::optional<dp::Collection> c = scratch.store->Load(id);
-        if (!c || dp::AppendCollection(table, *c) != rows)
+        if (!c || dp::AppendCollection(table, *c, 1) != rows)
             state.SkipWithError("open failed");
         benchmark::DoNotOptimize(table.RowCount());
     }

@@ -295,7 +295,7 @@ void HistoryPage::OpenSelected() {
             Tell(FromGbk(result.message));
             break;
         }
-        appended += AppendCollection(m_session->Table(), *collection);
+        appended += AppendCollection(m_session->Table(), *collection, m_session->NextPressSerial());
     }
     if (appended > 0)
         emit rowsAdded(appended);
@@ -427,7 +427,8 @@ void HistoryPage::ImportFile() {
         Tell(U("文件中只有表头，没有商品行：%1").arg(*path));
         return;
     }
-    const int appended = AppendImportedRows(m_session->Table(), std::move(result.rows));
+    const int appended = AppendImportedRows(m_session->Table(), std::move(result.rows),
+                                            m_session->NextPressSerial());
     emit rowsAdded(appended);
 }
 

@@ -292,12 +292,19 @@ ImportResult ImportItemCsv(const std::filesystem::path& path) {
     return ParseItemCsv(content);
 }
 
-int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows) {
+int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows, uint64_t press) {
     std::vector<ItemRow> cells;
+    std::vector<RowOrigin> origins;
     cells.reserve(rows.size());
-    for (ImportedRow& row : rows)
+    origins.reserve(rows.size());
+    for (ImportedRow& row : rows) {
         cells.push_back(std::move(row.cells));
-    return static_cast<int>(table.AppendRows(std::move(cells)).size());
+        RowOrigin origin;
+        origin.keyword = std::move(row.keyword);
+        origin.press = press;
+        origins.push_back(std::move(origin));
+    }
+    return static_cast<int>(table.AppendRows(std::move(cells), origins).size());
 }
 
 }  // namespace dp

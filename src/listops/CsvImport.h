@@ -30,8 +30,9 @@ struct ImportResult {
 ImportResult ParseItemCsv(std::string_view bytes);
 ImportResult ImportItemCsv(const std::filesystem::path& path);
 
-// Appends the rows after every existing row, cells as the file gives them.
+// Appends the rows after every existing row, cells as the file gives them,
+// each with its keyword (source and order unknown) and the serial `press`.
 // Returns the number of rows appended.
-int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows);
+int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows, uint64_t press = 0);
 
 }  // namespace dp

@@ -40,7 +40,8 @@ std::vector<RowId> ItemTable::AppendEmptyRows(int count, const RowOrigin& origin
     return ids;
 }
 
-std::vector<RowId> ItemTable::AppendRows(std::vector<ItemRow> rows) {
+std::vector<RowId> ItemTable::AppendRows(std::vector<ItemRow> rows,
+                                         const std::vector<RowOrigin>& origins) {
     std::vector<RowId> ids;
     if (rows.empty())
         return ids;
@@ -58,9 +59,10 @@ std::vector<RowId> ItemTable::AppendRows(std::vector<ItemRow> rows) {
         std::lock_guard lock(m_mutex);
         ids.reserve(rows.size());
         m_rows.reserve(m_rows.size() + rows.size());
-        for (ItemRow& row : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
             ids.push_back(m_nextId++);
-            m_rows.push_back(Entry{ids.back(), std::move(row)});
+            m_rows.push_back(Entry{ids.back(), std::move(rows[i]),
+                                   i < origins.size() ? origins[i] : RowOrigin{}});
         }
     }
     if (listener)

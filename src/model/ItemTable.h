@@ -83,8 +83,10 @@ class ItemTable {
     std::vector<RowId> AppendEmptyRows(int count, const RowOrigin& origin = {});
     void DeleteAllRows();
     // Appends filled rows in one step (rows read back from a file or the
-    // history) and returns their identities in order.
-    std::vector<RowId> AppendRows(std::vector<ItemRow> rows);
+    // history) and returns their identities in order. Row i gets origins[i]
+    // when there is one.
+    std::vector<RowId> AppendRows(std::vector<ItemRow> rows,
+                                  const std::vector<RowOrigin>& origins = {});
 
     // Position-addressed cells (0-based); a row or column that does not exist
     // reads "" and is left alone on write. kColKeyword reads the origin's

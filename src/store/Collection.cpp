@@ -59,13 +59,19 @@ std::string SortName(int sort) {
     return sort == 2 ? sales : popularity;
 }
 
-int AppendCollection(ItemTable& table, const Collection& collection) {
+int AppendCollection(ItemTable& table, const Collection& collection, uint64_t press) {
     const int64_t first = table.RowCount();
     std::vector<ItemRow> rows;
     rows.reserve(collection.items.size());
     for (const CollectedItem& item : collection.items)
         rows.push_back(ItemRowOf(item, first + static_cast<int64_t>(rows.size()) + 1));
-    return static_cast<int>(table.AppendRows(std::move(rows)).size());
+    RowOrigin origin;
+    origin.keyword = collection.info.keyword;
+    origin.source = collection.info.source;
+    origin.sort = collection.info.sort;
+    origin.press = press;
+    const std::vector<RowOrigin> origins(rows.size(), origin);
+    return static_cast<int>(table.AppendRows(std::move(rows), origins).size());
 }
 
 }  // namespace dp

@@ -53,8 +53,9 @@ std::string SourceName(int source);
 std::string SortName(int sort);
 
 // Appends the collection's items to the table as an accumulation appends a
-// press: after every existing row, numbered on from the row count. Returns
-// the number of rows appended.
-int AppendCollection(ItemTable& table, const Collection& collection);
+// press: after every existing row, numbered on from the row count, with the
+// collection's keyword, source and order and the serial `press`. Returns the
+// number of rows appended.
+int AppendCollection(ItemTable& table, const Collection& collection, uint64_t press);
 
 }  // namespace dp

@@ -65,6 +65,16 @@ TEST(CsvImport, TenthColumnCarriesTheKeywordAndLfLinesAreRead) {
     EXPECT_EQ("u", result.rows[1].cells[kColTitle]);
 }
 
+TEST(CsvImport, TheKeywordColumnBecomesTheRowsOrigin) {
+    const std::string text = GbkToUtf8(CsvHeader()) + ",关键词\n1,1,t,1,2,s,,u,1,连衣裙\n";
+    ImportResult result = ParseItemCsv(text);
+    ASSERT_TRUE(result.ok);
+    ItemTable table;
+    EXPECT_EQ(1, AppendImportedRows(table, std::move(result.rows), 4));
+    EXPECT_EQ((RowOrigin{Gbk("连衣裙"), 0, 0, 4}), table.OriginAt(0));
+    EXPECT_EQ(Gbk("连衣裙"), table.Cell(0, kColKeyword));
+}
+
 TEST(CsvImport, HeaderAloneIsAnEmptyTable) {
     const ImportResult result = ParseItemCsv(CsvContent({}));
     ASSERT_TRUE(result.ok);

@@ -66,12 +66,17 @@ TEST(AppendCollection, AppendsAfterExistingRowsNumberedOn) {
     item.itemId = "9";
     item.delistTime = Gbk("错误时间！");
     c.items = {item, item};
+    c.info.keyword = Gbk("连衣裙");
+    c.info.source = 2;
+    c.info.sort = 2;
     c.items[1].page = 0;
-    EXPECT_EQ(2, AppendCollection(table, c));
+    EXPECT_EQ(2, AppendCollection(table, c, 7));
     ASSERT_EQ(7, table.RowCount());
     const ItemRow first = table.Row(5);
     EXPECT_EQ((ItemRow{"6", "2", "t", "", "", "", Gbk("错误时间！"), "", "9"}), first);
     EXPECT_EQ("7", table.Cell(6, kColNumber));
+    EXPECT_EQ((RowOrigin{Gbk("连衣裙"), 2, 2, 7}), table.OriginAt(6));
+    EXPECT_EQ(RowOrigin{}, table.OriginAt(0));
     EXPECT_EQ("", table.Cell(6, kColPage));
 }
 
