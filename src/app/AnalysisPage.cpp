@@ -23,6 +23,7 @@
 #include "app/SlotGridView.h"
 #include "app/UiFont.h"
 #include "listops/GridExport.h"
+#include "listops/GridXlsx.h"
 #include "text/Number.h"
 
 namespace dp::app {
@@ -126,7 +127,7 @@ AnalysisPage::AnalysisPage(std::shared_ptr<Session> session, std::shared_ptr<Dia
 
     m_fileDialog = new FileDialogSettings(this);
     m_fileDialog->setObjectName(U("通用对话框2"));
-    m_fileDialog->filter = U("EXCEL文件（*.csv）;;PNG图片（*.png）");
+    m_fileDialog->filter = U("EXCEL文件（*.csv）;;EXCEL工作簿（*.xlsx）;;PNG图片（*.png）");
     m_fileDialog->defaultSuffix = QStringLiteral("csv");
 
     connect(m_grid, &SlotGridView::cellOpened, this, &AnalysisPage::OpenCell);
@@ -262,8 +263,9 @@ void AnalysisPage::Export() {
         if (!file.open(QIODevice::WriteOnly) || !Picture().save(&file, "PNG"))
             error = file.errorString();
     } else {
-        const ExportResult result = ExportGridCsv(
-            m_analysis, std::filesystem::path(QFile::encodeName(*path).toStdString()));
+        const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+        const ExportResult result =
+            IsXlsxPath(file) ? ExportGridXlsx(m_analysis, file) : ExportGridCsv(m_analysis, file);
         if (!result.ok)
             error = FromGbk(result.errorText);
     }

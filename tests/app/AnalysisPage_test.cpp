@@ -320,5 +320,20 @@ TEST_F(AnalysisPageTest, ExportWritesTheGridAsCsvOrPng) {
     EXPECT_TRUE(dialogs->messages[1].text.startsWith(U("导出失败")));
 }
 
+TEST_F(AnalysisPageTest, ExportToANameEndingInXlsxWritesAWorkbook) {
+    OpenFinished();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString xlsx = dir.filePath(QStringLiteral("grid.xlsx"));
+    dialogs->SetNextFileName(xlsx);
+    Find<QPushButton>("按钮导出分析")->click();
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    EXPECT_TRUE(dialogs->saveRequests[0].filter.contains(QStringLiteral("*.xlsx")));
+    QFile file(xlsx);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(2), QByteArray("PK"));  // a zip archive, not the CSV text
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
 }  // namespace
 }  // namespace dp::tests
