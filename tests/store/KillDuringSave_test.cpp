@@ -56,8 +56,15 @@ TEST(KillDuringSave, EveryEarlierCollectionSurvives) {
             SaveUntilKilled(file, round * 1000, fds[1]);
         }
         ::close(fds[1]);
+        // The first save of the round is waited for, so every round adds to
+        // what must survive however slow the build; the kill then comes at a
+        // random moment of the saves that follow.
+        int first = 0;
+        ASSERT_EQ(static_cast<ssize_t>(sizeof first), ::read(fds[0], &first, sizeof first))
+            << "the child saved nothing in round " << round;
+        acked.insert(first);
         std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40'000)(random)));
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20'000)(random)));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(child, ::waitpid(child, &status, 0));
@@ -90,7 +97,7 @@ TEST(KillDuringSave, EveryEarlierCollectionSurvives) {
     }
     SQLite::Database raw(file.string());
     EXPECT_EQ("ok", raw.execAndGet("PRAGMA integrity_check").getString());
-    EXPECT_GT(acked.size(), 20u);
+    EXPECT_GE(acked.size(), 40u);
 }
 
 }  // namespace
