@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Screenshots.h"
 #include "SimWindowFixture.h"
 #include "app/HistoryPage.h"
 #include "app/QtText.h"
@@ -171,6 +172,9 @@ TEST_F(HistoryTest, CompareShowsTheTwoNewestOfAKeywordByDefault) {
     EXPECT_GT(down.blue(), down.red());
     EXPECT_EQ(app::DivergingColor(-50, 50), down);
     EXPECT_EQ(QColor(Qt::white), grid->item(0, 0)->background().color());
+    Find<QTabWidget>("高级选择夹1")->setCurrentIndex(3);
+    Find<QTabWidget>("比较结果")->setCurrentIndex(3);
+    EXPECT_TRUE(window->grab().save(ScreenshotPath("history-compare.png")));
 
     // Two of different keywords are refused with a message.
     auto* list = Find<QTableWidget>("历史列表");
