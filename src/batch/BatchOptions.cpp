@@ -274,7 +274,9 @@ std::string BatchHelpText() {
     text += HelpEntry("--merge",
                       "Also writes all keywords as one accumulation: DIR/merged-items.csv and "
                       "DIR/merged-grid.csv, each item counted once in the grid.");
-    text += HelpEntry("--xlsx", "Also writes the item tables as Excel workbooks (.xlsx).");
+    text += HelpEntry("--xlsx",
+                      "Also writes the item tables and the analyses as Excel workbooks "
+                      "(<keyword>-items.xlsx, <keyword>-grid.xlsx).");
     text += HelpEntry("--cookie-file F",
                       "The login cookie of the marketplace: the Cookie header text of a "
                       "logged-in browser, on one line.");

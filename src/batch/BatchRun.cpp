@@ -14,6 +14,7 @@
 #include "collect/CollectJobs.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
+#include "listops/GridXlsx.h"
 #include "lookup/LookupDispatch.h"
 #include "model/Session.h"
 #include "net/WebRequest.h"
@@ -199,7 +200,9 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
     // The grid as the analysis page builds it today, with its defaults: the
     // once-only count, three recommendations, the default buying activity.
     const SlotAnalysis analysis = AnalyseSlots(rows, DatePart(Now()));
-    return WriteFile(stem + "-grid.csv", GridCsvContent(analysis), outcome);
+    if (!WriteFile(stem + "-grid.csv", GridCsvContent(analysis), outcome))
+        return false;
+    return !m_plan.xlsx || WriteWorkbook(stem + "-grid.xlsx", GridSheet(analysis), outcome);
 }
 
 KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {

@@ -191,7 +191,8 @@ TEST_F(BatchRunTest, WorkbooksComeBesideTheTextFilesWhenAsked) {
     for (const char* stem : {"连衣裙", "半身裙", "merged"}) {
         SCOPED_TRACE(stem);
         // A workbook is a zip archive; its content is the export's own test.
-        EXPECT_TRUE(File(std::string(stem) + "-items.xlsx").starts_with("PK\x03\x04"));
+        for (const char* table : {"-items.xlsx", "-grid.xlsx"})
+            EXPECT_TRUE(File(stem + std::string(table)).starts_with("PK\x03\x04")) << table;
     }
     // Nothing half-written is left beside them.
     for (const auto& entry : std::filesystem::directory_iterator(plan.outDir))
