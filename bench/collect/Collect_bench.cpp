@@ -18,6 +18,7 @@
 
 #include "collect/CollectJob.h"
 #include "collect/CollectJobs.h"
+#include "collect/ItemPatterns.h"
 #include "collect/SearchPageCollector.h"
 #include "lookup/LookupDispatch.h"
 #include "net/WebRequest.h"

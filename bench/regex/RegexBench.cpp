@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "collect/ItemPatterns.h"
+#include "lookup/StampPattern.h"
 #include "regex/RegexObject.h"
 #include "sim/PageMarkup.h"
 #include "text/Cp936.h"
@@ -18,20 +20,6 @@ namespace {
 
 constexpr int kItems = 48;
 constexpr int kGroupOrder[] = {4, 2, 1, 5, 6, 3};  // as the page job reads them
-
-const std::string& PaymentsPattern() {
-    static const std::string pattern = dp::Gbk(
-        R"re(<div class="col end dealing" >(\d*)人付款[\S\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*? target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    return pattern;
-}
-
-const std::string& ReceiptsPattern() {
-    static const std::string pattern = dp::Gbk(
-        R"re(<div class="col end dealing" >(\d*)人收货[\S|\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*?target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    return pattern;
-}
-
-const std::string kStampPattern = R"re([\S|\s]*?&ends=(\d{13}))re";
 
 struct SearchPage {
     std::vector<dp::sim::SimItem> items;
@@ -78,7 +66,7 @@ bool SameAsItems(const dp::RegexObject& re, const SearchPage& p) {
 void BM_RegexObject_SearchPage(benchmark::State& state) {
     const bool receipts = state.range(1) != 0;
     const SearchPage& p = Page(static_cast<size_t>(state.range(0)), receipts);
-    const std::string& pattern = receipts ? ReceiptsPattern() : PaymentsPattern();
+    const std::string& pattern = receipts ? dp::ReceiptsPattern() : dp::PaymentsPattern();
     {
         dp::RegexObject check;
         check.Search(pattern, p.page);
@@ -115,7 +103,7 @@ void BM_RegexObject_Runaway(benchmark::State& state) {
     }
     for (auto _ : state) {
         dp::RegexObject re;
-        re.Search(PaymentsPattern(), page);
+        re.Search(dp::PaymentsPattern(), page);
         if (re.MatchCount() != 0) {
             state.SkipWithError("matched a broken page");
             return;
@@ -161,7 +149,7 @@ std::string StdRegexTrouble(const std::string& pattern, const std::string& page,
 void BM_StdRegex_SearchPage(benchmark::State& state) {
     const bool receipts = state.range(1) != 0;
     const SearchPage& p = Page(static_cast<size_t>(state.range(0)), receipts);
-    const std::string& pattern = receipts ? ReceiptsPattern() : PaymentsPattern();
+    const std::string& pattern = receipts ? dp::ReceiptsPattern() : dp::PaymentsPattern();
     if (const std::string trouble = StdRegexTrouble(pattern, p.page, kItems); !trouble.empty()) {
         state.SkipWithError(trouble.c_str());
         return;
@@ -183,7 +171,7 @@ void BM_RegexObject_Stamp(benchmark::State& state) {
     const std::string& page = ItemPage(withStamp);
     for (auto _ : state) {
         dp::RegexObject re;
-        re.Search(kStampPattern, page);
+        re.Search(dp::kStampPattern, page);
         const std::string stamp = re.SubMatchText(1, 1);
         if (stamp.empty() == withStamp) {
             state.SkipWithError("wrong stamp");
@@ -202,12 +190,12 @@ BENCHMARK(BM_RegexObject_Stamp)
 void BM_StdRegex_Stamp(benchmark::State& state) {
     const bool withStamp = state.range(0) != 0;
     const std::string& page = ItemPage(withStamp, static_cast<size_t>(state.range(1)));
-    const std::string trouble = StdRegexTrouble(kStampPattern, page, withStamp ? 1 : 0);
+    const std::string trouble = StdRegexTrouble(dp::kStampPattern, page, withStamp ? 1 : 0);
     if (!trouble.empty()) {
         state.SkipWithError(trouble.c_str());
         return;
     }
-    const std::regex re(kStampPattern, std::regex::ECMAScript | std::regex::icase);
+    const std::regex re(dp::kStampPattern, std::regex::ECMAScript | std::regex::icase);
     for (auto _ : state)
         benchmark::DoNotOptimize(StdRegexSearch(re, page));
 }

@@ -16,6 +16,7 @@
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
 #include "lookup/LookupDispatch.h"
+#include "model/LookupFailure.h"
 #include "model/Session.h"
 #include "net/WebRequest.h"
 #include "store/CollectionStore.h"
@@ -35,12 +36,6 @@ constexpr std::chrono::milliseconds kCloseWait{1500};
 
 bool HasItem(const ItemRow& row) {
     return !(row[kColItemId].empty() && row[kColAddress].empty());
-}
-
-bool IsFailure(const std::string& delist) {
-    static const std::string connectionError = Gbk("连接错误！");
-    static const std::string timeError = Gbk("错误时间！");
-    return delist == connectionError || delist == timeError;
 }
 
 std::string SystemReason(int error) {
@@ -139,7 +134,7 @@ KeywordProgress BatchRunner::Measure(int firstRow) const {
     KeywordProgress p;
     for (const ItemRow& row : ItemRows(firstRow)) {
         ++p.items;
-        if (IsFailure(row[kColDelist]))
+        if (IsLookupFailure(row[kColDelist]))
             ++p.failures;
         else if (!row[kColDelist].empty())
             ++p.delistTimes;

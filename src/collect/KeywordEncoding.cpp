@@ -1,8 +1,5 @@
 #include "collect/KeywordEncoding.h"
 
-#include "text/Cp936.h"
-#include "text/Text.h"
-
 namespace dp {
 
 std::string PercentEncode(const std::string& text) {
@@ -16,10 +13,6 @@ std::string PercentEncode(const std::string& text) {
         out.push_back(kHex[b & 0x0F]);
     }
     return out;
-}
-
-std::string Utf8ToGbk(const std::string& text) {
-    return Utf8ToGbkText(TextFromBytes(text));
 }
 
 }  // namespace dp

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 
+#include "collect/ItemPatterns.h"
 #include "collect/KeywordEncoding.h"
 #include "net/WebRequest.h"
 #include "regex/RegexObject.h"
@@ -74,14 +75,6 @@ std::string SearchAddress(const std::string& searchHost, const CollectJob& job,
     url += popularity ? "&apassall=1&bcoffset=1&s=" : "&apassall=1&s=";
     url += IntegerToText(static_cast<int64_t>(job.page - 1) * 44);
     return url;
-}
-
-const std::string& ItemPattern(int sort) {
-    static const std::string payments = Gbk(
-        R"re(<div class="col end dealing" >(\d*)人付款[\S\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*? target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    static const std::string receipts = Gbk(
-        R"re(<div class="col end dealing" >(\d*)人收货[\S|\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*?target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    return sort == 1 ? payments : receipts;
 }
 
 void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {

@@ -24,8 +24,6 @@ struct CollectPress {
 // The search address of a job on `searchHost` (scheme, host, optional port).
 std::string SearchAddress(const std::string& searchHost, const CollectJob& job,
                           const std::string& keyword);
-// The item pattern of a sort (GBK): payments for sort 1, receipts otherwise.
-const std::string& ItemPattern(int sort);
 
 // Pauses before the second and third fetch of a page that came back empty.
 inline constexpr int kPageRetryDelaysMs[] = {1000, 2000};

@@ -1,7 +1,8 @@
 #include "lookup/DelistLookup.h"
 
-#include "collect/KeywordEncoding.h"
+#include "lookup/StampPattern.h"
 #include "lookup/StampToDateText.h"
+#include "model/LookupFailure.h"
 #include "net/ReadUrl.h"
 #include "net/TextBetween.h"
 #include "net/WebRequest.h"
@@ -39,7 +40,7 @@ std::string AskService(const std::string& host, const char* path, const std::str
     options.method = 1;
     options.body = body;
     options.timeoutSeconds = kServiceTimeoutSeconds;
-    return Utf8ToGbk(TextFromBytes(WebRequest(host + path, options)));
+    return Utf8ToGbk(WebRequest(host + path, options));
 }
 
 }  // namespace
@@ -78,9 +79,6 @@ void DelistLookup(Session& session, RowId row) {
     static const std::string markerB =
         "<td width=\"150px\"  style=\" width:150px; overflow:hidden\" "
         "class=\"text_align_center\">";
-    static const std::string connectionError = Gbk("连接错误！");
-    static const std::string timeError = Gbk("错误时间！");
-    static const std::string stampPattern = R"([\S|\s]*?&ends=(\d{13}))";
 
     ItemTable& table = session.Table();
     const Endpoints& urls = session.Urls();
@@ -111,7 +109,7 @@ void DelistLookup(Session& session, RowId row) {
             if (session.Closing())
                 return;
             page = TextFromBytes(ReadUrl(itemUrl));
-            matcher.Search(stampPattern, page);
+            matcher.Search(kStampPattern, page);
             // No stamp means the page held none, not a date text that looks
             // like the stamp 0.
             stampFound = matcher.MatchCount() > 0;
@@ -121,9 +119,9 @@ void DelistLookup(Session& session, RowId row) {
         }
         if (found.empty()) {
             if (page.empty()) {
-                table.SetCellById(row, kColDelist, connectionError);
+                table.SetCellById(row, kColDelist, ConnectionErrorText());
             } else if (stampFound) {
-                table.SetCellById(row, kColDelist, timeError);
+                table.SetCellById(row, kColDelist, TimeErrorText());
             }
             // A page without a stamp leaves the cell as it was.
             return;

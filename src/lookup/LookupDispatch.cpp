@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "lookup/DelistLookup.h"
+#include "model/LookupFailure.h"
 #include "pool/WorkerPool.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -36,10 +36,8 @@ LookupState& StateOf(Session& session) {
 }
 
 bool Queues(const ItemRow& row) {
-    static const std::string connectionError = Gbk("连接错误！");
-    static const std::string timeError = Gbk("错误时间！");
     const std::string& t = row[kColDelist];
-    if (!(t.empty() || t == connectionError || t == timeError))
+    if (!(t.empty() || IsLookupFailure(t)))
         return false;
     // A row without an item (an unused reserved row) has nothing to look up.
     return !(row[kColAddress].empty() && row[kColItemId].empty());

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "text/Text.h"
+
 namespace dp {
 namespace {
 
@@ -210,6 +212,10 @@ std::string Utf8ToGbkText(std::string_view utf8) {
     for (size_t i = 0; i < utf8.size();)
         AppendGbk(out, NextUtf8(utf8, i));
     return out;
+}
+
+std::string Utf8ToGbk(std::string_view utf8) {
+    return Utf8ToGbkText(TextFromBytes(utf8));
 }
 
 }  // namespace dp

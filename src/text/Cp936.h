@@ -11,6 +11,9 @@ std::u16string GbkToUtf16(std::string_view gbk);
 std::string Utf16ToGbk(std::u16string_view utf16);
 std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbkText(std::string_view utf8);
+// Text that arrived from outside (a page, an answer): UTF-8 up to the first
+// zero byte, as GBK.
+std::string Utf8ToGbk(std::string_view utf8);
 
 // The system's own texts are written in the sources as UTF-8 literals and
 // turned into GBK here: Gbk("已结束").

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "collect/KeywordEncoding.h"
 #include "net/TextBetween.h"
 #include "net/WebRequest.h"
 #include "text/Cp936.h"

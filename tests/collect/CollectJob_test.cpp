@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collect/CollectJobs.h"
+#include "collect/ItemPatterns.h"
 #include "collect/SearchPageCollector.h"
 #include "text/Cp936.h"
 

@@ -28,16 +28,5 @@ TEST(PercentEncode, EveryByteIsEncoded) {
     }
 }
 
-TEST(Utf8ToGbk, Conversions) {
-    EXPECT_EQ(Utf8ToGbk("plain ASCII <p>1.0</p>"), "plain ASCII <p>1.0</p>");
-    EXPECT_EQ(Utf8ToGbk("版本：3.31"),
-              "\xB0\xE6\xB1\xBE\xA3\xBA"
-              "3.31");
-    EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab");  // cut at the first zero byte
-    EXPECT_EQ(Utf8ToGbk("a😀b"), "a?b");                    // GBK has no such character
-    EXPECT_EQ(Utf8ToGbk("a\xC3(b"), "a?(b");               // invalid UTF-8
-    EXPECT_EQ(Utf8ToGbk(""), "");
-}
-
 }  // namespace
 }  // namespace dp::tests

@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DP_FUZZ_CHECK(dp::Utf8ToGbkText(dp::GbkToUtf8(gbk)) == gbk);
     (void)dp::Utf16ToGbk(utf16);
     (void)dp::Utf8ToGbkText(bytes);
+    const std::string cut = dp::Utf8ToGbk(bytes);
+    DP_FUZZ_CHECK(cut.find('\0') == std::string::npos);
     std::u16string raw(size / 2, u'\0');
     for (size_t i = 0; i + 1 < size; i += 2)
         raw[i / 2] = static_cast<char16_t>(data[i] | data[i + 1] << 8);

@@ -11,6 +11,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decoded.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
     }
     DP_FUZZ_CHECK(decoded == text);
-    (void)dp::Utf8ToGbk(text);
     return 0;
 }

@@ -1,16 +1,12 @@
 #include "FuzzInput.h"
+#include "collect/ItemPatterns.h"
+#include "lookup/StampPattern.h"
 #include "regex/RegexObject.h"
-#include "text/Cp936.h"
 
 // The three patterns the system runs on pages it does not control.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string patterns[] = {
-        dp::Gbk(
-            R"pat(<div class="col end dealing" >(\d*)人付款[\S\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*? target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")pat"),
-        dp::Gbk(
-            R"pat(<div class="col end dealing" >(\d*)人收货[\S|\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*?target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")pat"),
-        dp::Gbk(R"pat([\S|\s]*?&ends=(\d{13}))pat"),
-    };
+    static const std::string patterns[] = {dp::PaymentsPattern(), dp::ReceiptsPattern(),
+                                           dp::kStampPattern};
     const std::string subject(reinterpret_cast<const char*>(data), size);
     for (const std::string& pattern : patterns) {
         dp::RegexObject regex;

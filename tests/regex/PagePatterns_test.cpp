@@ -4,29 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "collect/ItemPatterns.h"
+#include "lookup/StampPattern.h"
 #include "regex/PageFixture.h"
 #include "regex/RegexObject.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
 namespace {
-
-const std::string& PaymentsPattern() {
-    static const std::string pattern = Gbk(
-        R"re(<div class="col end dealing" >(\d*)人付款[\S\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*? target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    return pattern;
-}
-
-const std::string& ReceiptsPattern() {
-    static const std::string pattern = Gbk(
-        R"re(<div class="col end dealing" >(\d*)人收货[\S|\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*?target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    return pattern;
-}
-
-const std::string& StampPattern() {
-    static const std::string pattern = R"re([\S|\s]*?&ends=(\d{13}))re";
-    return pattern;
-}
 
 // Groups 1 to 6 of every match, back in UTF-8.
 std::vector<std::vector<std::string>> Groups(const RegexObject& re) {
@@ -145,7 +130,7 @@ TEST(PagePatterns, StampPatternFindsTheFirstStamp) {
     };
     for (const Case& c : cases) {
         RegexObject re;
-        ASSERT_TRUE(re.Search(StampPattern(), c.page)) << c.name;
+        ASSERT_TRUE(re.Search(kStampPattern, c.page)) << c.name;
         EXPECT_EQ(re.SubMatchText(1, 1), c.stamp) << c.name;
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/ItemTable.h"
+#include "model/LookupFailure.h"
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
 #include "text/Cp936.h"
@@ -32,9 +33,7 @@ inline std::string StampTimeText(int64_t unixSeconds) {
 // True when column 6 holds what some lookup of this item could have written:
 // nothing yet, its time from a service or from the item page, or a failure.
 inline bool DelistAgrees(const std::string& cell, const sim::SimItem& item) {
-    static const std::string connectionError = Gbk("连接错误！");
-    static const std::string timeError = Gbk("错误时间！");
-    return cell.empty() || cell == connectionError || cell == timeError ||
+    return cell.empty() || IsLookupFailure(cell) ||
            cell == ServiceTimeText(item.delistUnixSeconds) ||
            cell == StampTimeText(item.delistUnixSeconds);
 }

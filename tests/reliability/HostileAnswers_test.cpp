@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "collect/CollectJob.h"
+#include "collect/ItemPatterns.h"
 #include "collect/SearchPageCollector.h"
 #include "lookup/DelistLookup.h"
+#include "lookup/StampPattern.h"
 #include "net/NetTestSupport.h"
 #include "net/NetTesting.h"
 #include "net/ReadUrl.h"
@@ -204,10 +206,9 @@ std::vector<BombCase> BombCases() {
 }
 
 TEST(HostileAnswers, RegexBombSubjectsEndAsNoMatch) {
-    const std::string stampPattern = R"([\S|\s]*?&ends=(\d{13}))";
     for (const BombCase& c : BombCases()) {
         SCOPED_TRACE(c.name);
-        const std::string& pattern = c.sort == 0 ? stampPattern : ItemPattern(c.sort);
+        const std::string& pattern = c.sort == 0 ? std::string(kStampPattern) : ItemPattern(c.sort);
         Figures f;
         RegexObject regex;
         ASSERT_TRUE(regex.Search(pattern, c.subject));

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <regex>
 
-#include "ItemPatterns.h"
+#include "MatchAll.h"
+#include "collect/ItemPatterns.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -16,7 +17,7 @@ const std::string kBase = "http://127.0.0.1:18080";
 
 void ExpectPatternGivesGroundTruth(const std::vector<sim::SimItem>& items, bool receipts,
                                    const std::string& page) {
-    const auto matches = MatchAll(ItemPattern(receipts), page);
+    const auto matches = MatchAll(ItemPattern(receipts ? 2 : 1), page);
     ASSERT_EQ(matches.size(), items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE("item " + std::to_string(i));
@@ -41,7 +42,7 @@ TEST(PageMarkupTest, BothPatternsExtractExactlyTheItemsOfTheirPage) {
                 const auto page = sim::RenderSearchPage(items, receipts, 300 * 1024, 7);
                 ExpectPatternGivesGroundTruth(items, receipts, page);
                 // The other sort's pattern finds nothing on this page.
-                EXPECT_TRUE(MatchAll(ItemPattern(!receipts), page).empty());
+                EXPECT_TRUE(MatchAll(ItemPattern(receipts ? 1 : 2), page).empty());
             }
         }
     }

@@ -9,8 +9,9 @@
 #include <sstream>
 #include <thread>
 
-#include "ItemPatterns.h"
+#include "MatchAll.h"
 #include "RawClient.h"
+#include "collect/ItemPatterns.h"
 #include "sim/PageMarkup.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -75,7 +76,7 @@ TEST_F(SimMarketplaceTest, FourQueryFormsAndThreeOffsetsGiveTheGroundTruth) {
             const auto truth = m_sim.SearchItems(keyword, form.source, form.sort, offset);
             const size_t expected = form.source == 1 && form.sort == 1 && offset == 0 ? 48 : 44;
             ASSERT_EQ(truth.size(), expected);
-            const auto matches = MatchAll(ItemPattern(form.sort == 2), reply.body);
+            const auto matches = MatchAll(ItemPattern(form.sort), reply.body);
             ASSERT_EQ(matches.size(), expected);
             for (size_t i = 0; i < expected; ++i) {
                 EXPECT_EQ(matches[i][1], truth[i].count);

@@ -1,19 +1,9 @@
-#include "ItemPatterns.h"
+#include "MatchAll.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include "text/Cp936.h"
-
 namespace dp::tests {
-
-const std::string& ItemPattern(bool receipts) {
-    static const std::string payments = Gbk(
-        R"re(<div class="col end dealing" >(\d*)人付款[\S\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*? target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    static const std::string receiptsPattern = Gbk(
-        R"re(<div class="col end dealing" >(\d*)人收货[\S|\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*?target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    return receipts ? receiptsPattern : payments;
-}
 
 std::vector<Groups> MatchAll(const std::string& pattern, const std::string& subject) {
     std::vector<Groups> out;

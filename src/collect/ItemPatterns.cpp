@@ -1,0 +1,23 @@
+#include "collect/ItemPatterns.h"
+
+#include "text/Cp936.h"
+
+namespace dp {
+
+const std::string& PaymentsPattern() {
+    static const std::string pattern = Gbk(
+        R"re(<div class="col end dealing" >(\d*)人付款[\S\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*? target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
+    return pattern;
+}
+
+const std::string& ReceiptsPattern() {
+    static const std::string pattern = Gbk(
+        R"re(<div class="col end dealing" >(\d*)人收货[\S|\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*?target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
+    return pattern;
+}
+
+const std::string& ItemPattern(int sort) {
+    return sort == 1 ? PaymentsPattern() : ReceiptsPattern();
+}
+
+}  // namespace dp

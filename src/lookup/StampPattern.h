@@ -1,0 +1,10 @@
+#pragma once
+// The pattern that finds the delisting stamp (13 digits of milliseconds after
+// "&ends=") on an item page; the lookup, the tests, the fuzz target and the
+// benchmarks all use this one.
+
+namespace dp {
+
+inline constexpr char kStampPattern[] = R"([\S|\s]*?&ends=(\d{13}))";
+
+}  // namespace dp

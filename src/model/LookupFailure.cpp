@@ -1,0 +1,21 @@
+#include "model/LookupFailure.h"
+
+#include "text/Cp936.h"
+
+namespace dp {
+
+const std::string& ConnectionErrorText() {
+    static const std::string text = Gbk("连接错误！");
+    return text;
+}
+
+const std::string& TimeErrorText() {
+    static const std::string text = Gbk("错误时间！");
+    return text;
+}
+
+bool IsLookupFailure(const std::string& delistCell) {
+    return delistCell == ConnectionErrorText() || delistCell == TimeErrorText();
+}
+
+}  // namespace dp
