@@ -12,7 +12,7 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDP_BUILD_FUZZ=ON -DDP_BUILD_APP=OFF -DDP_BUILD_BENCH=OFF -DDP_WERROR=ON >/dev/null
 # Only the fuzz targets and the libraries they link.
-targets=$(sed -n 's/^  \(fuzz_[a-z0-9_]*\) dp_[a-z]*$/\1/p' tests/fuzz/CMakeLists.txt)
+targets=$(sed -n 's/^  \(fuzz_[a-z0-9_]*\) dp_[a-z_+]*$/\1/p' tests/fuzz/CMakeLists.txt)
 build=()
 for t in $targets; do
     [ -f "tests/fuzz/$t.cpp" ] && build+=(--target "$t")

@@ -18,6 +18,7 @@
 #include "app/UiFont.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
+#include "text/Version.h"
 
 namespace dp::app {
 
@@ -130,6 +131,7 @@ int RunApp(int argc, char** argv) {
     const CommandLine options = ParseCommandLine(arguments);
     switch (options.outcome) {
         case CommandLine::Outcome::ShowHelp:
+        case CommandLine::Outcome::ShowVersion:
             PrintLine(stdout, options.message);
             return kExitOk;
         case CommandLine::Outcome::Error:
@@ -161,7 +163,7 @@ int RunApp(int argc, char** argv) {
     QApplication app(argc, argv);
     ReleaseStartupMessages();
     QApplication::setApplicationName(QStringLiteral("delist-planner"));
-    QApplication::setApplicationVersion(QStringLiteral("3.31"));
+    QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
     QApplication::setFont(UiFont(12));
     // Qt's own dialogs and buttons (the save dialog, OK and Cancel) in Chinese,
     // like every text of the window.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "net/HostUrl.h"
+#include "text/Version.h"
 
 namespace dp::app {
 
@@ -17,8 +18,8 @@ std::optional<QString> NormalizeHostUrl(const QString& text) {
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QString::fromUtf8("淘宝宝贝上下架时间优化分析 V3.31\n"
-                          "Finds the hours of the week in which competing items delist.\n"
+        QString::fromUtf8("淘宝宝贝上下架时间优化分析 V") + QString::fromUtf8(kVersion) +
+        QString::fromUtf8("\nFinds the hours of the week in which competing items delist.\n"
                           "Batch runs without a window: delist-planner batch --help"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
@@ -34,7 +35,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         QStringLiteral("Folder of the collection history (default $XDG_DATA_HOME/delist-planner, "
                        "else ~/.local/share/delist-planner)."),
         QStringLiteral("DIR"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version and exits."));
     parser.addOption(help);
+    parser.addOption(version);
     parser.addOption(dataDir);
     for (const QCommandLineOption& host : hosts)
         parser.addOption(host);
@@ -52,6 +56,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         // Without an application object the parser cannot know the program's name.
         result.message = parser.helpText().replace(QStringLiteral("<executable_name>"),
                                                    QStringLiteral("delist-planner"));
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.outcome = CommandLine::Outcome::ShowVersion;
+        result.message = QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion);
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

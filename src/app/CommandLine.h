@@ -13,9 +13,9 @@ namespace dp::app {
 // The endpoints, which of them were named, and --demo come from the host
 // options that the batch command shares.
 struct CommandLine : batch::HostChoice {
-    enum class Outcome { Run, ShowHelp, Error };
+    enum class Outcome { Run, ShowHelp, ShowVersion, Error };
     Outcome outcome = Outcome::Run;
-    QString message;  // the help text, or the error for stderr
+    QString message;  // the help or version text, or the error for stderr
     // Folder of the collection history; empty: the default data folder.
     QString dataDir;
 };

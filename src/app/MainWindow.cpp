@@ -37,6 +37,7 @@
 #include "listops/XlsxExport.h"
 #include "lookup/LookupDispatch.h"
 #include "net/WebRequest.h"
+#include "text/Version.h"
 #include "update/UpdateCheck.h"
 
 namespace dp::app {
@@ -56,7 +57,7 @@ struct StatusPart {
 };
 constexpr std::array<StatusPart, MainWindow::kStatusParts> kStatusPartsData{{
     {65, "当前版本："},
-    {80, "3.31"},
+    {80, kVersion},
     {65, "最新版本："},
     {110, ""},
     {450, "小提示：多次查询后若数据采集为空，说明淘宝屏蔽你的IP了，换个IP试下。"},
@@ -183,7 +184,7 @@ MainWindow::~MainWindow() {
 }
 
 QString MainWindow::Caption() {
-    return U("淘宝宝贝上下架时间优化分析 V3.31 —— 店铺助手工作室 出品");
+    return U("淘宝宝贝上下架时间优化分析 V") + U(kVersion) + U(" —— 店铺助手工作室 出品");
 }
 
 QString MainWindow::HelpText() {

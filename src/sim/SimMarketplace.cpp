@@ -12,6 +12,7 @@
 #include "sim/PageMarkup.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
+#include "text/Version.h"
 
 // The marketplace's routes and pages on the small server of SimServer.h; the
 // fault knobs act on the connection through it.
@@ -156,7 +157,9 @@ struct SimMarketplace::Impl {
 
     SimServer server{[this](SimConnection& c) { Serve(c); }};
 
-    Impl() { versionPage = "<html><body><p>版本：3.31</p></body></html>\n"; }
+    Impl() {
+        versionPage = std::string("<html><body><p>版本：") + kVersion + "</p></body></html>\n";
+    }
 
     std::string BaseUrl() const { return server.BaseUrl(); }
 

@@ -50,7 +50,8 @@ class SimMarketplace {
     void SetLatencyMs(Endpoint endpoint, int ms);
     void SetBlocked(bool blocked);  // search pages come back empty
     void ClearFaults();
-    // The whole UTF-8 body of /40.html; by default it holds "<p>版本：3.31</p>".
+    // The whole UTF-8 body of /40.html; by default it holds "<p>版本：" and the
+    // program's own version.
     void SetVersionPage(const std::string& utf8Body);
 
     // An extra route for tests of the HTTP client (any method, exact path).

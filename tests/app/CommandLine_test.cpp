@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 
 #include "app/CommandLine.h"
+#include "text/Version.h"
 
 namespace dp::tests {
 namespace {
@@ -99,9 +100,12 @@ TEST(CommandLineTest, MistakesAreUsageErrorsWithAClearMessage) {
     const app::CommandLine help = app::ParseCommandLine(Args({"--help"}));
     EXPECT_EQ(help.outcome, app::CommandLine::Outcome::ShowHelp);
     for (const char* option : {"--search-host", "--service-a-host", "--service-b-host",
-                               "--version-host", "--demo", "--help"}) {
+                               "--version-host", "--demo", "--help", "--version"}) {
         EXPECT_TRUE(help.message.contains(QString::fromUtf8(option))) << option;
     }
+    const app::CommandLine version = app::ParseCommandLine(Args({"--version"}));
+    EXPECT_EQ(version.outcome, app::CommandLine::Outcome::ShowVersion);
+    EXPECT_EQ(version.message, QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion));
 }
 
 struct RunResult {
@@ -134,9 +138,15 @@ RunResult RunProgram(const QStringList& args, const QProcessEnvironment& env, in
     return result;
 }
 
-QProcessEnvironment OffscreenEnvironment() {
+// The environment of a seller's session without a graphical display; with
+// `display`, a display that cannot be opened.
+QProcessEnvironment WithoutADisplay(const char* display = nullptr) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (display)
+        env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display));
     return env;
 }
 
@@ -148,39 +158,46 @@ TEST(ProgramTest, UsageErrorsExitWithCodeTwo) {
     };
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        const RunResult r = RunProgram(args, OffscreenEnvironment(), 20000);
+        const RunResult r = RunProgram(args, WithoutADisplay(), 20000);
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("delist-planner: "))) << r.err.toStdString();
     }
-    const RunResult help = RunProgram({QStringLiteral("--help")}, OffscreenEnvironment(), 20000);
-    ASSERT_TRUE(help.finished);
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("--demo")));
 }
 
-TEST(ProgramTest, WithoutADisplayItSaysSoInOneLine) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    const RunResult r = RunProgram({}, env, 20000);
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("display"))) << r.err.toStdString();
+TEST(ProgramTest, HelpAndVersionNeedNoDisplay) {
+    const struct {
+        const char* option;
+        QString shows;
+    } cases[] = {
+        {"--help", QStringLiteral("--demo")},
+        {"--version", QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion) + u'\n'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const RunResult r = RunProgram({QString::fromUtf8(c.option)}, WithoutADisplay(), 20000);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(r.out.contains(c.shows)) << r.out.toStdString();
+    }
 }
 
-TEST(ProgramTest, ADisplayThatCannotBeOpenedIsReportedInOneLine) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    const RunResult r = RunProgram({}, env, 20000);
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral(":987"))) << r.err.toStdString();
+TEST(ProgramTest, WithoutAUsableDisplayItSaysSoInOneLine) {
+    const struct {
+        const char* display;
+        const char* mentions;
+    } cases[] = {
+        {nullptr, "display"},
+        {":987", ":987"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mentions);
+        const RunResult r = RunProgram({}, WithoutADisplay(c.display), 20000);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.mentions))) << r.err.toStdString();
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "text/Version.h"
 
 namespace dp::tests {
 namespace {
@@ -74,7 +75,7 @@ using MainWindowTest = WindowFixture;
 TEST_F(MainWindowTest, EveryControlHasItsKindParentPlaceAndText) {
     MakeWindow();
     EXPECT_EQ(window->size(), QSize(867, 503));
-    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("V3.31")));
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("V") + QString::fromUtf8(kVersion)));
     for (const ControlCase& c : kControls) {
         SCOPED_TRACE(c.name);
         QWidget* w = Find<QWidget>(c.name);
@@ -194,7 +195,7 @@ TEST_F(MainWindowTest, StatusBarShowsItsFivePartsUntilTheUpdateCheckWrites) {
         int width;
         const char* text;
     } parts[] = {{65, "当前版本："},
-                 {80, "3.31"},
+                 {80, kVersion},
                  {65, "最新版本："},
                  {110, ""},
                  {450, "小提示：多次查询后若数据采集为空，说明淘宝屏蔽你的IP了，换个IP试下。"}};

@@ -11,6 +11,7 @@
 #include "WindowFixture.h"
 #include "model/Session.h"
 #include "text/Cp936.h"
+#include "text/Version.h"
 
 namespace dp::tests {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(QtWindowPortTest, WorkersReadAndWriteControlsThroughTheUiThread) {
         return 0;
     });
     EXPECT_EQ(window->StatusText(3), U("已是最新版"));
-    EXPECT_EQ(OnWorker([&] { return port.StatusText(kStatusRunningVersion); }), "3.31");
+    EXPECT_EQ(OnWorker([&] { return port.StatusText(kStatusRunningVersion); }), kVersion);
 }
 
 TEST_F(QtWindowPortTest, AWorkersMessageWaitsForItsAnswerWithoutBlockingTheWindow) {

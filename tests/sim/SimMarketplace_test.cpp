@@ -15,6 +15,7 @@
 #include "sim/PageMarkup.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
+#include "text/Version.h"
 
 namespace dp::tests {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(SimMarketplaceTest, VersionPageIsSettable) {
     httplib::Client client("127.0.0.1", m_sim.Port());
     auto result = client.Get("/40.html");
     ASSERT_TRUE(result);
-    EXPECT_NE(result->body.find("<p>版本：3.31</p>"), std::string::npos);
+    EXPECT_NE(result->body.find(std::string("<p>版本：") + kVersion + "</p>"), std::string::npos);
     m_sim.SetVersionPage("<p>版本：3.5</p>");
     result = client.Get("/40.html");
     ASSERT_TRUE(result);

@@ -14,6 +14,10 @@
 namespace dp::tests {
 namespace {
 
+// The running version of these cases; the check compares against whatever
+// the window shows.
+constexpr char kRunningVersion[] = "2.5";
+
 using namespace std::chrono_literals;
 
 struct Case {
@@ -34,14 +38,14 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
         {"newer, Cancel", "<p>版本：3.5</p>", true, kMessageResultCancel, "3.5", true, false},
         {"newer with words", "<p>版本：3.4 正式版</p>", true, kMessageResultOk, "3.4 正式版", true,
          true},
-        {"equal", "<p>版本：3.31</p>", true, kMessageResultOk, "已是最新版", false, false},
-        {"older", "<p>版本：3.1</p>", true, kMessageResultOk, "已是最新版", false, false},
-        {"newer by less than 1e-7", "<p>版本：3.31000005</p>", true, kMessageResultOk, "已是最新版",
+        {"equal", "<p>版本：2.5</p>", true, kMessageResultOk, "已是最新版", false, false},
+        {"older", "<p>版本：2.1</p>", true, kMessageResultOk, "已是最新版", false, false},
+        {"newer by less than 1e-7", "<p>版本：2.50000005</p>", true, kMessageResultOk, "已是最新版",
          false, false},
         {"empty paragraph", "<p>版本：</p>", true, kMessageResultOk, "已是最新版", false, false},
         {"no markers", "<html><body>maintenance</body></html>", true, kMessageResultOk,
          "已是最新版", false, false},
-        {"first of several counts", "<p>版本：3.0</p><p>版本：9.9</p>", true, kMessageResultOk,
+        {"first of several counts", "<p>版本：2.0</p><p>版本：9.9</p>", true, kMessageResultOk,
          "已是最新版", false, false},
         {"first of several counts, newer", "<p>版本：3.6</p><p>版本：1.0</p>", true,
          kMessageResultOk, "3.6", true, true},
@@ -61,7 +65,7 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
         } else {
             market->SetFault(sim::Endpoint::Version, sim::Fault::Refuse);
         }
-        auto window = std::make_shared<RecordingWindow>("3.31", c.answer);
+        auto window = std::make_shared<RecordingWindow>(kRunningVersion, c.answer);
         Endpoints urls;
         if (c.hasHost)
             urls.versionHost = market->BaseUrl();
@@ -127,7 +131,7 @@ TEST(UpdateCheck, ClosingDuringTheWaitEndsTheCheckWithoutTouchingTheWindow) {
     sim::SimMarketplace market;
     ASSERT_TRUE(market.Start());
     market.SetVersionPage("<p>版本：9.0</p>");
-    auto window = std::make_shared<RecordingWindow>("3.31", kMessageResultOk);
+    auto window = std::make_shared<RecordingWindow>(kRunningVersion, kMessageResultOk);
     Endpoints urls;
     urls.versionHost = market.BaseUrl();
     auto session = std::make_shared<Session>(window, urls);
