@@ -1,5 +1,6 @@
 #include "lookup/StampToDateText.h"
 
+#include <chrono>
 #include <cmath>
 #include <string_view>
 
@@ -84,23 +85,23 @@ std::string StampToDateText(const std::string& stamp) {
     int64_t milliseconds = 0;
     if (!ParseStamp(stamp, milliseconds))
         return {};
+    namespace chr = std::chrono;
     // Whole seconds toward the past, so that -1 ms is 07:59:59 of 1970-1-1.
-    const int64_t seconds =
-        milliseconds >= 0 ? milliseconds / 1000 : -((-milliseconds + 999) / 1000);
-    const int64_t local = seconds + kMarketUtcOffsetSeconds;
-    const int64_t days = local >= 0 ? local / 86400 : -((-local + 86399) / 86400);
-    const auto secondOfDay = static_cast<int>(local - days * 86400);
-
-    // Civil date of a day count from 1970-01-01 (proleptic Gregorian calendar).
-    const int64_t z = days + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const chr::sys_seconds local =
+        chr::sys_seconds{chr::floor<chr::seconds>(chr::milliseconds{milliseconds})} +
+        chr::seconds{kMarketUtcOffsetSeconds};
+    const chr::sys_days localDay = chr::floor<chr::days>(local);
+    const int secondOfDay = static_cast<int>((local - localDay).count());
+    // chrono's year holds only +-32767, and a stamp reaches 275760: the date
+    // is taken inside the first 400-year cycle after 1970 (the calendar repeats
+    // every 146097 days) and the whole cycles are added back to its year.
+    constexpr int64_t kCycleDays = 146097;
+    const int64_t days = localDay.time_since_epoch().count();
+    const int64_t cycles = days >= 0 ? days / kCycleDays : -((-days + kCycleDays - 1) / kCycleDays);
+    const chr::year_month_day date{chr::sys_days{chr::days{days - cycles * kCycleDays}}};
+    const int64_t year = static_cast<int>(date.year()) + cycles * 400;
+    const unsigned month = static_cast<unsigned>(date.month());
+    const unsigned day = static_cast<unsigned>(date.day());
     // Years before 1 would be written with an era suffix; no item delists then.
     if (year < 1)
         return {};

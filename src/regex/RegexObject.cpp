@@ -85,17 +85,6 @@ size_t Utf8Length(unsigned char lead) {
     return 4;
 }
 
-// Byte length of the GBK character at text[i], by the rule the code page
-// conversion decodes with: a lead byte and a trail byte form one character,
-// any other byte stands alone.
-size_t GbkLength(std::string_view text, size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x81 || lead == 0xFF || i + 1 == text.size())
-        return 1;
-    const auto trail = static_cast<unsigned char>(text[i + 1]);
-    return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
-}
-
 size_t DefaultGbkLength(unsigned char utf8Lead) {
     return utf8Lead < 0x80 ? 1 : 2;
 }
@@ -118,13 +107,13 @@ std::string SubjectToUtf8(std::string_view gbk, std::vector<std::pair<size_t, si
         // Whole characters up to the next ASCII one (a trail byte may be ASCII).
         size_t other = ascii;
         while (other < gbk.size() && static_cast<unsigned char>(gbk[other]) >= 0x80) {
-            other += GbkLength(gbk, other);
+            other += GbkCharLength(gbk, other);
         }
         if (other > ascii) {
             const std::string converted = GbkToUtf8(gbk.substr(ascii, other - ascii));
             // One UTF-8 character for each GBK character: walk both.
             for (size_t g = ascii, u = 0; g < other && u < converted.size();) {
-                const size_t gbkLength = GbkLength(gbk, g);
+                const size_t gbkLength = GbkCharLength(gbk, g);
                 const auto lead = static_cast<unsigned char>(converted[u]);
                 if (gbkLength != DefaultGbkLength(lead)) {
                     oddWidths.emplace_back(out.size() + u, gbkLength);

@@ -66,13 +66,6 @@ const Cp936Tables& Tables() {
     return *tables;
 }
 
-bool IsLeadByte(unsigned char b) {
-    return b >= 0x81 && b <= 0xFE;
-}
-bool IsTrailByte(unsigned char b) {
-    return b >= 0x40 && b <= 0xFE && b != 0x7F;
-}
-
 // Calls emit(char32_t) for each character of a GBK text; invalid or unmapped
 // sequences give '?'.
 template <typename Emit>
@@ -84,8 +77,7 @@ void DecodeGbk(std::string_view gbk, Emit emit) {
         if (b < 0x80) {
             emit(b);
             ++i;
-        } else if (IsLeadByte(b) && i + 1 < n &&
-                   IsTrailByte(static_cast<unsigned char>(gbk[i + 1]))) {
+        } else if (GbkCharLength(gbk, i) == 2) {
             const char16_t u = t.pair[b << 8 | static_cast<unsigned char>(gbk[i + 1])];
             emit(u != 0 ? char32_t{u} : char32_t{'?'});
             i += 2;

@@ -1,6 +1,7 @@
 #include "text/DateTime.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -9,34 +10,19 @@
 namespace dp {
 namespace {
 
+namespace chr = std::chrono;
+
 constexpr int64_t kSecondsPerDay = 86400;
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
+constexpr int64_t DaysFromCivil(int year, int month, int day) {
+    const chr::year_month_day date{chr::year{year}, chr::month{static_cast<unsigned>(month)},
+                                   chr::day{static_cast<unsigned>(day)}};
+    return chr::sys_days{date}.time_since_epoch().count();
 }
 
-struct CivilDate {
-    int64_t year;
-    int month;
-    int day;
-};
-
-constexpr CivilDate CivilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return CivilDate{yoe + era * 400 + (m <= 2), m, d};
+constexpr chr::year_month_day CivilFromDays(int64_t days) {
+    return chr::year_month_day{chr::sys_days{chr::days{days}}};
 }
 
 constexpr int64_t kOriginDays = DaysFromCivil(100, 1, 1);
@@ -45,16 +31,14 @@ constexpr int64_t kLatestSerial =
     (DaysFromCivil(9999, 12, 31) - kOriginDays) * kSecondsPerDay + kSecondsPerDay - 1;
 constexpr int64_t kUnixEpochSerial = -kOriginDays * kSecondsPerDay;
 
-constexpr bool IsLeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
 bool IsRealDate(int year, int month, int day) {
-    static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1)
+    if (month < 1 || month > 12 || day < 1 || day > 31)
         return false;
-    const int last = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-    return day <= last;
+    // chrono's year holds only +-32767; leap years repeat every 400 years.
+    const chr::year sameLeapYear{year % 400 + 2000};
+    return chr::year_month_day{sameLeapYear, chr::month{static_cast<unsigned>(month)},
+                               chr::day{static_cast<unsigned>(day)}}
+        .ok();
 }
 
 bool IsRealTime(int hour, int minute, int second) {
@@ -117,10 +101,14 @@ int64_t ToSerialSeconds(const DateTime& t) {
 
 DateTime FromSerialSeconds(int64_t seconds) {
     seconds = std::clamp<int64_t>(seconds, 0, kLatestSerial);
-    const CivilDate date = CivilFromDays(seconds / kSecondsPerDay + kOriginDays);
+    const chr::year_month_day date = CivilFromDays(seconds / kSecondsPerDay + kOriginDays);
     const auto rest = static_cast<int>(seconds % kSecondsPerDay);
-    return DateTime{
-        static_cast<int>(date.year), date.month, date.day, rest / 3600, rest / 60 % 60, rest % 60};
+    return DateTime{static_cast<int>(date.year()),
+                    static_cast<int>(static_cast<unsigned>(date.month())),
+                    static_cast<int>(static_cast<unsigned>(date.day())),
+                    rest / 3600,
+                    rest / 60 % 60,
+                    rest % 60};
 }
 
 DateTime MarketTimeFromUnixSeconds(int64_t unixSeconds) {
@@ -160,9 +148,8 @@ int Hour(const DateTime& t) {
 }
 
 int DayOfWeek(const DateTime& t) {
-    // 1970-01-01 was a Thursday (5).
-    const int64_t unixDays = ToSerialSeconds(t) / kSecondsPerDay + kOriginDays;
-    return static_cast<int>(((unixDays + 4) % 7 + 7) % 7) + 1;
+    const chr::sys_days day{chr::days{ToSerialSeconds(t) / kSecondsPerDay + kOriginDays}};
+    return static_cast<int>(chr::weekday{day}.c_encoding()) + 1;  // c_encoding: 0 = Sunday
 }
 
 namespace {

@@ -18,24 +18,13 @@ bool IsCSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The one- or two-byte character at i of a GBK text.
-size_t CharLength(std::string_view text, size_t i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x81 && b <= 0xFE && i + 1 < text.size()) {
-        const auto t = static_cast<unsigned char>(text[i + 1]);
-        if (t >= 0x40 && t <= 0xFE && t != 0x7F)
-            return 2;
-    }
-    return 1;
-}
-
 }  // namespace
 
 std::string FoldFullWidth(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        if (CharLength(text, i) == 1) {
+        if (GbkCharLength(text, i) == 1) {
             out.push_back(text[i++]);
             continue;
         }

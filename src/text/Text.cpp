@@ -2,24 +2,10 @@
 
 #include <algorithm>
 
+#include "text/Cp936.h"
+
 namespace dp {
 namespace {
-
-bool IsLeadByte(unsigned char b) {
-    return b >= 0x81 && b <= 0xFE;
-}
-bool IsTrailByte(unsigned char b) {
-    return b >= 0x40 && b <= 0xFE && b != 0x7F;
-}
-
-// Length in bytes of the character that begins at index i.
-size_t CharLength(std::string_view text, size_t i) {
-    if (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
-        IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {
-        return 2;
-    }
-    return 1;
-}
 
 bool IsSpaceAt(std::string_view text, size_t i, size_t length) {
     if (length == 1)
@@ -32,7 +18,7 @@ bool IsSpaceAt(std::string_view text, size_t i, size_t length) {
 std::string FoldAsciiCase(std::string_view text) {
     std::string out(text);
     for (size_t i = 0; i < out.size();) {
-        const size_t length = CharLength(out, i);
+        const size_t length = GbkCharLength(out, i);
         if (length == 1 && out[i] >= 'A' && out[i] <= 'Z')
             out[i] = static_cast<char>(out[i] + 32);
         i += length;
@@ -54,7 +40,7 @@ class CharacterSearch {
             if (hit == std::string_view::npos)
                 return hit;
             while (m_cursor < hit)
-                m_cursor += CharLength(m_text, m_cursor);
+                m_cursor += GbkCharLength(m_text, m_cursor);
             if (m_cursor == hit)
                 return hit;
             from = m_cursor;  // hit was a trail byte; resume at the next character
@@ -77,7 +63,7 @@ std::string TextFromBytes(std::string_view bytes) {
 bool IsCharacterStart(std::string_view text, size_t index) {
     size_t i = 0;
     while (i < index && i < text.size())
-        i += CharLength(text, i);
+        i += GbkCharLength(text, i);
     return i == index;
 }
 
@@ -182,7 +168,7 @@ std::string Trim(std::string_view text) {
     size_t first = text.size();
     size_t last = 0;  // one past the last byte that is no space
     for (size_t i = 0; i < text.size();) {
-        const size_t length = CharLength(text, i);
+        const size_t length = GbkCharLength(text, i);
         if (!IsSpaceAt(text, i, length)) {
             first = std::min(first, i);
             last = i + length;
@@ -198,7 +184,7 @@ std::string RemoveAllSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const size_t length = CharLength(text, i);
+        const size_t length = GbkCharLength(text, i);
         if (!IsSpaceAt(text, i, length))
             out.append(text.substr(i, length));
         i += length;

@@ -16,6 +16,7 @@
 #include "Screenshots.h"
 #include "SimWindowFixture.h"
 #include "analysis/HeatScale.h"
+#include "analysis/SlotGrid.h"
 #include "app/QtText.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -236,8 +237,8 @@ TEST_F(CollectTest, TheAnalysisPageSumsTheItemsByDayAndHour) {
     }
     for (int c = 1; c < 8; ++c)
         EXPECT_TRUE(grid->item(0, c)->text().contains(U("星期")));
-    EXPECT_EQ(grid->item(0, 0)->text(), U("时间段"));
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), U("周一"));
+    EXPECT_EQ(app::ToGbk(grid->item(0, 0)->text()), SlotGridPreset()[0][0]);
+    EXPECT_EQ(app::ToGbk(grid->horizontalHeaderItem(1)->text()), SlotGridHeaders()[1]);
     EXPECT_TRUE(window->grab().save(ScreenshotPath("grid.png")));
 }
 

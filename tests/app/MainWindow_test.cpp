@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "analysis/SlotGrid.h"
+#include "app/QtText.h"
 #include "text/Version.h"
 
 namespace dp::tests {
@@ -214,18 +216,15 @@ TEST_F(MainWindowTest, GridHasItsPresetColumnsAndRows) {
     auto* grid = Find<QTableWidget>("超级列表框2");
     ASSERT_EQ(grid->columnCount(), 8);
     ASSERT_EQ(grid->rowCount(), 25);
-    const char* headers[] = {"时间", "周一", "周二", "周三", "周四", "周五", "周六", "周日"};
+    // The texts themselves are the analysis library's preset.
+    const SlotGridCells preset = SlotGridPreset();
     for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), U(headers[c]));
+        EXPECT_EQ(app::ToGbk(grid->horizontalHeaderItem(c)->text()), SlotGridHeaders()[c]);
         EXPECT_EQ(grid->columnWidth(c), c == 0 ? 55 : 115);
     }
-    EXPECT_EQ(grid->item(0, 0)->text(), U("时间段"));
-    EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("0-1"));
-    EXPECT_EQ(grid->item(15, 0)->text(), QStringLiteral("14-15"));
-    EXPECT_EQ(grid->item(24, 0)->text(), QStringLiteral("23-24"));
     for (int r = 0; r < 25; ++r) {
-        for (int c = 1; c < 8; ++c)
-            EXPECT_TRUE(grid->item(r, c)->text().isEmpty());
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(app::ToGbk(grid->item(r, c)->text()), preset[r][c]) << r << "," << c;
     }
     EXPECT_EQ(grid->font().pixelSize(), 16);
     EXPECT_EQ(QFontInfo(grid->horizontalHeader()->font()).pixelSize(), 16);
