@@ -110,10 +110,11 @@ void DelistLookup(Session& session, RowId row) {
                 return;
             page = TextFromBytes(ReadUrl(itemUrl));
             matcher.Search(kStampPattern, page);
-            // No stamp means the page held none, not a date text that looks
-            // like the stamp 0.
-            stampFound = matcher.MatchCount() > 0;
-            found = stampFound ? StampToDateText(matcher.SubMatchText(1, 1)) : std::string();
+            const std::string stamp = matcher.MatchCount() > 0 ? matcher.SubMatchText(1, 1) : "";
+            // A stamp of zeros is the moment 0 ("1970-1-1 08:00:00"), which
+            // no item delists at: it counts as no stamp, like a page without one.
+            stampFound = stamp.find_first_not_of('0') != std::string::npos;
+            found = stampFound ? StampToDateText(stamp) : std::string();
             if (stampFound && !found.empty())
                 break;
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "model/LookupFailure.h"
 #include "sim/PageMarkup.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
@@ -93,9 +94,9 @@ TEST_F(DelistLookupTest, ItemPageOutcomesAfterThreeAttempts) {
     const Case cases[] = {
         // A page without a stamp leaves the cell as it was.
         {Fault::NoStamp, "", ""},
-        {Fault::NoStamp, Gbk("错误时间！"), Gbk("错误时间！")},
-        {Fault::Refuse, "", Gbk("连接错误！")},
-        {Fault::EmptyBody, Gbk("错误时间！"), Gbk("连接错误！")},
+        {Fault::NoStamp, TimeErrorText(), TimeErrorText()},
+        {Fault::Refuse, "", ConnectionErrorText()},
+        {Fault::EmptyBody, TimeErrorText(), ConnectionErrorText()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.itemPage));
@@ -110,6 +111,24 @@ TEST_F(DelistLookupTest, ItemPageOutcomesAfterThreeAttempts) {
         EXPECT_EQ(Count(kPathA), 2u);
         EXPECT_EQ(Count(kPathB), 2u);
         EXPECT_EQ(Count(kPathItem), 3u);
+    }
+}
+
+TEST_F(DelistLookupTest, AStampOfZerosCountsAsNoStamp) {
+    s.sim.SetRoute("/zeros.htm", [](const sim::RequestRecord&) {
+        return sim::SimResponse{
+            200, {}, "<script src=\"x.js?ends=1&ends=0000000000000\"></script>"};
+    });
+    s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
+    s.sim.SetFault(Endpoint::ServiceB, Fault::NoMarkers);
+    s.session->Table().SetCellById(row, kColAddress, s.sim.BaseUrl() + "/zeros.htm");
+    for (const std::string& before : {std::string(), TimeErrorText()}) {
+        s.sim.ClearRequestLog();
+        s.session->Table().SetCellById(row, kColDelist, before);
+        DelistLookup(*s.session, row);
+        // Three attempts, then the cell is left as it was.
+        EXPECT_EQ(Delist(), before);
+        EXPECT_EQ(Count("/zeros.htm"), 3u);
     }
 }
 

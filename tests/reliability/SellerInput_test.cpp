@@ -119,8 +119,7 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
     SimSession s;
     RouteFeedbackToLookups(*s.window, s.session);
     // One keyword: a page job reads the keyword when its thread starts, so a
-    // keyword typed right after a press could still reach that press's jobs
-    // (see KeywordTypedRightAfterAPress below).
+    // keyword typed right after a press could still reach that press's jobs.
     const std::string keyword = Gbk("连衣裙");
     s.window->SetKeyword(keyword);
     struct Press {
