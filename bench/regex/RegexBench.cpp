@@ -214,9 +214,12 @@ BENCHMARK(BM_StdRegex_Stamp)
 void BM_RegexObject_StampAsWritten(benchmark::State& state) {
     const bool withStamp = state.range(0) != 0;
     const std::string& page = ItemPage(withStamp);
+    const std::string stamp = dp::kStampPattern;
+    const size_t rest = stamp.find('&');
+    const std::string asWritten = "(?:" + stamp.substr(0, rest) + ")" + stamp.substr(rest);
     for (auto _ : state) {
         dp::RegexObject re;
-        re.Search(R"re((?:[\S|\s]*?)&ends=(\d{13}))re", page);
+        re.Search(asWritten, page);
         benchmark::DoNotOptimize(re.SubMatchText(1, 1));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/SlotAnalysis.h"
 #include "analysis/TimeText.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -19,7 +20,7 @@ SlotGridCells SlotGridPreset() {
     SlotGridCells cells;
     cells[0][0] = Gbk("时间段");
     for (int h = 0; h < 24; ++h) {
-        cells[h + 1][0] = IntegerToText(h) + "-" + IntegerToText(h + 1);
+        cells[h + 1][0] = HourLabel(h);
     }
     return cells;
 }

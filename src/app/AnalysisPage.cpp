@@ -307,8 +307,6 @@ QImage AnalysisPage::Picture() const {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font);
     p.setPen(Qt::black);
-    static const char* const kHeaders[] = {"时间", "周一", "周二", "周三",
-                                           "周四", "周五", "周六", "周日"};
     auto cellRect = [&](int row, int column) {
         const int x = kMargin + (column == 0 ? 0 : kLabelWidth + (column - 1) * kDayWidth);
         return QRect(x, kMargin + row * kRowHeight, column == 0 ? kLabelWidth : kDayWidth,
@@ -317,11 +315,11 @@ QImage AnalysisPage::Picture() const {
     for (int c = 0; c <= kGridDays; ++c) {
         const QRect r = cellRect(0, c);
         p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
-        p.drawText(r, Qt::AlignCenter, U(kHeaders[c]));
+        p.drawText(r, Qt::AlignCenter, FromGbk(SlotGridHeaders()[c]));
         const QRect date = cellRect(1, c);
-        p.drawText(
-            date, Qt::AlignCenter,
-            c == 0 ? U("时间段") : FromGbk(ColumnWeekday(a, c) + "/" + ColumnMonthDay(a, c)));
+        p.drawText(date, Qt::AlignCenter,
+                   c == 0 ? FromGbk(SlotGridPreset()[0][0])
+                          : FromGbk(ColumnWeekday(a, c) + "/" + ColumnMonthDay(a, c)));
     }
     for (int h = 0; h < kGridHours; ++h) {
         p.setPen(Qt::black);

@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <algorithm>
 
+#include "analysis/SlotGrid.h"
+#include "app/QtText.h"
 #include "app/UiFont.h"
 
 namespace dp::app {
@@ -20,18 +22,6 @@ constexpr int kLabelColumnWidth = 55;
 
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-QString Header(int column) {
-    static const char* const kHeaders[SlotGridView::kColumns] = {"时间", "周一", "周二", "周三",
-                                                                 "周四", "周五", "周六", "周日"};
-    return U(kHeaders[column]);
-}
-
-QString RowLabel(int row) {
-    if (row == 0)
-        return U("时间段");
-    return QStringLiteral("%1-%2").arg(row - 1).arg(row);
 }
 
 }  // namespace
@@ -113,12 +103,13 @@ SlotGridView::SlotGridView(QWidget* parent) : QTableWidget(kRows, kColumns, pare
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(20);
     for (int c = 0; c < kColumns; ++c) {
-        setHorizontalHeaderItem(c, new QTableWidgetItem(Header(c)));
+        setHorizontalHeaderItem(c, new QTableWidgetItem(FromGbk(SlotGridHeaders()[c])));
         setColumnWidth(c, c == 0 ? kLabelColumnWidth : 115);
     }
+    const SlotGridCells preset = SlotGridPreset();
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            auto* cell = new QTableWidgetItem(c == 0 ? RowLabel(r) : QString());
+            auto* cell = new QTableWidgetItem(FromGbk(preset[r][c]));
             if (c > 0)
                 cell->setTextAlignment(Qt::AlignCenter);
             setItem(r, c, cell);
@@ -193,7 +184,7 @@ void SlotGridView::ShareTheRoom() {
     int dayWidth = 0;
     for (;; --pixels) {
         const QFontMetrics metrics(UiFont(pixels));
-        labelWidth = std::min(kLabelColumnWidth, metrics.horizontalAdvance(U("时间段")) + 8);
+        labelWidth = std::min(kLabelColumnWidth, metrics.horizontalAdvance(item(0, 0)->text()) + 8);
         dayWidth = std::max(40, (width - labelWidth) / (kColumns - 1));
         const int dateWidth = metrics.horizontalAdvance(U("星期三/12-16")) + 6;
         if (pixels == kSmallestFontPixels ||

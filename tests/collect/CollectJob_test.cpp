@@ -94,12 +94,9 @@ TEST(SearchAddress, FourFormsWithTheEncodedKeywordAndTheOffset) {
 }
 
 TEST(ItemPattern, SortSelectsPaymentsOrReceipts) {
-    EXPECT_NE(ItemPattern(1).find(Gbk("人付款[\\S\\s]*?")), std::string::npos);
-    EXPECT_NE(ItemPattern(1).find("[\\S\\s]*? target=\"_blank\""), std::string::npos);
-    EXPECT_NE(ItemPattern(2).find(Gbk("人收货[\\S|\\s]*?")), std::string::npos);
-    EXPECT_NE(ItemPattern(2).find("[\\S\\s]*?target=\"_blank\""), std::string::npos);
-    // "￥" is the full-width yen sign, GBK A3 A4.
-    EXPECT_NE(ItemPattern(2).find("<i>\xA3\xA4</i>"), std::string::npos);
+    // What each pattern cuts out of a page is tested with the regex object.
+    EXPECT_EQ(&ItemPattern(1), &PaymentsPattern());
+    EXPECT_EQ(&ItemPattern(2), &ReceiptsPattern());
 }
 
 }  // namespace
