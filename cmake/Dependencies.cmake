@@ -18,5 +18,9 @@ if(DP_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 if(DP_BUILD_APP)
+  # Qt's Gui looks for xkbcommon for its private keyboard parts only, which
+  # nothing here uses; skipping the search spares configure a "Could NOT find
+  # XKB" line.
+  set(CMAKE_DISABLE_FIND_PACKAGE_XKB ON)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 endif()

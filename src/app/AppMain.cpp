@@ -124,7 +124,7 @@ bool DisplayAvailable() {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
 }
 
-int RunApp(int argc, char** argv) {
+int RunApp(int argc, char** argv, const TestHooks& hooks) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -176,9 +176,8 @@ int RunApp(int argc, char** argv) {
 
     std::shared_ptr<Dialogs> dialogs = std::make_shared<QtDialogs>();
     std::shared_ptr<CloseOnMessageDialogs> closeOnMessage;
-    // Test hook: close the window this many ms after a message box opens.
-    if (const char* delay = std::getenv("DP_CLOSE_ON_MESSAGE_MS")) {
-        closeOnMessage = std::make_shared<CloseOnMessageDialogs>(dialogs, std::atoi(delay));
+    if (hooks.closeOnMessageMs >= 0) {
+        closeOnMessage = std::make_shared<CloseOnMessageDialogs>(dialogs, hooks.closeOnMessageMs);
         dialogs = closeOnMessage;
     }
     auto window = std::make_unique<MainWindow>(endpoints, dialogs);
@@ -194,15 +193,14 @@ int RunApp(int argc, char** argv) {
     // The update check starts once the window is up and is never waited for.
     QTimer::singleShot(0, window.get(), [w = window.get()] { w->StartUpdateCheck(); });
 
-    // Test hook: close the window after a delay, as a user would.
-    if (const char* closeAfter = std::getenv("DP_CLOSE_AFTER_MS")) {
-        QTimer::singleShot(std::atoi(closeAfter), window.get(),
+    if (hooks.closeAfterMs >= 0) {
+        QTimer::singleShot(hooks.closeAfterMs, window.get(),
                            [w = window.get()] { CloseForTest(w); });
     }
-    // Test hook: type a keyword and press the collect button once shown.
-    if (const char* keyword = std::getenv("DP_AUTOCOLLECT_KEYWORD")) {
-        const QString text = QString::fromLocal8Bit(keyword);
-        QTimer::singleShot(0, window.get(), [w = window.get(), text] { w->PressCollect(text); });
+    if (hooks.collectKeyword) {
+        QTimer::singleShot(0, window.get(), [w = window.get(), text = *hooks.collectKeyword] {
+            w->PressCollect(text);
+        });
     }
 
     const int code = app.exec();

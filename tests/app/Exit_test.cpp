@@ -22,13 +22,15 @@ struct CloseResult {
     QString err;
 };
 
-// Starts the program, waits for its test hook to close the window, and times
-// the exit from that moment.
-CloseResult RunAndClose(const QStringList& args, const QProcessEnvironment& env) {
+// Starts the test build of the program with `args` (hook options first), waits
+// for its hook to close the window, and times the exit from that moment.
+CloseResult RunAndClose(const QStringList& args) {
     static const QByteArray kClosing = "test hook closes the window";
     QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
-    process.start(QString::fromUtf8(DP_APP_BINARY), args);
+    process.start(QString::fromUtf8(DP_APP_HOOKS_BINARY), args);
     CloseResult result;
     if (!process.waitForStarted(10000))
         return result;
@@ -88,15 +90,6 @@ class SilentServer {
     int m_port = 0;
 };
 
-QProcessEnvironment Offscreen() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("DP_CLOSE_AFTER_MS"));
-    env.remove(QStringLiteral("DP_CLOSE_ON_MESSAGE_MS"));
-    env.remove(QStringLiteral("DP_AUTOCOLLECT_KEYWORD"));
-    return env;
-}
-
 void ExpectPromptCleanExit(const CloseResult& r) {
     ASSERT_TRUE(r.closed) << "the window was never closed: " << r.err.toStdString();
     ASSERT_TRUE(r.finished) << "the program did not end: " << r.err.toStdString();
@@ -104,43 +97,41 @@ void ExpectPromptCleanExit(const CloseResult& r) {
     EXPECT_LT(r.closeToExitMs, kExitBudgetMs) << r.err.toStdString();
 }
 
-TEST(ExitTest, ClosingOverTheCompletionMessageEndsTheProgram) {
-    // The demo collection runs to its end; the window is closed while the
-    // completion message is still open.
-    QProcessEnvironment env = Offscreen();
-    env.insert(QStringLiteral("DP_AUTOCOLLECT_KEYWORD"), QStringLiteral("dress"));
-    env.insert(QStringLiteral("DP_CLOSE_ON_MESSAGE_MS"), QStringLiteral("200"));
-    ExpectPromptCleanExit(RunAndClose({QStringLiteral("--demo")}, env));
-}
-
-TEST(ExitTest, ClosingOverTheEmptyKeywordMessageEndsTheProgram) {
-    // The empty-keyword message is modal on the window's own thread.
-    QProcessEnvironment env = Offscreen();
-    env.insert(QStringLiteral("DP_AUTOCOLLECT_KEYWORD"), QString());
-    env.insert(QStringLiteral("DP_CLOSE_ON_MESSAGE_MS"), QStringLiteral("200"));
-    ExpectPromptCleanExit(RunAndClose({QStringLiteral("--demo")}, env));
-}
-
-TEST(ExitTest, ClosingWhileCollectingEndsPromptly) {
-    for (const char* closeAfter : {"100", "400", "900"}) {
-        SCOPED_TRACE(closeAfter);
-        QProcessEnvironment env = Offscreen();
-        env.insert(QStringLiteral("DP_AUTOCOLLECT_KEYWORD"), QStringLiteral("dress"));
-        env.insert(QStringLiteral("DP_CLOSE_AFTER_MS"), QString::fromUtf8(closeAfter));
-        ExpectPromptCleanExit(RunAndClose({QStringLiteral("--demo")}, env));
-    }
-}
-
-TEST(ExitTest, ClosingWhileTheUpdateCheckWaitsEndsPromptly) {
+TEST(ExitTest, ClosingInEachStateEndsTheProgramPromptly) {
     // A version host that accepts the connection and never answers: the
-    // check is still waiting for its page when the window closes.
+    // update check is still waiting for its page when the window closes.
     SilentServer silent;
     ASSERT_NE(silent.Port(), 0);
-    const QString host = QStringLiteral("http://127.0.0.1:%1").arg(silent.Port());
-    QProcessEnvironment env = Offscreen();
-    env.insert(QStringLiteral("DP_CLOSE_AFTER_MS"), QStringLiteral("300"));
-    ExpectPromptCleanExit(RunAndClose(
-        {QStringLiteral("--search-host"), host, QStringLiteral("--version-host"), host}, env));
+    const QString silentHost = QStringLiteral("http://127.0.0.1:%1").arg(silent.Port());
+    const struct {
+        const char* state;
+        QStringList args;
+    } cases[] = {
+        // The demo collection runs to its end; the completion message is open.
+        {"over the completion message",
+         {QStringLiteral("--hook-collect=dress"), QStringLiteral("--hook-close-on-message-ms=200"),
+          QStringLiteral("--demo")}},
+        // The empty-keyword message is modal on the window's own thread.
+        {"over the empty-keyword message",
+         {QStringLiteral("--hook-collect="), QStringLiteral("--hook-close-on-message-ms=200"),
+          QStringLiteral("--demo")}},
+        {"while collecting, early",
+         {QStringLiteral("--hook-collect=dress"), QStringLiteral("--hook-close-after-ms=100"),
+          QStringLiteral("--demo")}},
+        {"while collecting",
+         {QStringLiteral("--hook-collect=dress"), QStringLiteral("--hook-close-after-ms=400"),
+          QStringLiteral("--demo")}},
+        {"while collecting, late",
+         {QStringLiteral("--hook-collect=dress"), QStringLiteral("--hook-close-after-ms=900"),
+          QStringLiteral("--demo")}},
+        {"while the update check waits",
+         {QStringLiteral("--hook-close-after-ms=300"), QStringLiteral("--search-host"), silentHost,
+          QStringLiteral("--version-host"), silentHost}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        ExpectPromptCleanExit(RunAndClose(c.args));
+    }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // seconds with exit code 0 (and, in sanitizer builds, without a report: the
 // sanitizers' options make any report a failing exit). Runs the real program
 // on the offscreen platform against a simulated marketplace of this test,
-// with the program's test hooks: DP_AUTOCOLLECT_KEYWORD presses collect once
-// the window is shown, DP_CLOSE_AFTER_MS closes it that long after.
+// through the test build of the program: --hook-collect presses collect once
+// the window is shown, --hook-close-after-ms closes it that long after.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,7 +26,7 @@ extern char** environ;
 namespace dp::tests {
 namespace {
 
-#ifdef DP_APP_BINARY
+#ifdef DP_APP_HOOKS_BINARY
 using Clock = std::chrono::steady_clock;
 using sim::Endpoint;
 using sim::Fault;
@@ -93,31 +93,30 @@ TEST(CloseInEachPhase, ProgramEndsWithinTwoSecondsWithExitCodeZero) {
         phase.arrange(market);
         const std::string base = market.BaseUrl();
 
-        std::vector<std::string> args = {DP_APP_BINARY,
-                                         "--search-host",
-                                         base,
-                                         "--service-a-host",
-                                         base,
-                                         "--service-b-host",
-                                         base,
-                                         "--version-host",
-                                         base,
-                                         "--data-dir",
-                                         (std::filesystem::temp_directory_path() /
-                                          ("dp_close_phase_" + std::to_string(::getpid())))
-                                             .string()};
+        std::vector<std::string> args = {
+            DP_APP_HOOKS_BINARY,
+            "--hook-close-after-ms=" + std::to_string(phase.closeAfterMs),
+            "--search-host",
+            base,
+            "--service-a-host",
+            base,
+            "--service-b-host",
+            base,
+            "--version-host",
+            base,
+            "--data-dir",
+            (std::filesystem::temp_directory_path() /
+             ("dp_close_phase_" + std::to_string(::getpid())))
+                .string()};
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-                entry.rfind("DP_CLOSE_AFTER_MS=", 0) != 0 &&
-                entry.rfind("DP_AUTOCOLLECT_KEYWORD=", 0) != 0)
+            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
                 env.push_back(entry);
         }
         env.push_back("QT_QPA_PLATFORM=offscreen");
-        env.push_back("DP_CLOSE_AFTER_MS=" + std::to_string(phase.closeAfterMs));
         if (phase.collect)
-            env.push_back("DP_AUTOCOLLECT_KEYWORD=dress");
+            args.insert(args.begin() + 1, "--hook-collect=dress");
         auto pointers = [](std::vector<std::string>& texts) {
             std::vector<char*> p;
             for (std::string& t : texts)
