@@ -26,6 +26,25 @@ const std::string kDefaultHeaders =
 
 class WebRequestTest : public NetTest {};
 
+// Every output text of a request wired into its options; the outputs that a
+// request replaces start out "stale".
+struct Outputs {
+    std::string cookies;
+    std::string setCookies = "stale";
+    std::string responseHeaders = "stale";
+    std::string headers;
+    WebRequestOptions options;
+
+    Outputs() {
+        options.cookies = &cookies;
+        options.setCookies = &setCookies;
+        options.responseHeaders = &responseHeaders;
+        options.headers = &headers;
+    }
+    Outputs(const Outputs&) = delete;
+    Outputs& operator=(const Outputs&) = delete;
+};
+
 TEST_F(WebRequestTest, BareGetSendsTheFourDefaultHeadersInOrderAndNothingElse) {
     TestServer server(TestServer::Answer(HttpAnswer("200 OK", "hello")));
     std::string headers;
@@ -145,19 +164,14 @@ TEST_F(WebRequestTest, CookieHeaderGoesBeforeTheOtherLines) {
 TEST_F(WebRequestTest, GathersSetCookiesAndMergesThemIntoTheCookieText) {
     TestServer server(TestServer::Answer(
         HttpAnswer("200 OK", "ok", {"Set-Cookie: a=1; path=/", "set-cookie: b=2", "X-Other: 1"})));
-    std::string cookies = "c=3";
-    std::string setCookies = "stale";
-    std::string responseHeaders;
-    WebRequestOptions options;
-    options.cookies = &cookies;
-    options.setCookies = &setCookies;
-    options.responseHeaders = &responseHeaders;
+    Outputs out;
+    out.cookies = "c=3";
 
-    EXPECT_EQ(WebRequest(server.Url(), options), "ok");
+    EXPECT_EQ(WebRequest(server.Url(), out.options), "ok");
 
-    EXPECT_EQ(setCookies, "a=1;b=2");
-    EXPECT_EQ(cookies, "a=1; b=2; c=3");
-    EXPECT_EQ(responseHeaders,
+    EXPECT_EQ(out.setCookies, "a=1;b=2");
+    EXPECT_EQ(out.cookies, "a=1; b=2; c=3");
+    EXPECT_EQ(out.responseHeaders,
               "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nX-Other: 1\r\n"
               "Content-Length: 2\r\nConnection: close\r\n\r\n");
 }
@@ -177,21 +191,14 @@ TEST_F(WebRequestTest, ErrorStatusBodyIsTheResult) {
 
 TEST_F(WebRequestTest, FailureGivesEmptyOutputsButStillMergesTheCookies) {
     RefusingPort refusing;
-    std::string cookies = "a = 1; a=2; gone=deleted";
-    std::string setCookies = "stale";
-    std::string responseHeaders = "stale";
-    std::string headers;
-    WebRequestOptions options;
-    options.cookies = &cookies;
-    options.setCookies = &setCookies;
-    options.responseHeaders = &responseHeaders;
-    options.headers = &headers;
+    Outputs out;
+    out.cookies = "a = 1; a=2; gone=deleted";
 
-    EXPECT_EQ(WebRequest(refusing.Url(), options), "");
-    EXPECT_EQ(cookies, "a=1");
-    EXPECT_EQ(setCookies, "");
-    EXPECT_EQ(responseHeaders, "");
-    EXPECT_EQ(headers, kDefaultHeaders);
+    EXPECT_EQ(WebRequest(refusing.Url(), out.options), "");
+    EXPECT_EQ(out.cookies, "a=1");
+    EXPECT_EQ(out.setCookies, "");
+    EXPECT_EQ(out.responseHeaders, "");
+    EXPECT_EQ(out.headers, kDefaultHeaders);
 }
 
 TEST_F(WebRequestTest, OnlyHttpAddressesAreRequested) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/CollectJob.h"
+#include "collect/CollectJobs.h"
 #include "collect/ItemPatterns.h"
 #include "collect/SearchPageCollector.h"
 #include "lookup/DelistLookup.h"
@@ -19,9 +20,9 @@
 #include "net/WebRequest.h"
 #include "regex/RegexObject.h"
 #include "reliability/CompactPage.h"
-#include "reliability/HostSession.h"
 #include "reliability/ProcessFigures.h"
 #include "sim/PageMarkup.h"
+#include "support/HostSession.h"
 #include "support/TestServer.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -82,7 +83,7 @@ void ExpectRows(const ItemTable& table, int first, const std::vector<sim::SimIte
 void PressOnePage(HostSession& s) {
     s.window->SetKeyword(Gbk("连衣裙"));
     s.window->SetChoices(1, 1, 1);
-    s.Press();
+    s.window->OnUi([&] { Collect(s.session); });
     ASSERT_TRUE(s.WaitForCompletion());
 }
 

@@ -1,16 +1,13 @@
 #pragma once
-// A session whose endpoints point wherever a test says (the simulated
-// marketplace, a hostile server, or both), with a FakeWindow. Closing it ends
-// whatever still runs.
+// A session with a FakeWindow whose endpoints point wherever a test says (the
+// simulated marketplace, a hostile server, or both). Closing it ends whatever
+// still runs.
 #include <chrono>
 #include <memory>
 #include <string>
 
-#include "collect/CollectJobs.h"
-#include "lookup/LookupDispatch.h"
 #include "model/Session.h"
 #include "support/FakeWindow.h"
-#include "support/LookupHandOver.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -19,12 +16,8 @@ struct HostSession {
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
     std::shared_ptr<Session> session;
 
-    explicit HostSession(const Endpoints& urls, bool withLookups = false) {
-        session = std::make_shared<Session>(window, urls);
-        if (withLookups) {
-            RouteFeedbackToLookups(*window, session);
-        }
-    }
+    explicit HostSession(const Endpoints& urls)
+        : session(std::make_shared<Session>(window, urls)) {}
     ~HostSession() {
         session->BeginClosing();
         window->SetClosing();
@@ -33,9 +26,8 @@ struct HostSession {
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    void Press() {
-        window->OnUi([&] { Collect(session); });
-    }
+    // Waits until every page job and lookup has ended and completion has
+    // been announced.
     bool WaitForCompletion(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         static const std::string finished = Gbk("已结束");
         return window->WaitFor(
@@ -47,6 +39,7 @@ struct HostSession {
     }
 };
 
+// Every endpoint on one base address.
 inline Endpoints AllAt(const std::string& base) {
     Endpoints urls;
     urls.searchHost = base;
