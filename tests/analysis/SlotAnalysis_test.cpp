@@ -11,6 +11,7 @@
 
 #include "analysis/SlotGrid.h"
 #include "model/ItemTable.h"
+#include "model/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -203,7 +204,7 @@ TEST(AnalyseSlots, CellsHoldSumCountAndExactlyTheirItems) {
         Row("3", "2014-7-31 9:15:00", "10"),    // column 3 hour 9
         Row("4", "2014-7-31 9:45:00", ""),      // same cell, no payments
         Row("5", "2014-8-1 11:00:00", ""),      // alone: counted, sum 0
-        Row("6", Gbk("连接错误！"), "100"),    Row("7", "2014-7-28 23:00:00", "100"),  // yesterday
+        Row("6", ConnectionErrorText(), "100"), Row("7", "2014-7-28 23:00:00", "100"),  // yesterday
         Row("8", "2014-8-6 10:00:00", "100"),  // eight days ahead
     };
     const SlotAnalysis a = AnalyseSlots(rows, MakeDateTime(2014, 7, 29, 15, 0));
@@ -260,7 +261,7 @@ TEST(AnalyseSlots, OnceOnlyCountsTheLatestPressWithADelistingTime) {
         Row("A", "2014-07-29 10:00:00", "5", 1),  // superseded by press 2
         Row("A", "2014-07-30 11:00:00", "6", 2),
         Row("B", "2014-07-31 12:00:00", "7", 1),  // press 2 found no time: this one counts
-        Row("B", Gbk("连接错误！"), "7", 2),
+        Row("B", ConnectionErrorText(), "7", 2),
         Row("C", "2014-08-01 13:00:00", "8", 3),  // latest press counts, whatever the order
         Row("C", "2014-08-01 14:00:00", "8", 2),
         Row("", "2014-08-02 15:00:00", "1", 1),  // no id: each such row counts
@@ -311,7 +312,7 @@ TEST(AnalyseSlots, TheTablesPressSerialDecidesWhichRowCounts) {
 }
 
 TEST(AnalyseSlots, NoCountedItemMeansNoRecommendation) {
-    const std::vector<AnalysisRow> rows = {Row("1", Gbk("错误时间！"), "5"), Row("2", "", "9")};
+    const std::vector<AnalysisRow> rows = {Row("1", TimeErrorText(), "5"), Row("2", "", "9")};
     const SlotAnalysis a = AnalyseSlots(rows, kToday);
     EXPECT_EQ(a.countedItems, 0);
     EXPECT_TRUE(a.picks.empty());

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "model/LookupFailure.h"
 #include "model/Session.h"
 #include "support/FakeWindow.h"
 #include "text/Clock.h"
@@ -59,8 +60,8 @@ TEST_F(SlotGridTest, PlacementByDayAndHour) {
                 {"2014-8-2 12:00:00", "12.9人"},  // cut to an integer
                 {"2014-8-6 10:00:00", "100"},     // eight days ahead: off the grid
                 {"2014-7-28 23:59:59", "100"},    // yesterday
-                {Gbk("连接错误！"), "100"},
-                {Gbk("错误时间！"), "100"},
+                {ConnectionErrorText(), "100"},
+                {TimeErrorText(), "100"},
                 {"", "100"},
             });
     BuildSlotGrid(m_session.Table(), MakeDateTime(2014, 7, 29), m_cells);
@@ -79,7 +80,7 @@ TEST_F(SlotGridTest, PlacementByDayAndHour) {
 }
 
 TEST_F(SlotGridTest, AllRowsFailedGiveTheDateRowAndEmptySums) {
-    AddRows(m_session.Table(), {{Gbk("连接错误！"), "5"}, {Gbk("连接错误！"), "6"}});
+    AddRows(m_session.Table(), {{ConnectionErrorText(), "5"}, {ConnectionErrorText(), "6"}});
     m_cells[3][3] = "stale";
     BuildSlotGrid(m_session.Table(), MakeDateTime(2014, 7, 29), m_cells);
     EXPECT_TRUE(SumCells(m_cells).empty());

@@ -28,6 +28,7 @@
 #include "app/QtText.h"
 #include "app/SlotGridView.h"
 #include "listops/GridExport.h"
+#include "model/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
@@ -50,7 +51,7 @@ struct Item {
 const std::vector<Item> kItems = {
     {"101", "2025-12-17 21:30:00", "500"},  {"102", "2025-12-17 21:05:00", "40"},
     {"103", "2025-12-17 20:10:00", "300"},  {"104", "2025-12-18 09:00:00", "7"},
-    {"105", "2025-12-16 22:59:00", "1200"}, {"106", Gbk("连接错误！"), "9"},
+    {"105", "2025-12-16 22:59:00", "1200"}, {"106", ConnectionErrorText(), "9"},
 };
 
 class AnalysisPageTest : public WindowFixture {

@@ -15,6 +15,7 @@
 #include "app/HistoryPage.h"
 #include "app/QtText.h"
 #include "listops/CsvExport.h"
+#include "model/LookupFailure.h"
 #include "store/CollectionStore.h"
 #include "text/Cp936.h"
 
@@ -194,7 +195,7 @@ TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
     const fs::path broken = dataDir / "broken.csv";
     fs::create_directories(dataDir);
     const std::vector<ItemRow> rows = {
-        {"1", "1", Gbk("连衣裙"), "39", "12", "s", Gbk("连接错误！"), "http://i/1", "1"},
+        {"1", "1", Gbk("连衣裙"), "39", "12", "s", ConnectionErrorText(), "http://i/1", "1"},
         {"2", "2", "t", "9", "3", "s", "", "http://i/2", "2"}};
     std::ofstream(good, std::ios::binary) << GbkToUtf8(CsvContent(rows));
     std::ofstream(broken, std::ios::binary)

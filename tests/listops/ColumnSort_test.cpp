@@ -8,6 +8,7 @@
 #include <random>
 #include <thread>
 
+#include "model/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
 
@@ -106,11 +107,11 @@ TEST(KindOfColumn, NumbersTimeAndTexts) {
 TEST(SortOrder, DelistTimesSortByDateTimeWithFailuresAndEmptiesLastBothWays) {
     const std::vector<std::string> cells = {
         "2026-12-13 10:00:00",  // 0
-        Gbk("连接错误！"),      // 1
+        ConnectionErrorText(),  // 1
         "2026-1-5 9:00:00",     // 2: earlier, though its text sorts later
         "",                     // 3
         "2026-12-13 10:00:00",  // 4: the same time as 0
-        Gbk("错误时间！"),      // 5
+        TimeErrorText(),        // 5
         "2025-12-31 23:59:59",  // 6
     };
     EXPECT_EQ(SortOrder(cells, ColumnKind::DateTime, true),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "listops/CsvExport.h"
+#include "model/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -16,10 +17,10 @@ std::vector<ItemRow> SampleRows() {
         {"1", "1", Gbk("连衣裙 夏季"), "39.00", "1200", Gbk("旗舰店"), Gbk("2026年12月7日10时30分"),
          "http://item.taobao.com/item.htm?id=101", "101"},
         // Cells the export has to quote: comma, quote, line breaks.
-        {"2", "1", Gbk("大码, \"显瘦\"\r\n第二行\n第三行"), "9.9", "", "", Gbk("连接错误！"),
+        {"2", "1", Gbk("大码, \"显瘦\"\r\n第二行\n第三行"), "9.9", "", "", ConnectionErrorText(),
          "http://item/102", "102"},
         {"", "", "", "", "", "", "", "", ""},  // a reserved row that stayed empty
-        {"48", "2", Gbk("ａｂｃ　全角"), "0", "5", "s", Gbk("错误时间！"), "", "148"},
+        {"48", "2", Gbk("ａｂｃ　全角"), "0", "5", "s", TimeErrorText(), "", "148"},
     };
 }
 

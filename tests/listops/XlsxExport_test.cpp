@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "model/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -111,7 +112,7 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
         {"1", "1", Gbk("连衣裙 夏季新款 韩版修身显瘦中长款"), "39.90", "1200", Gbk("旗舰店"),
          Gbk("2026年12月7日10时30分"), "http://item.taobao.com/item.htm?id=612345678901",
          "612345678901"},
-        {"2", "1", "a, \"b\"", "", "", "", Gbk("连接错误！"), "", "7"},
+        {"2", "1", "a, \"b\"", "", "", "", ConnectionErrorText(), "", "7"},
     };
     const fs::path file = m_dir / "items.xlsx";
     ASSERT_TRUE(IsXlsxPath(file));
@@ -136,7 +137,7 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
     // Ids stay texts: they are names, not amounts.
     EXPECT_EQ(std::make_pair('s', std::string("612345678901")), cell("I2"));
     EXPECT_EQ(std::make_pair('s', std::string("a, \"b\"")), cell("C3"));
-    EXPECT_EQ(std::make_pair('s', std::string("连接错误！")), cell("G3"));
+    EXPECT_EQ(std::make_pair('s', GbkToUtf8(ConnectionErrorText())), cell("G3"));
     EXPECT_EQ('-', cell("D3").first);  // an empty cell is left out
     EXPECT_EQ(" 1 frozen", back.pane);
     // Widths follow the longest text: the title is wider than the page column.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "lookup/DelistLookup.h"
+#include "model/LookupFailure.h"
 #include "net/WebRequest.h"
 #include "sim/PageMarkup.h"
 #include "support/LookupHandOver.h"
@@ -50,7 +51,8 @@ class LookupDispatchTest : public testing::Test {
 };
 
 TEST_F(LookupDispatchTest, QueuesEmptyAndFailedRowsInAscendingOrder) {
-    auto ids = AddRows({"2014/07/29 10:00:00", "", Gbk("连接错误！"), Gbk("错误时间！"), "other"});
+    auto ids =
+        AddRows({"2014/07/29 10:00:00", "", ConnectionErrorText(), TimeErrorText(), "other"});
     // Reserved rows that no item reached: nothing to look up.
     s.session->Table().AppendEmptyRows(2);
     EXPECT_EQ(RowsToLookUp(*s.session), (std::vector<RowId>{ids[1], ids[2], ids[3]}));
@@ -95,7 +97,7 @@ TEST_F(LookupDispatchTest, CompletionComesOnceWhenTheLastRowsFailOrStayEmpty) {
     EXPECT_EQ(t.Cell(0, kColDelist), Expected(0));
     EXPECT_EQ(t.Cell(1, kColDelist), Expected(1));
     EXPECT_EQ(t.Cell(2, kColDelist), "");
-    EXPECT_EQ(t.Cell(3, kColDelist), Gbk("连接错误！"));
+    EXPECT_EQ(t.Cell(3, kColDelist), ConnectionErrorText());
     EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
     EXPECT_EQ(s.window->FlagHistory().back(), Gbk("已结束"));
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "StoreFixture.h"
+#include "model/LookupFailure.h"
 
 namespace dp::tests {
 namespace {
@@ -35,7 +36,7 @@ TEST(CollectionStore, SavedCollectionReopensFieldByField) {
     const std::filesystem::path file = StoreFileIn(dir.Path() / "data");
     Collection saved = MakeCollection(3, 136);
     // Failures as they stood, and the empty cells of a half-filled row.
-    saved.items[0].delistTime = Gbk("错误时间！");
+    saved.items[0].delistTime = TimeErrorText();
     saved.items[1].seller.clear();
     saved.items[1].price.clear();
     int64_t id = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -22,7 +23,7 @@ TEST(PressRecorder, EndedPressGivesItsRowsAsTheyStand) {
     // row 3 filled and found, row 4 cleared away... by a sort first.
     table.SetCellById(rows[0], kColTitle, "a");
     table.SetCellById(rows[0], kColPage, "1");
-    table.SetCellById(rows[0], kColDelist, Gbk("连接错误！"));
+    table.SetCellById(rows[0], kColDelist, ConnectionErrorText());
     table.SetCellById(rows[2], kColTitle, "c");
     table.SetCellById(rows[2], kColItemId, "33");
     table.SetCellById(rows[2], kColDelist, Gbk("2026年12月7日10时"));
@@ -38,7 +39,7 @@ TEST(PressRecorder, EndedPressGivesItsRowsAsTheyStand) {
     ASSERT_EQ(2u, c.items.size());
     EXPECT_EQ(1, c.items[0].row);
     EXPECT_EQ(1, c.items[0].page);
-    EXPECT_EQ(Gbk("连接错误！"), c.items[0].delistTime);
+    EXPECT_EQ(ConnectionErrorText(), c.items[0].delistTime);
     EXPECT_EQ(3, c.items[1].row);
     EXPECT_EQ("33", c.items[1].itemId);
     EXPECT_EQ(1, c.info.foundCount);
@@ -64,7 +65,7 @@ TEST(AppendCollection, AppendsAfterExistingRowsNumberedOn) {
     item.row = 45;
     item.title = "t";
     item.itemId = "9";
-    item.delistTime = Gbk("错误时间！");
+    item.delistTime = TimeErrorText();
     c.items = {item, item};
     c.info.keyword = Gbk("连衣裙");
     c.info.source = 2;
@@ -73,7 +74,7 @@ TEST(AppendCollection, AppendsAfterExistingRowsNumberedOn) {
     EXPECT_EQ(2, AppendCollection(table, c, 7));
     ASSERT_EQ(7, table.RowCount());
     const ItemRow first = table.Row(5);
-    EXPECT_EQ((ItemRow{"6", "2", "t", "", "", "", Gbk("错误时间！"), "", "9"}), first);
+    EXPECT_EQ((ItemRow{"6", "2", "t", "", "", "", TimeErrorText(), "", "9"}), first);
     EXPECT_EQ("7", table.Cell(6, kColNumber));
     EXPECT_EQ((RowOrigin{Gbk("连衣裙"), 2, 2, 7}), table.OriginAt(6));
     EXPECT_EQ(RowOrigin{}, table.OriginAt(0));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/LookupFailure.h"
 #include "store/Collection.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -48,7 +49,7 @@ inline CollectedItem MakeItem(int n, int i) {
     item.payments = IntegerToText((n * 7 + i * 13) % 900);
     item.seller = Gbk("店铺") + IntegerToText(i % 17);
     if (i % 5 == 4) {
-        item.delistTime = Gbk("连接错误！");
+        item.delistTime = ConnectionErrorText();
     } else if (i % 7 == 6) {
         item.delistTime.clear();
     } else {

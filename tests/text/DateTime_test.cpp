@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
@@ -98,8 +99,8 @@ TEST(DateTimeText, ParseCases) {
         {"9999-12-31 23:59:59", {9999, 12, 31, 23, 59, 59}},
         // Failures.
         {"", bad},
-        {Gbk("连接错误！"), bad},
-        {Gbk("错误时间！"), bad},
+        {ConnectionErrorText(), bad},
+        {TimeErrorText(), bad},
         {"2014-07", bad},
         {"2014-07-", bad},
         {"2014-02-30", bad},
