@@ -36,7 +36,6 @@
 #include "listops/CsvExport.h"
 #include "listops/XlsxExport.h"
 #include "lookup/LookupDispatch.h"
-#include "net/WebRequest.h"
 #include "text/Version.h"
 #include "update/UpdateCheck.h"
 
@@ -479,7 +478,6 @@ void MainWindow::BeginClosing() {
         m_history->SaveEndedPresses();
     m_closing = true;
     m_session->BeginClosing();
-    SetRequestsCancelled(true);
     m_port->Shutdown();
     m_dialogs->CloseAll();
     m_session->WaitForThreads(kCloseWait);

@@ -18,7 +18,6 @@
 #include "lookup/LookupDispatch.h"
 #include "model/LookupFailure.h"
 #include "model/Session.h"
-#include "net/WebRequest.h"
 #include "store/CollectionStore.h"
 #include "store/PressRecorder.h"
 #include "text/Clock.h"
@@ -113,9 +112,8 @@ void BatchRunner::SaveCollection(KeywordOutcome& outcome) {
 
 void BatchRunner::Cancel() {
     m_cancelled = true;
+    // Requests in flight of the session end at once.
     m_session->BeginClosing();
-    // Requests in flight end at once; the process ends after the run.
-    SetRequestsCancelled(true);
     m_window->Wake();
 }
 
@@ -315,8 +313,7 @@ int BatchRunner::Run() {
 
     // What still runs (only after a stop) ends promptly once the session closes.
     m_session->BeginClosing();
-    if (m_session->WaitForThreads(kCloseWait) && m_cancelled)
-        SetRequestsCancelled(false);  // nothing of this run is left to cancel
+    m_session->WaitForThreads(kCloseWait);
     return code;
 }
 

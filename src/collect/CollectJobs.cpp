@@ -43,6 +43,7 @@ void Collect(const std::shared_ptr<Session>& session) {
     origin.press = session->NextPressSerial();
     press->rowIds = table.AppendEmptyRows(ReservedRows(source, sort, pages), origin);
     press->jobsLeft = pages;
+    press->cancel = session->WorkToken();
     // Only a press that starts jobs opens a generation: an announcement of
     // earlier work that is still showing its message then leaves the flag to
     // this press (it tests the generation again after its write, and this
@@ -65,7 +66,7 @@ void Collect(const std::shared_ptr<Session>& session) {
             // No thread: the page's rows stay empty and the job counts as
             // ended, so the hand-over and the completion still come.
             if (press->jobsLeft.fetch_sub(1) == 1)
-                window.RaiseFeedback(1);
+                session->RaiseHandOver(press->cancel);
             Session::EndWorkAway(session);
         }
     }

@@ -14,14 +14,16 @@ namespace dp {
 
 namespace {
 
-std::string FetchPage(Session& session, const std::string& url) {
-    std::string page = TextFromBytes(WebRequest(url));
+std::string FetchPage(const CancelToken& cancel, const std::string& url) {
+    WebRequestOptions options;
+    options.cancel = &cancel;
+    std::string page = TextFromBytes(WebRequest(url, options));
     for (int delayMs : kPageRetryDelaysMs) {
-        if (!page.empty() || session.Closing())
+        if (!page.empty())
             break;
-        if (!session.SleepFor(std::chrono::milliseconds(delayMs)))
+        if (!cancel.SleepFor(std::chrono::milliseconds(delayMs)))
             break;
-        page = TextFromBytes(WebRequest(url));
+        page = TextFromBytes(WebRequest(url, options));
     }
     return page;
 }
@@ -80,10 +82,11 @@ std::string SearchAddress(const std::string& searchHost, const CollectJob& job,
 void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {
     const std::string keyword = session.Window().KeywordText();
     const std::optional<CollectJob> job = DecodeJobCode(jobCode);
-    if (job && !session.Closing()) {
+    const CancelToken& cancel = *press.cancel;
+    if (job && !cancel.Cancelled()) {
         const std::string page =
-            FetchPage(session, SearchAddress(session.Urls().searchHost, *job, keyword));
-        if (!page.empty() && !session.Closing()) {
+            FetchPage(cancel, SearchAddress(session.Urls().searchHost, *job, keyword));
+        if (!page.empty() && !cancel.Cancelled()) {
             RegexObject matcher;
             matcher.Search(ItemPattern(job->sort), page);
             if (WriteMatches(session, press, *job, keyword, matcher) > 0)
@@ -92,8 +95,8 @@ void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {
     }
     // The hand-over comes when every job of the press has ended; this job
     // keeps its own unit of work until the dispatch has counted its lookups.
-    if (press.jobsLeft.fetch_sub(1) == 1 && !session.Closing()) {
-        session.Window().RaiseFeedback(1);
+    if (press.jobsLeft.fetch_sub(1) == 1 && !session.Closing() && !cancel.Cancelled()) {
+        session.RaiseHandOver(press.cancel);
     }
     session.EndWork();
 }

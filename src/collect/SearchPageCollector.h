@@ -4,6 +4,7 @@
 // that the press reserved for the page.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,12 @@
 namespace dp {
 
 // What the page jobs of one press share: the identities of the rows the press
-// reserved (in order, the press's first row first) and how many of its jobs
-// have not ended yet.
+// reserved (in order, the press's first row first), how many of its jobs
+// have not ended yet and the cancellation of the work the press belongs to.
 struct CollectPress {
     std::vector<RowId> rowIds;
     std::atomic<int> jobsLeft{0};
+    std::shared_ptr<CancelToken> cancel = std::make_shared<CancelToken>();
 };
 
 // The search address of a job on `searchHost` (scheme, host, optional port).
@@ -33,8 +35,8 @@ inline constexpr int kPageRetryDelaysMs[] = {1000, 2000};
 // every match of the page's own run of rows, each row's cells in one step.
 // When it is the last job of its press to end, it raises the feedback event
 // of 标签1 with the argument 1 and waits for the handler; then it ends its
-// unit of the session's work (which may announce completion). Stops early
-// when the session closes.
+// unit of the session's work (which may announce completion). Stops early,
+// without the hand-over, when the press's work is cancelled (stop or close).
 void RunPageJob(Session& session, CollectPress& press, int64_t jobCode);
 
 }  // namespace dp

@@ -33,13 +33,15 @@ std::string Slashes(const std::string& text) {
 }
 
 // A service without a host counts as failing: no request, an empty answer.
-std::string AskService(const std::string& host, const char* path, const std::string& body) {
+std::string AskService(const CancelToken& cancel, const std::string& host, const char* path,
+                       const std::string& body) {
     if (host.empty())
         return {};
     WebRequestOptions options;
     options.method = 1;
     options.body = body;
     options.timeoutSeconds = kServiceTimeoutSeconds;
+    options.cancel = &cancel;
     return Utf8ToGbk(WebRequest(host + path, options));
 }
 
@@ -74,7 +76,7 @@ std::string ServiceBBody(const std::string& itemId) {
     return "item_id=" + FormEncode(itemId);
 }
 
-void DelistLookup(Session& session, RowId row) {
+void DelistLookup(Session& session, RowId row, const LookupRun* run) {
     static const std::string markerA = Gbk("<span id=\"jg\">下架时间");
     static const std::string markerB =
         "<td width=\"150px\"  style=\" width:150px; overflow:hidden\" "
@@ -82,23 +84,26 @@ void DelistLookup(Session& session, RowId row) {
 
     ItemTable& table = session.Table();
     const Endpoints& urls = session.Urls();
+    const std::shared_ptr<CancelToken> token = run ? run->cancel : session.WorkToken();
+    const CancelToken& cancel = *token;
     std::string itemUrl;
     std::string itemId;
     std::string found;
 
     for (int attempt = 0; attempt < kAttemptsA && found.empty(); ++attempt) {
-        if (session.Closing() || table.PositionOf(row) < 0)
+        if (cancel.Cancelled() || table.PositionOf(row) < 0)
             return;
         itemId = table.CellById(row, kColItemId);
         itemUrl = table.CellById(row, kColAddress);
         const std::string page =
-            AskService(urls.serviceAHost, kServiceAPath, ServiceABody(itemUrl));
+            AskService(cancel, urls.serviceAHost, kServiceAPath, ServiceABody(itemUrl));
         found = Slashes(TrimBlanks(TextBetween(page, markerA, "</span></td>")));
     }
     for (int attempt = 0; attempt < kAttemptsB && found.empty(); ++attempt) {
-        if (session.Closing())
+        if (cancel.Cancelled())
             return;
-        const std::string page = AskService(urls.serviceBHost, kServiceBPath, ServiceBBody(itemId));
+        const std::string page =
+            AskService(cancel, urls.serviceBHost, kServiceBPath, ServiceBBody(itemId));
         found = Slashes(TextBetween(page, markerB, "</td>"));
     }
     if (found.empty()) {
@@ -106,9 +111,11 @@ void DelistLookup(Session& session, RowId row) {
         std::string page;
         bool stampFound = false;
         for (int attempt = 0; attempt < kAttemptsPage; ++attempt) {
-            if (session.Closing())
+            if (cancel.Cancelled())
                 return;
-            page = TextFromBytes(ReadUrl(itemUrl));
+            ReadUrlOptions readOptions;
+            readOptions.cancel = &cancel;
+            page = TextFromBytes(ReadUrl(itemUrl, readOptions));
             matcher.Search(kStampPattern, page);
             const std::string stamp = matcher.MatchCount() > 0 ? matcher.SubMatchText(1, 1) : "";
             // A stamp of zeros is the moment 0 ("1970-1-1 08:00:00"), which
@@ -119,6 +126,10 @@ void DelistLookup(Session& session, RowId row) {
                 break;
         }
         if (found.empty()) {
+            // A stopped lookup leaves the cell as it was: the empty page is
+            // the stop's, not the source's.
+            if (cancel.Cancelled())
+                return;
             if (page.empty()) {
                 table.SetCellById(row, kColDelist, ConnectionErrorText());
             } else if (stampFound) {

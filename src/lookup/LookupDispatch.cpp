@@ -73,6 +73,12 @@ void DispatchLookups(const std::shared_ptr<Session>& session, int argument) {
     if (argument != 1 || !session)
         return;
     LookupState& state = StateOf(*session);
+    // The lookups belong to the work of the press that hands over: its stop
+    // ends them too. A press stopped before its hand-over queues nothing.
+    auto run = std::make_shared<LookupRun>();
+    run->cancel = session->HandOverToken();
+    if (run->cancel->Cancelled())
+        return;
     // Held while posting, so the count cannot touch zero between two posts.
     session->Work().Add(1);
 
@@ -83,14 +89,14 @@ void DispatchLookups(const std::shared_ptr<Session>& session, int argument) {
     }
     std::weak_ptr<Session> weak = session;
     state.pool.Create(
-        [weak, rows](int32_t key, int32_t) {
+        [weak, rows, run](int32_t key, int32_t) {
             std::shared_ptr<Session> s = weak.lock();
             if (!s)
                 return;
             Session::ThreadScope scope(*s);
             const RowId id = (*rows)[static_cast<size_t>(key)];
-            if (!s->Closing())
-                DelistLookup(*s, id);
+            if (!run->cancel->Cancelled())
+                DelistLookup(*s, id, run.get());
             StateOf(*s).Release(id);
             s->EndWork();
         },

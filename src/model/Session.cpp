@@ -23,6 +23,45 @@ void Session::BeginClosing() {
         m_closing = true;
     }
     m_wake.notify_all();
+    m_closeToken.Cancel();
+    WorkToken()->Cancel();
+}
+
+std::shared_ptr<CancelToken> Session::WorkToken() const {
+    std::lock_guard lock(m_tokenMutex);
+    return m_workToken;
+}
+
+bool Session::StopWork() {
+    std::shared_ptr<CancelToken> stopped;
+    {
+        std::lock_guard lock(m_tokenMutex);
+        if (Closing() || m_work.Outstanding() == 0)
+            return false;
+        stopped = m_workToken;
+        m_workToken = std::make_shared<CancelToken>();
+    }
+    // Marked before the cancel, so the release that the cancelled work ends
+    // with knows it was stopped.
+    m_work.MarkStopped();
+    stopped->Cancel();
+    return true;
+}
+
+void Session::RaiseHandOver(const std::shared_ptr<CancelToken>& token) {
+    std::lock_guard handOver(m_handOverMutex);
+    {
+        std::lock_guard lock(m_tokenMutex);
+        m_handOverToken = token;
+    }
+    m_window->RaiseFeedback(1);
+    std::lock_guard lock(m_tokenMutex);
+    m_handOverToken.reset();
+}
+
+std::shared_ptr<CancelToken> Session::HandOverToken() const {
+    std::lock_guard lock(m_tokenMutex);
+    return m_handOverToken ? m_handOverToken : m_workToken;
 }
 
 bool Session::SleepFor(std::chrono::milliseconds duration) {
@@ -61,7 +100,9 @@ void Session::EndWork() {
 void Session::AnnounceCompletion(const WorkTracker::Release& r) {
     if (!r.last || Closing())
         return;
-    m_window->ShowMessage(r.itemsFound ? CompletionText() : NoItemsText());
+    // A stop is the seller's own doing: no message, the flag alone.
+    if (!r.stopped)
+        m_window->ShowMessage(r.itemsFound ? CompletionText() : NoItemsText());
     static const std::string finished = Gbk("已结束");
     static const std::string unfinished = Gbk("未结束");
     // The caption is written on the UI thread, where the collect handler

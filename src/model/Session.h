@@ -15,6 +15,7 @@
 #include "model/ItemTable.h"
 #include "model/WindowPort.h"
 #include "model/WorkTracker.h"
+#include "net/CancelToken.h"
 
 namespace dp {
 
@@ -36,8 +37,28 @@ class Session {
     const Endpoints& Urls() const { return m_endpoints; }
 
     bool Closing() const { return m_closing.load(); }
-    // Marks the session as closing and wakes every SleepFor.
+    // Marks the session as closing, wakes every SleepFor and cancels every
+    // request of the session.
     void BeginClosing();
+
+    // Cancellation of the session's requests. The close token ends at close
+    // (the update check carries it). The work token is shared by the presses
+    // and their lookups: a stop cancels it and puts a fresh one in its place
+    // for later presses; the close cancels it for good.
+    const CancelToken& CloseToken() const { return m_closeToken; }
+    std::shared_ptr<CancelToken> WorkToken() const;
+    // The stop button: ends the running presses and lookups promptly; rows
+    // written so far stay. Their completion then sets "已结束" without a
+    // message. False when nothing runs (or the session is closing).
+    bool StopWork();
+
+    // The hand-over from a press's last page job to the lookups: raises the
+    // feedback event of 标签1 with the argument 1 while HandOverToken() gives
+    // the press's token, so the lookups belong to the press's work. One
+    // hand-over at a time.
+    void RaiseHandOver(const std::shared_ptr<CancelToken>& token);
+    // The token of the hand-over in progress; the work token outside one.
+    std::shared_ptr<CancelToken> HandOverToken() const;
     // Sleeps up to `duration`; returns false at once when closing.
     bool SleepFor(std::chrono::milliseconds duration);
 
@@ -94,6 +115,11 @@ class Session {
     std::condition_variable m_wake;
     WorkTracker m_work;
     std::atomic<uint64_t> m_pressSerial{0};
+    CancelToken m_closeToken;
+    mutable std::mutex m_tokenMutex;
+    std::shared_ptr<CancelToken> m_workToken = std::make_shared<CancelToken>();
+    std::shared_ptr<CancelToken> m_handOverToken;
+    std::mutex m_handOverMutex;
     std::mutex m_announceMutex;  // one announcement at a time sets the flag
     std::mutex m_partMutex;
     // Last, so it goes first: the lookups' pool ends before the table does.

@@ -6,6 +6,7 @@ uint64_t WorkTracker::BeginPress(int jobs) {
     std::lock_guard lock(m_mutex);
     if (jobs > 0)
         m_outstanding += jobs;
+    m_stopped = false;
     return ++m_generation;
 }
 
@@ -19,6 +20,12 @@ void WorkTracker::Add(int count) {
 void WorkTracker::NoteItemsFound() {
     std::lock_guard lock(m_mutex);
     m_itemsFound = true;
+}
+
+void WorkTracker::MarkStopped() {
+    std::lock_guard lock(m_mutex);
+    if (m_outstanding > 0)
+        m_stopped = true;
 }
 
 WorkTracker::Release WorkTracker::Done(int count) {
@@ -35,7 +42,9 @@ WorkTracker::Release WorkTracker::Done(int count) {
     if (m_outstanding == 0) {
         r.last = true;
         r.itemsFound = m_itemsFound;
+        r.stopped = m_stopped;
         m_itemsFound = false;
+        m_stopped = false;
     }
     return r;
 }

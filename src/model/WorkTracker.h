@@ -17,10 +17,14 @@ class WorkTracker {
     void Add(int count = 1);
     // Some page job of the current run found at least one item.
     void NoteItemsFound();
+    // The seller stopped the work outstanding now; the next press starts
+    // afresh.
+    void MarkStopped();
 
     struct Release {
         bool last = false;        // the outstanding count reached zero
         bool itemsFound = false;  // an item was found since the count was last zero
+        bool stopped = false;     // the work was stopped and no press came since
         uint64_t generation = 0;  // the generation current at that moment
     };
     Release Done(int count = 1);
@@ -32,6 +36,7 @@ class WorkTracker {
     mutable std::mutex m_mutex;
     int m_outstanding = 0;
     bool m_itemsFound = false;
+    bool m_stopped = false;
     uint64_t m_generation = 0;
 };
 

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <vector>
 
 namespace dp {
 namespace {
@@ -19,28 +18,6 @@ constexpr size_t kMaxHeaderBytes = 1u << 20;
 
 std::atomic<long> g_secondLengthMs{1000};
 std::atomic<net_testing::PhaseObserver> g_phaseObserver{nullptr};
-
-// Requests in flight, so that cancellation can wake each one from its wait.
-std::atomic<bool> g_cancelled{false};
-std::mutex g_inFlightMutex;
-std::vector<CURLM*> g_inFlight;
-
-class InFlight {
-  public:
-    explicit InFlight(CURLM* multi) : m_multi(multi) {
-        std::lock_guard lock(g_inFlightMutex);
-        g_inFlight.push_back(m_multi);
-    }
-    ~InFlight() {
-        std::lock_guard lock(g_inFlightMutex);
-        std::erase(g_inFlight, m_multi);
-    }
-    InFlight(const InFlight&) = delete;
-    InFlight& operator=(const InFlight&) = delete;
-
-  private:
-    CURLM* m_multi;
-};
 
 struct TransferState {
     net_detail::TransferOutcome* outcome;
@@ -93,19 +70,6 @@ long long Elapsed(Clock::time_point from, Clock::time_point to) {
 
 }  // namespace
 
-void SetRequestsCancelled(bool cancelled) {
-    g_cancelled.store(cancelled);
-    if (!cancelled)
-        return;
-    std::lock_guard lock(g_inFlightMutex);
-    for (CURLM* multi : g_inFlight)
-        curl_multi_wakeup(multi);
-}
-
-bool RequestsCancelled() {
-    return g_cancelled.load(std::memory_order_relaxed);
-}
-
 namespace net_testing {
 
 void SetSecondLength(std::chrono::milliseconds length) {
@@ -132,7 +96,7 @@ long SecondsToMs(int seconds) {
     return static_cast<long>(std::clamp<long long>(ms, 1, kLongest));
 }
 
-TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs) {
+TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const CancelToken* cancel) {
     TransferOutcome outcome;
     TransferState state{&outcome};
 
@@ -152,13 +116,16 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs) {
     if (auto observer = g_phaseObserver.load())
         observer(phaseMs);
 
-    if (RequestsCancelled())
+    auto cancelled = [cancel] { return cancel && cancel->Cancelled(); };
+    if (cancelled())
         return outcome;
     if (curl_multi_add_handle(multi, easy) != CURLM_OK)
         return outcome;
 
     {
-        InFlight inFlight(multi);
+        // A cancellation wakes the poll below; curl_multi_wakeup may be
+        // called from any thread.
+        CancelToken::Registration registration(cancel, [multi] { curl_multi_wakeup(multi); });
         const Clock::time_point start = Clock::now();
         Clock::time_point lastMove = start;
         long long movedBefore = 0;
@@ -166,7 +133,7 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs) {
         bool finished = false;
         CURLcode result = CURLE_OK;
         // Checked after registering, so a cancellation is never missed.
-        while (!RequestsCancelled()) {
+        while (!cancelled()) {
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK)
                 break;

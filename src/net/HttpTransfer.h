@@ -1,11 +1,13 @@
 #pragma once
 // The transfer engine under WebRequest and ReadUrl: one prepared libcurl easy
 // handle run to its end on a multi handle, with the phase time-outs, the body
-// cap and the process-wide cancellation.
+// cap and the caller's cancellation.
 #include <curl/curl.h>
 
 #include <string>
 #include <string_view>
+
+#include "net/CancelToken.h"
 
 namespace dp::net_detail {
 
@@ -25,7 +27,8 @@ struct TransferOutcome {
 // Runs `easy` (URL, method, headers and proxy already set) to its end on
 // `multi`. Name resolution and connection may take phaseMs, sending and
 // receiving each phaseMs without a byte moving, the whole call 4 x phaseMs.
-TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs);
+// Ends at once, incomplete, when `cancel` (may be nullptr) is cancelled.
+TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const CancelToken* cancel);
 
 // The address with its non-ASCII bytes, spaces and control bytes
 // percent-encoded (the URL is UTF-8 by then).

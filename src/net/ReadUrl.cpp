@@ -7,7 +7,7 @@
 
 namespace dp {
 
-std::string ReadUrl(const std::string& address) {
+std::string ReadUrl(const std::string& address, const ReadUrlOptions& options) {
     if (address.empty())
         return {};
     // Search pages may give item addresses without a scheme.
@@ -36,8 +36,8 @@ std::string ReadUrl(const std::string& address) {
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_PROXY, "");
-    net_detail::TransferOutcome outcome =
-        net_detail::RunTransfer(easy.get(), multi.get(), net_detail::SecondsToMs(15));
+    net_detail::TransferOutcome outcome = net_detail::RunTransfer(
+        easy.get(), multi.get(), net_detail::SecondsToMs(15), options.cancel);
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
 

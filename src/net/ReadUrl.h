@@ -4,8 +4,16 @@
 // could be read. An address beginning with "//" is fetched as http:.
 #include <string>
 
+#include "net/CancelToken.h"
+
 namespace dp {
 
-std::string ReadUrl(const std::string& address);
+struct ReadUrlOptions {
+    // The work the read belongs to: once cancelled, the read ends at once
+    // and returns "". Owned by the caller.
+    const CancelToken* cancel = nullptr;
+};
+
+std::string ReadUrl(const std::string& address, const ReadUrlOptions& options = {});
 
 }  // namespace dp

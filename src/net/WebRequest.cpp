@@ -246,8 +246,8 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerLines);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, handle.followRedirects ? 1L : 0L);
         SetProxy(easy, handle);
-        outcome = net_detail::RunTransfer(easy, handle.multi,
-                                          net_detail::SecondsToMs(handle.timeoutSeconds));
+        outcome = net_detail::RunTransfer(
+            easy, handle.multi, net_detail::SecondsToMs(handle.timeoutSeconds), options.cancel);
         // Nothing the call owned stays referenced by a handle that lives on.
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "net/CancelToken.h"
+
 namespace dp {
 
 // A reusable request handle: keeps its connection and whatever a call set on
@@ -47,6 +49,9 @@ struct WebRequestOptions {
     // omitted: 1, the credentials go to the proxy; 0: to the server.
     std::optional<int> proxyCredentialFlag;
     RequestHandle* requestObject = nullptr;  // omitted: a new handle per call
+    // The work the request belongs to: once cancelled, the request ends at
+    // once (also in flight) and returns "". Owned by the caller.
+    const CancelToken* cancel = nullptr;
 };
 
 // Returns the response body bytes, or "" on any failure.
@@ -54,10 +59,5 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options 
 
 // Bodies above this size are abandoned and the call returns "".
 constexpr size_t kMaxResponseBytes = 32u << 20;
-
-// While set, every request in flight ends at once and new ones fail at once
-// (the window is closing).
-void SetRequestsCancelled(bool cancelled);
-bool RequestsCancelled();
 
 }  // namespace dp

@@ -16,7 +16,9 @@ void UpdateCheck(const std::shared_ptr<Session>& session) {
 
     const std::string& host = session->Urls().versionHost;
     const std::string pageUrl = host.empty() ? std::string() : host + "/40.html";
-    const std::string body = pageUrl.empty() ? std::string() : WebRequest(pageUrl);
+    WebRequestOptions options;
+    options.cancel = &session->CloseToken();
+    const std::string body = pageUrl.empty() ? std::string() : WebRequest(pageUrl, options);
     const std::string text = Utf8ToGbk(body);
 
     if (!session->SleepFor(kUpdateCheckWait))

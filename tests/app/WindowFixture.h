@@ -6,7 +6,6 @@
 
 #include "ScriptedDialogs.h"
 #include "app/MainWindow.h"
-#include "net/WebRequest.h"
 
 namespace dp::tests {
 
@@ -19,8 +18,6 @@ class WindowFixture : public testing::Test {
     void TearDown() override { window.reset(); }
 
     void MakeWindow(Endpoints endpoints = {}) {
-        // An earlier window's close cancels every request of the process.
-        SetRequestsCancelled(false);
         window = std::make_unique<app::MainWindow>(std::move(endpoints), dialogs);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

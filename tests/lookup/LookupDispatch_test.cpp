@@ -155,9 +155,7 @@ TEST_F(LookupDispatchTest, CloseWhileLookupsRunEndsThemPromptly) {
     ASSERT_TRUE(s.window->WaitFor([&] { return s.session->LiveThreads() > 0; }));
     s.session->BeginClosing();
     s.window->SetClosing();
-    SetRequestsCancelled(true);
     EXPECT_TRUE(s.session->WaitForThreads(std::chrono::seconds(10)));
-    SetRequestsCancelled(false);
     EXPECT_TRUE(s.window->Messages().empty());
 }
 

@@ -21,7 +21,6 @@ class NetTest : public testing::Test {
     void TearDown() override {
         net_testing::SetSecondLength(std::chrono::seconds(1));
         net_testing::SetPhaseObserver(nullptr);
-        SetRequestsCancelled(false);
     }
 };
 

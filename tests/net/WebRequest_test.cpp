@@ -377,31 +377,47 @@ TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases)
     EXPECT_GE(elapsed, 1600 - 100);  // curl rounds its own clock
 }
 
-TEST_F(WebRequestTest, CancellationEndsRequestsInFlightAndRefusesNewOnes) {
+TEST_F(WebRequestTest, CancellingATokenEndsItsRequestsInFlightAndRefusesNewOnesOnly) {
     TestServer silent(TestServer::Silent());
+    CancelToken cancelled;
+    CancelToken other;
+    WebRequestOptions options;
+    options.cancel = &cancelled;
+    ReadUrlOptions readOptions;
+    readOptions.cancel = &cancelled;
     std::vector<std::future<std::string>> pending;
     for (int i = 0; i < 3; ++i) {
         pending.push_back(std::async(std::launch::async, [&] {
-            return WebRequest(silent.Url());  // 15 s a phase
+            return WebRequest(silent.Url(), options);  // 15 s a phase
         }));
     }
-    pending.push_back(std::async(std::launch::async, [&] { return ReadUrl(silent.Url()); }));
+    pending.push_back(
+        std::async(std::launch::async, [&] { return ReadUrl(silent.Url(), readOptions); }));
+    // A request of other work, on a server that answers after a while.
+    TestServer slow([](const sim::RequestRecord&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return sim::SimResponse{200, {}, "late"};
+    });
+    WebRequestOptions otherOptions;
+    otherOptions.cancel = &other;
+    auto untouched =
+        std::async(std::launch::async, [&] { return WebRequest(slow.Url(), otherOptions); });
     ASSERT_TRUE(silent.WaitForRequests(pending.size()));
-    const auto start = std::chrono::steady_clock::now();
-    SetRequestsCancelled(true);
+    ASSERT_TRUE(slow.WaitForRequests(1));
+    cancelled.Cancel();
     for (auto& request : pending) {
         ASSERT_EQ(request.wait_for(5s), std::future_status::ready);
         EXPECT_EQ(request.get(), "");
     }
-    EXPECT_LT(MillisecondsSince(start), 5000);
+    EXPECT_EQ(untouched.get(), "late");
 
     TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
-    EXPECT_EQ(WebRequest(server.Url()), "");
-    EXPECT_EQ(ReadUrl(server.Url()), "");
+    EXPECT_EQ(WebRequest(server.Url(), options), "");
+    EXPECT_EQ(ReadUrl(server.Url(), readOptions), "");
     EXPECT_TRUE(server.Requests().empty());
-
-    SetRequestsCancelled(false);
+    // Nothing of the process is left cancelled.
     EXPECT_EQ(WebRequest(server.Url()), "ok");
+    EXPECT_EQ(WebRequest(server.Url(), otherOptions), "ok");
 }
 
 TEST_F(WebRequestTest, ManyThreadsRequestAtOnce) {
