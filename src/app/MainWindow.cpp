@@ -28,6 +28,7 @@
 #include "app/Dialogs.h"
 #include "app/HistoryPage.h"
 #include "app/ItemTableModel.h"
+#include "app/ProgressPanel.h"
 #include "app/QtText.h"
 #include "app/QtWindowPort.h"
 #include "app/UiFont.h"
@@ -209,6 +210,10 @@ QString MainWindow::HelpText() {
 
 void MainWindow::BuildPage1(QWidget* page) {
     m_page1 = page;
+    m_progress = new ProgressPanel(m_session, page);
+    connect(m_progress, &ProgressPanel::shortTextChanged, this, [this](const QString& text) {
+        setWindowTitle(text.isEmpty() ? Caption() : text + QStringLiteral(" — ") + Caption());
+    });
     m_flag = Named(new QLabel(page), "标签1", QRect(735, 6, 64, 16));
     SetFlagCaption(U("未结束"));
 
@@ -375,8 +380,11 @@ void MainWindow::OnCollect() {
     const uint64_t generation = m_session->Work().Generation();
     Collect(m_session);
     // A press that started work reserved the rows after firstRow.
-    if (m_history && m_session->Work().Generation() != generation)
-        NotePressForHistory(firstRow);
+    if (m_session->Work().Generation() != generation) {
+        m_progress->Follow();
+        if (m_history)
+            NotePressForHistory(firstRow);
+    }
 }
 
 HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
@@ -477,6 +485,8 @@ void MainWindow::BeginClosing() {
     if (m_history)
         m_history->SaveEndedPresses();
     m_closing = true;
+    if (m_progress)
+        m_progress->Halt();
     m_session->BeginClosing();
     m_port->Shutdown();
     m_dialogs->CloseAll();
@@ -493,6 +503,9 @@ void MainWindow::LayOut() {
 }
 
 void MainWindow::LayOutPage1() {
+    // The progress line sits between the tab strip and 标签1.
+    const int left = m_tabs->tabBar()->geometry().right() + 12;
+    m_progress->setGeometry(left, 1, std::max(120, 728 - left), 20);
     // The controls above the table keep their places; the table grows.
     m_itemView->setGeometry(4, 80, std::max(866, m_page1->width() - 5),
                             std::max(374, m_page1->height() - 80));

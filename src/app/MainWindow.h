@@ -30,6 +30,7 @@ class AnalysisPage;
 class Dialogs;
 class HistoryPage;
 class ItemTableModel;
+class ProgressPanel;
 class QtWindowPort;
 
 // The tab control lays its pages over its whole area, tab strip included, so
@@ -151,6 +152,7 @@ class MainWindow final : public QMainWindow {
     QTableView* m_itemView = nullptr;
     ItemTableModel* m_itemModel = nullptr;
     QWidget* m_page1 = nullptr;
+    ProgressPanel* m_progress = nullptr;
     AnalysisPage* m_analysis = nullptr;
     QLabel* m_help = nullptr;
     HistoryPage* m_history = nullptr;

@@ -35,7 +35,17 @@ void Collect(const std::shared_ptr<Session>& session) {
     const int64_t firstRow = table.RowCount();
     const int pages = PagesOfChoice(window.PagesChoiceText());
 
+    // A press with nothing outstanding starts a new run of the progress line.
+    if (session->Work().Outstanding() == 0)
+        session->Progress().BeginRun();
+    session->Progress().AddPages(pages);
+
     auto press = std::make_shared<CollectPress>();
+    // The items already in the table, for the press's count of repeats.
+    for (const std::string& id : table.Column(kColItemId)) {
+        if (!id.empty())
+            press->knownIds.insert(id);
+    }
     RowOrigin origin;
     origin.keyword = keyword;
     origin.source = source;

@@ -28,15 +28,20 @@ std::string FetchPage(const CancelToken& cancel, const std::string& url) {
     return page;
 }
 
+struct Written {
+    int rows = 0;
+    int alreadyInTable = 0;  // rows whose item an earlier press had found
+};
+
 // Writes the matches into the page's run of rows; surplus matches are
-// dropped. Returns the number of rows written.
-int WriteMatches(Session& session, const CollectPress& press, const CollectJob& job,
-                 const std::string& keyword, const RegexObject& matcher) {
+// dropped.
+Written WriteMatches(Session& session, const CollectPress& press, const CollectJob& job,
+                     const std::string& keyword, const RegexObject& matcher) {
     const int offset = PageOffset(job.source, job.sort, job.page);
     const int run = PageRunLength(job.source, job.sort, job.page);
     const int matches = matcher.MatchCount();
     const std::string pageText = IntegerToText(job.page);
-    int written = 0;
+    Written written;
     for (int i = 1; i <= matches && i <= run; ++i) {
         const size_t index = static_cast<size_t>(offset + i - 1);
         if (index >= press.rowIds.size())
@@ -60,7 +65,9 @@ int WriteMatches(Session& session, const CollectPress& press, const CollectJob& 
         cells[kColItemId] = &itemId;
         // The row's origin names the keyword this job searched for.
         session.Table().SetCellsById(press.rowIds[index], cells, &keyword);
-        ++written;
+        ++written.rows;
+        if (press.knownIds.count(itemId) > 0)
+            ++written.alreadyInTable;
     }
     return written;
 }
@@ -83,16 +90,19 @@ void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {
     const std::string keyword = session.Window().KeywordText();
     const std::optional<CollectJob> job = DecodeJobCode(jobCode);
     const CancelToken& cancel = *press.cancel;
+    Written written;
     if (job && !cancel.Cancelled()) {
         const std::string page =
             FetchPage(cancel, SearchAddress(session.Urls().searchHost, *job, keyword));
         if (!page.empty() && !cancel.Cancelled()) {
             RegexObject matcher;
             matcher.Search(ItemPattern(job->sort), page);
-            if (WriteMatches(session, press, *job, keyword, matcher) > 0)
+            written = WriteMatches(session, press, *job, keyword, matcher);
+            if (written.rows > 0)
                 session.Work().NoteItemsFound();
         }
     }
+    session.Progress().PageDone(written.rows, written.alreadyInTable);
     // The hand-over comes when every job of the press has ended; this job
     // keeps its own unit of work until the dispatch has counted its lookups.
     if (press.jobsLeft.fetch_sub(1) == 1 && !session.Closing() && !cancel.Cancelled()) {

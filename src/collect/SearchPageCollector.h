@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "collect/CollectJob.h"
@@ -21,6 +22,8 @@ struct CollectPress {
     std::vector<RowId> rowIds;
     std::atomic<int> jobsLeft{0};
     std::shared_ptr<CancelToken> cancel = std::make_shared<CancelToken>();
+    // Item ids in the table before the press (read only once the jobs run).
+    std::unordered_set<std::string> knownIds;
 };
 
 // The search address of a job on `searchHost` (scheme, host, optional port).

@@ -132,14 +132,17 @@ void DelistLookup(Session& session, RowId row, const LookupRun* run) {
                 return;
             if (page.empty()) {
                 table.SetCellById(row, kColDelist, ConnectionErrorText());
+                session.Progress().LookupFailed();
             } else if (stampFound) {
                 table.SetCellById(row, kColDelist, TimeErrorText());
+                session.Progress().LookupFailed();
             }
             // A page without a stamp leaves the cell as it was.
             return;
         }
     }
     table.SetCellById(row, kColDelist, found);
+    session.Progress().LookupFound();
 }
 
 }  // namespace dp

@@ -98,11 +98,13 @@ void DispatchLookups(const std::shared_ptr<Session>& session, int argument) {
             if (!run->cancel->Cancelled())
                 DelistLookup(*s, id, run.get());
             StateOf(*s).Release(id);
+            s->Progress().LookupDone();
             s->EndWork();
         },
         kLookupWorkers);
 
     session->Work().Add(static_cast<int>(rows->size()));
+    session->Progress().AddLookups(static_cast<int>(rows->size()));
     for (size_t i = 0; i < rows->size(); ++i) {
         if (state.pool.Post(static_cast<int32_t>(i)) < 0) {
             // Not queued: the row stays eligible for the next dispatch.

@@ -44,6 +44,7 @@ bool Session::StopWork() {
     // Marked before the cancel, so the release that the cancelled work ends
     // with knows it was stopped.
     m_work.MarkStopped();
+    m_progress.MarkStopped();
     stopped->Cancel();
     return true;
 }

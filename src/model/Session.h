@@ -14,6 +14,7 @@
 #include "model/Endpoints.h"
 #include "model/ItemTable.h"
 #include "model/WindowPort.h"
+#include "model/WorkProgress.h"
 #include "model/WorkTracker.h"
 #include "net/CancelToken.h"
 
@@ -80,6 +81,8 @@ class Session {
 
     // Page jobs and lookups still outstanding, across every press.
     WorkTracker& Work() { return m_work; }
+    // How far the running work has come (the progress line).
+    WorkProgress& Progress() { return m_progress; }
     // Ends one unit of work. When it was the last outstanding one, announces
     // completion on the calling thread: the message ("数据采集完毕!", or the
     // no-item message when nothing at all was found) blocks only this thread;
@@ -114,6 +117,7 @@ class Session {
     std::mutex m_mutex;
     std::condition_variable m_wake;
     WorkTracker m_work;
+    WorkProgress m_progress;
     std::atomic<uint64_t> m_pressSerial{0};
     CancelToken m_closeToken;
     mutable std::mutex m_tokenMutex;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/Clock.h"
+
 namespace dp {
 
 void CancelToken::Cancel() {
@@ -22,7 +24,7 @@ bool CancelToken::Cancelled() const {
 
 bool CancelToken::SleepFor(std::chrono::milliseconds duration) const {
     std::unique_lock lock(m_mutex);
-    return !m_wake.wait_for(lock, duration, [this] { return m_cancelled.load(); });
+    return !ClockWaitFor(lock, m_wake, duration, [this] { return m_cancelled.load(); });
 }
 
 CancelToken::Registration::Registration(const CancelToken* token, std::function<void()> waker)

@@ -25,7 +25,8 @@ class CancelToken {
     void Cancel();
     bool Cancelled() const;
 
-    // Sleeps up to `duration`; false at once when cancelled (before or during).
+    // Waits up to `duration` through the clock seam; false at once when
+    // cancelled (before or during).
     bool SleepFor(std::chrono::milliseconds duration) const;
 
     // A request in flight registers how to wake it. While the registration

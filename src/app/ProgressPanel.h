@@ -1,0 +1,55 @@
+#pragma once
+// The progress line of page 1 ("进度"): how far the running presses have
+// come, with a bar and the stop button ("按钮停止"). It reads the session's
+// counters at most ten times a second while work runs; the work itself never
+// waits for it. The window's title shows the same in short.
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "model/Session.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace dp::app {
+
+class ProgressPanel final : public QWidget {
+    Q_OBJECT
+  public:
+    ProgressPanel(std::shared_ptr<Session> session, QWidget* parent = nullptr);
+
+    // A press started work: follow it until it ends.
+    void Follow();
+    // Ends the following (the window closes).
+    void Halt();
+    QString Text() const;
+    QPushButton* StopButton() const { return m_stop; }
+
+    // The texts of the line (UTF-8 in the source, as the seller reads them).
+    static QString IdleText();     // 就绪
+    static QString StoppedText();  // 已停止
+    static QString RunningText(const ProgressFigures& f);
+    static QString ShortText(const ProgressFigures& f);  // for the title bar
+    // 完成：N 件商品，M 个下架时间，F 个失败 of the table as it stands.
+    static QString CompletionText(const ItemTable& table, const ProgressFigures& f);
+
+  signals:
+    // The short form while work runs; empty once it has ended.
+    void shortTextChanged(const QString& text);
+
+  private:
+    void OnTick();
+    void OnStop();
+
+    std::shared_ptr<Session> m_session;
+    QLabel* m_line = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QPushButton* m_stop = nullptr;
+    QTimer* m_timer = nullptr;
+    bool m_halted = false;
+};
+
+}  // namespace dp::app
