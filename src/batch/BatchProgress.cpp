@@ -41,6 +41,7 @@ void BatchProgress::KeywordStarted(int index, int total, const std::string& keyw
     m_total = total;
     m_keyword = keyword;
     m_pages = pages;
+    m_reportedPages = 0;
     m_reportedLookups = false;
     m_reportedTenth = -1;
     m_lastDraw = {};
@@ -51,38 +52,45 @@ void BatchProgress::KeywordStarted(int index, int total, const std::string& keyw
 }
 
 void BatchProgress::Update(const KeywordProgress& p) {
-    const int settled = p.delistTimes + p.failures;
     if (m_terminal) {
         const auto now = ClockNow();
         if (now >= m_lastDraw && now - m_lastDraw < kRedrawInterval)
             return;
         m_lastDraw = now;
-        const int filled =
-            p.lookingUp && p.items > 0 ? std::min(kBarWidth, settled * kBarWidth / p.items) : 0;
+        // The pages fill the bar first, then the lookups fill it again.
+        const int done = p.lookingUp ? p.lookupsDone : p.pagesDone;
+        const int asked = p.lookingUp ? p.lookupsAsked : p.pagesAsked;
+        const int filled = asked > 0 ? std::min(kBarWidth, done * kBarWidth / asked) : 0;
         std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
                           std::string(static_cast<size_t>(kBarWidth - filled), '-') + "]";
         std::string text = "\r\033[K" + Prefix() + " " + bar + " ";
-        text += p.lookingUp ? std::to_string(settled) + "/" + std::to_string(p.items) +
-                                  " looked up (" + Counts(p.items, p.delistTimes, p.failures) + ")"
-                            : "collecting " + std::to_string(m_pages) + " pages, " +
-                                  std::to_string(p.items) + " items so far";
+        text += p.lookingUp ? std::to_string(done) + "/" + std::to_string(asked) + " looked up (" +
+                                  Counts(p.items, p.delistTimes, p.failures) + ")"
+                            : "pages " + std::to_string(done) + "/" + std::to_string(m_pages) +
+                                  ", " + std::to_string(p.items) + " items";
         std::fputs(text.c_str(), m_out);
         std::fflush(m_out);
         m_barShown = true;
         return;
     }
+    // A line for every page fetched.
+    for (; m_reportedPages < p.pagesDone && m_reportedPages < m_pages; ++m_reportedPages) {
+        Emit(Prefix() + ": page " + std::to_string(m_reportedPages + 1) + "/" +
+             std::to_string(m_pages) + " fetched");
+    }
     if (!p.lookingUp)
         return;
     if (!m_reportedLookups) {
         m_reportedLookups = true;
-        Emit(Prefix() + ": " + std::to_string(p.items) +
-             " items on the pages; looking up their delisting times");
+        Emit(Prefix() + ": " + std::to_string(p.items) + " items on the pages; looking up " +
+             std::to_string(p.lookupsAsked) + " delisting times");
     }
     // A line at every tenth of the lookups.
-    const int tenth = p.items > 0 ? settled * 10 / p.items : 10;
+    const int tenth = p.lookupsAsked > 0 ? p.lookupsDone * 10 / p.lookupsAsked : 10;
     if (tenth > m_reportedTenth && tenth > 0 && tenth < 10) {
         m_reportedTenth = tenth;
-        Emit(Prefix() + ": looked up " + std::to_string(settled) + "/" + std::to_string(p.items));
+        Emit(Prefix() + ": looked up " + std::to_string(p.lookupsDone) + "/" +
+             std::to_string(p.lookupsAsked));
     }
 }
 

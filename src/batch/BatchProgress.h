@@ -15,6 +15,10 @@ struct KeywordProgress {
     int items = 0;           // rows with an item
     int delistTimes = 0;     // rows with a delisting time
     int failures = 0;        // rows whose lookup ended in a failure text
+    int pagesAsked = 0;
+    int pagesDone = 0;     // fetched or given up
+    int lookupsAsked = 0;  // rows queued for a delisting time
+    int lookupsDone = 0;   // of them ended, whatever the outcome
 };
 
 // How one keyword ended.
@@ -63,6 +67,7 @@ class BatchProgress {
     bool m_barShown = false;
     std::chrono::system_clock::time_point m_lastDraw{};  // by the clock seam
     // Plain lines: the step last reported.
+    int m_reportedPages = 0;
     bool m_reportedLookups = false;
     int m_reportedTenth = -1;
 };

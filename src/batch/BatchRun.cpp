@@ -240,6 +240,11 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
         m_window->WaitFor([&] { return m_cancelled || finished(); }, kProgressInterval);
         KeywordProgress p = Measure(firstRow);
         p.lookingUp = m_window->FeedbackCount() > feedbackBefore;
+        const ProgressFigures figures = m_session->Progress().Figures();
+        p.pagesAsked = figures.pagesAsked;
+        p.pagesDone = figures.pagesDone;
+        p.lookupsAsked = figures.lookupsAsked;
+        p.lookupsDone = figures.lookupsDone;
         m_progress.Update(p);
     }
     const KeywordProgress last = Measure(firstRow);

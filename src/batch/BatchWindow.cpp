@@ -95,14 +95,15 @@ void BatchWindow::SetFlagCaption(const std::string& caption) {
 
 void BatchWindow::RaiseFeedback(int argument) {
     std::lock_guard ui(m_ui);
+    if (m_feedback)
+        m_feedback(argument);
+    // Counted once the handler has run, so a count means the lookups are queued.
     {
         std::lock_guard lock(m_mutex);
         ++m_feedbackCount;
         Changed();
     }
     m_changed.notify_all();
-    if (m_feedback)
-        m_feedback(argument);
 }
 
 int BatchWindow::ShowMessage(const std::string& text, const std::string&, int) {

@@ -31,7 +31,8 @@ class BatchWindow final : public WindowPort {
 
     // Messages shown since the last call, oldest first (GBK).
     std::vector<std::string> TakeMessages();
-    // How often the feedback event was raised (the hand-over to the lookups).
+    // How often the feedback event was raised and handled (the hand-over to
+    // the lookups).
     int FeedbackCount() const;
 
     // Waits up to `timeout` for a change of the flag, a message or Wake();

@@ -35,11 +35,12 @@ class Capture {
 // One keyword's road: pages, hand-over, lookups, end.
 void Drive(BatchProgress& progress) {
     progress.KeywordStarted(1, 2, "连衣裙", 3);
-    progress.Update({false, 40, 0, 0});
-    progress.Update({true, 100, 0, 0});
-    progress.Update({true, 100, 25, 1});
-    progress.Update({true, 100, 26, 1});
-    progress.Update({true, 100, 97, 3});
+    progress.Update({false, 40, 0, 0, 3, 1, 0, 0});
+    progress.Update({false, 100, 0, 0, 3, 3, 0, 0});
+    progress.Update({true, 100, 0, 0, 3, 3, 100, 0});
+    progress.Update({true, 100, 25, 1, 3, 3, 100, 26});
+    progress.Update({true, 100, 26, 1, 3, 3, 100, 27});
+    progress.Update({true, 100, 97, 3, 3, 3, 100, 100});
     KeywordOutcome done;
     done.keyword = "连衣裙";
     done.items = 100;
@@ -57,7 +58,10 @@ TEST(BatchProgress, ElsewhereOnePlainLinePerStep) {
     Drive(progress);
     EXPECT_EQ(capture.Text(),
               "[1/2] 连衣裙: collecting 3 pages\n"
-              "[1/2] 连衣裙: 100 items on the pages; looking up their delisting times\n"
+              "[1/2] 连衣裙: page 1/3 fetched\n"
+              "[1/2] 连衣裙: page 2/3 fetched\n"
+              "[1/2] 连衣裙: page 3/3 fetched\n"
+              "[1/2] 连衣裙: 100 items on the pages; looking up 100 delisting times\n"
               "[1/2] 连衣裙: looked up 26/100\n"
               "[1/2] 连衣裙: done, 100 items, 97 delisting times, 3 failures\n"
               "[1/2] 连衣裙: wrote out/连衣裙-items.csv\n"
@@ -72,16 +76,19 @@ TEST(BatchProgress, OnATerminalABarRedrawnInPlace) {
     BatchProgress progress(capture.File(), true);
     progress.KeywordStarted(1, 2, "连衣裙", 3);
     now += std::chrono::milliseconds(150);
-    progress.Update({true, 100, 48, 2});
+    progress.Update({false, 48, 0, 0, 3, 1, 0, 0});
+    now += std::chrono::milliseconds(150);
+    progress.Update({true, 100, 48, 2, 3, 3, 100, 50});
     // A redraw within a tenth of a second of the last one is left out.
     now += std::chrono::milliseconds(99);
-    progress.Update({true, 100, 60, 2});
+    progress.Update({true, 100, 60, 2, 3, 3, 100, 62});
     KeywordOutcome stopped;
     stopped.items = 100;
     progress.KeywordEnded(stopped);
     const std::string text = capture.Text();
     EXPECT_EQ(text,
-              "\r\033[K[1/2] 连衣裙 [------------------------] collecting 3 pages, 0 items so far"
+              "\r\033[K[1/2] 连衣裙 [------------------------] pages 0/3, 0 items"
+              "\r\033[K[1/2] 连衣裙 [########----------------] pages 1/3, 48 items"
               "\r\033[K[1/2] 连衣裙 [############------------] 50/100 looked up (100 items, 48 "
               "delisting times, 2 failures)"
               "\r\033[K[1/2] 连衣裙: stopped, 100 items, 0 delisting times, 0 failures\n");
