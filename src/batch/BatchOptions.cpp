@@ -295,10 +295,8 @@ std::string BatchHelpText() {
         "standard error.\n"
         "\n"
         "Exit codes: 0 all keywords done; 1 a run error (an unwritable folder, an\n"
-        "unreadable keywords file); 2 a bad option or no keyword; 3 the marketplace asked\n"
-        "for a login or a verification, or refused (the run stops there); 4 nothing\n"
-        "collected for any keyword; 130 stopped by Ctrl-C (finished keywords' files are\n"
-        "kept).\n";
+        "unreadable keywords file); 2 a bad option or no keyword; 4 nothing collected for\n"
+        "any keyword; 130 stopped by Ctrl-C (finished keywords' files are kept).\n";
     return text;
 }
 

@@ -104,9 +104,6 @@ void BatchProgress::KeywordEnded(const KeywordOutcome& o) {
         case KeywordState::Empty:
             state = "nothing collected, ";
             break;
-        case KeywordState::Blocked:
-            state = "blocked, ";
-            break;
         case KeywordState::Stopped:
             state = "stopped, ";
             break;
@@ -115,8 +112,6 @@ void BatchProgress::KeywordEnded(const KeywordOutcome& o) {
             break;
     }
     std::string line = Prefix() + ": " + state + Counts(o.items, o.delistTimes, o.failures);
-    if (o.blockedPages > 0)
-        line += ", " + std::to_string(o.blockedPages) + " blocked pages";
     Emit(line);
     if (!o.note.empty())
         Emit(Prefix() + ": " + o.note);
@@ -138,13 +133,11 @@ void BatchProgress::Summary(const std::vector<KeywordOutcome>& outcomes, int key
         total.items += o.items;
         total.delistTimes += o.delistTimes;
         total.failures += o.failures;
-        total.blockedPages += o.blockedPages;
         done += o.state == KeywordState::Done ? 1 : 0;
     }
     Emit(std::string(stopped ? "Stopped. " : "") + "Summary: " + std::to_string(done) + " of " +
          std::to_string(keywords) + " keywords done, " +
-         Counts(total.items, total.delistTimes, total.failures) + ", " +
-         std::to_string(total.blockedPages) + " blocked pages");
+         Counts(total.items, total.delistTimes, total.failures));
 }
 
 }  // namespace dp::batch

@@ -25,7 +25,6 @@ struct KeywordProgress {
 enum class KeywordState {
     Done,     // collected, looked up and written
     Empty,    // nothing collected; nothing written
-    Blocked,  // the marketplace asked for a login or a verification, or refused
     Stopped,  // Ctrl-C came first
     WriteFailed,
 };
@@ -36,7 +35,6 @@ struct KeywordOutcome {
     int items = 0;
     int delistTimes = 0;
     int failures = 0;
-    int blockedPages = 0;
     KeywordState state = KeywordState::Stopped;
     std::vector<std::string> files;  // written, in order
     std::string note;                // what went wrong, for the seller (UTF-8)
