@@ -76,7 +76,7 @@ void Collect(const std::shared_ptr<Session>& session) {
             // No thread: the page's rows stay empty and the job counts as
             // ended, so the hand-over and the completion still come.
             if (press->jobsLeft.fetch_sub(1) == 1)
-                session->RaiseHandOver(press->cancel);
+                session->RaiseHandOver(press->cancel, false);
             Session::EndWorkAway(session);
         }
     }

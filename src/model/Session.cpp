@@ -49,8 +49,14 @@ bool Session::StopWork() {
     return true;
 }
 
-void Session::RaiseHandOver(const std::shared_ptr<CancelToken>& token) {
-    std::lock_guard handOver(m_handOverMutex);
+void Session::RaiseHandOver(const std::shared_ptr<CancelToken>& token, bool mayWait) {
+    std::unique_lock handOver(m_handOverMutex, std::defer_lock);
+    if (mayWait) {
+        handOver.lock();
+    } else if (!handOver.try_lock()) {
+        m_window->RaiseFeedback(1);
+        return;
+    }
     {
         std::lock_guard lock(m_tokenMutex);
         m_handOverToken = token;

@@ -56,8 +56,10 @@ class Session {
     // The hand-over from a press's last page job to the lookups: raises the
     // feedback event of 标签1 with the argument 1 while HandOverToken() gives
     // the press's token, so the lookups belong to the press's work. One
-    // hand-over at a time.
-    void RaiseHandOver(const std::shared_ptr<CancelToken>& token);
+    // hand-over at a time. The UI thread itself passes mayWait false: it must
+    // not wait for a worker that waits for it; should another hand-over be
+    // in progress, its handler runs with that hand-over's token.
+    void RaiseHandOver(const std::shared_ptr<CancelToken>& token, bool mayWait = true);
     // The token of the hand-over in progress; the work token outside one.
     std::shared_ptr<CancelToken> HandOverToken() const;
     // Sleeps up to `duration`; returns false at once when closing.
