@@ -13,6 +13,10 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 export CTEST_OUTPUT_ON_FAILURE=1
 export QT_QPA_PLATFORM=offscreen
+# The tests' collections, settings and cookies stay out of the user's own folders.
+scratch_home=$(mktemp -d)
+trap 'rm -rf "$scratch_home"' EXIT
+export XDG_DATA_HOME=$scratch_home/data XDG_CONFIG_HOME=$scratch_home/config
 
 build_and_test() {
     local dir=$1

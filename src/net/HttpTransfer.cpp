@@ -89,6 +89,13 @@ void EnsureCurlGlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+namespace {
+// libcurl wants its global set-up on the main thread before other threads
+// start; a first request on a detached worker would leave TLS state behind
+// that the thread frees only when it ends.
+[[maybe_unused]] const bool g_curlReadyAtLoad = (EnsureCurlGlobalInit(), true);
+}  // namespace
+
 long SecondsToMs(int seconds) {
     // Far beyond any real wait, and 4 x this still fits a long.
     constexpr long long kLongest = 1LL << 40;

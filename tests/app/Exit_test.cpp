@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace dp::tests {
 namespace {
@@ -27,8 +28,12 @@ struct CloseResult {
 CloseResult RunAndClose(const QStringList& args) {
     static const QByteArray kClosing = "test hook closes the window";
     QProcess process;
+    // The collections and settings of these runs stay out of the user's folders.
+    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     process.setProcessEnvironment(env);
     process.start(QString::fromUtf8(DP_APP_HOOKS_BINARY), args);
     CloseResult result;
