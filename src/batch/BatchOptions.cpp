@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "batch/Utf8.h"
 #include "text/Cp936.h"
+#include "text/Utf8.h"
 
 namespace dp::batch {
 

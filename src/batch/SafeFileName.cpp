@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "batch/Utf8.h"
+#include "text/Utf8.h"
 
 namespace dp::batch {
 

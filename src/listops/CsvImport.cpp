@@ -7,6 +7,7 @@
 #include "listops/CsvExport.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
+#include "text/Utf8.h"
 
 namespace dp {
 
@@ -17,46 +18,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 std::string KeywordHeaderGbk() {
     static const std::string header = Gbk("关键词");
     return header;
-}
-
-// Length of the valid UTF-8 prefix of `text`.
-size_t ValidUtf8Prefix(std::string_view text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int more = 0;
-        uint32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            cp = c & 0x07;
-        } else {
-            return i;
-        }
-        if (i + static_cast<size_t>(more) >= n)
-            return i;
-        for (int k = 1; k <= more; ++k) {
-            const auto t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return i;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        const bool overlong = (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000);
-        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return i;
-        i += static_cast<size_t>(more) + 1;
-    }
-    return n;
 }
 
 int LineOfOffset(std::string_view text, size_t offset) {

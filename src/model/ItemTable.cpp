@@ -14,10 +14,13 @@ int ItemTable::RowCount() const {
     return static_cast<int>(m_rows.size());
 }
 
-std::vector<RowId> ItemTable::AppendEmptyRows(int count, const RowOrigin& origin) {
+template <typename MakeEntry>
+std::vector<RowId> ItemTable::AppendEntries(int count, MakeEntry&& makeEntry) {
     std::vector<RowId> ids;
     if (count <= 0)
         return ids;
+    // The listener hears of the rows before and after, outside the lock, so
+    // it may read the table from its callbacks.
     ItemTableListener* listener;
     int first;
     {
@@ -29,10 +32,11 @@ std::vector<RowId> ItemTable::AppendEmptyRows(int count, const RowOrigin& origin
         listener->RowsAboutToBeAppended(first, count);
     {
         std::lock_guard lock(m_mutex);
-        ids.reserve(count);
+        ids.reserve(static_cast<size_t>(count));
+        m_rows.reserve(m_rows.size() + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             ids.push_back(m_nextId++);
-            m_rows.push_back(Entry{ids.back(), {}, origin});
+            m_rows.push_back(makeEntry(i, ids.back()));
         }
     }
     if (listener)
@@ -40,34 +44,18 @@ std::vector<RowId> ItemTable::AppendEmptyRows(int count, const RowOrigin& origin
     return ids;
 }
 
+std::vector<RowId> ItemTable::AppendEmptyRows(int count, const RowOrigin& origin) {
+    if (count <= 0)
+        return {};
+    return AppendEntries(count, [&](int, RowId id) { return Entry{id, {}, origin}; });
+}
+
 std::vector<RowId> ItemTable::AppendRows(std::vector<ItemRow> rows,
                                          const std::vector<RowOrigin>& origins) {
-    std::vector<RowId> ids;
-    if (rows.empty())
-        return ids;
-    const int count = static_cast<int>(rows.size());
-    ItemTableListener* listener;
-    int first;
-    {
-        std::lock_guard lock(m_mutex);
-        listener = m_listener;
-        first = static_cast<int>(m_rows.size());
-    }
-    if (listener)
-        listener->RowsAboutToBeAppended(first, count);
-    {
-        std::lock_guard lock(m_mutex);
-        ids.reserve(rows.size());
-        m_rows.reserve(m_rows.size() + rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            ids.push_back(m_nextId++);
-            m_rows.push_back(Entry{ids.back(), std::move(rows[i]),
-                                   i < origins.size() ? origins[i] : RowOrigin{}});
-        }
-    }
-    if (listener)
-        listener->RowsAppended();
-    return ids;
+    return AppendEntries(static_cast<int>(rows.size()), [&](int i, RowId id) {
+        const auto at = static_cast<size_t>(i);
+        return Entry{id, std::move(rows[at]), at < origins.size() ? origins[at] : RowOrigin{}};
+    });
 }
 
 void ItemTable::DeleteAllRows() {

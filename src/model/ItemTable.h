@@ -124,6 +124,9 @@ class ItemTable {
         RowOrigin origin;
     };
     int PositionOfLocked(RowId id) const;
+    // Appends `count` rows made by makeEntry(index, id) in one step.
+    template <typename MakeEntry>
+    std::vector<RowId> AppendEntries(int count, MakeEntry&& makeEntry);
     // The text of a view column of one row; kColKeyword is the origin's keyword.
     static const std::string& CellOf(const Entry& entry, int column);
 

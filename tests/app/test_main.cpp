@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QSettings>
 
 #include <filesystem>
 #include <string>
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setFont(dp::app::UiFont(12));
+    // Settings too: ctest runs several of these test processes at once, and
+    // one that clears the settings must not meet another that reads them.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString((data / "config").string()));
     const int code = RUN_ALL_TESTS();
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
