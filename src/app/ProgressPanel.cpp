@@ -121,6 +121,12 @@ void ProgressPanel::Halt() {
     m_stop->setEnabled(false);
 }
 
+void ProgressPanel::SetLine(const QString& text) {
+    // At the window's smallest size the line may be cut; the tooltip has all of it.
+    m_line->setText(text);
+    m_line->setToolTip(text);
+}
+
 void ProgressPanel::OnTick() {
     const ProgressFigures f = m_session->Progress().Figures();
     const bool running = m_session->Work().Outstanding() > 0;
@@ -128,21 +134,21 @@ void ProgressPanel::OnTick() {
     m_bar->setRange(0, total);
     if (running) {
         m_stop->setEnabled(!f.stopped);
-        m_line->setText(f.stopped ? U("正在停止…") : RunningText(f));
+        SetLine(f.stopped ? U("正在停止…") : RunningText(f));
         m_bar->setValue(std::min(total, f.pagesDone + f.lookupsDone));
         emit shortTextChanged(ShortText(f));
         return;
     }
     m_timer->stop();
     m_stop->setEnabled(false);
-    m_line->setText(f.stopped ? StoppedText() : CompletionText(m_session->Table(), f));
+    SetLine(f.stopped ? StoppedText() : CompletionText(m_session->Table(), f));
     m_bar->setValue(f.stopped ? std::min(total, f.pagesDone + f.lookupsDone) : total);
     emit shortTextChanged(QString());
 }
 
 void ProgressPanel::OnStop() {
     if (m_session->StopWork())
-        m_line->setText(U("正在停止…"));
+        SetLine(U("正在停止…"));
     m_stop->setEnabled(false);
 }
 

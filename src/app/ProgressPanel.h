@@ -41,6 +41,7 @@ class ProgressPanel final : public QWidget {
     void shortTextChanged(const QString& text);
 
   private:
+    void SetLine(const QString& text);
     void OnTick();
     void OnStop();
 
