@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes as the cells of one row, with the header in front: the
     // export of any row reads back unless a cell holds a zero byte or a
     // number column holds no number.
-    const auto p = dp::fuzz::Pieces(data, size, dp::kItemColumnCount);
+    const auto p = dp::tests::Pieces(data, size, dp::kItemColumnCount);
     dp::ItemRow row;
     for (int c = 0; c < dp::kItemColumnCount; ++c)
         row[c] = p[c];

@@ -32,10 +32,17 @@ inline std::string StampTimeText(int64_t unixSeconds) {
 
 // True when column 6 holds what some lookup of this item could have written:
 // nothing yet, its time from a service or from the item page, or a failure.
+// The moment recurs weekly: a lookup made just before it passed names this
+// week's occurrence, while the marketplace, asked afterwards, names next week's.
 inline bool DelistAgrees(const std::string& cell, const sim::SimItem& item) {
-    return cell.empty() || IsLookupFailure(cell) ||
-           cell == ServiceTimeText(item.delistUnixSeconds) ||
-           cell == StampTimeText(item.delistUnixSeconds);
+    if (cell.empty() || IsLookupFailure(cell))
+        return true;
+    constexpr int64_t kWeek = 7 * 24 * 3600;
+    for (const int64_t t : {item.delistUnixSeconds, item.delistUnixSeconds - kWeek}) {
+        if (cell == ServiceTimeText(t) || cell == StampTimeText(t))
+            return true;
+    }
+    return false;
 }
 
 // A row without an id is an unused reserved row and wholly empty; a row with
