@@ -79,7 +79,7 @@ TEST_F(ProgressTest, StopEndsTheWorkWithoutAMessageAndSaysSo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Text().startsWith(U("完成")); }, 60000));
     // The completion message reaches the window a moment after the work has
     // ended, which the panel may already show.
-    QTest::qWaitFor([&] { return !dialogs->messages.isEmpty(); }, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->messages.isEmpty(); }, 10000));
     EXPECT_EQ(dialogs->messages.size(), 1);
 }
 
