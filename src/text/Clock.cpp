@@ -33,7 +33,9 @@ struct ClockState {
 };
 
 ClockState& State() {
-    static ClockState state;
+    // Never destroyed: detached threads (a pool's manager) may still be
+    // waiting on the clock while the process runs its exit handlers.
+    static ClockState& state = *new ClockState;
     return state;
 }
 
