@@ -5,6 +5,8 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 find_package(CURL REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+# The public suffix list decides which hosts share the marketplace's login.
+pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 add_library(dp_httplib INTERFACE)
 target_include_directories(dp_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev libssl-dev zlib1g-dev
   libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev
+  libpsl-dev publicsuffix
   fonts-wqy-microhei
   python3 curl
 )

@@ -156,10 +156,6 @@ int BatchMain(int argc, char** argv) {
             return kExitRunError;
         }
         plan.cookie = std::move(file.cookie);
-        // The collection cannot send a login cookie yet; a run that would
-        // quietly go without it is refused instead.
-        PrintError("--cookie-file: this build cannot send a login cookie yet");
-        return kExitBadOption;
     }
     plan.source = options.source;
     plan.sort = options.sort;

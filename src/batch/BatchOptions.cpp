@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "net/CookieText.h"
 #include "text/Cp936.h"
 #include "text/Utf8.h"
 
@@ -76,30 +77,28 @@ KeywordsFile ParseKeywordsFile(const std::string& bytes) {
 }
 
 CookieFile ParseCookieFile(const std::string& bytes) {
-    std::string_view text = bytes;
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.back()))
-        text.remove_suffix(1);
-    while (!text.empty() && space(text.front()))
-        text.remove_prefix(1);
-    constexpr std::string_view kName = "cookie:";
-    if (text.size() >= kName.size()) {
-        std::string head(text.substr(0, kName.size()));
-        for (char& c : head)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (head == kName) {
-            text.remove_prefix(kName.size());
-            while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-                text.remove_prefix(1);
-        }
+    const CookieText text = ParseCookieText(bytes);
+    // The reason only: the cookie itself is a login and is never repeated.
+    switch (text.refusal) {
+        case CookieRefusal::None:
+            return {text.cookie, {}};
+        case CookieRefusal::Empty:
+            return {{}, "it holds no cookie"};
+        case CookieRefusal::LineBreak:
+            return {{}, "the cookie must be one line (it holds a line break)"};
+        case CookieRefusal::Nul:
+            return {{}, "the cookie holds a NUL byte"};
+        case CookieRefusal::ControlCharacter:
+            return {{}, "the cookie holds a control character"};
+        case CookieRefusal::NotUtf8:
+            return {{}, "the file is not UTF-8 text"};
+        case CookieRefusal::NotGbk:
+            return {{}, "the cookie holds a character that cannot be sent"};
+        case CookieRefusal::TooLong:
+            return {{},
+                    "the cookie is longer than " + std::to_string(kMaxCookieBytes / 1024) + " KiB"};
     }
-    if (text.empty())
-        return {{}, "it holds no cookie"};
-    if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
-        return {{}, "the cookie must be one line without a NUL byte"};
-    return {std::string(text), {}};
+    return {{}, "the cookie is refused"};
 }
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
@@ -279,7 +278,11 @@ std::string BatchHelpText() {
                       "(<keyword>-items.xlsx, <keyword>-grid.xlsx).");
     text += HelpEntry("--cookie-file F",
                       "The login cookie of the marketplace: the Cookie header text of a "
-                      "logged-in browser, on one line.");
+                      "logged-in browser, on one line. It is sent only to the search host and "
+                      "to item pages on the search host's own domain, never to the lookup "
+                      "services. The cookie the window remembers is such a file: "
+                      "$XDG_CONFIG_HOME/delist-planner/login-cookie, else "
+                      "~/.config/delist-planner/login-cookie.");
     text += HelpEntry("--data-dir DIR",
                       "Folder of the collection history, where every keyword's collection is "
                       "saved (default $XDG_DATA_HOME/delist-planner, else "

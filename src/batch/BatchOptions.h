@@ -49,11 +49,11 @@ struct KeywordsFile {
 KeywordsFile ParseKeywordsFile(const std::string& bytes);
 
 // The login cookie of a cookie file: the Cookie header text of a logged-in
-// browser, on one line (a leading "Cookie:" and a byte-order mark are
-// dropped, as is the line end). A cookie with a line break or a NUL inside, or
-// none at all, is refused with the reason.
+// browser, on one line (ParseCookieText: a leading "Cookie:" and a byte-order
+// mark are dropped, as is the line end). A cookie with a line break or a NUL
+// inside, or none at all, is refused with the reason.
 struct CookieFile {
-    std::string cookie;
+    std::string cookie;  // GBK, as the session holds it
     std::string error;
 };
 CookieFile ParseCookieFile(const std::string& bytes);

@@ -74,6 +74,7 @@ BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
       m_progress(progress),
       m_window(std::make_shared<BatchWindow>()),
       m_session(std::make_shared<Session>(m_window, m_plan.endpoints)) {
+    m_session->SetLoginCookie(m_plan.cookie);
     // The hand-over to the lookups, as the window routes its feedback event;
     // the handler does not keep the session alive.
     std::weak_ptr<Session> weak = m_session;

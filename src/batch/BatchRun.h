@@ -44,7 +44,8 @@ struct BatchPlan {
     // usable store the run goes on without history.
     std::filesystem::path dataDir;
     bool useStore = true;
-    // The seller's login cookie (the Cookie header text); empty: none.
+    // The seller's login cookie (the Cookie header's value, GBK); empty: none.
+    // The session sends it where the cookie routing lets it go.
     std::string cookie;
 };
 

@@ -14,16 +14,25 @@ namespace dp {
 
 namespace {
 
-std::string FetchPage(const CancelToken& cancel, const std::string& url) {
-    WebRequestOptions options;
-    options.cancel = &cancel;
-    std::string page = TextFromBytes(WebRequest(url, options));
+// `cookie`: the seller's login cookie where it may go, else "".
+std::string FetchPage(const CancelToken& cancel, const std::string& url,
+                      const std::string& cookie) {
+    const auto fetch = [&] {
+        // A copy per attempt: the request merges the answer's cookies into
+        // it, and every attempt sends the seller's cookie as given.
+        std::string cookies = cookie;
+        WebRequestOptions options;
+        options.cancel = &cancel;
+        options.cookies = &cookies;
+        return TextFromBytes(WebRequest(url, options));
+    };
+    std::string page = fetch();
     for (int delayMs : kPageRetryDelaysMs) {
         if (!page.empty())
             break;
         if (!cancel.SleepFor(std::chrono::milliseconds(delayMs)))
             break;
-        page = TextFromBytes(WebRequest(url, options));
+        page = fetch();
     }
     return page;
 }
@@ -92,8 +101,8 @@ void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {
     const CancelToken& cancel = *press.cancel;
     Written written;
     if (job && !cancel.Cancelled()) {
-        const std::string page =
-            FetchPage(cancel, SearchAddress(session.Urls().searchHost, *job, keyword));
+        const std::string url = SearchAddress(session.Urls().searchHost, *job, keyword);
+        const std::string page = FetchPage(cancel, url, session.LoginCookieFor(url));
         if (!page.empty() && !cancel.Cancelled()) {
             RegexObject matcher;
             matcher.Search(ItemPattern(job->sort), page);

@@ -115,6 +115,8 @@ void DelistLookup(Session& session, RowId row, const LookupRun* run) {
                 return;
             ReadUrlOptions readOptions;
             readOptions.cancel = &cancel;
+            // The item page may share the marketplace's login; the services never do.
+            readOptions.cookie = session.LoginCookieFor(itemUrl);
             page = TextFromBytes(ReadUrl(itemUrl, readOptions));
             matcher.Search(kStampPattern, page);
             const std::string stamp = matcher.MatchCount() > 0 ? matcher.SubMatchText(1, 1) : "";

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "net/CookieRouting.h"
 #include "text/Clock.h"
 
 namespace dp {
@@ -30,6 +31,23 @@ void Session::BeginClosing() {
 std::shared_ptr<CancelToken> Session::WorkToken() const {
     std::lock_guard lock(m_tokenMutex);
     return m_workToken;
+}
+
+void Session::SetLoginCookie(std::string cookie) {
+    std::lock_guard lock(m_cookieMutex);
+    m_loginCookie = std::move(cookie);
+}
+
+std::string Session::LoginCookie() const {
+    std::lock_guard lock(m_cookieMutex);
+    return m_loginCookie;
+}
+
+std::string Session::LoginCookieFor(const std::string& url) const {
+    std::string cookie = LoginCookie();
+    if (cookie.empty() || !LoginCookieMayGo(m_endpoints.searchHost, url))
+        return {};
+    return cookie;
 }
 
 bool Session::StopWork() {

@@ -101,6 +101,14 @@ class Session {
     static std::string CompletionText();
     static std::string NoItemsText();
 
+    // The seller's login cookie (the Cookie header's value, GBK), held in
+    // memory only; "" for none. Any thread.
+    void SetLoginCookie(std::string cookie);
+    std::string LoginCookie() const;
+    // The cookie for a request to `url`: the login cookie where it may go
+    // (LoginCookieMayGo with the search host), else "".
+    std::string LoginCookieFor(const std::string& url) const;
+
     // The serial of a new press of the collect button: 1, 2, 3, ... for the
     // life of the session.
     uint64_t NextPressSerial() { return ++m_pressSerial; }
@@ -121,6 +129,8 @@ class Session {
     WorkTracker m_work;
     WorkProgress m_progress;
     std::atomic<uint64_t> m_pressSerial{0};
+    mutable std::mutex m_cookieMutex;
+    std::string m_loginCookie;
     CancelToken m_closeToken;
     mutable std::mutex m_tokenMutex;
     std::shared_ptr<CancelToken> m_workToken = std::make_shared<CancelToken>();

@@ -4,6 +4,7 @@
 #include "text/Cp936.h"
 
 #include <memory>
+#include <string_view>
 
 namespace dp {
 
@@ -27,6 +28,12 @@ std::string ReadUrl(const std::string& address, const ReadUrlOptions& options) {
          {"Accept: */*", "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)",
           "Pragma: no-cache"}) {
         if (curl_slist* next = curl_slist_append(headers, line))
+            headers = next;
+    }
+    if (!options.cookie.empty() &&
+        options.cookie.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos) {
+        const std::string line = "Cookie: " + GbkToUtf8(options.cookie);
+        if (curl_slist* next = curl_slist_append(headers, line.c_str()))
             headers = next;
     }
     const std::string wireUrl = net_detail::EscapeUrl(GbkToUtf8(url));

@@ -12,6 +12,9 @@ struct ReadUrlOptions {
     // The work the read belongs to: once cancelled, the read ends at once
     // and returns "". Owned by the caller.
     const CancelToken* cancel = nullptr;
+    // The value of a Cookie header (GBK), sent as it is; "" sends none. A
+    // value with a line break or a NUL is never sent.
+    std::string cookie;
 };
 
 std::string ReadUrl(const std::string& address, const ReadUrlOptions& options = {});

@@ -28,6 +28,20 @@ TEST_F(ReadUrlTest, SendsAPlainHttp10GetWithoutCookiesOrCache) {
                   "Pragma: no-cache\r\n\r\n");
 }
 
+TEST_F(ReadUrlTest, ACookieGoesAsOneHeaderLineAndABrokenOneNotAtAll) {
+    TestServer server(TestServer::Answer(HttpAnswer("200 OK", "page")));
+    ReadUrlOptions options;
+    options.cookie = "a=1; b=2";
+    EXPECT_EQ(ReadUrl(server.Url("/item.htm"), options), "page");
+    options.cookie = "a=1\r\nX-Injected: 1";
+    EXPECT_EQ(ReadUrl(server.Url("/item.htm"), options), "page");
+    const std::vector<sim::RequestRecord> log = server.RequestLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[0].raw.ends_with("Pragma: no-cache\r\nCookie: a=1; b=2\r\n\r\n"));
+    EXPECT_EQ(log[1].raw.find("Cookie"), std::string::npos);
+    EXPECT_EQ(log[1].raw.find("X-Injected"), std::string::npos);
+}
+
 TEST_F(ReadUrlTest, ProtocolRelativeAddressIsFetchedOverHttp) {
     TestServer server(TestServer::Answer(HttpAnswer("200 OK", "page")));
     EXPECT_EQ(ReadUrl("//127.0.0.1:" + std::to_string(server.Port()) + "/item.htm"), "page");

@@ -1,0 +1,133 @@
+#include "net/CookieRouting.h"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <libpsl.h>
+
+#include <memory>
+#include <optional>
+
+#include "text/Cp936.h"
+
+namespace dp {
+
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+struct Address {
+    std::string scheme;
+    std::string host;  // lower case, without a final dot; IPv6 without brackets
+    long port = 0;     // the scheme's port when none is written
+};
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text)
+        return std::nullopt;
+    std::string result = text;
+    curl_free(text);
+    return result;
+}
+
+std::optional<Address> Parse(const std::string& gbkUrl) {
+    std::string text = GbkToUtf8(gbkUrl);
+    if (text.starts_with("//"))
+        text = "http:" + text;
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (!url || text.empty())
+        return std::nullopt;
+    // No guessing of a scheme: an address without one is not a web address.
+    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+        CURLUE_OK) {
+        return std::nullopt;
+    }
+    Address address;
+    address.scheme = Lower(Part(url.get(), CURLUPART_SCHEME).value_or(""));
+    if (address.scheme != "http" && address.scheme != "https")
+        return std::nullopt;
+    unsigned hostFlags = 0;
+#ifdef CURLU_PUNYCODE
+    hostFlags |= CURLU_PUNYCODE;  // an international name compares as the wire carries it
+#endif
+    std::optional<std::string> host = Part(url.get(), CURLUPART_HOST, hostFlags);
+    if (!host || host->empty())
+        return std::nullopt;
+    address.host = Lower(*host);
+    if (address.host.front() == '[' && address.host.back() == ']')
+        address.host = address.host.substr(1, address.host.size() - 2);
+    if (!address.host.empty() && address.host.back() == '.')
+        address.host.pop_back();
+    if (address.host.empty())
+        return std::nullopt;
+    const std::optional<std::string> port = Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!port)
+        return std::nullopt;
+    address.port = std::stol(*port);
+    return address;
+}
+
+// An IPv4 or IPv6 literal (curl has already turned shorthand forms such as
+// "127.1" into the dotted quad), or a loopback name.
+bool NumericOrLoopback(const std::string& host) {
+    unsigned char bytes[16];
+    if (inet_pton(AF_INET, host.c_str(), bytes) == 1 ||
+        inet_pton(AF_INET6, host.c_str(), bytes) == 1) {
+        return true;
+    }
+    // IPv6 with a zone ("fe80::1%eth0") and the names that always mean this
+    // machine.
+    return host.find(':') != std::string::npos || host == "localhost" ||
+           host.ends_with(".localhost");
+}
+
+// The system's list (package publicsuffix), else the one built into libpsl;
+// loaded once for the life of the process.
+const psl_ctx_t* SuffixList() {
+    static const struct List {
+        psl_ctx_t* latest = psl_latest(nullptr);
+        ~List() { psl_free(latest); }
+    } list;
+    return list.latest ? list.latest : psl_builtin();
+}
+
+// The registrable domain ("taobao.com" of "s.taobao.com"); nothing for a
+// public suffix itself, a single label, or when no list is at hand.
+std::optional<std::string> RegistrableDomain(const std::string& host) {
+    const psl_ctx_t* list = SuffixList();
+    if (!list)
+        return std::nullopt;
+    const char* domain = psl_registrable_domain(list, host.c_str());
+    if (!domain || !*domain)
+        return std::nullopt;
+    return std::string(domain);
+}
+
+}  // namespace
+
+bool LoginCookieMayGo(const std::string& searchHost, const std::string& url) {
+    const std::optional<Address> home = Parse(searchHost);
+    const std::optional<Address> target = Parse(url);
+    if (!home || !target)
+        return false;
+    if (home->scheme == "https" && target->scheme != "https")
+        return false;
+    if (NumericOrLoopback(home->host) || NumericOrLoopback(target->host))
+        return home->host == target->host && home->port == target->port;
+    if (home->host == target->host)
+        return true;
+    const std::optional<std::string> domain = RegistrableDomain(home->host);
+    return domain && RegistrableDomain(target->host) == domain;
+}
+
+}  // namespace dp
