@@ -148,6 +148,7 @@ TEST(BatchOptions, CookieFileOneLine) {
         {"a=1\nb=2", nullptr},
         {"a=1\rb=2", nullptr},
         {std::string("a=1\0b=2", 7), nullptr},
+        {"a=\xFF", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

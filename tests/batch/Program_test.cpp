@@ -9,6 +9,7 @@
 #include "ChildProcess.h"
 #include "lookup/DelistLookup.h"
 #include "sim/SimMarketplace.h"
+#include "support/TestServer.h"
 
 namespace dp::tests {
 namespace {
@@ -86,6 +87,64 @@ TEST(BatchProgram, HelpGoesToStandardOutput) {
     EXPECT_EQ(child.Wait(20s), 0);
     EXPECT_NE(child.Out().find("--keywords-file"), std::string::npos);
     EXPECT_EQ(child.Err(), "");
+}
+
+// The Cookie header lines of a request.
+std::vector<std::string> CookieLines(const sim::RequestRecord& request) {
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : request.headers) {
+        if (name == "Cookie" || name == "cookie")
+            lines.push_back(value);
+    }
+    return lines;
+}
+
+TEST(BatchProgram, ACookieFileGoesToTheMarketplacesPagesOnly) {
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    // A foreign lookup service that never knows a time: every row goes on
+    // to its item page on the marketplace.
+    TestServer foreign([](const sim::RequestRecord&) {
+        return sim::SimResponse{200, {}, "<html>no such item</html>"};
+    });
+    ScratchFolder scratch;
+    const std::filesystem::path cookieFile = scratch.Path() / "cookie.txt";
+    { std::ofstream(cookieFile, std::ios::binary) << "Cookie: cookie2=login-secret; t=1\r\n"; }
+    ChildProcess child(
+        Batch({"--keyword", "连衣裙", "--pages", "1", "--out", (scratch.Path() / "out").string(),
+               "--data-dir", (scratch.Path() / "data").string(), "--cookie-file",
+               cookieFile.string(), "--search-host", sim.BaseUrl(), "--service-a-host",
+               foreign.BaseUrl(), "--service-b-host", foreign.BaseUrl()}),
+        kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Wait(60s), 0) << child.Err();
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path() / "out" / "连衣裙-items.csv"));
+    int itemPages = 0;
+    for (const sim::RequestRecord& request : sim.RequestLog()) {
+        itemPages += request.path == "/item.htm" ? 1 : 0;
+        EXPECT_EQ(CookieLines(request), std::vector<std::string>{"cookie2=login-secret; t=1"})
+            << request.path;
+    }
+    EXPECT_GE(itemPages, 40);
+    EXPECT_GE(foreign.RequestLog().size(), 4u * itemPages);
+    for (const sim::RequestRecord& request : foreign.RequestLog())
+        EXPECT_EQ(request.raw.find("login-secret"), std::string::npos) << request.raw;
+    EXPECT_EQ(child.Err().find("login-secret"), std::string::npos);
+    sim.Stop();
+}
+
+TEST(BatchProgram, ABrokenCookieFileIsARunErrorThatDoesNotRepeatTheCookie) {
+    ScratchFolder scratch;
+    const std::filesystem::path cookieFile = scratch.Path() / "cookie.txt";
+    { std::ofstream(cookieFile, std::ios::binary) << "a=login-secret\nb=2\n"; }
+    ChildProcess child(Batch({"--keyword", "k", "--cookie-file", cookieFile.string(), "--out",
+                              scratch.Path().string()}),
+                       kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(20s), 1) << child.Err();
+    EXPECT_EQ(Lines(child.Err()), 1) << child.Err();
+    EXPECT_NE(child.Err().find("line break"), std::string::npos) << child.Err();
+    EXPECT_EQ(child.Err().find("login-secret"), std::string::npos) << child.Err();
 }
 
 TEST(BatchProgram, CtrlCDuringTheLookupsStopsPromptlyAndKeepsWhatIsWritten) {
