@@ -14,6 +14,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
+#include "app/LoginCookieButton.h"
 #include "app/MainWindow.h"
 #include "app/UiFont.h"
 #include "sim/SimMarketplace.h"
@@ -187,6 +188,7 @@ int RunApp(int argc, char** argv, const TestHooks& hooks) {
         options.dataDir.isEmpty()
             ? DefaultDataDir()
             : std::filesystem::path(QFile::encodeName(options.dataDir).toStdString()));
+    window->LoginCookie()->LoadKept();
     QObject::connect(window.get(), &MainWindow::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window->show();

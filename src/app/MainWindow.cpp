@@ -28,6 +28,7 @@
 #include "app/Dialogs.h"
 #include "app/HistoryPage.h"
 #include "app/ItemTableModel.h"
+#include "app/LoginCookieButton.h"
 #include "app/ProgressPanel.h"
 #include "app/QtText.h"
 #include "app/QtWindowPort.h"
@@ -214,6 +215,7 @@ void MainWindow::BuildPage1(QWidget* page) {
     connect(m_progress, &ProgressPanel::shortTextChanged, this, [this](const QString& text) {
         setWindowTitle(text.isEmpty() ? Caption() : text + QStringLiteral(" — ") + Caption());
     });
+    m_loginCookie = new LoginCookieButton(m_session, m_dialogs, page);
     m_flag = Named(new QLabel(page), "标签1", QRect(735, 6, 64, 16));
     SetFlagCaption(U("未结束"));
 
@@ -503,9 +505,12 @@ void MainWindow::LayOut() {
 }
 
 void MainWindow::LayOutPage1() {
-    // The progress line sits between the tab strip and 标签1.
+    // The progress line and then "登录 Cookie" sit between the tab strip and 标签1.
     const int left = m_tabs->tabBar()->geometry().right() + 12;
-    m_progress->setGeometry(left, 1, std::max(120, 728 - left), 20);
+    constexpr int kCookieWidth = 80;
+    const int cookieLeft = 728 - kCookieWidth;
+    m_progress->setGeometry(left, 1, std::max(120, cookieLeft - 4 - left), 20);
+    m_loginCookie->setGeometry(cookieLeft, 1, kCookieWidth, 20);
     // The controls above the table keep their places; the table grows.
     m_itemView->setGeometry(4, 80, std::max(866, m_page1->width() - 5),
                             std::max(374, m_page1->height() - 80));

@@ -30,6 +30,7 @@ class AnalysisPage;
 class Dialogs;
 class HistoryPage;
 class ItemTableModel;
+class LoginCookieButton;
 class ProgressPanel;
 class QtWindowPort;
 
@@ -94,6 +95,9 @@ class MainWindow final : public QMainWindow {
     HistoryPage* OpenHistory(const std::filesystem::path& dataDir);
     HistoryPage* History() const { return m_history; }
 
+    // "登录 Cookie"; LoginCookie()->LoadKept() takes the kept cookie at start.
+    LoginCookieButton* LoginCookie() const { return m_loginCookie; }
+
     // Starts the update check on a thread of its own; nothing waits for it.
     void StartUpdateCheck();
 
@@ -153,6 +157,7 @@ class MainWindow final : public QMainWindow {
     ItemTableModel* m_itemModel = nullptr;
     QWidget* m_page1 = nullptr;
     ProgressPanel* m_progress = nullptr;
+    LoginCookieButton* m_loginCookie = nullptr;
     AnalysisPage* m_analysis = nullptr;
     QLabel* m_help = nullptr;
     HistoryPage* m_history = nullptr;

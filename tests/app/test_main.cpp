@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("dp_app_test_data_" + std::to_string(::getpid()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
+    // And their config (the kept login cookie) there too.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((data / "config").string()));
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setFont(dp::app::UiFont(12));

@@ -1,0 +1,102 @@
+#include "app/LoginCookieButton.h"
+
+#include <QFile>
+
+#include "app/CookieDialog.h"
+#include "app/Dialogs.h"
+#include "model/WindowPort.h"
+#include "store/RememberedCookie.h"
+
+namespace dp::app {
+
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString PathText(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+// strerror's words, as the system gives them.
+QString Detail(const std::string& text) {
+    return QString::fromLocal8Bit(text.c_str());
+}
+
+}  // namespace
+
+LoginCookieButton::LoginCookieButton(std::shared_ptr<Session> session,
+                                     std::shared_ptr<Dialogs> dialogs, QWidget* parent)
+    : QPushButton(U("登录 Cookie"), parent),
+      m_session(std::move(session)),
+      m_dialogs(std::move(dialogs)),
+      m_keptFile(CookieFileIn(DefaultConfigDir())) {
+    setObjectName(U("按钮Cookie"));
+    setAccessibleDescription(U("按钮Cookie"));
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { OpenDialog(); });
+    ShowState();
+}
+
+void LoginCookieButton::LoadKept() {
+    const RememberedCookie kept = LoadRememberedCookie(m_keptFile);
+    if (!kept.present)
+        return;
+    QString reason;
+    if (!kept.error.empty())
+        reason = Detail(kept.error);
+    else if (kept.text.refusal != CookieRefusal::None)
+        reason = kept.text.refusal == CookieRefusal::Empty
+                     ? U("文件是空的")
+                     : CookieDialog::RefusalText(kept.text.refusal);
+    if (!reason.isEmpty()) {
+        m_dialogs->OpenMessage(
+            {U("保存的登录 Cookie 无法使用，这次不发送 Cookie：") + PathText(m_keptFile) + U("\n") +
+                 reason + U("\n可以在“登录 Cookie”里重新粘贴。"),
+             U("登录 Cookie"), kMessageOk},
+            [](int) {});
+        return;
+    }
+    m_session->SetLoginCookie(kept.text.cookie);
+    m_kept = true;
+    ShowState();
+}
+
+CookieDialog* LoginCookieButton::OpenDialog() {
+    auto* dialog = new CookieDialog(m_session->LoginCookie(), m_kept, m_dialogs, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { Apply(dialog->Cookie(), dialog->Remember()); });
+    dialog->open();
+    return dialog;
+}
+
+void LoginCookieButton::Apply(const std::string& cookie, bool remember) {
+    m_session->SetLoginCookie(cookie);
+    std::string error;
+    if (remember) {
+        m_kept = SaveRememberedCookie(m_keptFile, cookie, &error);
+        if (!m_kept) {
+            m_dialogs->Message({U("无法保存登录 Cookie：") + Detail(error) +
+                                    U("\n这次运行仍然使用它；下次启动时需要重新粘贴。"),
+                                U("登录 Cookie"), kMessageOk});
+        }
+    } else if (ForgetRememberedCookie(m_keptFile, &error)) {
+        m_kept = false;
+    } else {
+        m_dialogs->Message(
+            {U("无法删除保存的登录 Cookie：") + Detail(error) + U("\n请手动删除这个文件。"),
+             U("登录 Cookie"), kMessageOk});
+    }
+    ShowState();
+}
+
+void LoginCookieButton::ShowState() {
+    const bool inUse = !m_session->LoginCookie().empty();
+    setToolTip(!inUse   ? U("未使用登录 Cookie：粘贴已登录浏览器的 Cookie")
+               : m_kept ? U("正在使用登录 Cookie（已记住）")
+                        : U("正在使用登录 Cookie（只在本次运行中）"));
+}
+
+}  // namespace dp::app
