@@ -54,6 +54,7 @@ void Collect(const std::shared_ptr<Session>& session) {
     press->rowIds = table.AppendEmptyRows(ReservedRows(source, sort, pages), origin);
     press->jobsLeft = pages;
     press->cancel = session->WorkToken();
+    press->serial = origin.press;
     // Only a press that starts jobs opens a generation: an announcement of
     // earlier work that is still showing its message then leaves the flag to
     // this press (it tests the generation again after its write, and this

@@ -16,6 +16,12 @@ const std::string& ReceiptsPattern() {
     return pattern;
 }
 
+const std::vector<std::string>& ItemListMarkup() {
+    static const std::vector<std::string> pieces = {R"(<div class="col end dealing" >)",
+                                                    R"(trace="auction")", R"(data-item=")"};
+    return pieces;
+}
+
 const std::string& ItemPattern(int sort) {
     return sort == 1 ? PaymentsPattern() : ReceiptsPattern();
 }

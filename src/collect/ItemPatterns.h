@@ -3,6 +3,7 @@
 // the tests, the fuzz target and the benchmarks all use these, so an edit
 // here is an edit everywhere.
 #include <string>
+#include <vector>
 
 namespace dp {
 
@@ -12,5 +13,8 @@ const std::string& PaymentsPattern();
 const std::string& ReceiptsPattern();
 // The item pattern of a sort: payments for sort 1, receipts otherwise.
 const std::string& ItemPattern(int sort);
+// Literal pieces of markup that both patterns need, ASCII: a page without
+// any of them holds no item list the patterns can cut.
+const std::vector<std::string>& ItemListMarkup();
 
 }  // namespace dp

@@ -5,6 +5,7 @@
 
 #include "collect/ItemPatterns.h"
 #include "collect/KeywordEncoding.h"
+#include "collect/PageClassification.h"
 #include "net/WebRequest.h"
 #include "regex/RegexObject.h"
 #include "text/Number.h"
@@ -14,27 +15,39 @@ namespace dp {
 
 namespace {
 
+struct Fetched {
+    PageAnswer answer;
+    PageVerdict verdict;
+};
+
 // `cookie`: the seller's login cookie where it may go, else "".
-std::string FetchPage(const CancelToken& cancel, const std::string& url,
-                      const std::string& cookie) {
-    const auto fetch = [&] {
-        // A copy per attempt: the request merges the answer's cookies into
-        // it, and every attempt sends the seller's cookie as given.
-        std::string cookies = cookie;
-        WebRequestOptions options;
-        options.cancel = &cancel;
-        options.cookies = &cookies;
-        return TextFromBytes(WebRequest(url, options));
-    };
-    std::string page = fetch();
+Fetched FetchOnce(const CancelToken& cancel, const std::string& url, const std::string& cookie) {
+    Fetched f;
+    // A copy per attempt: the request merges the answer's cookies into it,
+    // and every attempt sends the seller's cookie as given.
+    std::string cookies = cookie;
+    WebRequestOptions options;
+    options.cancel = &cancel;
+    options.cookies = &cookies;
+    options.responseStatus = &f.answer.status;
+    options.finalUrl = &f.answer.finalUrl;
+    f.answer.page = TextFromBytes(WebRequest(url, options));
+    f.verdict = ClassifySearchAnswer(f.answer);
+    return f;
+}
+
+// Only an empty or failed answer is fetched again: a login, verification or
+// refusal would only get worse, and any other page is the answer.
+Fetched FetchPage(const CancelToken& cancel, const std::string& url, const std::string& cookie) {
+    Fetched f = FetchOnce(cancel, url, cookie);
     for (int delayMs : kPageRetryDelaysMs) {
-        if (!page.empty())
+        if (f.verdict.outcome != PageOutcome::Empty)
             break;
         if (!cancel.SleepFor(std::chrono::milliseconds(delayMs)))
             break;
-        page = fetch();
+        f = FetchOnce(cancel, url, cookie);
     }
-    return page;
+    return f;
 }
 
 struct Written {
@@ -102,13 +115,21 @@ void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {
     Written written;
     if (job && !cancel.Cancelled()) {
         const std::string url = SearchAddress(session.Urls().searchHost, *job, keyword);
-        const std::string page = FetchPage(cancel, url, session.LoginCookieFor(url));
-        if (!page.empty() && !cancel.Cancelled()) {
-            RegexObject matcher;
-            matcher.Search(ItemPattern(job->sort), page);
-            written = WriteMatches(session, press, *job, keyword, matcher);
-            if (written.rows > 0)
-                session.Work().NoteItemsFound();
+        const Fetched fetched = FetchPage(cancel, url, session.LoginCookieFor(url));
+        if (!cancel.Cancelled()) {
+            PageOutcome outcome = fetched.verdict.outcome;
+            if (outcome == PageOutcome::Normal) {
+                RegexObject matcher;
+                matcher.Search(ItemPattern(job->sort), fetched.answer.page);
+                written = WriteMatches(session, press, *job, keyword, matcher);
+                if (written.rows > 0)
+                    session.Work().NoteItemsFound();
+                else
+                    outcome = PageOutcome::MarkupChanged;  // list markup the patterns cannot cut
+            }
+            if (IsBlocked(outcome))
+                session.Progress().PageBlocked();
+            session.Work().NotePage({press.serial, keyword, job->page, outcome, written.rows});
         }
     }
     session.Progress().PageDone(written.rows, written.alreadyInTable);

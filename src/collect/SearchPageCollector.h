@@ -22,6 +22,7 @@ struct CollectPress {
     std::vector<RowId> rowIds;
     std::atomic<int> jobsLeft{0};
     std::shared_ptr<CancelToken> cancel = std::make_shared<CancelToken>();
+    uint64_t serial = 0;  // the press serial
     // Item ids in the table before the press (read only once the jobs run).
     std::unordered_set<std::string> knownIds;
 };
@@ -30,12 +31,16 @@ struct CollectPress {
 std::string SearchAddress(const std::string& searchHost, const CollectJob& job,
                           const std::string& keyword);
 
-// Pauses before the second and third fetch of a page that came back empty.
+// Pauses before the second and third fetch of a page that came back empty
+// or failed.
 inline constexpr int kPageRetryDelaysMs[] = {1000, 2000};
 
 // The body of the page job with its code. Reads the keyword once, fetches
-// the page (an empty page again after 1 s and 2 s, then given up), writes
-// every match of the page's own run of rows, each row's cells in one step.
+// the page and classifies the answer (an empty or failed answer is fetched
+// again after 1 s and 2 s, then given up; a login, verification or refusal
+// never again), writes every match of a normal page into the page's own run
+// of rows, each row's cells in one step, and notes the page's outcome for
+// the completion message.
 // When it is the last job of its press to end, it raises the feedback event
 // of 标签1 with the argument 1 and waits for the handler; then it ends its
 // unit of the session's work (which may announce completion). Stops early,

@@ -1,5 +1,6 @@
 #include "lookup/DelistLookup.h"
 
+#include "collect/PageClassification.h"
 #include "lookup/StampPattern.h"
 #include "lookup/StampToDateText.h"
 #include "model/LookupFailure.h"
@@ -33,19 +34,132 @@ std::string Slashes(const std::string& text) {
 }
 
 // A service without a host counts as failing: no request, an empty answer.
-std::string AskService(const CancelToken& cancel, const std::string& host, const char* path,
-                       const std::string& body) {
+PageAnswer AskService(const CancelToken& cancel, const std::string& host, const char* path,
+                      const std::string& body) {
+    PageAnswer answer;
     if (host.empty())
-        return {};
+        return answer;
     WebRequestOptions options;
     options.method = 1;
     options.body = body;
     options.timeoutSeconds = kServiceTimeoutSeconds;
     options.cancel = &cancel;
-    return Utf8ToGbk(WebRequest(host + path, options));
+    options.responseStatus = &answer.status;
+    options.finalUrl = &answer.finalUrl;
+    answer.page = Utf8ToGbk(WebRequest(host + path, options));
+    return answer;
 }
 
+PageAnswer ReadItemPage(const CancelToken& cancel, const std::string& itemUrl,
+                        const std::string& cookie) {
+    PageAnswer answer;
+    ReadUrlOptions options;
+    options.cancel = &cancel;
+    options.cookie = cookie;
+    options.responseStatus = &answer.status;
+    options.finalUrl = &answer.finalUrl;
+    answer.page = TextFromBytes(ReadUrl(itemUrl, options));
+    return answer;
+}
+
+// One request to a lookup source, through the run's gate when there is a
+// run. The caller makes the request unless Skipped(), then settles it with
+// whether the answer held what it looked for.
+class SourceCall {
+  public:
+    SourceCall(Session& session, LookupRun* run, LookupSource source, const CancelToken& cancel)
+        : m_session(session), m_run(run), m_source(source), m_cancel(cancel) {
+        if (m_run)
+            m_pass = m_run->sources.Enter(source, cancel);
+    }
+    ~SourceCall() {
+        if (m_run && !m_settled)
+            m_run->sources.Abandon(m_source, m_pass);
+    }
+    SourceCall(const SourceCall&) = delete;
+    SourceCall& operator=(const SourceCall&) = delete;
+
+    bool Skipped() const { return m_pass == SourceGates::Pass::Skip; }
+
+    // True when the answer was a block (the source is then skipped by the
+    // rest of the run).
+    bool Settle(const PageAnswer& answer, bool gotWhatWasLookedFor) {
+        if (!m_run || m_cancel.Cancelled())
+            return false;
+        m_settled = true;
+        PageOutcome outcome = PageOutcome::Normal;
+        if (!gotWhatWasLookedFor)
+            outcome = ClassifyLookupAnswer(answer).outcome;
+        const bool blocked = IsBlocked(outcome);
+        if (m_run->sources.Report(m_source, m_pass, blocked))
+            m_session.Work().NoteSourceBlocked({m_source, outcome});
+        return blocked;
+    }
+
+  private:
+    Session& m_session;
+    LookupRun* m_run;
+    LookupSource m_source;
+    const CancelToken& m_cancel;
+    SourceGates::Pass m_pass = SourceGates::Pass::Ask;
+    bool m_settled = false;
+};
+
 }  // namespace
+
+SourceGates::Pass SourceGates::Enter(LookupSource source, const CancelToken& cancel) {
+    // Registered before the lock: a cancelled token calls the waker at once.
+    CancelToken::Registration wake(&cancel, [this] {
+        { std::lock_guard lock(m_mutex); }
+        m_changed.notify_all();
+    });
+    State& state = m_states[static_cast<size_t>(source)];
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (cancel.Cancelled())
+            return Pass::Skip;
+        switch (state) {
+            case State::Unknown:
+                state = State::Probing;
+                return Pass::Probe;
+            case State::Open:
+                return Pass::Ask;
+            case State::Blocked:
+                return Pass::Skip;
+            case State::Probing:
+                m_changed.wait(lock);
+                break;
+        }
+    }
+}
+
+bool SourceGates::Report(LookupSource source, Pass pass, bool blocked) {
+    State& state = m_states[static_cast<size_t>(source)];
+    bool first = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (blocked) {
+            first = state != State::Blocked;
+            state = State::Blocked;
+        } else if (pass == Pass::Probe && state == State::Probing) {
+            state = State::Open;
+        }
+    }
+    m_changed.notify_all();
+    return first;
+}
+
+void SourceGates::Abandon(LookupSource source, Pass pass) {
+    if (pass != Pass::Probe)
+        return;
+    State& state = m_states[static_cast<size_t>(source)];
+    {
+        std::lock_guard lock(m_mutex);
+        if (state == State::Probing)
+            state = State::Unknown;
+    }
+    m_changed.notify_all();
+}
 
 std::string FormEncode(const std::string& gbkText) {
     static const char* const hex = "0123456789ABCDEF";
@@ -76,7 +190,7 @@ std::string ServiceBBody(const std::string& itemId) {
     return "item_id=" + FormEncode(itemId);
 }
 
-void DelistLookup(Session& session, RowId row, const LookupRun* run) {
+void DelistLookup(Session& session, RowId row, LookupRun* run) {
     static const std::string markerA = Gbk("<span id=\"jg\">下架时间");
     static const std::string markerB =
         "<td width=\"150px\"  style=\" width:150px; overflow:hidden\" "
@@ -95,16 +209,24 @@ void DelistLookup(Session& session, RowId row, const LookupRun* run) {
             return;
         itemId = table.CellById(row, kColItemId);
         itemUrl = table.CellById(row, kColAddress);
-        const std::string page =
+        SourceCall call(session, run, LookupSource::ServiceA, cancel);
+        if (call.Skipped())
+            continue;
+        const PageAnswer answer =
             AskService(cancel, urls.serviceAHost, kServiceAPath, ServiceABody(itemUrl));
-        found = Slashes(TrimBlanks(TextBetween(page, markerA, "</span></td>")));
+        found = Slashes(TrimBlanks(TextBetween(answer.page, markerA, "</span></td>")));
+        call.Settle(answer, !found.empty());
     }
     for (int attempt = 0; attempt < kAttemptsB && found.empty(); ++attempt) {
         if (cancel.Cancelled())
             return;
-        const std::string page =
+        SourceCall call(session, run, LookupSource::ServiceB, cancel);
+        if (call.Skipped())
+            continue;
+        const PageAnswer answer =
             AskService(cancel, urls.serviceBHost, kServiceBPath, ServiceBBody(itemId));
-        found = Slashes(TextBetween(page, markerB, "</td>"));
+        found = Slashes(TextBetween(answer.page, markerB, "</td>"));
+        call.Settle(answer, !found.empty());
     }
     if (found.empty()) {
         RegexObject matcher;
@@ -113,17 +235,27 @@ void DelistLookup(Session& session, RowId row, const LookupRun* run) {
         for (int attempt = 0; attempt < kAttemptsPage; ++attempt) {
             if (cancel.Cancelled())
                 return;
-            ReadUrlOptions readOptions;
-            readOptions.cancel = &cancel;
+            SourceCall call(session, run, LookupSource::ItemPage, cancel);
+            if (call.Skipped()) {
+                // A blocked item page gives nothing, as an unreachable one.
+                page.clear();
+                stampFound = false;
+                break;
+            }
             // The item page may share the marketplace's login; the services never do.
-            readOptions.cookie = session.LoginCookieFor(itemUrl);
-            page = TextFromBytes(ReadUrl(itemUrl, readOptions));
+            const PageAnswer answer =
+                ReadItemPage(cancel, itemUrl, session.LoginCookieFor(itemUrl));
+            page = answer.page;
             matcher.Search(kStampPattern, page);
             const std::string stamp = matcher.MatchCount() > 0 ? matcher.SubMatchText(1, 1) : "";
             // A stamp of zeros is the moment 0 ("1970-1-1 08:00:00"), which
             // no item delists at: it counts as no stamp, like a page without one.
             stampFound = stamp.find_first_not_of('0') != std::string::npos;
             found = stampFound ? StampToDateText(stamp) : std::string();
+            if (call.Settle(answer, stampFound)) {
+                page.clear();
+                break;
+            }
             if (stampFound && !found.empty())
                 break;
         }

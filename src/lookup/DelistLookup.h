@@ -3,10 +3,14 @@
 // column 6: lookup service A (two attempts), then service B (two), then the
 // item page's millisecond stamp (three), at most seven requests, no pause in
 // between. The row is read and written through its identity.
+#include <array>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "model/ItemTable.h"
+#include "model/PageOutcome.h"
 #include "model/Session.h"
 
 namespace dp {
@@ -21,15 +25,45 @@ std::string FormEncode(const std::string& gbkText);
 std::string ServiceABody(const std::string& itemUrl);  // button=查询&url=…
 std::string ServiceBBody(const std::string& itemId);   // item_id=…
 
+// The lookup sources as the lookups of one dispatch see them. The first
+// request to a source goes alone (its probe); the others wait for its answer.
+// Once a source answers with a login, verification or refusal it is blocked:
+// no lookup of the run asks it again, so a blocked source is asked once per
+// press rather than once per row.
+class SourceGates {
+  public:
+    enum class Pass { Ask, Probe, Skip };
+    // Waits while the source's probe is out; Skip once it is blocked or the
+    // work is cancelled.
+    Pass Enter(LookupSource source, const CancelToken& cancel);
+    // The answer of a request that Enter let through: `blocked` when it was a
+    // block. True for the report that blocked the source first.
+    bool Report(LookupSource source, Pass pass, bool blocked);
+    // A probe that ended without an answer (cancelled): the next request
+    // probes instead.
+    void Abandon(LookupSource source, Pass pass);
+
+  private:
+    enum class State { Unknown, Probing, Open, Blocked };
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::array<State, kLookupSourceCount> m_states{};
+};
+
 // What the lookups of one dispatch share: the cancellation of the work they
-// belong to (a stop or the close ends them, requests in flight included).
+// belong to (a stop or the close ends them, requests in flight included) and
+// the state of the lookup sources.
 struct LookupRun {
     std::shared_ptr<CancelToken> cancel = std::make_shared<CancelToken>();
+    SourceGates sources;
 };
 
 // The lookup of the row `row`. Does nothing for a row that is gone; stops
 // between requests once the run's work is cancelled; the cell then keeps its
-// text. Without a run, the session's current work token is used.
-void DelistLookup(Session& session, RowId row, const LookupRun* run = nullptr);
+// text. A source that the run found blocked is not asked: the row goes on as
+// if it had answered nothing, and a blocked item page ends the row in
+// "连接错误！". Without a run, the session's current work token is used and
+// every source is asked.
+void DelistLookup(Session& session, RowId row, LookupRun* run = nullptr);
 
 }  // namespace dp

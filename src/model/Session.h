@@ -86,10 +86,13 @@ class Session {
     // How far the running work has come (the progress line).
     WorkProgress& Progress() { return m_progress; }
     // Ends one unit of work. When it was the last outstanding one, announces
-    // completion on the calling thread: the message ("数据采集完毕!", or the
-    // no-item message when nothing at all was found) blocks only this thread;
-    // after it is closed 标签1 reads "已结束", unless a press started meanwhile
-    // (that press announces its own completion). Nothing is shown once closing.
+    // completion on the calling thread: the message ("数据采集完毕!", the
+    // no-item message when pages were only empty, or the names of blocked or
+    // changed pages and blocked lookup sources with what to do; see
+    // CompletionMessage) blocks only this thread; after it is closed 标签1
+    // reads "已结束", unless a press started meanwhile (that press announces
+    // its own completion). Nothing is shown once closing. The figures per
+    // outcome stay readable through Work().Completed() until the next press.
     void EndWork();
     // The announcement of EndWork for a release already made (does nothing
     // unless it was the last), for a caller that must not block itself.

@@ -7,6 +7,7 @@ void WorkProgress::BeginRun() {
     m_pagesDone = 0;
     m_itemsFound = 0;
     m_alreadyInTable = 0;
+    m_pagesBlocked = 0;
     m_lookupsAsked = 0;
     m_lookupsFound = 0;
     m_lookupsFailed = 0;
@@ -26,6 +27,7 @@ ProgressFigures WorkProgress::Figures() const {
     f.pagesDone = m_pagesDone.load();
     f.itemsFound = m_itemsFound.load();
     f.alreadyInTable = m_alreadyInTable.load();
+    f.pagesBlocked = m_pagesBlocked.load();
     f.lookupsAsked = m_lookupsAsked.load();
     f.lookupsFound = m_lookupsFound.load();
     f.lookupsFailed = m_lookupsFailed.load();

@@ -12,6 +12,7 @@ struct ProgressFigures {
     int pagesDone = 0;       // of them fetched (or given up)
     int itemsFound = 0;      // rows written by the page jobs
     int alreadyInTable = 0;  // of them, items whose id an earlier row holds
+    int pagesBlocked = 0;    // pages that came back as a login, verification or refusal
     int lookupsAsked = 0;    // rows queued for a delisting time
     int lookupsFound = 0;    // of them with a time written
     int lookupsFailed = 0;   // of them ended with a failure text
@@ -26,6 +27,7 @@ class WorkProgress {
     void BeginRun();
     void AddPages(int n) { m_pagesAsked += n; }
     void PageDone(int items, int alreadyInTable);
+    void PageBlocked() { ++m_pagesBlocked; }
     void AddLookups(int n) { m_lookupsAsked += n; }
     void LookupFound() { ++m_lookupsFound; }
     void LookupFailed() { ++m_lookupsFailed; }
@@ -39,6 +41,7 @@ class WorkProgress {
     std::atomic<int> m_pagesDone{0};
     std::atomic<int> m_itemsFound{0};
     std::atomic<int> m_alreadyInTable{0};
+    std::atomic<int> m_pagesBlocked{0};
     std::atomic<int> m_lookupsAsked{0};
     std::atomic<int> m_lookupsFound{0};
     std::atomic<int> m_lookupsFailed{0};

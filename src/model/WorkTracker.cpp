@@ -1,5 +1,7 @@
 #include "model/WorkTracker.h"
 
+#include <utility>
+
 namespace dp {
 
 uint64_t WorkTracker::BeginPress(int jobs) {
@@ -7,6 +9,7 @@ uint64_t WorkTracker::BeginPress(int jobs) {
     if (jobs > 0)
         m_outstanding += jobs;
     m_stopped = false;
+    m_completed = {};
     return ++m_generation;
 }
 
@@ -28,6 +31,16 @@ void WorkTracker::MarkStopped() {
         m_stopped = true;
 }
 
+void WorkTracker::NotePage(PageReport report) {
+    std::lock_guard lock(m_mutex);
+    m_pages.push_back(std::move(report));
+}
+
+void WorkTracker::NoteSourceBlocked(SourceBlock block) {
+    std::lock_guard lock(m_mutex);
+    m_blocks.push_back(block);
+}
+
 WorkTracker::Release WorkTracker::Done(int count) {
     Release r;
     if (count <= 0)
@@ -43,8 +56,13 @@ WorkTracker::Release WorkTracker::Done(int count) {
         r.last = true;
         r.itemsFound = m_itemsFound;
         r.stopped = m_stopped;
+        r.pages = std::move(m_pages);
+        r.blocks = std::move(m_blocks);
+        m_completed = CountOutcomes(r.pages, r.blocks);
         m_itemsFound = false;
         m_stopped = false;
+        m_pages.clear();
+        m_blocks.clear();
     }
     return r;
 }
@@ -57,6 +75,11 @@ int WorkTracker::Outstanding() const {
 uint64_t WorkTracker::Generation() const {
     std::lock_guard lock(m_mutex);
     return m_generation;
+}
+
+WorkOutcomes WorkTracker::Completed() const {
+    std::lock_guard lock(m_mutex);
+    return m_completed;
 }
 
 }  // namespace dp

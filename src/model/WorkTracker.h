@@ -5,6 +5,9 @@
 // generation is no longer current leaves the flag to the newer press.
 #include <cstdint>
 #include <mutex>
+#include <vector>
+
+#include "model/PageOutcome.h"
 
 namespace dp {
 
@@ -20,17 +23,28 @@ class WorkTracker {
     // The seller stopped the work outstanding now; the next press starts
     // afresh.
     void MarkStopped();
+    // How a search page of the current run ended, and a lookup source that a
+    // press's lookups found blocked; the completion message names them.
+    void NotePage(PageReport report);
+    void NoteSourceBlocked(SourceBlock block);
 
     struct Release {
         bool last = false;        // the outstanding count reached zero
         bool itemsFound = false;  // an item was found since the count was last zero
         bool stopped = false;     // the work was stopped and no press came since
         uint64_t generation = 0;  // the generation current at that moment
+        // With `last`: the pages and blocked sources since the count was
+        // last zero.
+        std::vector<PageReport> pages;
+        std::vector<SourceBlock> blocks;
     };
     Release Done(int count = 1);
 
     int Outstanding() const;
     uint64_t Generation() const;
+    // The figures of the work that completed last (counted when its last
+    // unit ended, stopped or not); all zero from the next press on.
+    WorkOutcomes Completed() const;
 
   private:
     mutable std::mutex m_mutex;
@@ -38,6 +52,9 @@ class WorkTracker {
     bool m_itemsFound = false;
     bool m_stopped = false;
     uint64_t m_generation = 0;
+    std::vector<PageReport> m_pages;
+    std::vector<SourceBlock> m_blocks;
+    WorkOutcomes m_completed;
 };
 
 }  // namespace dp

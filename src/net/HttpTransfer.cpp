@@ -174,6 +174,15 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(wait, 1000LL)), nullptr);
         }
         outcome.completed = finished && result == CURLE_OK && !outcome.overCap;
+        if (!cancelled()) {
+            long code = 0;
+            if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK)
+                outcome.status = static_cast<int>(code);
+            char* effective = nullptr;
+            if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+                effective != nullptr)
+                outcome.effectiveUrl = effective;
+        }
     }
     curl_multi_remove_handle(multi, easy);
     return outcome;

@@ -22,6 +22,12 @@ struct TransferOutcome {
     bool overCap = false;    // abandoned: the body or the header block was too large
     std::string body;        // the bytes received, complete or not
     std::string headerText;  // the last response's header block, lines ended by CR LF
+    // The last response's status code, also when its body was cut short; 0
+    // when no status line arrived or the call was cancelled.
+    int status = 0;
+    // The address last asked for: the request's own, or where its redirects
+    // led (also when the last of them failed); "" when cancelled.
+    std::string effectiveUrl;
 };
 
 // Runs `easy` (URL, method, headers and proxy already set) to its end on

@@ -9,6 +9,10 @@
 namespace dp {
 
 std::string ReadUrl(const std::string& address, const ReadUrlOptions& options) {
+    if (options.responseStatus)
+        *options.responseStatus = 0;
+    if (options.finalUrl)
+        options.finalUrl->clear();
     if (address.empty())
         return {};
     // Search pages may give item addresses without a scheme.
@@ -47,6 +51,10 @@ std::string ReadUrl(const std::string& address, const ReadUrlOptions& options) {
         easy.get(), multi.get(), net_detail::SecondsToMs(15), options.cancel);
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
+    if (options.responseStatus)
+        *options.responseStatus = outcome.status;
+    if (options.finalUrl)
+        *options.finalUrl = Utf8ToGbkText(outcome.effectiveUrl);
 
     // Whatever part of the body arrived, unless it was abandoned as too large.
     if (outcome.overCap)

@@ -15,6 +15,10 @@ struct ReadUrlOptions {
     // The value of a Cookie header (GBK), sent as it is; "" sends none. A
     // value with a line break or a NUL is never sent.
     std::string cookie;
+    // out: the last response's status code and address (GBK), as
+    // WebRequestOptions::responseStatus and ::finalUrl give them.
+    int* responseStatus = nullptr;
+    std::string* finalUrl = nullptr;
 };
 
 std::string ReadUrl(const std::string& address, const ReadUrlOptions& options = {});

@@ -181,6 +181,10 @@ void SetProxy(CURL* easy, const RequestHandle::Impl& handle) {
 }  // namespace
 
 std::string WebRequest(const std::string& url, const WebRequestOptions& options) {
+    if (options.responseStatus)
+        *options.responseStatus = 0;
+    if (options.finalUrl)
+        options.finalUrl->clear();
     std::unique_ptr<RequestHandle> ownHandle;
     RequestHandle* handleObject = options.requestObject;
     if (handleObject == nullptr) {
@@ -271,6 +275,10 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options)
         *options.setCookies = setCookies;
     if (options.responseHeaders)
         *options.responseHeaders = responseHeaders;
+    if (options.responseStatus)
+        *options.responseStatus = outcome.status;
+    if (options.finalUrl)
+        *options.finalUrl = Utf8ToGbkText(outcome.effectiveUrl);
     return result;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one HTTP request routine of the system (libcurl underneath). Texts are
 // GBK; the URL and a text body go on the wire as UTF-8. Failures give an
-// empty result; the HTTP status is never examined.
+// empty result; an error status's body is returned like any other (the
+// status itself is an optional output).
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,13 @@ struct WebRequestOptions {
     // out: the last response's status line and header lines, each ended by
     // CR LF, then the empty line (CR LF); "" on failure.
     std::string* responseHeaders = nullptr;
+    // out: the last response's status code (after any redirects), also for
+    // an error status whose body is returned as usual; 0 when no answer
+    // arrived or the call was cancelled.
+    int* responseStatus = nullptr;
+    // out: the address of the last response, where the redirects led (GBK);
+    // "" when the call was cancelled or never started.
+    std::string* finalUrl = nullptr;
     bool noRedirect = false;
     std::string bodyBytes;
     std::string proxy;

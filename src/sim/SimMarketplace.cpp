@@ -142,6 +142,180 @@ std::string ServicePageFrame(const std::string& title, const std::string& conten
     return page;
 }
 
+constexpr const char* kLoginPath = "/member/login.jhtml";
+
+std::string EncodeAll(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '.' || byte == '-' ||
+                           byte == '_';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// True when the request's Cookie header holds the name=value pair.
+bool CarriesCookie(const RequestRecord& r, const std::string& pair) {
+    if (pair.empty()) {
+        return false;
+    }
+    for (const auto& [name, value] : r.headers) {
+        if (name.size() != 6 || (name[0] != 'C' && name[0] != 'c') ||
+            name.substr(1) != "ookie") {
+            continue;
+        }
+        size_t start = 0;
+        while (start <= value.size()) {
+            size_t end = value.find(';', start);
+            if (end == std::string::npos) {
+                end = value.size();
+            }
+            std::string_view piece(value.data() + start, end - start);
+            while (!piece.empty() && piece.front() == ' ') {
+                piece.remove_prefix(1);
+            }
+            while (!piece.empty() && piece.back() == ' ') {
+                piece.remove_suffix(1);
+            }
+            if (piece == pair) {
+                return true;
+            }
+            start = end + 1;
+        }
+    }
+    return false;
+}
+
+// The demo's titles name what was searched for, as a marketplace's do: the
+// keyword without control bytes, before the item's own words.
+std::string TitleWithKeyword(const std::string& keyword, const std::string& title) {
+    std::string clean;
+    for (const char c : keyword) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            clean += c;
+        }
+    }
+    const size_t first = clean.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return title;
+    }
+    clean = clean.substr(first, clean.find_last_not_of(' ') - first + 1);
+    return title.find(clean) != std::string::npos ? title : clean + title;
+}
+
+SimResponse LoginPage() {
+    return Html(200,
+                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                "<title>淘宝网 - 淘！我喜欢</title>\n</head>\n<body class=\"login\">\n"
+                "<div id=\"login\">\n<div class=\"login-title\">密码登录</div>\n"
+                "<form id=\"login-form\" action=\"/newlogin/login.do\" method=\"post\">\n"
+                "<input name=\"fm-login-id\" type=\"text\" placeholder=\"会员名/邮箱/手机号\" />\n"
+                "<input name=\"fm-login-password\" type=\"password\" placeholder=\"请输入登录密码\" />\n"
+                "<button type=\"submit\" class=\"fm-submit\">登录</button>\n</form>\n"
+                "<a href=\"/member/reg/fast/union_reg.htm\">免费注册</a>\n</div>\n</body>\n</html>\n",
+                "utf-8");
+}
+
+SimResponse VerificationPage() {
+    return Html(200,
+                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                "<title>验证码拦截</title>\n</head>\n<body>\n<div class=\"warnning-text\">"
+                "亲，访问受限了</div>\n<div id=\"nocaptcha\" class=\"nc-container\">\n"
+                "<div id=\"nc_1_wrapper\" class=\"nc_wrapper\">\n<div id=\"nc_1__scale_text\" "
+                "class=\"scale_text\"><span class=\"nc-lang-cnt\">请按住滑块，拖动到最右边</span>"
+                "</div>\n<span id=\"nc_1_n1z\" class=\"nc_iconfont btn_slide\">&#xe620;</span>\n"
+                "</div>\n</div>\n</body>\n</html>\n",
+                "utf-8");
+}
+
+SimResponse StatusPage(int status) {
+    const std::string line = std::to_string(status) + " " + ReasonPhrase(status);
+    SimResponse response =
+        Html(status,
+             "<html>\n<head><title>" + line + "</title></head>\n<body>\n<center><h1>" + line +
+                 "</h1></center>\n<hr><center>Tengine</center>\n</body>\n</html>\n",
+             "utf-8");
+    if (status == 429 || status == 503) {
+        response.headers.emplace_back("Retry-After", "600");
+    }
+    return response;
+}
+
+// A search page as a redesigned marketplace might write it: the same items,
+// none of the markup the item patterns know.
+std::string ChangedSearchPage(const std::string& keyword, const std::vector<SimItem>& items,
+                              bool receipts) {
+    std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"gbk\" />\n<title>" +
+                       keyword + Gbk("_淘宝搜索") + "</title>\n</head>\n<body>\n" +
+                       "<div id=\"root\"><div class=\"Content--contentInner--QVTcU0M\">\n";
+    for (const SimItem& item : items) {
+        page += "<a class=\"Card--doubleCardWrapper--L2XFE73\" href=\"" + item.address +
+                "\" target=\"_blank\">\n<div class=\"Title--title--jCOPvpf\"><span>" +
+                item.title + "</span></div>\n<div class=\"Price--priceInt--ZlsSi_M\">" +
+                item.price + "</div>\n<span class=\"Price--realSales--FhTZc7U\">" + item.count +
+                Gbk(receipts ? "人收货" : "人付款") +
+                "</span>\n<a class=\"ShopInfo--shopName--rg6mGmy\">" + item.seller +
+                "</a>\n</a>\n";
+    }
+    page += "</div></div>\n</body>\n</html>\n";
+    return page;
+}
+
+std::string NoResultsPage(const std::string& keyword) {
+    return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"gbk\" />\n<title>" + keyword +
+           Gbk("_淘宝搜索") +
+           "</title>\n</head>\n<body class=\"search\">\n<div id=\"mainsrp-tips\">" +
+           Gbk("没有找到与“") + keyword + Gbk("”相关的宝贝") + "</div>\n</body>\n</html>\n";
+}
+
+struct SearchQuery {
+    std::string keyword;  // GBK
+    int source = 1;
+    int sort = 1;
+    int offset = 0;
+};
+
+SearchQuery ParseSearch(const RequestRecord& r) {
+    std::string tab, sortText, offsetText;
+    SearchQuery q;
+    size_t start = 0;
+    while (start <= r.query.size()) {
+        size_t end = r.query.find('&', start);
+        if (end == std::string::npos) {
+            end = r.query.size();
+        }
+        const std::string pair = r.query.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        if (eq != std::string::npos) {
+            const std::string name = pair.substr(0, eq);
+            const std::string value = pair.substr(eq + 1);
+            if (name == "q") {
+                q.keyword = PercentDecode(value, true);
+            } else if (name == "tab") {
+                tab = value;
+            } else if (name == "sort") {
+                sortText = value;
+            } else if (name == "s") {
+                offsetText = value;
+            }
+        }
+        start = end + 1;
+    }
+    q.source = tab == "mall" ? 2 : 1;
+    q.sort = sortText.rfind("sale", 0) == 0 ? 2 : 1;
+    q.offset = std::max(0, std::atoi(offsetText.c_str()));
+    return q;
+}
+
 }  // namespace
 
 struct SimMarketplace::Impl {
@@ -154,6 +328,16 @@ struct SimMarketplace::Impl {
     std::string versionPage;
     std::map<std::string, SimHandler> routes;
     std::map<std::string, std::shared_ptr<const std::string>> pageCache;
+    struct Scripted {
+        Answer answer = Answer::Normal;
+        int left = -1;  // < 0: no end
+    };
+    std::map<Endpoint, Scripted> answers;
+    std::map<std::string, Answer> keywordAnswers;
+    std::string acceptedCookie;
+    // The keyword each listed item was found for, so its item page and the
+    // ground truth carry the same title as the search page.
+    mutable std::map<std::string, std::string> keywordOfItem;
 
     SimServer server{[this](SimConnection& c) { Serve(c); }};
 
@@ -191,42 +375,72 @@ struct SimMarketplace::Impl {
     std::vector<SimItem> SearchItemsFor(const std::string& keyword, int source, int sort,
                                         int offset) const {
         const int count = source == 1 && sort == 1 && offset == 0 ? 48 : 44;
-        return MakeItems(keyword, source, sort, offset, count, BaseUrl(), NowUnixSeconds());
+        std::vector<SimItem> items =
+            MakeItems(keyword, source, sort, offset, count, BaseUrl(), NowUnixSeconds());
+        std::lock_guard lock(mutex);
+        if (keywordOfItem.size() > 200000) {
+            keywordOfItem.clear();
+        }
+        for (SimItem& item : items) {
+            item.title = TitleWithKeyword(keyword, item.title);
+            keywordOfItem[item.id] = keyword;
+        }
+        return items;
     }
 
-    SimResponse SearchAnswer(const RequestRecord& r, Fault fault) {
-        std::string tab, sortText, offsetText;
-        std::string keyword;
-        size_t start = 0;
-        while (start <= r.query.size()) {
-            size_t end = r.query.find('&', start);
-            if (end == std::string::npos) {
-                end = r.query.size();
-            }
-            const std::string pair = r.query.substr(start, end - start);
-            const size_t eq = pair.find('=');
-            if (eq != std::string::npos) {
-                const std::string name = pair.substr(0, eq);
-                const std::string value = pair.substr(eq + 1);
-                if (name == "q") {
-                    keyword = PercentDecode(value, true);
-                } else if (name == "tab") {
-                    tab = value;
-                } else if (name == "sort") {
-                    sortText = value;
-                } else if (name == "s") {
-                    offsetText = value;
-                }
-            }
-            start = end + 1;
+    SimResponse SearchAnswer(const SearchQuery& q, Fault fault, Answer answer) {
+        if (answer == Answer::ChangedMarkup) {
+            return Html(200,
+                        ChangedSearchPage(q.keyword,
+                                          SearchItemsFor(q.keyword, q.source, q.sort, q.offset),
+                                          q.sort == 2),
+                        "GBK");
         }
-        const int source = tab == "mall" ? 2 : 1;
-        const int sort = sortText.rfind("sale", 0) == 0 ? 2 : 1;
-        const int offset = std::max(0, std::atoi(offsetText.c_str()));
+        if (answer == Answer::NoResults) {
+            return Html(200, NoResultsPage(q.keyword), "GBK");
+        }
         if (fault == Fault::NoMarkers || fault == Fault::NoStamp) {
-            return Html(200, RenderSearchPage({}, sort == 2, kSearchPageBytes, 1), "GBK");
+            return Html(200, RenderSearchPage({}, q.sort == 2, kSearchPageBytes, 1), "GBK");
         }
-        return Html(200, *SearchPage(keyword, source, sort, offset), "GBK");
+        return Html(200, *SearchPage(q.keyword, q.source, q.sort, q.offset), "GBK");
+    }
+
+    // The scripted answer for this request, counted down; Normal when none
+    // applies or the request carries the accepted cookie past a login or
+    // verification.
+    Answer TakeAnswer(Endpoint endpoint, const RequestRecord& r, const std::string& keyword) {
+        std::lock_guard lock(mutex);
+        Answer answer = Answer::Normal;
+        Scripted* scripted = nullptr;
+        const auto byKeyword = keywordAnswers.find(keyword);
+        if (endpoint == Endpoint::Search && byKeyword != keywordAnswers.end()) {
+            answer = byKeyword->second;
+        } else if (const auto it = answers.find(endpoint);
+                   it != answers.end() && it->second.left != 0) {
+            scripted = &it->second;
+            answer = scripted->answer;
+        }
+        if ((answer == Answer::LoginRedirect || answer == Answer::Verification) &&
+            CarriesCookie(r, acceptedCookie)) {
+            return Answer::Normal;
+        }
+        if (scripted != nullptr && scripted->left > 0) {
+            --scripted->left;
+        }
+        return answer;
+    }
+
+    SimResponse LoginRedirect(const RequestRecord& r) const {
+        std::string from = BaseUrl() + r.path;
+        if (!r.query.empty()) {
+            from += "?" + r.query;
+        }
+        SimResponse response = Html(
+            302, "<html>\n<head><title>302 Found</title></head>\n<body>\n</body>\n</html>\n",
+            "utf-8");
+        response.headers.emplace_back("Location",
+                                      BaseUrl() + kLoginPath + "?redirectURL=" + EncodeAll(from));
+        return response;
     }
 
     SimResponse ServiceAAnswer(const std::string& itemId, Fault fault) const {
@@ -290,7 +504,12 @@ struct SimMarketplace::Impl {
         if (!AllDigits(id)) {
             return std::nullopt;
         }
-        return MakeItem(id, BaseUrl(), NowUnixSeconds());
+        SimItem item = MakeItem(id, BaseUrl(), NowUnixSeconds());
+        std::lock_guard lock(mutex);
+        if (const auto it = keywordOfItem.find(id); it != keywordOfItem.end()) {
+            item.title = TitleWithKeyword(it->second, item.title);
+        }
+        return item;
     }
 
     // ---- one request ----------------------------------------------------------
@@ -359,15 +578,34 @@ struct SimMarketplace::Impl {
                 break;
         }
 
+        SearchQuery query;
+        if (endpoint == Endpoint::Search) {
+            query = ParseSearch(r);
+        }
+        const Answer answer = endpoint ? TakeAnswer(*endpoint, r, query.keyword) : Answer::Normal;
+        if (answer == Answer::ChangedMarkup || answer == Answer::NoResults) {
+            fault = Fault::NoMarkers;
+        }
+
         SimResponse response;
         if (!endpoint) {
-            response = route ? route(r) : NotFoundPage();
+            response = r.path == kLoginPath ? LoginPage() : route ? route(r) : NotFoundPage();
+        } else if (answer == Answer::LoginRedirect) {
+            response = LoginRedirect(r);
+        } else if (answer == Answer::Verification) {
+            response = VerificationPage();
+        } else if (answer == Answer::Forbidden) {
+            response = StatusPage(403);
+        } else if (answer == Answer::TooManyRequests) {
+            response = StatusPage(429);
+        } else if (answer == Answer::Unavailable) {
+            response = StatusPage(503);
         } else if (blockedNow) {
             response = Html(200, "", "GBK");
         } else {
             switch (*endpoint) {
                 case Endpoint::Search:
-                    response = SearchAnswer(r, fault);
+                    response = SearchAnswer(query, fault, answer);
                     break;
                 case Endpoint::ServiceA:
                     response = ServiceAAnswer(itemId, fault);
@@ -452,6 +690,23 @@ void SimMarketplace::ClearFaults() {
     m_impl->itemFaults.clear();
     m_impl->latencyMs.clear();
     m_impl->blocked = false;
+    m_impl->answers.clear();
+    m_impl->keywordAnswers.clear();
+}
+
+void SimMarketplace::SetAnswer(Endpoint endpoint, Answer answer, int count) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->answers[endpoint] = {answer, count};
+}
+
+void SimMarketplace::SetKeywordAnswer(const std::string& keyword, Answer answer) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->keywordAnswers[keyword] = answer;
+}
+
+void SimMarketplace::SetAcceptedCookie(const std::string& cookie) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->acceptedCookie = cookie;
 }
 
 void SimMarketplace::SetVersionPage(const std::string& utf8Body) {

@@ -27,6 +27,20 @@ enum class Fault {
     NoStamp,         // item page without "&ends="
 };
 
+// What the marketplace answers instead of its page: the ways a marketplace
+// blocks a client, and a search page whose markup has changed.
+enum class Answer {
+    Normal,
+    LoginRedirect,    // 302 to the login page (/member/login.jhtml, a login form)
+    Verification,     // 200 with a slider verification page
+    Forbidden,        // 403
+    TooManyRequests,  // 429
+    Unavailable,      // 503
+    ChangedMarkup,    // search: the items in a markup the item patterns do not
+                      // know; other endpoints: an answer without their markers
+    NoResults,        // search: a page that says it found nothing
+};
+
 class SimMarketplace {
   public:
     SimMarketplace();
@@ -53,6 +67,17 @@ class SimMarketplace {
     // The whole UTF-8 body of /40.html; by default it holds "<p>版本：" and the
     // program's own version.
     void SetVersionPage(const std::string& utf8Body);
+
+    // The next `count` requests to `endpoint` get `answer` (count < 0: every
+    // request until changed). A connection fault of SetFault goes first.
+    void SetAnswer(Endpoint endpoint, Answer answer, int count = -1);
+    // Search pages for this keyword (GBK) get `answer`; goes before SetAnswer,
+    // so one press can be blocked and another not.
+    void SetKeywordAnswer(const std::string& keyword, Answer answer);
+    // A request whose Cookie header holds this name=value pair passes a login
+    // or verification answer, as a logged-in browser's session would; "" (the
+    // default): none passes.
+    void SetAcceptedCookie(const std::string& cookie);
 
     // An extra route for tests of the HTTP client (any method, exact path).
     void SetRoute(const std::string& path, SimHandler handler);

@@ -233,8 +233,14 @@ const char* ReasonPhrase(int status) {
             return "Temporary Redirect";
         case 400:
             return "Bad Request";
+        case 403:
+            return "Forbidden";
         case 404:
             return "Not Found";
+        case 429:
+            return "Too Many Requests";
+        case 503:
+            return "Service Unavailable";
         case 500:
             return "Internal Server Error";
         default:

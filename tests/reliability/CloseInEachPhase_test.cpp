@@ -69,9 +69,11 @@ std::vector<Phase> Phases() {
              m.SetFault(Endpoint::ServiceA, Fault::Silent);
          },
          [](const auto& log) { EXPECT_GE(Count(log, "/search"), 1); }},
+        // The first request to service A goes alone and hangs; the other
+        // lookups wait for its answer.
         {"lookups running", true, 2000 * scale,
          [](sim::SimMarketplace& m) { m.SetFault(Endpoint::ServiceA, Fault::Silent); },
-         [](const auto& log) { EXPECT_GE(Count(log, "/xjsj/search"), 10); }},
+         [](const auto& log) { EXPECT_EQ(Count(log, "/xjsj/search"), 1); }},
         // Every lookup answers at once; the completion message waits for a
         // click that never comes.
         {"completion message open", true, 4000 * scale, [](sim::SimMarketplace&) {},
