@@ -118,10 +118,6 @@ std::optional<PageVerdict> Blocked(const PageAnswer& answer, bool searchPage) {
     return std::nullopt;
 }
 
-bool NoAnswer(const PageAnswer& answer) {
-    return answer.status == 0 && answer.page.empty();
-}
-
 }  // namespace
 
 const std::vector<PageMarker>& PageMarkers() {
@@ -130,8 +126,6 @@ const std::vector<PageMarker>& PageMarkers() {
 }
 
 PageVerdict ClassifySearchAnswer(const PageAnswer& answer) {
-    if (NoAnswer(answer))
-        return {};
     if (auto verdict = Blocked(answer, true))
         return *verdict;
     if (answer.page.empty() || answer.status >= 400)
@@ -144,8 +138,6 @@ PageVerdict ClassifySearchAnswer(const PageAnswer& answer) {
 }
 
 PageVerdict ClassifyLookupAnswer(const PageAnswer& answer) {
-    if (NoAnswer(answer))
-        return {};
     if (auto verdict = Blocked(answer, false))
         return *verdict;
     return {};

@@ -40,12 +40,11 @@ struct PageVerdict {
     const PageMarker* marker = nullptr;  // the marker that decided, if any
 };
 
-// A search answer. In this order: no answer; a login or verification
-// address; the item list markup (then the page is normal, whatever else it
-// holds: item titles are the seller's words); a login or verification page;
-// a refusal status; an empty body or another error status; a page that says
-// it found nothing; a page that looks like a search page (markup changed);
-// anything else counts as a failed answer.
+// A search answer. In this order: a login or verification address (also
+// when the page behind it could not be read); the item list markup (then the page is normal,
+// whatever else it holds: item titles are the seller's words); a login or verification page; a
+// refusal status; an empty body or another error status; a page that says it found nothing; a page
+// that looks like a search page (markup changed); anything else counts as a failed answer.
 PageVerdict ClassifySearchAnswer(const PageAnswer& answer);
 
 // An answer of a lookup source (service A or B, or an item page) that gave

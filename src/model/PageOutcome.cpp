@@ -94,9 +94,9 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
     std::set<PageOutcome> kinds;
     for (const PageReport& p : pages)
         kinds.insert(p.outcome);
-    const bool allEmpty =
-        std::all_of(pages.begin(), pages.end(),
-                    [](const PageReport& p) { return p.outcome == PageOutcome::Empty; });
+    const bool allEmpty = std::all_of(pages.begin(), pages.end(), [](const PageReport& p) {
+        return p.outcome == PageOutcome::Empty;
+    });
 
     if (blocks.empty()) {
         // Empty pages beside pages with items are no news (a short last page).
@@ -116,7 +116,8 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
     if (oneKind) {
         line(OutcomeTitle(*kinds.begin()));
     } else if (kinds.size() > 1) {
-        line(itemsFound ? Gbk("数据采集完毕，但有页面没有取到商品：") : Gbk("没有采集到任何商品："));
+        line(itemsFound ? Gbk("数据采集完毕，但有页面没有取到商品：")
+                        : Gbk("没有采集到任何商品："));
         std::vector<PageReport> ordered = pages;
         std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
             return a.press != b.press ? a.press < b.press : a.page < b.page;
@@ -157,7 +158,8 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
             serviceBlocked = true;
     }
     if (serviceBlocked)
-        hints.push_back(Gbk("查询服务暂时不可用，请过一段时间再采集，下架时间未查到的商品会再查询。"));
+        hints.push_back(
+            Gbk("查询服务暂时不可用，请过一段时间再采集，下架时间未查到的商品会再查询。"));
     for (const std::string& h : hints)
         line(h);
     return text;

@@ -169,8 +169,7 @@ bool CarriesCookie(const RequestRecord& r, const std::string& pair) {
         return false;
     }
     for (const auto& [name, value] : r.headers) {
-        if (name.size() != 6 || (name[0] != 'C' && name[0] != 'c') ||
-            name.substr(1) != "ookie") {
+        if (name.size() != 6 || (name[0] != 'C' && name[0] != 'c') || name.substr(1) != "ookie") {
             continue;
         }
         size_t start = 0;
@@ -213,16 +212,17 @@ std::string TitleWithKeyword(const std::string& keyword, const std::string& titl
 }
 
 SimResponse LoginPage() {
-    return Html(200,
-                "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                "<title>淘宝网 - 淘！我喜欢</title>\n</head>\n<body class=\"login\">\n"
-                "<div id=\"login\">\n<div class=\"login-title\">密码登录</div>\n"
-                "<form id=\"login-form\" action=\"/newlogin/login.do\" method=\"post\">\n"
-                "<input name=\"fm-login-id\" type=\"text\" placeholder=\"会员名/邮箱/手机号\" />\n"
-                "<input name=\"fm-login-password\" type=\"password\" placeholder=\"请输入登录密码\" />\n"
-                "<button type=\"submit\" class=\"fm-submit\">登录</button>\n</form>\n"
-                "<a href=\"/member/reg/fast/union_reg.htm\">免费注册</a>\n</div>\n</body>\n</html>\n",
-                "utf-8");
+    return Html(
+        200,
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+        "<title>淘宝网 - 淘！我喜欢</title>\n</head>\n<body class=\"login\">\n"
+        "<div id=\"login\">\n<div class=\"login-title\">密码登录</div>\n"
+        "<form id=\"login-form\" action=\"/newlogin/login.do\" method=\"post\">\n"
+        "<input name=\"fm-login-id\" type=\"text\" placeholder=\"会员名/邮箱/手机号\" />\n"
+        "<input name=\"fm-login-password\" type=\"password\" placeholder=\"请输入登录密码\" />\n"
+        "<button type=\"submit\" class=\"fm-submit\">登录</button>\n</form>\n"
+        "<a href=\"/member/reg/fast/union_reg.htm\">免费注册</a>\n</div>\n</body>\n</html>\n",
+        "utf-8");
 }
 
 SimResponse VerificationPage() {
@@ -259,12 +259,11 @@ std::string ChangedSearchPage(const std::string& keyword, const std::vector<SimI
                        "<div id=\"root\"><div class=\"Content--contentInner--QVTcU0M\">\n";
     for (const SimItem& item : items) {
         page += "<a class=\"Card--doubleCardWrapper--L2XFE73\" href=\"" + item.address +
-                "\" target=\"_blank\">\n<div class=\"Title--title--jCOPvpf\"><span>" +
-                item.title + "</span></div>\n<div class=\"Price--priceInt--ZlsSi_M\">" +
-                item.price + "</div>\n<span class=\"Price--realSales--FhTZc7U\">" + item.count +
+                "\" target=\"_blank\">\n<div class=\"Title--title--jCOPvpf\"><span>" + item.title +
+                "</span></div>\n<div class=\"Price--priceInt--ZlsSi_M\">" + item.price +
+                "</div>\n<span class=\"Price--realSales--FhTZc7U\">" + item.count +
                 Gbk(receipts ? "人收货" : "人付款") +
-                "</span>\n<a class=\"ShopInfo--shopName--rg6mGmy\">" + item.seller +
-                "</a>\n</a>\n";
+                "</span>\n<a class=\"ShopInfo--shopName--rg6mGmy\">" + item.seller + "</a>\n</a>\n";
     }
     page += "</div></div>\n</body>\n</html>\n";
     return page;
@@ -390,11 +389,11 @@ struct SimMarketplace::Impl {
 
     SimResponse SearchAnswer(const SearchQuery& q, Fault fault, Answer answer) {
         if (answer == Answer::ChangedMarkup) {
-            return Html(200,
-                        ChangedSearchPage(q.keyword,
-                                          SearchItemsFor(q.keyword, q.source, q.sort, q.offset),
-                                          q.sort == 2),
-                        "GBK");
+            return Html(
+                200,
+                ChangedSearchPage(q.keyword, SearchItemsFor(q.keyword, q.source, q.sort, q.offset),
+                                  q.sort == 2),
+                "GBK");
         }
         if (answer == Answer::NoResults) {
             return Html(200, NoResultsPage(q.keyword), "GBK");
@@ -435,9 +434,9 @@ struct SimMarketplace::Impl {
         if (!r.query.empty()) {
             from += "?" + r.query;
         }
-        SimResponse response = Html(
-            302, "<html>\n<head><title>302 Found</title></head>\n<body>\n</body>\n</html>\n",
-            "utf-8");
+        SimResponse response =
+            Html(302, "<html>\n<head><title>302 Found</title></head>\n<body>\n</body>\n</html>\n",
+                 "utf-8");
         response.headers.emplace_back("Location",
                                       BaseUrl() + kLoginPath + "?redirectURL=" + EncodeAll(from));
         return response;

@@ -189,6 +189,65 @@ TEST_F(WebRequestTest, ErrorStatusBodyIsTheResult) {
     EXPECT_EQ(WebRequest(server.Url("/broken")), "server error page");
 }
 
+// The status and the address of the last answer, for WebRequest and
+// ReadUrl alike; the body stays what it always was.
+TEST_F(WebRequestTest, StatusAndFinalAddressOfTheLastAnswerAreReported) {
+    TestServer server([](const sim::RequestRecord& request) {
+        if (request.path == "/from")
+            return sim::SimResponse{302, {{"Location", "/login?back=1"}}, "moved"};
+        if (request.path == "/busy")
+            return sim::SimResponse{429, {{"Retry-After", "60"}}, "slow down"};
+        return sim::SimResponse{200, {}, "arrived"};
+    });
+    RefusingPort refusing;
+    const struct {
+        std::string url;
+        bool noRedirect;
+        std::string body;
+        int status;
+        std::string finalUrl;
+    } cases[] = {
+        {server.Url("/from"), false, "arrived", 200, server.Url("/login?back=1")},
+        {server.Url("/from"), true, "moved", 302, server.Url("/from")},
+        {server.Url("/busy"), false, "slow down", 429, server.Url("/busy")},
+        {refusing.Url(), false, "", 0, refusing.Url()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        int status = -1;
+        std::string finalUrl = "stale";
+        WebRequestOptions options;
+        options.noRedirect = c.noRedirect;
+        options.responseStatus = &status;
+        options.finalUrl = &finalUrl;
+        EXPECT_EQ(WebRequest(c.url, options), c.body);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(finalUrl, c.finalUrl);
+        if (c.noRedirect)
+            continue;
+        status = -1;
+        finalUrl = "stale";
+        ReadUrlOptions readOptions;
+        readOptions.responseStatus = &status;
+        readOptions.finalUrl = &finalUrl;
+        EXPECT_EQ(ReadUrl(c.url, readOptions), c.body);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(finalUrl, c.finalUrl);
+    }
+    // A cancelled call has no status and no address.
+    CancelToken cancelled;
+    cancelled.Cancel();
+    int status = -1;
+    std::string finalUrl = "stale";
+    WebRequestOptions options;
+    options.cancel = &cancelled;
+    options.responseStatus = &status;
+    options.finalUrl = &finalUrl;
+    EXPECT_EQ(WebRequest(server.Url("/busy"), options), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(finalUrl, "");
+}
+
 TEST_F(WebRequestTest, FailureGivesEmptyOutputsButStillMergesTheCookies) {
     RefusingPort refusing;
     Outputs out;

@@ -12,6 +12,8 @@
 #include "MatchAll.h"
 #include "RawClient.h"
 #include "collect/ItemPatterns.h"
+#include "collect/PageClassification.h"
+#include "net/WebRequest.h"
 #include "sim/PageMarkup.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -219,6 +221,101 @@ TEST_F(SimMarketplaceTest, BlockedSearchPagesComeBackEmpty) {
     EXPECT_EQ(reply.status, 200);
     EXPECT_TRUE(reply.body.empty());
     EXPECT_EQ(Send(Get("/40.html")).status, 200);  // only the search is blocked
+}
+
+// Each scripted answer, as the client reads it, is what the page
+// classification names it, on every endpoint.
+TEST_F(SimMarketplaceTest, ScriptedAnswersAreWhatTheClassificationNames) {
+    const std::string item = SomeItem().address;
+    const std::string search = m_sim.BaseUrl() + "/search?&promote=0&sort=sale-desc&tab=all&q=" +
+                               "%CC%A8%B5%C6&apassall=1&s=0";
+    const struct {
+        sim::Answer answer;
+        PageOutcome search;
+        PageOutcome lookup;
+    } answers[] = {
+        {sim::Answer::Normal, PageOutcome::Normal, PageOutcome::Empty},
+        {sim::Answer::LoginRedirect, PageOutcome::Login, PageOutcome::Login},
+        {sim::Answer::Verification, PageOutcome::Verification, PageOutcome::Verification},
+        {sim::Answer::Forbidden, PageOutcome::Refused, PageOutcome::Refused},
+        {sim::Answer::TooManyRequests, PageOutcome::Refused, PageOutcome::Refused},
+        {sim::Answer::Unavailable, PageOutcome::Refused, PageOutcome::Refused},
+        {sim::Answer::ChangedMarkup, PageOutcome::MarkupChanged, PageOutcome::Empty},
+        {sim::Answer::NoResults, PageOutcome::NoResults, PageOutcome::Empty},
+    };
+    for (const auto& a : answers) {
+        for (const sim::Endpoint endpoint : {sim::Endpoint::Search, sim::Endpoint::ServiceA,
+                                             sim::Endpoint::ServiceB, sim::Endpoint::ItemPage}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(a.answer) << " at endpoint "
+                                            << static_cast<int>(endpoint));
+            m_sim.ClearFaults();
+            m_sim.SetAnswer(endpoint, a.answer);
+            PageAnswer answer;
+            WebRequestOptions options;
+            options.responseStatus = &answer.status;
+            options.finalUrl = &answer.finalUrl;
+            std::string url = search;
+            if (endpoint == sim::Endpoint::ServiceA || endpoint == sim::Endpoint::ServiceB) {
+                options.method = 1;
+                options.body = "item_id=" + SomeItem().id + "&url=" + item;
+                url = m_sim.BaseUrl() +
+                      (endpoint == sim::Endpoint::ServiceA ? "/xjsj/search" : kServiceB);
+            } else if (endpoint == sim::Endpoint::ItemPage) {
+                url = item;
+            }
+            answer.page = WebRequest(url, options);
+            if (endpoint == sim::Endpoint::Search) {
+                EXPECT_EQ(ClassifySearchAnswer(answer).outcome, a.search);
+            } else if (endpoint == sim::Endpoint::ItemPage && a.answer == sim::Answer::Normal) {
+                // A normal item page holds its stamp.
+                EXPECT_NE(answer.page.find("&ends="), std::string::npos);
+            } else {
+                EXPECT_EQ(ClassifyLookupAnswer(answer).outcome, a.lookup);
+            }
+        }
+    }
+}
+
+TEST_F(SimMarketplaceTest, AnswersLastForTheirCountPerKeywordOrUntilTheCookieComes) {
+    const std::string base = m_sim.BaseUrl();
+    auto status = [&](const std::string& path, const std::string& cookie = "") {
+        int code = 0;
+        std::string cookies = cookie;
+        WebRequestOptions options;
+        options.responseStatus = &code;
+        options.noRedirect = true;
+        options.cookies = &cookies;
+        WebRequest(base + path, options);
+        return code;
+    };
+    const std::string one = "/search?q=%61&s=0";
+    const std::string other = "/search?q=%62&s=0";
+    // The next two requests, then the page again.
+    m_sim.SetAnswer(sim::Endpoint::Search, sim::Answer::Unavailable, 2);
+    EXPECT_EQ(status(one), 503);
+    EXPECT_EQ(status(other), 503);
+    EXPECT_EQ(status(one), 200);
+    // Per keyword: one press blocked, another not.
+    m_sim.SetKeywordAnswer("b", sim::Answer::LoginRedirect);
+    EXPECT_EQ(status(one), 200);
+    EXPECT_EQ(status(other), 302);
+    // The accepted cookie passes a login, among the browser's other cookies.
+    m_sim.SetAcceptedCookie("_tb_token_=seller1");
+    EXPECT_EQ(status(other, "cna=x1; _tb_token_=seller1"), 200);
+    EXPECT_EQ(status(other, "_tb_token_=seller2"), 302);
+    // The login page the redirect leads to holds a login form.
+    const auto reply = Send(Get("/member/login.jhtml?redirectURL=x"));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.body.find("fm-login-id"), std::string::npos);
+}
+
+TEST_F(SimMarketplaceTest, TitlesCarryTheSearchedKeyword) {
+    const std::string keyword = Gbk("台灯");
+    for (const auto& item : m_sim.SearchItems(keyword, 1, 1, 0)) {
+        EXPECT_NE(item.title.find(keyword), std::string::npos) << GbkToUtf8(item.title);
+        // The item page and the ground truth by id tell the same title.
+        EXPECT_EQ(m_sim.ItemById(item.id)->title, item.title);
+    }
 }
 
 TEST_F(SimMarketplaceTest, RequestLogKeepsTheRequestAsSent) {
