@@ -63,8 +63,11 @@ QString ProgressPanel::StoppedText() {
 }
 
 QString ProgressPanel::RunningText(const ProgressFigures& f) {
-    QString text =
-        U("采集中：页面 %1/%2，商品 %3").arg(f.pagesDone).arg(f.pagesAsked).arg(f.itemsFound);
+    QString text = U("采集中：页面 %1/%2").arg(f.pagesDone).arg(f.pagesAsked);
+    // Login, verification or refusal pages: the completion message says more.
+    if (f.pagesBlocked > 0)
+        text += U("（%1 页受阻）").arg(f.pagesBlocked);
+    text += U("，商品 %1").arg(f.itemsFound);
     if (f.alreadyInTable > 0)
         text += U("（%1 件已在表中）").arg(f.alreadyInTable);
     text +=
@@ -100,6 +103,8 @@ QString ProgressPanel::CompletionText(const ItemTable& table, const ProgressFigu
     // What the last presses found that the table already held.
     if (f.alreadyInTable > 0)
         text += U("（本次 %1 件已在表中）").arg(f.alreadyInTable);
+    if (f.pagesBlocked > 0)
+        text += U("（本次 %1 页受阻）").arg(f.pagesBlocked);
     return text;
 }
 

@@ -61,6 +61,30 @@ TEST_F(ProgressTest, CountsWhileWorkRunsAndSumsUpTheTableAtCompletion) {
     ASSERT_TRUE(WaitForFlag("已结束"));
 }
 
+// One page of three comes back as a login page: the line counts it while
+// the lookups of the other two run, and the message names the page.
+TEST_F(ProgressTest, BlockedPagesAreCountedWhileRunningAndNamedAtCompletion) {
+    sim.SetLatencyMs(Endpoint::ServiceA, 150);
+    sim.SetAnswer(Endpoint::Search, sim::Answer::LoginRedirect, 1);
+    Press("abc");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString text = Panel()->Text();
+            return text.startsWith(U("采集中：页面 3/3（1 页受阻）")) || text.startsWith(U("完成"));
+        },
+        10000));
+    EXPECT_TRUE(Panel()->Text().startsWith(U("采集中"))) << Panel()->Text().toStdString();
+    ASSERT_TRUE(WaitForFlag("已结束"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Text().startsWith(U("完成")); }, 5000));
+    EXPECT_TRUE(Panel()->Text().endsWith(U("（本次 1 页受阻）"))) << Panel()->Text().toStdString();
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    const QString message = dialogs->messages[0].text;
+    EXPECT_TRUE(message.startsWith(U("数据采集完毕，但有页面没有取到商品：")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(U("页：淘宝要求登录"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(U("“登录 Cookie”"))) << message.toStdString();
+}
+
 TEST_F(ProgressTest, StopEndsTheWorkWithoutAMessageAndSaysSo) {
     sim.SetFault(Endpoint::Search, Fault::Silent);
     Press("abc");
