@@ -30,6 +30,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     const QCommandLineOption demo(QString::fromUtf8(batch::kDemoOptionName),
                                   QString::fromUtf8(batch::DemoOptionDescription()));
+    const QCommandLineOption demoAnswer(QString::fromUtf8(batch::kDemoAnswerOptionName),
+                                        QString::fromUtf8(batch::DemoAnswerOptionDescription()),
+                                        QString::fromUtf8(batch::kDemoAnswerValueName));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
         QStringLiteral("Folder of the collection history (default $XDG_DATA_HOME/delist-planner, "
@@ -43,6 +46,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     for (const QCommandLineOption& host : hosts)
         parser.addOption(host);
     parser.addOption(demo);
+    parser.addOption(demoAnswer);
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -83,6 +87,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         }
     }
     result.demo = parser.isSet(demo);
+    if (parser.isSet(demoAnswer)) {
+        if (const auto error =
+                batch::SetDemoAnswer(result, parser.value(demoAnswer).toStdString())) {
+            result.outcome = CommandLine::Outcome::Error;
+            result.message = QString::fromStdString(*error) +
+                             QStringLiteral("\nTry 'delist-planner --help' for the options.");
+            return result;
+        }
+    }
     if (parser.isSet(dataDir)) {
         result.dataDir = parser.value(dataDir);
         if (result.dataDir.trimmed().isEmpty()) {

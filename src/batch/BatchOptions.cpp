@@ -166,6 +166,9 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
                               return SetHostOption(result.hosts, i, v).value_or("");
                           }});
     }
+    valued.push_back({kDemoAnswerOptionName, [&result](const std::string& v) {
+                          return SetDemoAnswer(result.hosts, v).value_or("");
+                      }});
     struct FlagOption {
         std::string name;
         bool* target;
@@ -290,6 +293,8 @@ std::string BatchHelpText() {
     for (const HostOption& host : HostOptions())
         text += HelpEntry("--" + std::string(host.name) + " " + kHostValueName, host.description);
     text += HelpEntry("--demo", DemoOptionDescription());
+    text += HelpEntry("--" + std::string(kDemoAnswerOptionName) + " " + kDemoAnswerValueName,
+                      DemoAnswerOptionDescription());
     text += HelpEntry("-h, --help", "Shows this help and exits.");
     text +=
         "\n"

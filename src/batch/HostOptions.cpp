@@ -23,6 +23,40 @@ const char* DemoOptionDescription() {
            "at it (explicit hosts still win).";
 }
 
+namespace {
+
+const struct {
+    const char* value;
+    sim::Answer answer;
+} kDemoAnswers[] = {
+    {"normal", sim::Answer::Normal},         {"login", sim::Answer::LoginRedirect},
+    {"verify", sim::Answer::Verification},   {"403", sim::Answer::Forbidden},
+    {"429", sim::Answer::TooManyRequests},   {"503", sim::Answer::Unavailable},
+    {"changed", sim::Answer::ChangedMarkup},
+};
+
+}  // namespace
+
+const char* DemoAnswerOptionDescription() {
+    return "With the demo (implied): every search page is answered with ANSWER, to show how "
+           "the program names it: login (a redirect to the demo's login page), verify (a slider "
+           "page), 403, 429 or 503 (a refusal), changed (a search page in a markup the program "
+           "does not know), normal (the default). A request with the login cookie "
+           "dp_demo_login=1 passes the login and the verification.";
+}
+
+std::optional<std::string> SetDemoAnswer(HostChoice& choice, const std::string& value) {
+    for (const auto& entry : kDemoAnswers) {
+        if (value == entry.value) {
+            choice.demoAnswer = entry.answer;
+            choice.demo = true;
+            return std::nullopt;
+        }
+    }
+    return "Unknown value for --" + std::string(kDemoAnswerOptionName) + ": '" + value +
+           "' (expected login, verify, 403, 429, 503, changed or normal)";
+}
+
 std::optional<std::string> SetHostOption(HostChoice& choice, int option, const std::string& value) {
     const HostOption& host = HostOptions().at(static_cast<size_t>(option));
     const std::optional<std::string> url = NormalizeHostUrl(value);
@@ -40,6 +74,8 @@ std::unique_ptr<sim::SimMarketplace> StartDemo(HostChoice& choice) {
     auto marketplace = std::make_unique<sim::SimMarketplace>();
     if (!marketplace->Start(0))
         return nullptr;
+    marketplace->SetAnswer(sim::Endpoint::Search, choice.demoAnswer);
+    marketplace->SetAcceptedCookie(kDemoLoginCookie);
     const std::string base = marketplace->BaseUrl();
     for (int i = 0; i < kHostOptionCount; ++i) {
         if (!choice.set[static_cast<size_t>(i)])

@@ -67,6 +67,12 @@ TEST(CommandLineTest, OptionsSetTheEndpoints) {
     EXPECT_EQ(all.endpoints.serviceBHost, "https://127.0.0.1:3");
     EXPECT_EQ(all.endpoints.versionHost, "http://localhost");
     EXPECT_TRUE(all.demo);
+    EXPECT_EQ(all.demoAnswer, sim::Answer::Normal);
+
+    const app::CommandLine blocked = app::ParseCommandLine(Args({"--demo-answer=login"}));
+    ASSERT_EQ(blocked.outcome, app::CommandLine::Outcome::Run) << blocked.message.toStdString();
+    EXPECT_TRUE(blocked.demo);
+    EXPECT_EQ(blocked.demoAnswer, sim::Answer::LoginRedirect);
 }
 
 TEST(CommandLineTest, DataDirNamesTheHistoryFolder) {
@@ -89,6 +95,7 @@ TEST(CommandLineTest, MistakesAreUsageErrorsWithAClearMessage) {
         {{"--search-host", "ftp://x"}, "search-host"},
         {{"--version-host", "http://x/40.html"}, "version-host"},
         {{"stray"}, "stray"},
+        {{"--demo-answer", "captcha"}, "--demo-answer: 'captcha'"},
     };
     for (const auto& c : cases) {
         const app::CommandLine result = app::ParseCommandLine(Args(c.args));
@@ -99,8 +106,9 @@ TEST(CommandLineTest, MistakesAreUsageErrorsWithAClearMessage) {
     }
     const app::CommandLine help = app::ParseCommandLine(Args({"--help"}));
     EXPECT_EQ(help.outcome, app::CommandLine::Outcome::ShowHelp);
-    for (const char* option : {"--search-host", "--service-a-host", "--service-b-host",
-                               "--version-host", "--demo", "--help", "--version"}) {
+    for (const char* option :
+         {"--search-host", "--service-a-host", "--service-b-host", "--version-host", "--demo",
+          "--demo-answer", "--help", "--version"}) {
         EXPECT_TRUE(help.message.contains(QString::fromUtf8(option))) << option;
     }
     const app::CommandLine version = app::ParseCommandLine(Args({"--version"}));

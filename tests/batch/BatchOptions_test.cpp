@@ -58,6 +58,28 @@ TEST(BatchOptions, ChoicesAndHostsAreRead) {
     EXPECT_FALSE(all.hosts.set[2] || all.hosts.set[3]);
 }
 
+// Each demo answer by its name; naming one starts the demo.
+TEST(BatchOptions, DemoAnswerNamesWhatTheDemoSearchPagesAnswer) {
+    const struct {
+        const char* value;
+        sim::Answer answer;
+    } cases[] = {
+        {"login", sim::Answer::LoginRedirect}, {"verify", sim::Answer::Verification},
+        {"403", sim::Answer::Forbidden},       {"429", sim::Answer::TooManyRequests},
+        {"503", sim::Answer::Unavailable},     {"changed", sim::Answer::ChangedMarkup},
+        {"normal", sim::Answer::Normal},
+    };
+    EXPECT_EQ(ParseBatchOptions({"--keyword", "k"}).hosts.demoAnswer, sim::Answer::Normal);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const BatchOptions options =
+            ParseBatchOptions({"--keyword", "k", std::string("--demo-answer=") + c.value});
+        ASSERT_EQ(options.outcome, BatchOptions::Outcome::Run) << options.message;
+        EXPECT_EQ(options.hosts.demoAnswer, c.answer);
+        EXPECT_TRUE(options.hosts.demo);
+    }
+}
+
 TEST(BatchOptions, MistakesGiveOneLineNamingThem) {
     const struct {
         std::vector<std::string> args;
@@ -82,6 +104,7 @@ TEST(BatchOptions, MistakesGiveOneLineNamingThem) {
         {{"--keyword", "k", "--search-host", "ftp://x"}, "--search-host"},
         {{"--keyword", "k", "--version-host=http://x/40.html"}, "--version-host"},
         {{"--keyword", "k", "--out", ""}, "--out"},
+        {{"--keyword", "k", "--demo-answer=captcha"}, "--demo-answer: 'captcha'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mentions);
@@ -100,7 +123,7 @@ TEST(BatchOptions, HelpNamesEveryOption) {
         for (const char* option :
              {"--keyword", "--keywords-file", "--source", "--order", "--pages", "--out", "--merge",
               "--xlsx", "--cookie-file", "--data-dir", "--search-host", "--service-a-host",
-              "--service-b-host", "--version-host", "--demo", "--help", "130"}) {
+              "--service-b-host", "--version-host", "--demo", "--demo-answer", "--help", "130"}) {
             EXPECT_NE(help.message.find(option), std::string::npos) << option;
         }
     }
