@@ -303,8 +303,10 @@ std::string BatchHelpText() {
         "standard error.\n"
         "\n"
         "Exit codes: 0 all keywords done; 1 a run error (an unwritable folder, an\n"
-        "unreadable keywords file); 2 a bad option or no keyword; 4 nothing collected for\n"
-        "any keyword; 130 stopped by Ctrl-C (finished keywords' files are kept).\n";
+        "unreadable keywords file); 2 a bad option or no keyword; 3 the marketplace asked\n"
+        "for a login or a verification, or refused (the run stops at that keyword, whose\n"
+        "files are written if it found items); 4 nothing collected for any keyword; 130\n"
+        "stopped by Ctrl-C (finished keywords' files are kept).\n";
     return text;
 }
 

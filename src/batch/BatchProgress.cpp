@@ -113,8 +113,19 @@ void BatchProgress::KeywordEnded(const KeywordOutcome& o) {
     }
     std::string line = Prefix() + ": " + state + Counts(o.items, o.delistTimes, o.failures);
     Emit(line);
-    if (!o.note.empty())
-        Emit(Prefix() + ": " + o.note);
+    // The completion message may run over several lines; each gets the prefix.
+    for (size_t start = 0; start < o.note.size();) {
+        size_t end = o.note.find('\n', start);
+        if (end == std::string::npos)
+            end = o.note.size();
+        if (end > start)
+            Emit(Prefix() + ": " + o.note.substr(start, end - start));
+        start = end + 1;
+    }
+    if (o.blocked) {
+        Emit(Prefix() + ": the marketplace blocked it (" + std::to_string(o.blockedPages) +
+             " blocked pages); the run stops here");
+    }
     for (const std::string& file : o.files)
         Emit(Prefix() + ": wrote " + file);
 }
@@ -133,11 +144,13 @@ void BatchProgress::Summary(const std::vector<KeywordOutcome>& outcomes, int key
         total.items += o.items;
         total.delistTimes += o.delistTimes;
         total.failures += o.failures;
+        total.blockedPages += o.blockedPages;
         done += o.state == KeywordState::Done ? 1 : 0;
     }
     Emit(std::string(stopped ? "Stopped. " : "") + "Summary: " + std::to_string(done) + " of " +
          std::to_string(keywords) + " keywords done, " +
-         Counts(total.items, total.delistTimes, total.failures));
+         Counts(total.items, total.delistTimes, total.failures) + ", " +
+         std::to_string(total.blockedPages) + " blocked pages");
 }
 
 }  // namespace dp::batch

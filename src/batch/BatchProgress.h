@@ -37,7 +37,12 @@ struct KeywordOutcome {
     int failures = 0;
     KeywordState state = KeywordState::Stopped;
     std::vector<std::string> files;  // written, in order
-    std::string note;                // what went wrong, for the seller (UTF-8)
+    std::string note;                // what went wrong, for the seller (UTF-8; lines)
+    // Search pages answered with a login, verification or refusal.
+    int blockedPages = 0;
+    // The marketplace blocked this keyword (its pages or its item pages):
+    // the run stops after it.
+    bool blocked = false;
 };
 
 class BatchProgress {

@@ -249,6 +249,12 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
         m_progress.Update(p);
     }
     const KeywordProgress last = Measure(firstRow);
+    // The figures of the keyword's work, which has just completed.
+    const WorkOutcomes done = m_session->Work().Completed();
+    outcome.blockedPages = done.BlockedPages();
+    outcome.blocked =
+        !m_cancelled && (outcome.blockedPages > 0 ||
+                         done.blockedSources[static_cast<size_t>(LookupSource::ItemPage)] > 0);
     outcome.items = last.items;
     outcome.delistTimes = last.delistTimes;
     outcome.failures = last.failures;
@@ -308,6 +314,11 @@ int BatchRunner::Run() {
         anyItems = anyItems || m_outcomes.back().items > 0;
         if (end == KeywordState::WriteFailed) {
             code = kExitRunError;
+            break;
+        }
+        // Asking again, for the next keyword, only makes a block worse.
+        if (m_outcomes.back().blocked) {
+            code = kExitBlocked;
             break;
         }
     }

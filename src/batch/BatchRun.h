@@ -28,6 +28,7 @@ class BatchWindow;
 constexpr int kExitDone = 0;
 constexpr int kExitRunError = 1;
 constexpr int kExitBadOption = 2;
+constexpr int kExitBlocked = 3;
 constexpr int kExitNothingCollected = 4;
 constexpr int kExitInterrupted = 130;
 

@@ -65,7 +65,8 @@ TEST(BatchProgress, ElsewhereOnePlainLinePerStep) {
               "[1/2] 连衣裙: looked up 26/100\n"
               "[1/2] 连衣裙: done, 100 items, 97 delisting times, 3 failures\n"
               "[1/2] 连衣裙: wrote out/连衣裙-items.csv\n"
-              "Summary: 1 of 2 keywords done, 100 items, 97 delisting times, 3 failures\n");
+              "Summary: 1 of 2 keywords done, 100 items, 97 delisting times, 3 failures, 0 blocked "
+              "pages\n");
 }
 
 TEST(BatchProgress, OnATerminalABarRedrawnInPlace) {

@@ -7,6 +7,7 @@
 #include "BatchTestSupport.h"
 #include "batch/BatchRun.h"
 #include "collect/CollectJob.h"
+#include "collect/KeywordEncoding.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
 #include "model/Session.h"
@@ -234,6 +235,45 @@ TEST_F(BatchRunTest, NothingCollectedForAnyKeywordWritesNothing) {
     EXPECT_EQ(outcomes[0].note, GbkToUtf8(Session::NoItemsText()));
     EXPECT_EQ(outcomes[0].state, batch::KeywordState::Empty);
     EXPECT_NE(Log().find("[2/2] 半身裙: nothing collected, 0 items"), std::string::npos) << Log();
+}
+
+// The marketplace blocks the first keyword: the run stops there, since
+// asking again for the next one only makes a block worse.
+TEST_F(BatchRunTest, ABlockedMarketplaceStopsTheRunAtThatKeywordWithExitThree) {
+    const struct {
+        sim::Endpoint endpoint;
+        sim::Answer answer;
+        int blockedPages;
+        bool written;  // the keyword found items, so its files are written
+    } cases[] = {
+        {sim::Endpoint::Search, sim::Answer::LoginRedirect, 2, false},
+        {sim::Endpoint::Search, sim::Answer::TooManyRequests, 2, false},
+        {sim::Endpoint::ItemPage, sim::Answer::Verification, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        std::filesystem::remove_all(plan.outDir);
+        sim.ClearFaults();
+        sim.ClearRequestLog();
+        plan.keywords = {"连衣裙", "半身裙"};
+        plan.pages = 2;
+        plan.endpoints.serviceAHost.clear();  // every row reaches the item page
+        plan.endpoints.serviceBHost.clear();
+        sim.SetAnswer(c.endpoint, c.answer);
+        EXPECT_EQ(Run(), batch::kExitBlocked);
+        ASSERT_EQ(outcomes.size(), 1u);
+        EXPECT_TRUE(outcomes[0].blocked);
+        EXPECT_EQ(outcomes[0].blockedPages, c.blockedPages);
+        EXPECT_EQ(std::filesystem::exists(plan.outDir / "连衣裙-items.csv"), c.written);
+        // Nothing was asked for the second keyword.
+        const std::string second = "q=" + PercentEncode(Gbk("半身裙"));
+        for (const sim::RequestRecord& r : sim.RequestLog())
+            EXPECT_EQ(r.query.find(second), std::string::npos) << r.query;
+        EXPECT_NE(Log().find("the run stops here"), std::string::npos) << Log();
+        EXPECT_NE(Log().find(", " + std::to_string(c.blockedPages) + " blocked pages\n"),
+                  std::string::npos)
+            << Log();
+    }
 }
 
 TEST_F(BatchRunTest, AFolderThatCannotBeWrittenStopsBeforeAnyRequest) {
