@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <fstream>
@@ -128,10 +129,10 @@ TEST_F(LoginCookieTest, RememberKeepsAPrivateFileAndUntickingRemovesIt) {
     dialog->accept();
     QCoreApplication::processEvents();
     ASSERT_TRUE(Kept());
-    dialog = Open();
-    dialog->findChild<QPushButton*>(U("按钮清除Cookie"))->click();
+    const QPointer<app::CookieDialog> cleared = Open();
+    cleared->findChild<QPushButton*>(U("按钮清除Cookie"))->click();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(cleared.isNull() || !cleared->isVisible());
     EXPECT_EQ(Cookie(), "");
     EXPECT_FALSE(Kept());
     EXPECT_TRUE(dialogs->messages.empty());
