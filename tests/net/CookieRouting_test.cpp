@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace dp::tests {
 namespace {
 
@@ -60,6 +64,25 @@ TEST(CookieRouting, GoesOnlyToTheSearchHostAndItsRegistrableDomain) {
         SCOPED_TRACE(std::string(c.searchHost) + " -> " + c.url);
         EXPECT_EQ(LoginCookieMayGo(c.searchHost, c.url), c.sent);
     }
+}
+
+TEST(CookieRouting, AnswersPageJobsAndLookupsAtOnce) {
+    // The suffix list is loaded on first use, by whichever thread asks first.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&wrong] {
+            for (int i = 0; i < 200; ++i) {
+                if (!LoginCookieMayGo("http://s.taobao.com", "http://item.taobao.com/item.htm") ||
+                    LoginCookieMayGo("http://a.com.cn", "http://b.com.cn/")) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
