@@ -94,5 +94,52 @@ TEST(LoginCookieReach, OnlyTheMarketplacesSearchAndItemPagesReceiveIt) {
     EXPECT_EQ(versionRequests, 1u);
 }
 
+TEST(LoginCookieReach, ALoginBlockedMarketplaceOpensToTheSellersCookie) {
+    const struct {
+        const char* cookie;
+        bool passes;
+    } cases[] = {
+        {"", false},
+        {"cookie2=wrong; t=1", false},
+        {"t=1; cookie2=ok", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cookie);
+        SimSession s;
+        s.sim.SetAnswer(sim::Endpoint::Search, sim::Answer::LoginRedirect);
+        s.sim.SetAnswer(sim::Endpoint::ItemPage, sim::Answer::LoginRedirect);
+        s.sim.SetFault(sim::Endpoint::ServiceA, sim::Fault::NoMarkers);
+        s.sim.SetFault(sim::Endpoint::ServiceB, sim::Fault::NoMarkers);
+        s.sim.SetAcceptedCookie("cookie2=ok");
+        s.session->SetLoginCookie(c.cookie);
+        RouteFeedbackToLookups(*s.window, s.session);
+        s.window->SetKeyword("abc");
+        s.window->SetChoices(1, 1, 1);
+        s.window->OnUi([&] { Collect(s.session); });
+        ASSERT_TRUE(s.WaitForCompletion());
+        ASSERT_EQ(s.window->Messages().size(), 1u);
+        const std::string message = s.window->Messages().back().text;
+        // A login page is not asked again.
+        EXPECT_EQ(s.Requests("/search").size(), 1u);
+        int items = 0;
+        int times = 0;
+        for (const ItemRow& row : s.session->Table().Snapshot()) {
+            items += row[kColItemId].empty() ? 0 : 1;
+            times += row[kColDelist].empty() ? 0 : 1;
+        }
+        if (c.passes) {
+            EXPECT_EQ(message, Session::CompletionText()) << GbkToUtf8(message);
+            EXPECT_EQ(items, 48);
+            // Every time came from an item page behind the same login.
+            EXPECT_EQ(times, items);
+            EXPECT_EQ(s.Requests("/item.htm").size(), static_cast<size_t>(items));
+        } else {
+            EXPECT_EQ(message.rfind(Gbk("淘宝要求登录"), 0), 0u) << GbkToUtf8(message);
+            EXPECT_EQ(items, 0);
+            EXPECT_TRUE(s.Requests("/item.htm").empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dp::tests
