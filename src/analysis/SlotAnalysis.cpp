@@ -1,10 +1,11 @@
 #include "analysis/SlotAnalysis.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
-#include <unordered_map>
+#include <string_view>
 
 #include "analysis/SlotGrid.h"
 #include "analysis/TimeText.h"
@@ -31,21 +32,38 @@ std::string Percent(double share) {
 
 }  // namespace
 
+AnalysisRow AnalysisRowOf(const ItemRow& cells, uint64_t press, RowId id) {
+    AnalysisRow row;
+    row.id = id;
+    row.press = press;
+    row.itemId = cells[kColItemId];
+    row.payments = std::trunc(TextToNumber(cells[kColCount]));
+    row.delisting = TextToDateTime(cells[kColDelist]);
+    return row;
+}
+
 std::vector<AnalysisRow> AnalysisRowsOf(const ItemTable& table) {
-    std::vector<TableRow> tableRows = table.Rows();
-    std::vector<AnalysisRow> rows(tableRows.size());
-    for (size_t i = 0; i < tableRows.size(); ++i)
-        rows[i] = {std::move(tableRows[i].cells), tableRows[i].origin.press};
+    std::vector<AnalysisRow> rows;
+    rows.reserve(static_cast<size_t>(table.RowCount()));
+    // The texts are read in place, without copies: converting them costs
+    // less than copying them out.
+    table.ReadRows([&](RowId id, const ItemRow& cells, const RowOrigin& origin) {
+        rows.push_back(AnalysisRowOf(cells, origin.press, id));
+    });
     return rows;
 }
 
 SlotPlace PlaceOfDelisting(const DateTime& delisting, const DateTime& day0) {
-    const double days = std::trunc(DaysBetween(DatePart(delisting), DatePart(day0)));
+    // Whole days between the two dates, from the serial seconds (never negative).
+    constexpr int64_t kDay = 86400;
+    const int64_t serial = ToSerialSeconds(delisting);
+    const int64_t days = serial / kDay - ToSerialSeconds(day0) / kDay;
+    const int hour = static_cast<int>(serial % kDay / 3600);
     if (days == 7)
-        return {1, Hour(delisting)};  // exactly a week ahead lies on today's weekday
+        return {1, hour};  // exactly a week ahead lies on today's weekday
     if (days < 0 || days > 7)
         return {};
-    return {static_cast<int>(days) + 1, Hour(delisting)};
+    return {static_cast<int>(days) + 1, hour};
 }
 
 const ActivityProfile& DefaultActivityProfile() {
@@ -138,28 +156,38 @@ SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& 
     a.today = DatePart(today);
     a.profile = options.profile;
 
-    std::vector<DateTime> times(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        times[i] = TextToDateTime(rows[i].cells[kColDelist]);
-
     // With once-only counting, each item id keeps one row: the one of the
     // latest press that has a delisting time (the first such row of that press).
     std::vector<bool> counts(rows.size(), true);
     if (options.countOnce) {
-        std::unordered_map<std::string, size_t> chosen;
-        chosen.reserve(rows.size());
+        // Open addressing over the rows' own ids: no allocation per row. A
+        // slot holds the chosen row's index + 1 (0 empty) and its id's hash.
+        struct Slot {
+            uint32_t row = 0;
+            uint32_t hash = 0;
+        };
+        const size_t mask = std::bit_ceil(2 * rows.size() + 1) - 1;
+        std::vector<Slot> chosen(mask + 1);
+        const std::hash<std::string_view> hasher;
         for (size_t i = 0; i < rows.size(); ++i) {
-            const std::string& id = rows[i].cells[kColItemId];
-            if (id.empty() || !HasTime(times[i]))
+            const std::string& id = rows[i].itemId;
+            if (id.empty() || !HasTime(rows[i].delisting))
                 continue;
-            auto [it, inserted] = chosen.try_emplace(id, i);
-            if (!inserted) {
-                if (rows[i].press > rows[it->second].press) {
-                    counts[it->second] = false;
-                    it->second = i;
-                } else {
-                    counts[i] = false;
-                }
+            const size_t hash = hasher(id);
+            const auto hash32 = static_cast<uint32_t>(hash);
+            size_t at = hash & mask;
+            while (chosen[at].row != 0 &&
+                   (chosen[at].hash != hash32 || rows[chosen[at].row - 1].itemId != id)) {
+                at = (at + 1) & mask;
+            }
+            Slot& slot = chosen[at];
+            if (slot.row == 0) {
+                slot = {static_cast<uint32_t>(i + 1), hash32};
+            } else if (rows[i].press > rows[slot.row - 1].press) {
+                counts[slot.row - 1] = false;
+                slot.row = static_cast<uint32_t>(i + 1);
+            } else {
+                counts[i] = false;
             }
         }
     }
@@ -168,13 +196,12 @@ SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& 
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!counts[i])
             continue;
-        const SlotPlace place = PlaceOfDelisting(times[i], a.today);
+        const SlotPlace place = PlaceOfDelisting(rows[i].delisting, a.today);
         if (place.column == 0)
             continue;
         SlotCell& cell = a.cells[place.column - 1][place.hour];
-        const double pay = std::trunc(TextToNumber(rows[i].cells[kColCount]));
         cell.counted = true;
-        cell.sum += pay;
+        cell.sum += rows[i].payments;
         ++cell.count;
         cell.rows.push_back(static_cast<int>(i));
         ++a.countedItems;
@@ -290,11 +317,11 @@ std::string ConcentrationText(const SlotAnalysis& analysis) {
 
 std::vector<int> BestSellers(const SlotCell& cell, const std::vector<AnalysisRow>& rows,
                              int limit) {
-    // Each payment is read once; only the best few are ordered.
+    // Only the best few are ordered.
     std::vector<std::pair<double, int>> ranked;
     ranked.reserve(cell.rows.size());
     for (int i : cell.rows)
-        ranked.emplace_back(std::trunc(TextToNumber(rows[i].cells[kColCount])), i);
+        ranked.emplace_back(rows[i].payments, i);
     const size_t keep = std::min(ranked.size(), static_cast<size_t>(std::max(limit, 0)));
     std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),
                       ranked.end(), [](const auto& a, const auto& b) {
@@ -307,7 +334,7 @@ std::vector<int> BestSellers(const SlotCell& cell, const std::vector<AnalysisRow
 }
 
 std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<AnalysisRow>& rows,
-                        int column, int hour) {
+                        int column, int hour, const std::function<std::string(RowId)>& titleOf) {
     const SlotCell& cell = analysis.cells[column - 1][hour];
     std::string tip = ColumnWeekday(analysis, column) + " " + ColumnMonthDay(analysis, column) +
                       " " + HourLabel(hour) + Gbk("时") + "\n" + Gbk("件数：") +
@@ -317,11 +344,11 @@ std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<Analysis
     if (!best.empty())
         tip += "\n" + Gbk("卖得最好的：");
     for (size_t i = 0; i < best.size(); ++i) {
-        const ItemRow& row = rows[best[i]].cells;
-        const DateTime t = TextToDateTime(row[kColDelist]);
-        tip += "\n" + IntegerToText(static_cast<int64_t>(i) + 1) + ". " + row[kColTitle] + "  " +
-               NumberToText(std::trunc(TextToNumber(row[kColCount]))) + Gbk("人，下架 ") +
-               TimeText(t, 1, 1) + " " + TimeText(t, 1, 4);
+        const AnalysisRow& row = rows[best[i]];
+        const DateTime& t = row.delisting;
+        tip += "\n" + IntegerToText(static_cast<int64_t>(i) + 1) + ". " + titleOf(row.id) + "  " +
+               NumberToText(row.payments) + Gbk("人，下架 ") + TimeText(t, 1, 1) + " " +
+               TimeText(t, 1, 4);
     }
     return tip;
 }

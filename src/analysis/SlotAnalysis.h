@@ -5,6 +5,7 @@
 // competition is. Plain data, built on the UI thread from a snapshot.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,21 @@ constexpr int kGridSlots = kGridDays * kGridHours;
 constexpr int kMaxPicks = 20;
 constexpr int kDefaultPicks = 3;
 
-// One row of the item table as the analysis reads it.
+// One row of the item table as the analysis reads it: what places, weighs and
+// identifies the item, read once. The row's other cells (title, seller, ...)
+// stay in the table and are read by the row's identity when shown.
 struct AnalysisRow {
-    ItemRow cells;
-    uint64_t press = 0;  // serial of the press that filled the row; later presses are larger
+    RowId id = 0;         // the row in the item table
+    uint64_t press = 0;   // serial of the press that filled the row; later presses are larger
+    std::string itemId;   // 商品ID
+    double payments = 0;  // 付款数/收货数 as a whole number
+    DateTime delisting;   // 下架时间; EarliestDateTime() when the text is no time
 };
 
-// The table's rows as the analysis reads them, in table order.
+// The analysis' part of a row's cells.
+AnalysisRow AnalysisRowOf(const ItemRow& cells, uint64_t press = 0, RowId id = 0);
+// The table's rows as the analysis reads them, in table order: one
+// consistent read of only the cells the analysis needs.
 std::vector<AnalysisRow> AnalysisRowsOf(const ItemTable& table);
 
 // Where a delisting time falls in the grid of the week that starts at `day0`:
@@ -124,8 +133,8 @@ int PickRank(const SlotAnalysis& analysis, int column, int hour);
 // most `limit`.
 std::vector<int> BestSellers(const SlotCell& cell, const std::vector<AnalysisRow>& rows, int limit);
 // Tooltip of a cell: count, sum and the three best-selling items with their
-// exact delisting minute; lines separated by "\n".
+// title (titleOf(row id)) and exact delisting minute; lines separated by "\n".
 std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<AnalysisRow>& rows,
-                        int column, int hour);
+                        int column, int hour, const std::function<std::string(RowId)>& titleOf);
 
 }  // namespace dp

@@ -14,6 +14,7 @@
 
 #include "analysis/HeatScale.h"
 #include "analysis/SlotGrid.h"
+#include "analysis/TimeText.h"
 #include "app/CellItemsDialog.h"
 #include "app/Dialogs.h"
 #include "app/HeatLegend.h"
@@ -172,6 +173,10 @@ void AnalysisPage::Recompute() {
 
 void AnalysisPage::ShowAnalysis() {
     const SlotAnalysis& a = m_analysis;
+    // Titles come from the table by row identity: only the few the tooltips
+    // name are read.
+    const ItemTable& table = m_session->Table();
+    const auto titleOf = [&table](RowId id) { return table.CellById(id, kColTitle); };
     m_grid->setUpdatesEnabled(false);
     for (int j = 1; j <= kGridDays; ++j) {
         m_grid->item(0, j)->setText(FromGbk(ColumnWeekday(a, j) + "/" + ColumnMonthDay(a, j)));
@@ -186,7 +191,7 @@ void AnalysisPage::ShowAnalysis() {
             item->setForeground(ToQColor(TextColourOn(background)));
             item->setData(kCountRole, cell.count);
             item->setData(kPickRole, rank);
-            item->setToolTip(FromGbk(CellToolTip(a, m_rows, j, h)));
+            item->setToolTip(FromGbk(CellToolTip(a, m_rows, j, h, titleOf)));
             QString description = U("%1件").arg(cell.count);
             if (rank > 0)
                 description += U("，推荐第%1").arg(rank);
@@ -224,9 +229,23 @@ QString AnalysisPage::CellCaption(int column, int hour) const {
 void AnalysisPage::OpenCell(int column, int hour) {
     if (!m_built || column < 1 || column > kGridDays || hour < 0 || hour >= kGridHours)
         return;
-    std::vector<ItemRow> rows;
-    for (int i : m_analysis.cells[column - 1][hour].rows)
-        rows.push_back(m_rows[i].cells);
+    const std::vector<int>& indexes = m_analysis.cells[column - 1][hour].rows;
+    std::vector<RowId> ids;
+    ids.reserve(indexes.size());
+    for (int i : indexes)
+        ids.push_back(m_rows[i].id);
+    std::vector<std::optional<ItemRow>> found = m_session->Table().RowsById(ids);
+    std::vector<ItemRow> rows(indexes.size());
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        if (found[k]) {
+            rows[k] = std::move(*found[k]);
+        } else {
+            // The row was cleared away since the build: what the grid counted.
+            const AnalysisRow& counted = m_rows[indexes[k]];
+            rows[k][kColCount] = NumberToText(counted.payments);
+            rows[k][kColDelist] = TimeText(counted.delisting, 1, 0);
+        }
+    }
     auto* dialog = new CellItemsDialog(CellCaption(column, hour), rows, m_dialogs, this);
     dialog->show();
 }

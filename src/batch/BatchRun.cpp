@@ -172,28 +172,32 @@ bool BatchRunner::WriteWorkbook(const std::string& name, const XlsxSheet& sheet,
     return true;
 }
 
-std::vector<AnalysisRow> BatchRunner::AnalysisRows(int firstRow) const {
-    // Each row carries the serial of the press that filled it, so the
-    // once-only count lets a later keyword's row win, as in the window.
-    std::vector<AnalysisRow> rows = AnalysisRowsOf(m_session->Table());
+std::vector<TableRow> BatchRunner::ResultRows(int firstRow) const {
+    std::vector<TableRow> rows = m_session->Table().Rows();
     rows.erase(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), firstRow));
-    std::erase_if(rows, [](const AnalysisRow& row) { return !HasItem(row.cells); });
+    std::erase_if(rows, [](const TableRow& row) { return !HasItem(row.cells); });
     return rows;
 }
 
 bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOutcome& outcome) {
-    const std::vector<AnalysisRow> rows = AnalysisRows(firstRow);
+    const std::vector<TableRow> rows = ResultRows(firstRow);
     std::vector<ItemRow> cells;
+    std::vector<AnalysisRow> analysed;
     cells.reserve(rows.size());
-    for (const AnalysisRow& row : rows)
+    analysed.reserve(rows.size());
+    // Each row carries the serial of the press that filled it, so the
+    // once-only count lets a later keyword's row win, as in the window.
+    for (const TableRow& row : rows) {
         cells.push_back(row.cells);
+        analysed.push_back(AnalysisRowOf(row.cells, row.origin.press, row.id));
+    }
     if (!WriteFile(stem + "-items.csv", CsvContent(cells), outcome))
         return false;
     if (m_plan.xlsx && !WriteWorkbook(stem + "-items.xlsx", ItemSheet(cells), outcome))
         return false;
     // The grid as the analysis page builds it today, with its defaults: the
     // once-only count, three recommendations, the default buying activity.
-    const SlotAnalysis analysis = AnalyseSlots(rows, DatePart(Now()));
+    const SlotAnalysis analysis = AnalyseSlots(analysed, DatePart(Now()));
     if (!WriteFile(stem + "-grid.csv", GridCsvContent(analysis), outcome))
         return false;
     return !m_plan.xlsx || WriteWorkbook(stem + "-grid.xlsx", GridSheet(analysis), outcome);

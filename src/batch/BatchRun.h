@@ -77,8 +77,8 @@ class BatchRunner {
     KeywordProgress Measure(int firstRow) const;
     // The rows with an item from firstRow on, as they stand.
     std::vector<ItemRow> ItemRows(int firstRow) const;
-    // The rows with an item from firstRow on, each with its press serial.
-    std::vector<AnalysisRow> AnalysisRows(int firstRow) const;
+    // The rows with an item from firstRow on, each with its identity and origin.
+    std::vector<TableRow> ResultRows(int firstRow) const;
     // The item export and the analysis of the rows from firstRow on.
     bool WriteResults(int firstRow, const std::string& stem, KeywordOutcome& outcome);
     bool WriteFile(const std::string& name, const std::string& bytes, KeywordOutcome& outcome);

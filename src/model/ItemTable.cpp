@@ -1,7 +1,5 @@
 #include "model/ItemTable.h"
 
-#include <algorithm>
-
 namespace dp {
 
 void ItemTable::SetListener(ItemTableListener* listener) {
@@ -34,8 +32,10 @@ std::vector<RowId> ItemTable::AppendEntries(int count, MakeEntry&& makeEntry) {
         std::lock_guard lock(m_mutex);
         ids.reserve(static_cast<size_t>(count));
         m_rows.reserve(m_rows.size() + static_cast<size_t>(count));
+        m_positions.reserve(m_positions.size() + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             ids.push_back(m_nextId++);
+            m_positions.push_back(static_cast<int>(m_rows.size()));
             m_rows.push_back(makeEntry(i, ids.back()));
         }
     }
@@ -69,6 +69,8 @@ void ItemTable::DeleteAllRows() {
     {
         std::lock_guard lock(m_mutex);
         m_rows.clear();
+        m_positions.clear();
+        m_firstId = m_nextId;
     }
     if (listener)
         listener->Reset();
@@ -106,11 +108,9 @@ void ItemTable::SetCell(int row, int column, const std::string& text) {
 }
 
 int ItemTable::PositionOfLocked(RowId id) const {
-    if (id == 0)
+    if (id < m_firstId || id - m_firstId >= m_positions.size())
         return -1;
-    auto it =
-        std::find_if(m_rows.begin(), m_rows.end(), [id](const Entry& e) { return e.id == id; });
-    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
+    return m_positions[id - m_firstId];
 }
 
 std::string ItemTable::CellById(RowId id, int column) const {
@@ -201,6 +201,20 @@ std::vector<TableRow> ItemTable::Rows() const {
     return rows;
 }
 
+std::vector<std::optional<ItemRow>> ItemTable::RowsById(const std::vector<RowId>& ids) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::optional<ItemRow>> rows;
+    rows.reserve(ids.size());
+    for (RowId id : ids) {
+        const int row = PositionOfLocked(id);
+        if (row < 0)
+            rows.emplace_back();
+        else
+            rows.emplace_back(m_rows[row].cells);
+    }
+    return rows;
+}
+
 std::vector<std::string> ItemTable::Column(int column) const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> texts;
@@ -241,6 +255,8 @@ bool ItemTable::Reorder(const std::vector<int>& order) {
                 for (int i : order)
                     rows.push_back(std::move(m_rows[i]));
                 m_rows = std::move(rows);
+                for (size_t at = 0; at < m_rows.size(); ++at)
+                    m_positions[m_rows[at].id - m_firstId] = static_cast<int>(at);
                 moved = true;
             }
         }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,18 @@ class ItemTable {
     std::vector<ItemRow> Snapshot() const;
     // Every row with its identity and origin, in table order.
     std::vector<TableRow> Rows() const;
+    // Calls read(id, cells, origin) for every row in table order, all under
+    // one lock: one consistent read that copies only what the caller takes.
+    // `read` must not call back into the table.
+    template <typename Read>
+    void ReadRows(Read&& read) const {
+        std::lock_guard lock(m_mutex);
+        for (const Entry& e : m_rows)
+            read(e.id, e.cells, e.origin);
+    }
+    // The rows of the given identities in one step; nullopt for a row that is
+    // gone.
+    std::vector<std::optional<ItemRow>> RowsById(const std::vector<RowId>& ids) const;
     std::vector<std::string> Column(int column) const;
     // Moves whole rows: new position i holds the row that stood at order[i].
     // order must be a permutation of 0..RowCount()-1; otherwise nothing moves.
@@ -133,6 +146,11 @@ class ItemTable {
     mutable std::mutex m_mutex;
     std::vector<Entry> m_rows;
     RowId m_nextId = 1;
+    // Rows are appended with consecutive identities and only ever removed all
+    // at once, so the rows hold exactly the identities m_firstId ..
+    // m_nextId - 1; m_positions[id - m_firstId] is the row's position.
+    RowId m_firstId = 1;
+    std::vector<int> m_positions;
     ItemTableListener* m_listener = nullptr;
 };
 

@@ -174,8 +174,8 @@ const DateUnits& Units() {
 DateTime TextToDateTime(std::string_view text) {
     const auto& [year, month, day, hour, minute, second] = Units();
 
-    const std::string folded = FoldFullWidth(text);
-    const std::string_view s = folded;
+    std::string folded;
+    const std::string_view s = FoldFullWidth(text, folded);
     size_t i = 0;
     int fields[6] = {0, 0, 0, 0, 0, 0};
     if (!ReadField(s, i, 4, fields[0]))

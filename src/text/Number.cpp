@@ -46,6 +46,16 @@ std::string FoldFullWidth(std::string_view text) {
     return out;
 }
 
+std::string_view FoldFullWidth(std::string_view text, std::string& buffer) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            buffer = FoldFullWidth(text);
+            return buffer;
+        }
+    }
+    return text;
+}
+
 namespace {
 
 // Skips leading white space and an optional sign as atof does; true for "-".
@@ -60,8 +70,8 @@ bool SkipSpacesAndSign(std::string_view s, size_t& i) {
 }  // namespace
 
 double TextToNumber(std::string_view text) {
-    const std::string folded = FoldFullWidth(text);
-    const std::string_view s = folded;
+    std::string folded;
+    const std::string_view s = FoldFullWidth(text, folded);
     size_t i = 0;
     const bool negative = SkipSpacesAndSign(s, i);
     const size_t begin = i;
@@ -113,8 +123,8 @@ double TextToNumber(std::string_view text) {
 }
 
 int64_t TextToInteger(std::string_view text) {
-    const std::string folded = FoldFullWidth(text);
-    const std::string_view s = folded;
+    std::string folded;
+    const std::string_view s = FoldFullWidth(text, folded);
     size_t i = 0;
     const bool negative = SkipSpacesAndSign(s, i);
     uint64_t value = 0;

@@ -9,6 +9,9 @@ namespace dp {
 // Folds the full-width forms of code page 936 to ASCII (A3 A1..A3 FE to
 // 0x21..0x7E, A1 A1 to a space, A1 AB to "~", A1 EE and A1 EF to "*").
 std::string FoldFullWidth(std::string_view text);
+// The same, without a copy for a text of ASCII only (nothing to fold): the
+// text itself, or the folded text kept in `buffer`.
+std::string_view FoldFullWidth(std::string_view text, std::string& buffer);
 
 // The leading decimal number after folding, read like atof; no number gives 0.
 double TextToNumber(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <utility>
@@ -23,14 +24,12 @@ using Cell = std::pair<int, int>;  // column 1..7, hour 0..23
 const DateTime kToday = MakeDateTime(2014, 7, 29);
 
 AnalysisRow Row(const std::string& id, const std::string& delist, const std::string& count,
-                uint64_t press = 1, const std::string& title = "item") {
-    AnalysisRow row;
-    row.cells[kColTitle] = title;
-    row.cells[kColCount] = count;
-    row.cells[kColDelist] = delist;
-    row.cells[kColItemId] = id;
-    row.press = press;
-    return row;
+                uint64_t press = 1, RowId rowId = 0) {
+    ItemRow cells;
+    cells[kColCount] = count;
+    cells[kColDelist] = delist;
+    cells[kColItemId] = id;
+    return AnalysisRowOf(cells, press, rowId);
 }
 
 std::vector<Cell> Places(const std::vector<Recommendation>& picks) {
@@ -284,6 +283,40 @@ TEST(AnalyseSlots, OnceOnlyCountsTheLatestPressWithADelistingTime) {
     EXPECT_EQ(SumText(all.cells[3][14]), "8");
 }
 
+TEST(AnalyseSlots, OnceOnlyOverManyRowsKeepsOneRowPerItem) {
+    // Ids from a small pool over several presses, some rows without a time:
+    // each id that has a timed row counts exactly its first row of its latest
+    // timed press, checked against a plain map.
+    std::vector<AnalysisRow> rows;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string delist = i % 7 == 0 ? ConnectionErrorText()
+                                              : "2014-07-3" + std::to_string(i % 2) + " " +
+                                                    std::to_string(i % 24) + ":00:00";
+        rows.push_back(
+            Row(std::to_string(i * 37 % 401), delist, "1", static_cast<uint64_t>(i * 13 % 5 + 1)));
+    }
+    std::map<std::string, size_t> expected;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].delisting == EarliestDateTime())
+            continue;
+        auto [it, inserted] = expected.try_emplace(rows[i].itemId, i);
+        if (!inserted && rows[i].press > rows[it->second].press)
+            it->second = i;
+    }
+    std::vector<int> counted;
+    const SlotAnalysis a = AnalyseSlots(rows, kToday);
+    for (const auto& day : a.cells)
+        for (const SlotCell& cell : day)
+            counted.insert(counted.end(), cell.rows.begin(), cell.rows.end());
+    std::sort(counted.begin(), counted.end());
+    std::vector<int> want;
+    for (const auto& [id, row] : expected)
+        want.push_back(static_cast<int>(row));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want.size(), 401u);
+    EXPECT_EQ(counted, want);
+}
+
 TEST(AnalyseSlots, TheTablesPressSerialDecidesWhichRowCounts) {
     // Press 2 found the item again with a new delisting time; the table was
     // then sorted so that press 2's row stands first.
@@ -305,6 +338,8 @@ TEST(AnalyseSlots, TheTablesPressSerialDecidesWhichRowCounts) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].press, 2u);
     EXPECT_EQ(rows[1].press, 1u);
+    EXPECT_EQ(rows[0].id, newer);
+    EXPECT_EQ(rows[1].id, older);
     const SlotAnalysis a = AnalyseSlots(rows, kToday);
     EXPECT_EQ(a.countedItems, 1);
     EXPECT_EQ(a.cells[1][11].rows, (std::vector<int>{0}));
@@ -363,7 +398,7 @@ TEST(ConcentrationText, ThreeBands) {
                                    ":00:00",
                                "1"));
     std::vector<AnalysisRow> moderate = even;
-    moderate[0].cells[kColCount] = "20";  // 43 of 115 in the busiest 24
+    moderate[0].payments = 20;  // 43 of 115 in the busiest 24
     const std::vector<AnalysisRow> concentrated = {
         Row("1", "2014-07-31 21:00:00", "500"),  // Thursday
         Row("2", "2014-08-02 21:00:00", "300"),  // Saturday
@@ -386,15 +421,19 @@ TEST(ConcentrationText, ThreeBands) {
 }
 
 TEST(CellToolTip, CountSumAndTheThreeBestSellersWithTheirMinute) {
+    // Titles stay in the table; the tooltip reads them by row identity.
+    const std::map<RowId, std::string> titles = {
+        {11, "small"}, {12, "best"}, {13, "second"}, {14, "third"}};
     const std::vector<AnalysisRow> rows = {
-        Row("1", "2014-07-29 14:05:00", "5", 1, "small"),
-        Row("2", "2014-07-29 14:31:00", "90", 1, "best"),
-        Row("3", "2014-07-29 14:59:59", "40", 1, "second"),
-        Row("4", "2014-07-29 14:00:00", "10", 1, "third"),
+        Row("1", "2014-07-29 14:05:00", "5", 1, 11),
+        Row("2", "2014-07-29 14:31:00", "90", 1, 12),
+        Row("3", "2014-07-29 14:59:59", "40", 1, 13),
+        Row("4", "2014-07-29 14:00:00", "10", 1, 14),
     };
     const SlotAnalysis a = AnalyseSlots(rows, kToday);
     EXPECT_EQ(BestSellers(a.cells[0][14], rows, 3), (std::vector<int>{1, 2, 3}));
-    const std::string tip = GbkToUtf8(CellToolTip(a, rows, 1, 14));
+    const std::string tip =
+        GbkToUtf8(CellToolTip(a, rows, 1, 14, [&](RowId id) { return titles.at(id); }));
     EXPECT_NE(tip.find("件数：4"), std::string::npos) << tip;
     EXPECT_NE(tip.find("付款数/收货数：145"), std::string::npos) << tip;
     EXPECT_NE(tip.find("1. best  90人，下架 2014-07-29 14:31"), std::string::npos) << tip;

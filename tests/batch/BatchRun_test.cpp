@@ -52,7 +52,7 @@ std::string ExpectedGrid(const std::vector<std::vector<ItemRow>>& presses, const
     std::vector<AnalysisRow> rows;
     for (size_t p = 0; p < presses.size(); ++p) {
         for (const ItemRow& cells : presses[p])
-            rows.push_back({cells, p + 1});
+            rows.push_back(AnalysisRowOf(cells, p + 1));
     }
     return GridCsvContent(AnalyseSlots(rows, today));
 }

@@ -18,11 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 AnalysisRow Row(const std::string& id, const std::string& delist, const std::string& count) {
-    AnalysisRow row;
-    row.cells[kColDelist] = delist;
-    row.cells[kColCount] = count;
-    row.cells[kColItemId] = id;
-    return row;
+    ItemRow cells;
+    cells[kColDelist] = delist;
+    cells[kColCount] = count;
+    cells[kColItemId] = id;
+    return AnalysisRowOf(cells);
 }
 
 std::vector<std::string> SplitCrLf(const std::string& content) {

@@ -154,10 +154,10 @@ TEST_F(XlsxExportTest, UnwritablePathGivesAReason) {
 }
 
 TEST_F(XlsxExportTest, AnalysisReadsBackWithOneLinePerHourOfTheWeek) {
-    AnalysisRow row;
-    row.cells[kColCount] = "12";
-    row.cells[kColDelist] = Gbk("2026年12月7日10时30分");
-    const SlotAnalysis analysis = AnalyseSlots({row}, MakeDateTime(2026, 12, 7));
+    ItemRow cells;
+    cells[kColCount] = "12";
+    cells[kColDelist] = Gbk("2026年12月7日10时30分");
+    const SlotAnalysis analysis = AnalyseSlots({AnalysisRowOf(cells)}, MakeDateTime(2026, 12, 7));
     const fs::path file = m_dir / "grid.xlsx";
     ASSERT_TRUE(ExportGridXlsx(analysis, file).ok);
     const ReadBack back = ReadWorkbook(file, m_dir);

@@ -59,5 +59,29 @@ TEST_F(ItemTableTest, ReorderRefusesAnOrderThatIsNoPermutationAndMovesNothing) {
     }
 }
 
+TEST_F(ItemTableTest, RowsByIdFollowTheirRowsAndAreGoneWithTheClear) {
+    ASSERT_TRUE(table.Reorder({2, 0, 1}));
+    const std::vector<RowId> more = table.AppendEmptyRows(1);
+    table.SetCellById(more[0], kColTitle, "t3");
+    const auto rows = table.RowsById({ids[1], more[0], 0, more[0] + 1, ids[2]});
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ((*rows[0])[kColTitle], "t1");
+    EXPECT_EQ((*rows[1])[kColTitle], "t3");
+    EXPECT_FALSE(rows[2]);  // no row has identity 0
+    EXPECT_FALSE(rows[3]);  // not yet given out
+    EXPECT_EQ((*rows[4])[kColTitle], "t2");
+
+    table.DeleteAllRows();
+    const std::vector<RowId> after = table.AppendEmptyRows(2);
+    EXPECT_GT(after[0], more[0]);
+    for (RowId old : {ids[0], ids[1], ids[2], more[0]}) {
+        EXPECT_EQ(table.PositionOf(old), -1);
+        EXPECT_FALSE(table.SetCellById(old, kColTitle, "x"));
+    }
+    EXPECT_FALSE(table.RowsById({ids[0]})[0]);
+    EXPECT_EQ(table.PositionOf(after[1]), 1);
+    EXPECT_EQ(table.Column(kColTitle), (std::vector<std::string>{"", ""}));
+}
+
 }  // namespace
 }  // namespace dp::tests
