@@ -4,7 +4,10 @@
 //     slowest page fetch plus its parsing, at 0 ms and 200 ms latency;
 //  2. press -> completion for 136 rows at 50 ms a request, beside the ideal
 //     schedule: slowest page + ceil(rows / 10) x one lookup's requests x latency.
-// Usage: bench_collect [runs]   (default 7; the median is reported)
+//  3. press -> completion with a reader of the progress figures polling at
+//     10/s, 1000/s and without pause, beside no reader (the rates take turns).
+// Usage: bench_collect [runs] [progress]   (default 7 runs; medians reported;
+// "progress" runs only 3.)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -153,6 +156,104 @@ void PressToCompletion(int runs, int latencyMs) {
         latencyMs, m, i, Median(pages), (m / i - 1) * 100);
 }
 
+// Reads the progress figures as the window's progress line does on its timer
+// (the counters and the outstanding count), every `interval` until stopped;
+// an interval of 0 reads without pause, as an upper bound.
+class ProgressReader {
+  public:
+    ProgressReader(dp::Session& session, std::chrono::microseconds interval)
+        : m_thread([this, &session, interval] {
+              while (!m_stop.load()) {
+                  const dp::ProgressFigures f = session.Progress().Figures();
+                  m_sink += f.pagesDone + f.lookupsDone + session.Work().Outstanding();
+                  ++m_reads;
+                  if (interval.count() > 0)
+                      std::this_thread::sleep_for(interval);
+              }
+          }) {}
+    ~ProgressReader() { Stop(); }
+    long Stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_reads;
+    }
+
+  private:
+    std::atomic<bool> m_stop{false};
+    long m_reads = 0;
+    long m_sink = 0;
+    std::thread m_thread;
+};
+
+// Press -> completion of 136 rows (3 pages and their lookups) with a progress
+// reader at each rate beside none, the rates taking turns within each run.
+void CompletionWithProgressReader(int runs, int latencyMs) {
+    struct Mode {
+        const char* name;
+        long intervalUs;  // -1: no reader
+        std::vector<double> ms;
+        std::vector<double> reads;
+    };
+    std::vector<Mode> modes = {{"no reader", -1, {}, {}},
+                               {"reader every 100 ms (10/s)", 100000, {}, {}},
+                               {"reader every 1 ms (1000/s)", 1000, {}, {}},
+                               {"reader without pause", 0, {}, {}}};
+    for (int run = 0; run < runs; ++run) {
+        for (size_t m = 0; m < modes.size(); ++m) {
+            Mode& mode = modes[(m + static_cast<size_t>(run)) % modes.size()];
+            Rig rig;
+            for (auto e : {dp::sim::Endpoint::Search, dp::sim::Endpoint::ServiceA,
+                           dp::sim::Endpoint::ServiceB, dp::sim::Endpoint::ItemPage}) {
+                rig.sim.SetLatencyMs(e, latencyMs);
+            }
+            std::weak_ptr<dp::Session> weak = rig.session;
+            rig.window->SetFeedbackHandler([weak](int argument) {
+                if (auto s = weak.lock())
+                    dp::DispatchLookups(s, argument);
+            });
+            rig.window->SetKeyword("progress" + std::to_string(run) + "_" +
+                                   std::to_string(mode.intervalUs) + "_" +
+                                   std::to_string(latencyMs));
+            rig.window->SetChoices(1, 1, 3);
+            std::unique_ptr<ProgressReader> reader;
+            if (mode.intervalUs >= 0) {
+                reader = std::make_unique<ProgressReader>(
+                    *rig.session, std::chrono::microseconds(mode.intervalUs));
+            }
+            const auto start = Clock::now();
+            rig.window->OnUi([&] { dp::Collect(rig.session); });
+            rig.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
+            mode.ms.push_back(Ms(Clock::now() - start));
+            mode.reads.push_back(reader ? static_cast<double>(reader->Stop()) : 0);
+        }
+    }
+    const double base = Median(modes[0].ms);
+    for (const Mode& mode : modes) {
+        const auto [low, high] = std::minmax_element(mode.ms.begin(), mode.ms.end());
+        std::printf(
+            "press -> completion, 136 rows, %2d ms a request, %-27s median %7.1f ms "
+            "(min %7.1f, max %7.1f)  %+5.1f%%  reads %.0f\n",
+            latencyMs, mode.name, Median(mode.ms), *low, *high, (Median(mode.ms) / base - 1) * 100,
+            Median(mode.reads));
+    }
+}
+
+// The cost of one read of the progress figures on an idle session.
+void ProgressReadCost() {
+    auto window = std::make_shared<FakeWindow>();
+    auto session = std::make_shared<dp::Session>(window, dp::Endpoints{"", "", "", ""});
+    constexpr int kReads = 1000000;
+    long sink = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < kReads; ++i) {
+        const dp::ProgressFigures f = session->Progress().Figures();
+        sink += f.pagesDone + session->Work().Outstanding();
+    }
+    const double ns = Ms(Clock::now() - start) * 1e6 / kReads;
+    std::printf("one read of the progress figures: %.0f ns%s\n", ns, sink == -1 ? " " : "");
+}
+
 // How long the UI thread spends in DispatchLookups for a large table. The
 // lookups fail at once (no hosts, no address), so the run ends quickly.
 void DispatchTime(int rows) {
@@ -177,10 +278,20 @@ void DispatchTime(int rows) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // "progress" alone runs the progress reader's comparison.
+    if (argc > 2 && std::string(argv[2]) == "progress") {
+        ProgressReadCost();
+        CompletionWithProgressReader(runs, 0);
+        CompletionWithProgressReader(runs, 50);
+        return 0;
+    }
     PressToRowsWritten(runs, 0);
     PressToRowsWritten(runs, 200);
     PressToCompletion(runs, 50);
     DispatchTime(136);
     DispatchTime(50000);
+    ProgressReadCost();
+    CompletionWithProgressReader(runs, 0);
+    CompletionWithProgressReader(runs, 50);
     return 0;
 }
