@@ -133,6 +133,34 @@ TEST(BatchProgram, ACookieFileGoesToTheMarketplacesPagesOnly) {
     sim.Stop();
 }
 
+TEST(BatchProgram, TheDemosLoginOpensToACookieFile) {
+    ScratchFolder scratch;
+    const std::filesystem::path cookieFile = scratch.Path() / "cookie.txt";
+    { std::ofstream(cookieFile, std::ios::binary) << "t=1; dp_demo_login=1\n"; }
+    const struct {
+        bool withCookie;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {false, 3, "blocked"},
+        {true, 0, "48 items, 48 delisting times"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.withCookie);
+        std::vector<std::string> args = {"--demo-answer", "login",
+                                         "--keyword",     "连衣裙",
+                                         "--pages",       "1",
+                                         "--out",         (scratch.Path() / "out").string(),
+                                         "--data-dir",    (scratch.Path() / "data").string()};
+        if (c.withCookie)
+            args.insert(args.end(), {"--cookie-file", cookieFile.string()});
+        ChildProcess child(Batch(args), kNoDisplay);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(60s), c.exitCode) << child.Err();
+        EXPECT_NE(child.Err().find(c.says), std::string::npos) << child.Err();
+    }
+}
+
 TEST(BatchProgram, ABrokenCookieFileIsARunErrorThatDoesNotRepeatTheCookie) {
     ScratchFolder scratch;
     const std::filesystem::path cookieFile = scratch.Path() / "cookie.txt";
