@@ -276,6 +276,20 @@ TEST_F(BatchRunTest, ABlockedMarketplaceStopsTheRunAtThatKeywordWithExitThree) {
     }
 }
 
+// The seller's login cookie gets past the login the marketplace asks for.
+TEST_F(BatchRunTest, TheLoginCookiePassesTheLogin) {
+    plan.keywords = {"连衣裙", "半身裙"};
+    plan.pages = 1;
+    sim.SetAnswer(sim::Endpoint::Search, sim::Answer::LoginRedirect);
+    sim.SetAcceptedCookie("_tb_token_=seller1");
+    plan.cookie = "cna=x1; _tb_token_=seller1";
+    EXPECT_EQ(Run(), batch::kExitDone);
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[1].items, 48);
+    EXPECT_EQ(outcomes[1].blockedPages, 0);
+    EXPECT_TRUE(std::filesystem::exists(plan.outDir / "半身裙-items.csv"));
+}
+
 TEST_F(BatchRunTest, AFolderThatCannotBeWrittenStopsBeforeAnyRequest) {
     const std::filesystem::path file = out.Path() / "a-file";
     { std::ofstream(file) << "x"; }

@@ -1,0 +1,99 @@
+// The completion message of work whose pages and lookup sources ended in the
+// given ways: when it is the plain text, when the nothing-collected text,
+// and how pages that differ are listed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/PageOutcome.h"
+#include "model/Session.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+using O = PageOutcome;
+
+PageReport Page(O outcome, int page = 1, int items = 0, uint64_t press = 1,
+                const char* keyword = "kw") {
+    return {press, Gbk(keyword), page, outcome, items};
+}
+
+TEST(CompletionMessage, PlainTextsOnlyWhenNothingWasBlockedOrChanged) {
+    const struct {
+        std::vector<PageReport> pages;
+        bool itemsFound;
+        std::string expected;
+    } cases[] = {
+        {{Page(O::Normal, 1, 48), Page(O::Normal, 2, 44)}, true, Session::CompletionText()},
+        // A short last page beside pages with items is no news.
+        {{Page(O::Normal, 1, 48), Page(O::Empty, 2), Page(O::NoResults, 3)},
+         true,
+         Session::CompletionText()},
+        {{Page(O::Empty, 1), Page(O::Empty, 2)}, false, Session::NoItemsText()},
+        {{}, false, Session::NoItemsText()},
+        {{}, true, Session::CompletionText()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pages.size());
+        EXPECT_EQ(CompletionMessage(c.pages, {}, c.itemsFound), c.expected);
+    }
+}
+
+TEST(CompletionMessage, OneOutcomeForEveryPageIsItsTitleAndHint) {
+    for (O outcome : {O::NoResults, O::MarkupChanged, O::Login, O::Verification, O::Refused}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
+        const std::string text = CompletionMessage({Page(outcome, 1), Page(outcome, 2)}, {}, false);
+        EXPECT_EQ(text, OutcomeTitle(outcome) + "\n" + OutcomeHint(outcome));
+    }
+}
+
+TEST(CompletionMessage, PagesThatDifferAreListedInPressAndPageOrderWithEachHintOnce) {
+    // Two presses, reported in the order their jobs ended.
+    const std::vector<PageReport> pages = {
+        Page(O::Login, 2, 0, 2, "裙"), Page(O::Normal, 1, 48, 1, "abc"),
+        Page(O::Login, 1, 0, 2, "裙"), Page(O::Refused, 2, 0, 1, "abc")};
+    const std::string expected = Gbk("数据采集完毕，但有页面没有取到商品：\n"
+                                     "“abc”第1页：正常，48 件商品\n"
+                                     "“abc”第2页：淘宝拒绝访问\n"
+                                     "“裙”第1页：淘宝要求登录\n"
+                                     "“裙”第2页：淘宝要求登录\n") +
+                                 OutcomeHint(O::Refused) + "\n" + OutcomeHint(O::Login);
+    EXPECT_EQ(CompletionMessage(pages, {}, true), expected);
+}
+
+TEST(CompletionMessage, ManyPagesAreCutAfterTwelveLines) {
+    std::vector<PageReport> pages;
+    for (uint64_t press = 1; press <= 10; ++press) {
+        pages.push_back(Page(O::Normal, 1, 44, press));
+        pages.push_back(Page(O::Refused, 2, 0, press));
+    }
+    const std::string text = CompletionMessage(pages, {}, true);
+    EXPECT_NE(text.find(Gbk("……另有 8 页")), std::string::npos) << GbkToUtf8(text);
+}
+
+TEST(CompletionMessage, BlockedLookupSourcesFollowWithTheirHints) {
+    const std::string text = CompletionMessage(
+        {Page(O::Normal, 1, 48)},
+        {{LookupSource::ServiceA, O::Refused}, {LookupSource::ItemPage, O::Login}}, true);
+    EXPECT_EQ(text.rfind(Session::CompletionText() + "\n", 0), 0u) << GbkToUtf8(text);
+    EXPECT_NE(text.find(Gbk("查询服务A：拒绝访问")), std::string::npos) << GbkToUtf8(text);
+    EXPECT_NE(text.find(Gbk("商品页面：要求登录")), std::string::npos) << GbkToUtf8(text);
+    EXPECT_NE(text.find(OutcomeHint(O::Login)), std::string::npos) << GbkToUtf8(text);
+}
+
+TEST(CompletionMessage, CountsPerOutcomeAndBlockedPages) {
+    const WorkOutcomes counts =
+        CountOutcomes({Page(O::Login), Page(O::Refused), Page(O::Verification), Page(O::Empty),
+                       Page(O::MarkupChanged)},
+                      {{LookupSource::ItemPage, O::Login}});
+    EXPECT_EQ(counts.BlockedPages(), 3);
+    EXPECT_EQ(counts.Pages(O::Empty), 1);
+    EXPECT_EQ(counts.Pages(O::MarkupChanged), 1);
+    EXPECT_TRUE(counts.AnySourceBlocked());
+    EXPECT_EQ(counts.blockedSources[static_cast<size_t>(LookupSource::ItemPage)], 1);
+}
+
+}  // namespace
+}  // namespace dp::tests
