@@ -60,19 +60,8 @@ void BM_PageRecomputeInWindow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The repaint alone, for scale: what the page costs without a build.
-void BM_PageRepaint(benchmark::State& state) {
-    Page p(static_cast<int>(state.range(0)));
-    p.page.Build();
-    for (auto _ : state) {
-        p.page.update();
-        QCoreApplication::processEvents();
-    }
-}
-
 BENCHMARK(BM_PageBuildInWindow)->Arg(136)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageRecomputeInWindow)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageRepaint)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

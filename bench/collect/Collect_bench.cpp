@@ -5,7 +5,8 @@
 //  2. press -> completion for 136 rows at 50 ms a request, beside the ideal
 //     schedule: slowest page + ceil(rows / 10) x one lookup's requests x latency.
 //  3. press -> completion with a reader of the progress figures polling at
-//     10/s, 1000/s and without pause, beside no reader (the rates take turns).
+//     10/s, 1000/s and without pause, beside no reader and beside a busy
+//     thread that reads nothing (the modes take turns).
 // Usage: bench_collect [runs] [progress]   (default 7 runs; medians reported;
 // "progress" runs only 3.)
 #include <algorithm>
@@ -161,11 +162,15 @@ void PressToCompletion(int runs, int latencyMs) {
 // an interval of 0 reads without pause, as an upper bound.
 class ProgressReader {
   public:
-    ProgressReader(dp::Session& session, std::chrono::microseconds interval)
-        : m_thread([this, &session, interval] {
+    // read false: the same loop without the reads (a busy thread, to tell the
+    // cost of taking a core from the cost of reading the counters).
+    ProgressReader(dp::Session& session, std::chrono::microseconds interval, bool read = true)
+        : m_thread([this, &session, interval, read] {
               while (!m_stop.load()) {
-                  const dp::ProgressFigures f = session.Progress().Figures();
-                  m_sink += f.pagesDone + f.lookupsDone + session.Work().Outstanding();
+                  if (read) {
+                      const dp::ProgressFigures f = session.Progress().Figures();
+                      m_sink += f.pagesDone + f.lookupsDone + session.Work().Outstanding();
+                  }
                   ++m_reads;
                   if (interval.count() > 0)
                       std::this_thread::sleep_for(interval);
@@ -192,13 +197,15 @@ void CompletionWithProgressReader(int runs, int latencyMs) {
     struct Mode {
         const char* name;
         long intervalUs;  // -1: no reader
+        bool read;
         std::vector<double> ms;
         std::vector<double> reads;
     };
-    std::vector<Mode> modes = {{"no reader", -1, {}, {}},
-                               {"reader every 100 ms (10/s)", 100000, {}, {}},
-                               {"reader every 1 ms (1000/s)", 1000, {}, {}},
-                               {"reader without pause", 0, {}, {}}};
+    std::vector<Mode> modes = {{"no reader", -1, true, {}, {}},
+                               {"reader every 100 ms (10/s)", 100000, true, {}, {}},
+                               {"reader every 1 ms (1000/s)", 1000, true, {}, {}},
+                               {"reader without pause", 0, true, {}, {}},
+                               {"busy thread, no reads", 0, false, {}, {}}};
     for (int run = 0; run < runs; ++run) {
         for (size_t m = 0; m < modes.size(); ++m) {
             Mode& mode = modes[(m + static_cast<size_t>(run)) % modes.size()];
@@ -213,19 +220,20 @@ void CompletionWithProgressReader(int runs, int latencyMs) {
                     dp::DispatchLookups(s, argument);
             });
             rig.window->SetKeyword("progress" + std::to_string(run) + "_" +
-                                   std::to_string(mode.intervalUs) + "_" +
+                                   std::to_string(mode.intervalUs) + (mode.read ? "r_" : "b_") +
                                    std::to_string(latencyMs));
             rig.window->SetChoices(1, 1, 3);
             std::unique_ptr<ProgressReader> reader;
             if (mode.intervalUs >= 0) {
                 reader = std::make_unique<ProgressReader>(
-                    *rig.session, std::chrono::microseconds(mode.intervalUs));
+                    *rig.session, std::chrono::microseconds(mode.intervalUs), mode.read);
             }
             const auto start = Clock::now();
             rig.window->OnUi([&] { dp::Collect(rig.session); });
             rig.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
             mode.ms.push_back(Ms(Clock::now() - start));
-            mode.reads.push_back(reader ? static_cast<double>(reader->Stop()) : 0);
+            const long loops = reader ? reader->Stop() : 0;
+            mode.reads.push_back(mode.read ? static_cast<double>(loops) : 0);
         }
     }
     const double base = Median(modes[0].ms);
