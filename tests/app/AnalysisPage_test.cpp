@@ -243,6 +243,25 @@ TEST_F(AnalysisPageTest, EnterOnACellListsExactlyItsItems) {
     EXPECT_EQ(open.last()->Table()->rowCount(), 0);
 }
 
+TEST_F(AnalysisPageTest, ACellWhoseRowsWereClearedStillListsWhatItCounted) {
+    // The drill-down reads the rows' other cells from the table when it
+    // opens; rows cleared away since the build keep the payments and the
+    // delisting time the grid counted them with.
+    OpenFinished();
+    window->GetSession()->Table().DeleteAllRows();
+    grid->setCurrentCell(22, 2);  // Wednesday 21-22
+    QTest::keyClick(grid, Qt::Key_Return);
+    auto* dialog = window->findChild<app::CellItemsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QTableWidget* items = dialog->Table();
+    ASSERT_EQ(items->rowCount(), 2);
+    items->sortItems(3, Qt::AscendingOrder);
+    EXPECT_EQ(items->item(0, 3)->text(), QStringLiteral("40"));
+    EXPECT_EQ(items->item(0, 5)->text(), QStringLiteral("2025-12-17 21:05:00"));
+    EXPECT_EQ(items->item(1, 3)->text(), QStringLiteral("500"));
+    EXPECT_EQ(items->item(1, 1)->text(), QString());
+}
+
 TEST_F(AnalysisPageTest, TheSameItemCountsOnceUntilTheBoxIsCleared) {
     Fill({{"7", "2025-12-16 12:10:00", "30"}, {"7", "2025-12-16 12:10:00", "30"}});
     window->SetFlagCaption(U("已结束"));
