@@ -57,6 +57,19 @@ struct Rig {
         urls.searchHost = urls.serviceAHost = urls.serviceBHost = sim.BaseUrl();
         session = std::make_shared<dp::Session>(window, urls);
     }
+    // Every endpoint answers after `latencyMs`; the hand-over dispatches the
+    // lookups, as the window routes its feedback event.
+    void SlowAndRouted(int latencyMs) {
+        for (auto e : {dp::sim::Endpoint::Search, dp::sim::Endpoint::ServiceA,
+                       dp::sim::Endpoint::ServiceB, dp::sim::Endpoint::ItemPage}) {
+            sim.SetLatencyMs(e, latencyMs);
+        }
+        std::weak_ptr<dp::Session> weak = session;
+        window->SetFeedbackHandler([weak](int argument) {
+            if (auto s = weak.lock())
+                dp::DispatchLookups(s, argument);
+        });
+    }
     ~Rig() {
         session->BeginClosing();
         window->SetClosing();
@@ -123,15 +136,7 @@ void PressToCompletion(int runs, int latencyMs) {
     std::vector<double> measured, ideal, pages;
     for (int run = 0; run < runs; ++run) {
         Rig rig;
-        for (auto e : {dp::sim::Endpoint::Search, dp::sim::Endpoint::ServiceA,
-                       dp::sim::Endpoint::ServiceB, dp::sim::Endpoint::ItemPage}) {
-            rig.sim.SetLatencyMs(e, latencyMs);
-        }
-        std::weak_ptr<dp::Session> weak = rig.session;
-        rig.window->SetFeedbackHandler([weak](int argument) {
-            if (auto s = weak.lock())
-                dp::DispatchLookups(s, argument);
-        });
+        rig.SlowAndRouted(latencyMs);
         const std::string keyword = "complete" + std::to_string(run);
         const double slowestPage = IdealPages(rig.sim.BaseUrl(), keyword + "_ideal");
         rig.window->SetKeyword(keyword);
@@ -210,15 +215,7 @@ void CompletionWithProgressReader(int runs, int latencyMs) {
         for (size_t m = 0; m < modes.size(); ++m) {
             Mode& mode = modes[(m + static_cast<size_t>(run)) % modes.size()];
             Rig rig;
-            for (auto e : {dp::sim::Endpoint::Search, dp::sim::Endpoint::ServiceA,
-                           dp::sim::Endpoint::ServiceB, dp::sim::Endpoint::ItemPage}) {
-                rig.sim.SetLatencyMs(e, latencyMs);
-            }
-            std::weak_ptr<dp::Session> weak = rig.session;
-            rig.window->SetFeedbackHandler([weak](int argument) {
-                if (auto s = weak.lock())
-                    dp::DispatchLookups(s, argument);
-            });
+            rig.SlowAndRouted(latencyMs);
             rig.window->SetKeyword("progress" + std::to_string(run) + "_" +
                                    std::to_string(mode.intervalUs) + (mode.read ? "r_" : "b_") +
                                    std::to_string(latencyMs));

@@ -1,21 +1,17 @@
 #include "net/CookieRouting.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <libpsl.h>
 
 #include <memory>
 #include <optional>
 
+#include "net/CurlUrlParts.h"
 #include "text/Cp936.h"
 
 namespace dp {
 
 namespace {
-
-struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 
 struct Address {
     std::string scheme;
@@ -23,28 +19,11 @@ struct Address {
     long port = 0;     // the scheme's port when none is written
 };
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-    char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string result = text;
-    curl_free(text);
-    return result;
-}
-
 std::optional<Address> Parse(const std::string& gbkUrl) {
     std::string text = GbkToUtf8(gbkUrl);
     if (text.starts_with("//"))
         text = "http:" + text;
-    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    CurlUrl url(curl_url());
     if (!url || text.empty())
         return std::nullopt;
     // No guessing of a scheme: an address without one is not a web address.
@@ -53,24 +32,25 @@ std::optional<Address> Parse(const std::string& gbkUrl) {
         return std::nullopt;
     }
     Address address;
-    address.scheme = Lower(Part(url.get(), CURLUPART_SCHEME).value_or(""));
+    address.scheme = AsciiLower(CurlUrlPart(url.get(), CURLUPART_SCHEME).value_or(""));
     if (address.scheme != "http" && address.scheme != "https")
         return std::nullopt;
     unsigned hostFlags = 0;
 #ifdef CURLU_PUNYCODE
     hostFlags |= CURLU_PUNYCODE;  // an international name compares as the wire carries it
 #endif
-    std::optional<std::string> host = Part(url.get(), CURLUPART_HOST, hostFlags);
+    std::optional<std::string> host = CurlUrlPart(url.get(), CURLUPART_HOST, hostFlags);
     if (!host || host->empty())
         return std::nullopt;
-    address.host = Lower(*host);
+    address.host = AsciiLower(*host);
     if (address.host.front() == '[' && address.host.back() == ']')
         address.host = address.host.substr(1, address.host.size() - 2);
     if (!address.host.empty() && address.host.back() == '.')
         address.host.pop_back();
     if (address.host.empty())
         return std::nullopt;
-    const std::optional<std::string> port = Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    const std::optional<std::string> port =
+        CurlUrlPart(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     if (!port)
         return std::nullopt;
     address.port = std::stol(*port);
