@@ -82,8 +82,12 @@ void BatchProgress::Update(const KeywordProgress& p) {
         return;
     if (!m_reportedLookups) {
         m_reportedLookups = true;
-        Emit(Prefix() + ": " + std::to_string(p.items) + " items on the pages; looking up " +
-             std::to_string(p.lookupsAsked) + " delisting times");
+        if (p.items == 0 && p.lookupsAsked == 0) {
+            Emit(Prefix() + ": no items on the pages");
+        } else {
+            Emit(Prefix() + ": " + std::to_string(p.items) + " items on the pages; looking up " +
+                 std::to_string(p.lookupsAsked) + " delisting times");
+        }
     }
     // A line at every tenth of the lookups.
     const int tenth = p.lookupsAsked > 0 ? p.lookupsDone * 10 / p.lookupsAsked : 10;
@@ -124,7 +128,8 @@ void BatchProgress::KeywordEnded(const KeywordOutcome& o) {
     }
     if (o.blocked) {
         Emit(Prefix() + ": the marketplace blocked it (" + std::to_string(o.blockedPages) +
-             " blocked pages); the run stops here");
+             " blocked pages); the run stops here. A login or a verification passes with the "
+             "browser's login cookie given by --cookie-file.");
     }
     for (const std::string& file : o.files)
         Emit(Prefix() + ": wrote " + file);

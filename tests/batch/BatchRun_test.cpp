@@ -270,6 +270,11 @@ TEST_F(BatchRunTest, ABlockedMarketplaceStopsTheRunAtThatKeywordWithExitThree) {
         for (const sim::RequestRecord& r : sim.RequestLog())
             EXPECT_EQ(r.query.find(second), std::string::npos) << r.query;
         EXPECT_NE(Log().find("the run stops here"), std::string::npos) << Log();
+        EXPECT_NE(Log().find("--cookie-file"), std::string::npos) << Log();
+        // A keyword whose pages were blocked hands nothing over to look up.
+        if (!c.written) {
+            EXPECT_NE(Log().find(": no items on the pages\n"), std::string::npos) << Log();
+        }
         EXPECT_NE(Log().find(", " + std::to_string(c.blockedPages) + " blocked pages\n"),
                   std::string::npos)
             << Log();
