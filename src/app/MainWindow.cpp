@@ -506,11 +506,14 @@ void MainWindow::LayOut() {
 
 void MainWindow::LayOutPage1() {
     // The progress line and then "登录 Cookie" sit between the tab strip and 标签1.
-    const int left = m_tabs->tabBar()->geometry().right() + 12;
+    // The stop button stands after 标签1, whose caption is short, so the line
+    // keeps what the tab strip leaves (less once the history tab is there).
+    const int left = m_tabs->tabBar()->geometry().right() + 8;
     constexpr int kCookieWidth = 80;
     const int cookieLeft = 728 - kCookieWidth;
-    m_progress->setGeometry(left, 1, std::max(120, cookieLeft - 4 - left), 20);
+    m_progress->setGeometry(left, 1, std::max(40, cookieLeft - 4 - left), 22);
     m_loginCookie->setGeometry(cookieLeft, 1, kCookieWidth, 20);
+    m_progress->StopButton()->setGeometry(803, 1, 52, 20);
     // The controls above the table keep their places; the table grows.
     m_itemView->setGeometry(4, 80, std::max(866, m_page1->width() - 5),
                             std::max(374, m_page1->height() - 80));

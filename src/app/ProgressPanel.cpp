@@ -1,10 +1,12 @@
 #include "app/ProgressPanel.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "model/LookupFailure.h"
@@ -20,33 +22,85 @@ QString U(const char* utf8) {
 // At most ten updates a second.
 constexpr int kTickMs = 100;
 
+struct TableCounts {
+    int items = 0;     // rows with an item
+    int times = 0;     // of them with a delisting time
+    int failures = 0;  // of them whose lookup ended in a failure text
+};
+
+TableCounts CountRows(const ItemTable& table) {
+    TableCounts counts;
+    for (const ItemRow& row : table.Snapshot()) {
+        if (row[kColItemId].empty() && row[kColAddress].empty())
+            continue;
+        ++counts.items;
+        const std::string& t = row[kColDelist];
+        if (IsLookupFailure(t)) {
+            ++counts.failures;
+        } else if (!t.empty()) {
+            ++counts.times;
+        }
+    }
+    return counts;
+}
+
 }  // namespace
+
+// Its text is always the whole line (what a screen reader and the tooltip
+// give); where the line is too narrow for it, it paints the short form.
+class ProgressLine final : public QLabel {
+  public:
+    using QLabel::QLabel;
+    void SetShortText(const QString& text) {
+        m_short = text;
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        const QFontMetrics metrics = fontMetrics();
+        QString shown = text();
+        if (metrics.horizontalAdvance(shown) > room.width() && !m_short.isEmpty())
+            shown = m_short;
+        shown = metrics.elidedText(shown, Qt::ElideRight, room.width());
+        style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(),
+                              shown, foregroundRole());
+    }
+
+  private:
+    QString m_short;
+};
 
 ProgressPanel::ProgressPanel(std::shared_ptr<Session> session, QWidget* parent)
     : QWidget(parent), m_session(std::move(session)) {
     setObjectName(U("进度"));
     setAccessibleName(U("进度"));
-    auto* layout = new QHBoxLayout(this);
+    // The line over a thin bar, so the text has the whole width.
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    m_line = new QLabel(IdleText(), this);
+    layout->setSpacing(1);
+    m_line = new ProgressLine(IdleText(), this);
     m_line->setObjectName(U("进度文字"));
     m_line->setTextFormat(Qt::PlainText);
+    m_line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(U("进度条"));
+    m_bar->setAccessibleName(U("进度"));
     m_bar->setTextVisible(false);
-    m_bar->setFixedWidth(90);
+    m_bar->setFixedHeight(4);
     m_bar->setRange(0, 1);
     m_bar->setValue(0);
-    m_stop = new QPushButton(U("停止"), this);
+    layout->addWidget(m_line, 1);
+    layout->addWidget(m_bar);
+    // The stop button stands on the page itself; the window places it.
+    m_stop = new QPushButton(U("停止"), parent);
     m_stop->setObjectName(U("按钮停止"));
     m_stop->setAccessibleDescription(U("按钮停止"));
     m_stop->setAutoDefault(false);
     m_stop->setEnabled(false);
-    m_stop->setFixedWidth(48);
-    layout->addWidget(m_line, 1);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_stop);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kTickMs);
@@ -84,28 +138,25 @@ QString ProgressPanel::ShortText(const ProgressFigures& f) {
 }
 
 QString ProgressPanel::CompletionText(const ItemTable& table, const ProgressFigures& f) {
-    int items = 0;
-    int times = 0;
-    int failures = 0;
-    for (const ItemRow& row : table.Snapshot()) {
-        if (row[kColItemId].empty() && row[kColAddress].empty())
-            continue;
-        ++items;
-        const std::string& t = row[kColDelist];
-        if (IsLookupFailure(t)) {
-            ++failures;
-        } else if (!t.empty()) {
-            ++times;
-        }
-    }
-    QString text =
-        U("完成：%1 件商品，%2 个下架时间，%3 个失败").arg(items).arg(times).arg(failures);
+    const TableCounts counts = CountRows(table);
+    QString text = U("完成：%1 件商品，%2 个下架时间，%3 个失败")
+                       .arg(counts.items)
+                       .arg(counts.times)
+                       .arg(counts.failures);
     // What the last presses found that the table already held.
     if (f.alreadyInTable > 0)
         text += U("（本次 %1 件已在表中）").arg(f.alreadyInTable);
     if (f.pagesBlocked > 0)
         text += U("（本次 %1 页受阻）").arg(f.pagesBlocked);
     return text;
+}
+
+QString ProgressPanel::CompletionShortText(const ItemTable& table) {
+    const TableCounts counts = CountRows(table);
+    return U("完成 %1 件 · 时间 %2 · 失败 %3")
+        .arg(counts.items)
+        .arg(counts.times)
+        .arg(counts.failures);
 }
 
 QString ProgressPanel::Text() const {
@@ -126,9 +177,10 @@ void ProgressPanel::Halt() {
     m_stop->setEnabled(false);
 }
 
-void ProgressPanel::SetLine(const QString& text) {
-    // At the window's smallest size the line may be cut; the tooltip has all of it.
+void ProgressPanel::SetLine(const QString& text, const QString& shortText) {
+    // Where the line is narrow it shows the short form; the tooltip has all of it.
     m_line->setText(text);
+    m_line->SetShortText(shortText);
     m_line->setToolTip(text);
 }
 
@@ -139,14 +191,18 @@ void ProgressPanel::OnTick() {
     m_bar->setRange(0, total);
     if (running) {
         m_stop->setEnabled(!f.stopped);
-        SetLine(f.stopped ? U("正在停止…") : RunningText(f));
+        SetLine(f.stopped ? U("正在停止…") : RunningText(f), f.stopped ? QString() : ShortText(f));
         m_bar->setValue(std::min(total, f.pagesDone + f.lookupsDone));
         emit shortTextChanged(ShortText(f));
         return;
     }
     m_timer->stop();
     m_stop->setEnabled(false);
-    SetLine(f.stopped ? StoppedText() : CompletionText(m_session->Table(), f));
+    if (f.stopped) {
+        SetLine(StoppedText());
+    } else {
+        SetLine(CompletionText(m_session->Table(), f), CompletionShortText(m_session->Table()));
+    }
     m_bar->setValue(f.stopped ? std::min(total, f.pagesDone + f.lookupsDone) : total);
     emit shortTextChanged(QString());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The progress line of page 1 ("进度"): how far the running presses have
-// come, with a bar and the stop button ("按钮停止"). It reads the session's
-// counters at most ten times a second while work runs; the work itself never
-// waits for it. The window's title shows the same in short.
+// come, over a thin bar, and the stop button ("按钮停止", placed by the window). It reads the
+// session's counters at most ten times a second while work runs; the work itself never waits for
+// it. The window's title shows the same in short.
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -15,6 +15,8 @@ class QPushButton;
 class QTimer;
 
 namespace dp::app {
+
+class ProgressLine;
 
 class ProgressPanel final : public QWidget {
     Q_OBJECT
@@ -35,18 +37,20 @@ class ProgressPanel final : public QWidget {
     static QString ShortText(const ProgressFigures& f);  // for the title bar
     // 完成：N 件商品，M 个下架时间，F 个失败 of the table as it stands.
     static QString CompletionText(const ItemTable& table, const ProgressFigures& f);
+    // The same in short, for a narrow line.
+    static QString CompletionShortText(const ItemTable& table);
 
   signals:
     // The short form while work runs; empty once it has ended.
     void shortTextChanged(const QString& text);
 
   private:
-    void SetLine(const QString& text);
+    void SetLine(const QString& text, const QString& shortText = QString());
     void OnTick();
     void OnStop();
 
     std::shared_ptr<Session> m_session;
-    QLabel* m_line = nullptr;
+    ProgressLine* m_line = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_stop = nullptr;
     QTimer* m_timer = nullptr;

@@ -3,7 +3,9 @@
 // file, the kept cookie is taken at start, and a press sends the cookie.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "WindowFixture.h"
 #include "app/CookieDialog.h"
 #include "app/LoginCookieButton.h"
+#include "app/ProgressPanel.h"
 #include "store/RememberedCookie.h"
 
 namespace dp::tests {
@@ -51,22 +54,51 @@ class LoginCookieTest : public WindowFixture {
     app::LoginCookieButton* button = nullptr;
 };
 
-TEST_F(LoginCookieTest, TheButtonFitsBesideTheProgressLineWithoutMovingAControl) {
+// The strip beside the tabs holds the progress line, "登录 Cookie" and, after
+// 标签1, the stop button, with three tabs and with the history's fourth.
+TEST_F(LoginCookieTest, TheButtonsAndTheProgressLineFitBesideTheTabsWithoutMovingAControl) {
     auto* found = Find<QPushButton>("按钮Cookie");
     ASSERT_EQ(found, button);
     EXPECT_EQ(button->text(), U("登录 Cookie"));
-    EXPECT_TRUE(button->isVisible());
-    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
-    const QRect place = button->geometry();
-    EXPECT_EQ(Find<QLabel>("标签1")->geometry(), QRect(735, 6, 64, 16));
-    for (const char* name : {"标签1", "进度", "分组框4", "分组框2", "分组框3", "分组框1"}) {
-        SCOPED_TRACE(name);
-        QWidget* other = Find<QWidget>(name);
-        ASSERT_NE(other, nullptr);
-        EXPECT_FALSE(place.intersects(other->geometry()));
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("dp_strip_" + std::to_string(::getpid()));
+    for (bool history : {false, true}) {
+        SCOPED_TRACE(history ? "four tabs" : "three tabs");
+        if (history) {
+            window->OpenHistory(dataDir);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(Find<QLabel>("标签1")->geometry(), QRect(735, 6, 64, 16));
+        const char* names[] = {"按钮Cookie", "按钮停止", "进度",    "标签1",
+                               "分组框4",    "分组框2",  "分组框3", "分组框1"};
+        for (const char* name : {"按钮Cookie", "按钮停止"}) {
+            auto* control = Find<QPushButton>(name);
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_TRUE(control->isVisible()) << name;
+            EXPECT_GE(control->width(), control->fontMetrics().horizontalAdvance(control->text()))
+                << name;
+        }
+        for (size_t a = 0; a < std::size(names); ++a) {
+            for (size_t b = a + 1; b < std::size(names); ++b) {
+                QWidget* first = Find<QWidget>(names[a]);
+                QWidget* second = Find<QWidget>(names[b]);
+                ASSERT_TRUE(first && second) << names[a] << " " << names[b];
+                EXPECT_FALSE(first->geometry().intersects(second->geometry()))
+                    << names[a] << " " << names[b];
+            }
+        }
+        const QRect strip = window->findChild<QTabBar*>()->geometry();
+        auto* line = Find<QWidget>("进度");
+        EXPECT_GT(line->geometry().left(), strip.right());
+        // At least the short form of a running press fits the line.
+        ProgressFigures busy;
+        busy.pagesAsked = busy.pagesDone = 3;
+        busy.lookupsAsked = 136;
+        busy.lookupsDone = 99;
+        EXPECT_GE(line->width(),
+                  line->fontMetrics().horizontalAdvance(app::ProgressPanel::ShortText(busy)));
     }
-    const QRect strip = window->findChild<QTabBar*>()->geometry();
-    EXPECT_GT(place.left(), strip.right());
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST_F(LoginCookieTest, ATextAHeaderCannotCarryIsRefusedAndTheDialogStaysOpen) {

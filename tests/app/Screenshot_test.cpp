@@ -1,8 +1,11 @@
 // Screenshots of the window for review, saved into the build tree.
+#include <unistd.h>
+
 #include <QDir>
 #include <QPixmap>
 #include <QTableWidget>
 #include <QTest>
+#include <filesystem>
 
 #include "Screenshots.h"
 #include "WindowFixture.h"
@@ -22,6 +25,14 @@ TEST_F(ScreenshotTest, EveryPageAtStart) {
         QTest::qWait(20);
         EXPECT_TRUE(window->grab().save(ScreenshotPath(files[i])));
     }
+    // With the history's tab, as the program starts when its store opens.
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("dp_shot_" + std::to_string(::getpid()));
+    window->OpenHistory(dataDir);
+    tabs->setCurrentIndex(0);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(ScreenshotPath("start-page1-history.png")));
+    std::filesystem::remove_all(dataDir);
 }
 
 }  // namespace
