@@ -23,14 +23,10 @@ std::optional<Address> Parse(const std::string& gbkUrl) {
     std::string text = GbkToUtf8(gbkUrl);
     if (text.starts_with("//"))
         text = "http:" + text;
-    CurlUrl url(curl_url());
-    if (!url || text.empty())
-        return std::nullopt;
     // No guessing of a scheme: an address without one is not a web address.
-    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-        CURLUE_OK) {
+    const CurlUrl url = ParseCurlUrl(text);
+    if (!url)
         return std::nullopt;
-    }
     Address address;
     address.scheme = AsciiLower(CurlUrlPart(url.get(), CURLUPART_SCHEME).value_or(""));
     if (address.scheme != "http" && address.scheme != "https")

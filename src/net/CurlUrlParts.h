@@ -13,6 +13,18 @@ struct CurlUrlDeleter {
 };
 using CurlUrl = std::unique_ptr<CURLU, CurlUrlDeleter>;
 
+// The URL parsed with any scheme, so that a caller can refuse a wrong one by
+// name; nothing when it cannot be read at all.
+inline CurlUrl ParseCurlUrl(const std::string& text) {
+    CurlUrl url(curl_url());
+    if (!url || text.empty() ||
+        curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+            CURLUE_OK) {
+        return nullptr;
+    }
+    return url;
+}
+
 // One part of the URL; nothing when the URL lacks it.
 inline std::optional<std::string> CurlUrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* text = nullptr;

@@ -5,14 +5,10 @@
 namespace dp {
 
 std::optional<std::string> NormalizeHostUrl(const std::string& text) {
-    CurlUrl url(curl_url());
-    if (!url || text.empty())
+    const CurlUrl url = ParseCurlUrl(text);
+    if (!url)
         return std::nullopt;
-    // Any scheme is parsed, so that a wrong one is refused here by name.
-    if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-        CURLUE_OK) {
-        return std::nullopt;
-    }
+    // Any scheme was parsed, so that a wrong one is refused here by name.
     const std::string scheme = AsciiLower(CurlUrlPart(url.get(), CURLUPART_SCHEME).value_or(""));
     if (scheme != "http" && scheme != "https")
         return std::nullopt;

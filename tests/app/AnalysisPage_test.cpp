@@ -101,6 +101,14 @@ class AnalysisPageTest : public WindowFixture {
         ASSERT_TRUE(page->Built());
     }
 
+    // Enter on the cell of Wednesday 21-22; the list of its items, or null.
+    QTableWidget* OpenWednesdayEvening() {
+        grid->setCurrentCell(22, 2);
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* dialog = window->findChild<app::CellItemsDialog*>();
+        return dialog ? dialog->Table() : nullptr;
+    }
+
     ScopedClockOverride clock{[] { return MarketMoment(2025, 12, 16, 10, 0); }};
     QTabWidget* tabs = nullptr;
     QTableWidget* grid = nullptr;
@@ -212,11 +220,8 @@ TEST_F(AnalysisPageTest, AtTheSmallestSizeTheDateRowStaysInView) {
 
 TEST_F(AnalysisPageTest, EnterOnACellListsExactlyItsItems) {
     OpenFinished();
-    grid->setCurrentCell(22, 2);  // Wednesday 21-22
-    QTest::keyClick(grid, Qt::Key_Return);
-    auto* dialog = window->findChild<app::CellItemsDialog*>();
-    ASSERT_NE(dialog, nullptr);
-    QTableWidget* items = dialog->Table();
+    QTableWidget* items = OpenWednesdayEvening();
+    ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->rowCount(), 2);
     std::set<QString> numbers;
     for (int r = 0; r < items->rowCount(); ++r)
@@ -227,6 +232,7 @@ TEST_F(AnalysisPageTest, EnterOnACellListsExactlyItsItems) {
     items->sortItems(3, Qt::AscendingOrder);
     EXPECT_EQ(items->item(0, 3)->text(), QStringLiteral("40"));
     EXPECT_EQ(items->item(0, 5)->text(), QStringLiteral("2025-12-17 21:05:00"));
+    auto* dialog = window->findChild<app::CellItemsDialog*>();
     dialog->OpenAddress(0);
     ASSERT_EQ(dialogs->openedUrls.size(), 1);
     EXPECT_EQ(dialogs->openedUrls[0].toString(),
@@ -249,11 +255,8 @@ TEST_F(AnalysisPageTest, ACellWhoseRowsWereClearedStillListsWhatItCounted) {
     // delisting time the grid counted them with.
     OpenFinished();
     window->GetSession()->Table().DeleteAllRows();
-    grid->setCurrentCell(22, 2);  // Wednesday 21-22
-    QTest::keyClick(grid, Qt::Key_Return);
-    auto* dialog = window->findChild<app::CellItemsDialog*>();
-    ASSERT_NE(dialog, nullptr);
-    QTableWidget* items = dialog->Table();
+    QTableWidget* items = OpenWednesdayEvening();
+    ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->rowCount(), 2);
     items->sortItems(3, Qt::AscendingOrder);
     EXPECT_EQ(items->item(0, 3)->text(), QStringLiteral("40"));
