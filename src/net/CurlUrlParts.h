@@ -28,9 +28,12 @@ inline CurlUrl ParseCurlUrl(const std::string& text) {
 // One part of the URL; nothing when the URL lacks it.
 inline std::optional<std::string> CurlUrlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text)
-        return std::nullopt;
-    std::string result = text;
+    const CURLUcode code = curl_url_get(url, part, &text, flags);
+    // libcurl may hand out the text even with an error (an international
+    // name that the locale cannot convert), so it is freed either way.
+    std::optional<std::string> result;
+    if (code == CURLUE_OK && text)
+        result = text;
     curl_free(text);
     return result;
 }

@@ -58,6 +58,9 @@ TEST(CookieRouting, GoesOnlyToTheSearchHostAndItsRegistrableDomain) {
         {"http://s.taobao.com", "http://", false},
         {"http://s.taobao.com", "http://item.taobao.com:99999/", false},
         {"", "http://s.taobao.com/", false},
+        // An international name (GBK 淘宝): a stranger whether the locale
+        // converts it or not; where it cannot, libcurl's text is still freed.
+        {"http://s.taobao.com", "http://\xcc\xd4\xb1\xa6.example/", false},
         {"not a url", "http://s.taobao.com/", false},
     };
     for (const auto& c : cases) {
