@@ -102,8 +102,17 @@ std::string SafeFileStem(const std::string& keyword) {
         stem.pop_back();
     if (stem.empty())
         return "keyword";
-    if (WindowsDeviceName(stem))
+    if (WindowsDeviceName(stem)) {
         stem.insert(0, "_");
+        // The mark counts against the length too: whole characters go.
+        while (stem.size() > kMaxStemBytes) {
+            while (static_cast<unsigned char>(stem.back()) >> 6 == 0b10)
+                stem.pop_back();
+            stem.pop_back();
+        }
+        while (stem.back() == ' ' || stem.back() == '.')
+            stem.pop_back();
+    }
     return stem;
 }
 

@@ -54,6 +54,13 @@ TEST(SafeFileName, ALongKeywordIsCutAtAWholeCharacter) {
     EXPECT_LE(stem.size(), batch::kMaxStemBytes);
     EXPECT_EQ(stem.size() % 3, 0u);
     EXPECT_EQ(stem, keyword.substr(0, stem.size()));
+
+    // A device name's mark counts against the length as well.
+    // "nul.a" and 65 characters fill the 200 bytes before the mark.
+    const std::string device = SafeFileStem("nul.a" + keyword);
+    EXPECT_LE(device.size(), batch::kMaxStemBytes);
+    EXPECT_TRUE(device.starts_with("_nul.a裙"));
+    EXPECT_EQ((device.size() - 6) % 3, 0u);
 }
 
 TEST(SafeFileName, KeywordsThatMeetInOneNameGetDistinctFiles) {
