@@ -12,10 +12,31 @@ namespace {
 
 const char* const kTryHelp = " (see 'delist-planner batch --help')";
 
-BatchOptions Failed(std::string message) {
+// The message may quote what was typed; its control characters are written
+// out (\n, \x1b …), so the error stays one line and a terminal runs nothing.
+std::string Visible(const std::string& text) {
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+BatchOptions Failed(const std::string& message) {
     BatchOptions result;
     result.outcome = BatchOptions::Outcome::Error;
-    result.message = std::move(message) + kTryHelp;
+    result.message = Visible(message) + kTryHelp;
     return result;
 }
 

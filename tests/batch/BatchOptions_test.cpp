@@ -101,6 +101,9 @@ TEST(BatchOptions, MistakesGiveOneLineNamingThem) {
         {{"--keyword", "k", "--bogus"}, "unknown option '--bogus'"},
         {{"--keyword", "k", "stray"}, "unexpected argument 'stray'"},
         {{"--keyword", "k", "-x"}, "unexpected argument '-x'"},
+        // What was typed is quoted with its control characters written out.
+        {{"--keyword", "k", "stray\nline"}, "unexpected argument 'stray\\nline'"},
+        {{"--keyword", "k", "--source", "\x1b[2J"}, "not '\\x1b[2J'"},
         {{"--keyword", "k", "--search-host", "ftp://x"}, "--search-host"},
         {{"--keyword", "k", "--version-host=http://x/40.html"}, "--version-host"},
         {{"--keyword", "k", "--out", ""}, "--out"},
@@ -112,6 +115,7 @@ TEST(BatchOptions, MistakesGiveOneLineNamingThem) {
         EXPECT_EQ(result.outcome, BatchOptions::Outcome::Error);
         EXPECT_NE(result.message.find(c.mentions), std::string::npos) << result.message;
         EXPECT_EQ(result.message.find('\n'), std::string::npos) << result.message;
+        EXPECT_EQ(result.message.find('\x1b'), std::string::npos) << result.message;
     }
 }
 
