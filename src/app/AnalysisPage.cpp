@@ -270,12 +270,9 @@ void AnalysisPage::Export() {
         m_dialogs->Message({U("还没有分析结果：请在数据采集完毕后打开本页。"), U("信息："), 0});
         return;
     }
-    const SaveFileRequest request{m_fileDialog->filter, m_fileDialog->defaultSuffix,
-                                  m_fileDialog->fileName};
-    const std::optional<QString> path = m_dialogs->SaveFileName(this, request);
+    const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
-    m_fileDialog->fileName = *path;
     QString error;
     if (path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
         QFile file(*path);

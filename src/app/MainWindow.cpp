@@ -425,15 +425,19 @@ void MainWindow::OnClear() {
     ClearTable(*m_session);
 }
 
+std::optional<QString> FileDialogSettings::AskSavePath(Dialogs& dialogs, QWidget* parent) {
+    std::optional<QString> path = dialogs.SaveFileName(parent, {filter, defaultSuffix, fileName});
+    if (path)
+        fileName = *path;
+    return path;
+}
+
 void MainWindow::OnExport() {
     if (m_closing)
         return;
-    const SaveFileRequest request{m_fileDialog->filter, m_fileDialog->defaultSuffix,
-                                  m_fileDialog->fileName};
-    const std::optional<QString> path = m_dialogs->SaveFileName(this, request);
+    const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
-    m_fileDialog->fileName = *path;
     const std::filesystem::path file(QFile::encodeName(*path).toStdString());
     const ExportResult result = IsXlsxPath(file) ? ExportItemsXlsx(m_session->Table(), file)
                                                  : ExportCsv(m_session->Table(), file);

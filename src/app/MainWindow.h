@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "model/Endpoints.h"
 #include "model/Session.h"
@@ -61,6 +62,10 @@ class FileDialogSettings final : public QObject {
     QString filter;
     QString defaultSuffix;
     QString fileName;  // empty until the first confirmed choice
+
+    // Asks for a file to save with these settings; a confirmed choice is
+    // remembered for the next time. Nothing when the seller cancels.
+    std::optional<QString> AskSavePath(Dialogs& dialogs, QWidget* parent);
 };
 
 // A real top-level window (a frame to screen readers). It opens at the
