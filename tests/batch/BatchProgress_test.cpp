@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "BatchTestSupport.h"
 #include "batch/BatchProgress.h"
 #include "text/Clock.h"
 
@@ -12,25 +13,6 @@ namespace {
 using batch::BatchProgress;
 using batch::KeywordOutcome;
 using batch::KeywordProgress;
-
-class Capture {
-  public:
-    Capture() : m_file(std::tmpfile()) {}
-    ~Capture() { std::fclose(m_file); }
-    FILE* File() { return m_file; }
-    std::string Text() {
-        std::fflush(m_file);
-        std::rewind(m_file);
-        std::string text;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, m_file))
-            text.append(buffer, n);
-        return text;
-    }
-
-  private:
-    FILE* m_file;
-};
 
 // One keyword's road: pages, hand-over, lookups, end.
 void Drive(BatchProgress& progress) {

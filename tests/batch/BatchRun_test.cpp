@@ -66,31 +66,18 @@ class BatchRunTest : public ::testing::Test {
         plan.endpoints.serviceBHost = sim.BaseUrl();
         plan.outDir = out.Path() / "out";
         plan.dataDir = out.Path() / "data";
-        log = std::tmpfile();
     }
-    void TearDown() override {
-        if (log)
-            std::fclose(log);
-        sim.Stop();
-    }
+    void TearDown() override { sim.Stop(); }
 
     int Run() {
-        BatchProgress progress(log, false);
+        BatchProgress progress(log.File(), false);
         BatchRunner runner(plan, progress);
         const int code = runner.Run();
         outcomes = runner.Outcomes();
         EXPECT_EQ(runner.ThreadsLeft(), 0);
         return code;
     }
-    std::string Log() {
-        std::fflush(log);
-        std::rewind(log);
-        std::string text;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, log))
-            text.append(buffer, n);
-        return text;
-    }
+    std::string Log() { return log.Text(); }
     std::string File(const std::string& name) { return ReadFileBytes(plan.outDir / name); }
     int SearchRequests() {
         int n = 0;
@@ -107,7 +94,7 @@ class BatchRunTest : public ::testing::Test {
     sim::SimMarketplace sim;
     ScratchFolder out;
     BatchPlan plan;
-    FILE* log = nullptr;
+    Capture log;
     std::vector<batch::KeywordOutcome> outcomes;
 };
 

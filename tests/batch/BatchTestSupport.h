@@ -1,8 +1,10 @@
 #pragma once
-// A scratch folder and file reading for the batch command's tests.
+// A scratch folder, file reading and a captured stream for the batch
+// command's tests.
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,5 +39,30 @@ inline std::string ReadFileBytes(const std::filesystem::path& path) {
     content << in.rdbuf();
     return content.str();
 }
+
+// A stream the progress writes into, read back as text.
+class Capture {
+  public:
+    Capture() : m_file(std::tmpfile()) {}
+    ~Capture() {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+    FILE* File() { return m_file; }
+    std::string Text() {
+        std::fflush(m_file);
+        std::rewind(m_file);
+        std::string text;
+        char buffer[4096];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, m_file))
+            text.append(buffer, n);
+        return text;
+    }
+
+  private:
+    FILE* m_file;
+};
 
 }  // namespace dp::tests
