@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "text/Text.h"
 #include "text/Utf8.h"
 
 namespace dp::batch {
@@ -28,14 +29,6 @@ bool Refused(char32_t c) {
         default:
             return false;
     }
-}
-
-std::string AsciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 // CON, PRN, AUX, NUL, COM1-9, LPT1-9, also followed by an extension.

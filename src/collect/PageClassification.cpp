@@ -6,6 +6,7 @@
 
 #include "collect/ItemPatterns.h"
 #include "text/Cp936.h"
+#include "text/Text.h"
 
 namespace dp {
 
@@ -49,17 +50,13 @@ std::vector<PageMarker> MakeMarkers() {
     return markers;
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // A byte search that ignores the case of ASCII letters. Plain bytes, since a
 // page may be UTF-8 as well as GBK.
 bool Contains(std::string_view text, std::string_view needle) {
     if (needle.empty())
         return false;
     const auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
-                                [](char a, char b) { return Lower(a) == Lower(b); });
+                                [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
     return it != text.end();
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "text/Text.h"
+
 namespace dp {
 
 struct CurlUrlDeleter {
@@ -36,15 +38,6 @@ inline std::optional<std::string> CurlUrlPart(CURLU* url, CURLUPart part, unsign
         result = text;
     curl_free(text);
     return result;
-}
-
-// Host names and schemes compare without regard to ASCII case.
-inline std::string AsciiLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 }  // namespace dp

@@ -19,6 +19,8 @@
 #include <system_error>
 #include <thread>
 
+#include "text/Text.h"
+
 namespace dp::sim {
 namespace {
 
@@ -91,21 +93,16 @@ bool ReadMore(int wakeFd, int fd, std::string& buffer) {
     }
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool HasHeader(const std::vector<std::pair<std::string, std::string>>& headers,
                std::string_view name) {
-    return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto& h) { return Lower(h.first) == Lower(std::string(name)); });
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) {
+        return AsciiLower(h.first) == AsciiLower(std::string(name));
+    });
 }
 
 std::string HeaderValue(const RequestRecord& r, std::string_view name) {
     for (const auto& [key, value] : r.headers) {
-        if (Lower(key) == name) {
+        if (AsciiLower(key) == name) {
             return value;
         }
     }
@@ -157,7 +154,7 @@ bool ReadRequest(int wakeFd, int fd, std::string& buffer, RequestRecord& r) {
         const size_t first = value.find_first_not_of(" \t");
         const size_t last = value.find_last_not_of(" \t");
         value = first == std::string::npos ? "" : value.substr(first, last - first + 1);
-        const std::string lower = Lower(name);
+        const std::string lower = AsciiLower(name);
         if (lower == "content-length") {
             contentLength = std::strtoull(value.c_str(), nullptr, 10);
         } else if (lower == "expect" && value.find("100") != std::string::npos) {
@@ -277,7 +274,7 @@ void SimConnection::Answer(const SimResponse& response, bool cutShort) {
         Send(std::string_view(response.body).substr(0, bytes));
     }
     m_keepAlive = response.keepAlive && !cutShort && m_request.version == "HTTP/1.1" &&
-                  Lower(HeaderValue(m_request, "connection")) != "close";
+                  AsciiLower(HeaderValue(m_request, "connection")) != "close";
 }
 
 void SimConnection::Reset() {

@@ -39,4 +39,15 @@ std::string RemoveAllSpaces(std::string_view text);
 // True when byte index i (0-based) of text is the first byte of a character.
 bool IsCharacterStart(std::string_view text, size_t index);
 
+// ASCII letters in lower case; every other byte stays as it is, so GBK and
+// UTF-8 texts keep their characters.
+inline char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline std::string AsciiLower(std::string text) {
+    for (char& c : text)
+        c = AsciiLower(c);
+    return text;
+}
+
 }  // namespace dp

@@ -5,17 +5,10 @@
 
 #include "FuzzInput.h"
 #include "batch/SafeFileName.h"
+#include "text/Text.h"
 #include "text/Utf8.h"
 
 namespace {
-
-std::string FoldCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
 
 void CheckStem(const std::string& stem) {
     DP_FUZZ_CHECK(!stem.empty());
@@ -43,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<std::string> seen{"merged"};
     for (const std::string& stem : stems) {
         CheckStem(stem);
-        DP_FUZZ_CHECK(seen.insert(FoldCase(stem)).second);
+        DP_FUZZ_CHECK(seen.insert(dp::AsciiLower(stem)).second);
     }
     return 0;
 }
