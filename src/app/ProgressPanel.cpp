@@ -28,11 +28,12 @@ struct TableCounts {
     int failures = 0;  // of them whose lookup ended in a failure text
 };
 
+// One pass under the table's lock, without copying a cell.
 TableCounts CountRows(const ItemTable& table) {
     TableCounts counts;
-    for (const ItemRow& row : table.Snapshot()) {
+    table.ReadRows([&](RowId, const ItemRow& row, const RowOrigin&) {
         if (row[kColItemId].empty() && row[kColAddress].empty())
-            continue;
+            return;
         ++counts.items;
         const std::string& t = row[kColDelist];
         if (IsLookupFailure(t)) {
@@ -40,7 +41,7 @@ TableCounts CountRows(const ItemTable& table) {
         } else if (!t.empty()) {
             ++counts.times;
         }
-    }
+    });
     return counts;
 }
 
@@ -137,7 +138,8 @@ QString ProgressPanel::ShortText(const ProgressFigures& f) {
         .arg(f.lookupsAsked);
 }
 
-QString ProgressPanel::CompletionText(const ItemTable& table, const ProgressFigures& f) {
+std::pair<QString, QString> ProgressPanel::CompletionTexts(const ItemTable& table,
+                                                           const ProgressFigures& f) {
     const TableCounts counts = CountRows(table);
     QString text = U("完成：%1 件商品，%2 个下架时间，%3 个失败")
                        .arg(counts.items)
@@ -148,15 +150,11 @@ QString ProgressPanel::CompletionText(const ItemTable& table, const ProgressFigu
         text += U("（本次 %1 件已在表中）").arg(f.alreadyInTable);
     if (f.pagesBlocked > 0)
         text += U("（本次 %1 页受阻）").arg(f.pagesBlocked);
-    return text;
-}
-
-QString ProgressPanel::CompletionShortText(const ItemTable& table) {
-    const TableCounts counts = CountRows(table);
-    return U("完成 %1 件 · 时间 %2 · 失败 %3")
-        .arg(counts.items)
-        .arg(counts.times)
-        .arg(counts.failures);
+    const QString shortText = U("完成 %1 件 · 时间 %2 · 失败 %3")
+                                  .arg(counts.items)
+                                  .arg(counts.times)
+                                  .arg(counts.failures);
+    return {text, shortText};
 }
 
 QString ProgressPanel::Text() const {
@@ -201,7 +199,8 @@ void ProgressPanel::OnTick() {
     if (f.stopped) {
         SetLine(StoppedText());
     } else {
-        SetLine(CompletionText(m_session->Table(), f), CompletionShortText(m_session->Table()));
+        const auto [text, shortText] = CompletionTexts(m_session->Table(), f);
+        SetLine(text, shortText);
     }
     m_bar->setValue(f.stopped ? std::min(total, f.pagesDone + f.lookupsDone) : total);
     emit shortTextChanged(QString());

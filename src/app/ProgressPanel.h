@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 #include "model/Session.h"
 
@@ -35,10 +36,10 @@ class ProgressPanel final : public QWidget {
     static QString StoppedText();  // 已停止
     static QString RunningText(const ProgressFigures& f);
     static QString ShortText(const ProgressFigures& f);  // for the title bar
-    // 完成：N 件商品，M 个下架时间，F 个失败 of the table as it stands.
-    static QString CompletionText(const ItemTable& table, const ProgressFigures& f);
-    // The same in short, for a narrow line.
-    static QString CompletionShortText(const ItemTable& table);
+    // 完成：N 件商品，M 个下架时间，F 个失败 of the table as it stands, and
+    // its short form for a narrow line, from one count of the rows.
+    static std::pair<QString, QString> CompletionTexts(const ItemTable& table,
+                                                       const ProgressFigures& f);
 
   signals:
     // The short form while work runs; empty once it has ended.
