@@ -1,28 +1,40 @@
 # Third-party libraries, all from Debian's packages.
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
-find_package(GTest REQUIRED)
-include(GoogleTest)
 find_package(CURL REQUIRED)
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 # The public suffix list decides which hosts share the marketplace's login.
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
-add_library(dp_httplib INTERFACE)
-target_include_directories(dp_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-# Debian ships cpp-httplib compiled; its pkg-config file gives the library and
-# the defines that fix the layout of its classes.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-target_link_libraries(dp_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
 find_package(SQLiteCpp REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+
+# Libraries of the tests and the benchmarks only; the tool and the simulated
+# marketplace build without them.
+if(dp_tests)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 if(DP_BUILD_BENCH)
   find_package(benchmark REQUIRED)
+endif()
+if(dp_tests OR DP_BUILD_BENCH)
+  # A second HTTP client and server, for the tests and benchmarks of ours.
+  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+  add_library(dp_httplib INTERFACE)
+  target_include_directories(dp_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
+  # Debian ships cpp-httplib compiled; its pkg-config file gives the library and
+  # the defines that fix the layout of its classes.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  target_link_libraries(dp_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
 endif()
 if(DP_BUILD_APP)
   # Qt's Gui looks for xkbcommon for its private keyboard parts only, which
   # nothing here uses; skipping the search spares configure a "Could NOT find
   # XKB" line.
   set(CMAKE_DISABLE_FIND_PACKAGE_XKB ON)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  if(dp_tests)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  else()
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  endif()
 endif()

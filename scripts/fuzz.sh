@@ -10,14 +10,9 @@ dir=${DP_FUZZ_BUILD_DIR:-build-fuzz}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDP_BUILD_FUZZ=ON -DDP_BUILD_APP=OFF -DDP_BUILD_BENCH=OFF -DDP_WERROR=ON >/dev/null
+    -DDP_BUILD_FUZZ=ON -DDP_BUILD_APP=OFF -DBUILD_TESTING=OFF -DDP_WERROR=ON >/dev/null
 # Only the fuzz targets and the libraries they link.
-targets=$(sed -n 's/^  \(fuzz_[a-z0-9_]*\) dp_[a-z_+]*$/\1/p' tests/fuzz/CMakeLists.txt)
-build=()
-for t in $targets; do
-    [ -f "tests/fuzz/$t.cpp" ] && build+=(--target "$t")
-done
-cmake --build "$dir" -j "$(nproc)" "${build[@]}"
+cmake --build "$dir" -j "$(nproc)" --target fuzz_targets
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
