@@ -64,8 +64,8 @@ constexpr std::array<StatusPart, MainWindow::kStatusParts> kStatusPartsData{{
     {450, "小提示：多次查询后若数据采集为空，说明淘宝屏蔽你的IP了，换个IP试下。"},
 }};
 
-// Names the control after its window data; the name also serves screen
-// readers as the control's description.
+// Gives the control its name and its place at the window's smallest size;
+// the name also serves screen readers as the control's description.
 template <class W>
 W* Named(W* widget, const char* name, const QRect& place) {
     widget->setObjectName(U(name));
@@ -301,7 +301,7 @@ void MainWindow::BuildPage3(QWidget* page) {
 
 void MainWindow::BuildStatusBar() {
     // Placed by hand like every other control, not as the main window's own
-    // status bar, so it keeps the window data's width at the smallest size.
+    // status bar, so it keeps its own width at the smallest size.
     m_statusBar = Named(new QStatusBar(this), "状态条1", QRect(0, height() - 20, 830, 20));
     m_statusBar->setSizeGripEnabled(false);
     for (int i = 0; i < kStatusParts; ++i) {
@@ -500,7 +500,7 @@ void MainWindow::BeginClosing() {
 }
 
 void MainWindow::LayOut() {
-    // At the smallest size these are the window data's places; the tab
+    // At the smallest size every control keeps the place it was built at; the tab
     // control and the status bar take whatever the window gains.
     const int dw = width() - kMinimumWidth;
     const int dh = height() - kMinimumHeight;

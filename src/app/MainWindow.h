@@ -68,10 +68,9 @@ class FileDialogSettings final : public QObject {
     std::optional<QString> AskSavePath(Dialogs& dialogs, QWidget* parent);
 };
 
-// A real top-level window (a frame to screen readers). It opens at the
-// window data's place and size, which is also its minimum; the controls keep
-// their places at that size, and the item table and the grid take any room
-// the window gains.
+// A real top-level window (a frame to screen readers). It opens at its
+// smallest size; the controls keep their places at that size, and the item
+// table and the grid take any room the window gains.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
   public:
@@ -109,7 +108,7 @@ class MainWindow final : public QMainWindow {
     static QString Caption();
     static QString HelpText();  // lines separated by CR LF
     static constexpr int kStatusParts = 5;
-    // The window data's size: where the window opens and how small it gets.
+    // Where the window opens and how small it gets.
     static constexpr int kMinimumWidth = 867;
     static constexpr int kMinimumHeight = 503;
 

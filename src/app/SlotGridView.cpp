@@ -15,7 +15,7 @@ namespace dp::app {
 
 namespace {
 
-constexpr int kDesignFontPixels = 16;
+constexpr int kLargestFontPixels = 16;
 constexpr int kSmallestFontPixels = 11;
 constexpr int kSmallestRowHeight = 20;
 constexpr int kLabelColumnWidth = 55;
@@ -85,10 +85,10 @@ void SlotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 SlotGridView::SlotGridView(QWidget* parent) : QTableWidget(kRows, kColumns, parent) {
-    setFont(UiFont(kDesignFontPixels));
+    setFont(UiFont(kLargestFontPixels));
     // The header is part of the list control and shares its font; Qt would
     // otherwise give it the application's smaller one.
-    horizontalHeader()->setFont(UiFont(kDesignFontPixels));
+    horizontalHeader()->setFont(UiFont(kLargestFontPixels));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -176,10 +176,10 @@ void SlotGridView::ShareTheRoom() {
     const bool scrollsDown = rowHeight * kRows > roomHeight;
     const int width = roomWidth - (scrollsDown ? verticalScrollBar()->sizeHint().width() : 0);
 
-    // The largest font up to the design's 16 pixels with which the date text
+    // The largest font up to 16 pixels with which the date text
     // fits its column and a line fits its row; the label column is as wide as
     // its header needs at that font.
-    int pixels = kDesignFontPixels;
+    int pixels = kLargestFontPixels;
     int labelWidth = kLabelColumnWidth;
     int dayWidth = 0;
     for (;; --pixels) {

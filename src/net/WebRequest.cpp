@@ -11,9 +11,9 @@
 
 namespace dp {
 
-// The handle keeps what a call set on it, as the request object of the
-// original system did: its time-out, its proxy and credentials, and a
-// redirect switch that a noRedirect call turns off for good.
+// The handle keeps what a call set on it for the calls after it: its
+// time-out, its proxy and credentials, and a redirect switch that a
+// noRedirect call turns off for good.
 struct RequestHandle::Impl {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;  // holds the handle's connections between calls

@@ -1,4 +1,4 @@
-// The window as built: every control of the window data in its place, the
+// The window as built: every control in its place, the
 // start state, the help text, keyboard use and accessible names.
 #include <QAccessible>
 #include <QComboBox>
@@ -32,7 +32,7 @@ struct ControlCase {
     const char* text;  // caption, title or text; nullptr when it has none
 };
 
-// The window data.
+// Every control: its name, class, parent, place at the smallest size and text.
 const ControlCase kControls[] = {
     {"高级选择夹1", "QTabWidget", "MainWindow", {-7, 2, 871, 454}, nullptr},
     {"标签1", "QLabel", "page1", {735, 6, 64, 16}, "未结束"},
@@ -94,7 +94,7 @@ TEST_F(MainWindowTest, EveryControlHasItsKindParentPlaceAndText) {
         EXPECT_EQ(w->accessibleDescription(), U(c.name));
     }
     // Pages cover the whole tab control, so their controls' places are
-    // relative to the control, as the window data gives them.
+    // relative to the control, as the table above gives them.
     auto* tabs = Find<QTabWidget>("高级选择夹1");
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, IsAFrameThatGrowsFromItsOpeningSize) {
     EXPECT_EQ(tabs->geometry(), QRect(-7, 2, 871 + 413, 454 + 297));
     EXPECT_EQ(Find<QStatusBar>("状态条1")->geometry().bottom(), 799);
 
-    // Back to the opening size, back to the window data's places.
+    // Back to the opening size, back to the places of the table above.
     window->resize(867, 503);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(867, 503); }));
     EXPECT_EQ(Find<QTableView>("超级列表框1")->geometry(), QRect(4, 80, 866, 374));
