@@ -38,20 +38,43 @@ void PrintLine(FILE* stream, const QString& text) {
 }
 
 // While the application object is made, Qt's messages are held back: if the
-// display cannot be opened, Qt ends the program with a fatal message, and the
-// user gets one clear line instead of Qt's lines and an abort.
+// window cannot be opened (no display, no usable platform plugin), Qt ends the
+// program with a fatal message, and the user gets one line with Qt's reason
+// instead of Qt's lines and an abort.
 QtMessageHandler g_previousHandler = nullptr;
 QList<std::tuple<QtMsgType, QString, QString>> g_heldMessages;
+
+// One message as one line, led by its category when it has one.
+QString OneLine(const QString& category, const QString& message) {
+    QString line = message.simplified();
+    if (!category.isEmpty() && category != QLatin1String("default"))
+        line = category + QStringLiteral(": ") + line;
+    return line;
+}
+
+// Qt's own reason for giving up: the warnings it gave while starting, then
+// the fatal message.
+QString QtReason(const QMessageLogContext& context, const QString& fatal) {
+    QStringList parts;
+    for (const auto& [type, category, message] : g_heldMessages) {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            parts << OneLine(category, message);
+    }
+    parts << OneLine(QString::fromUtf8(context.category), fatal);
+    return parts.join(QStringLiteral("; "));
+}
 
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
                            const QString& message) {
     if (type == QtFatalMsg) {
         const char* display = std::getenv("DISPLAY");
-        PrintLine(stderr,
-                  QStringLiteral("delist-planner: the display %1could not be opened; it "
-                                 "needs a graphical session, or QT_QPA_PLATFORM=offscreen.")
-                      .arg(display && *display ? QString::fromLocal8Bit(display) + QLatin1Char(' ')
-                                               : QString()));
+        PrintLine(stderr, QStringLiteral("delist-planner: the window could not be opened%1; it "
+                                         "needs a graphical session, or "
+                                         "QT_QPA_PLATFORM=offscreen. Qt: %2")
+                              .arg(display && *display ? QStringLiteral(" on the display ") +
+                                                             QString::fromLocal8Bit(display)
+                                                       : QString(),
+                                   QtReason(context, message)));
         std::_Exit(kExitNoDisplay);
     }
     g_heldMessages.append({type, QString::fromUtf8(context.category), message});

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "text/Version.h"
@@ -147,14 +148,17 @@ RunResult RunProgram(const QStringList& args, const QProcessEnvironment& env, in
 }
 
 // The environment of a seller's session without a graphical display; with
-// `display`, a display that cannot be opened.
-QProcessEnvironment WithoutADisplay(const char* display = nullptr) {
+// `display`, a display that cannot be opened; with `platform`, a Qt platform
+// plugin of that name.
+QProcessEnvironment WithoutADisplay(const char* display = nullptr, const char* platform = nullptr) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     if (display)
         env.insert(QStringLiteral("DISPLAY"), QString::fromUtf8(display));
+    if (platform)
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromUtf8(platform));
     return env;
 }
 
@@ -190,21 +194,30 @@ TEST(ProgramTest, HelpAndVersionNeedNoDisplay) {
     }
 }
 
-TEST(ProgramTest, WithoutAUsableDisplayItSaysSoInOneLine) {
+// When the window cannot open, one line says so, with Qt's own reason when Qt
+// gave up: a display that does not answer, or a platform plugin that is not
+// there.
+TEST(ProgramTest, WithoutAUsableDisplayItSaysWhyInOneLine) {
     const struct {
         const char* display;
-        const char* mentions;
+        const char* platform;
+        std::vector<const char*> mentions;
     } cases[] = {
-        {nullptr, "display"},
-        {":987", ":987"},
+        {nullptr, nullptr, {"display"}},
+        {":987", nullptr, {":987", "could not connect to display"}},
+        {nullptr,
+         "no-such-platform",
+         {"\"no-such-platform\"", "no Qt platform plugin could be initialized"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mentions);
-        const RunResult r = RunProgram({}, WithoutADisplay(c.display), 20000);
+        SCOPED_TRACE(c.mentions.front());
+        const RunResult r = RunProgram({}, WithoutADisplay(c.display, c.platform), 20000);
         ASSERT_TRUE(r.finished);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err.count(QLatin1Char('\n')), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.mentions))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("delist-planner: "))) << r.err.toStdString();
+        for (const char* mention : c.mentions)
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(mention))) << r.err.toStdString();
     }
 }
 
