@@ -1,6 +1,5 @@
 #include "net/HttpTransfer.h"
 
-#include "net/NetTesting.h"
 #include "net/WebRequest.h"
 
 #include <algorithm>
@@ -15,9 +14,6 @@ using Clock = std::chrono::steady_clock;
 
 // A header block larger than this is abandoned like an oversized body.
 constexpr size_t kMaxHeaderBytes = 1u << 20;
-
-std::atomic<long> g_secondLengthMs{1000};
-std::atomic<net_testing::PhaseObserver> g_phaseObserver{nullptr};
 
 struct TransferState {
     net_detail::TransferOutcome* outcome;
@@ -70,18 +66,6 @@ long long Elapsed(Clock::time_point from, Clock::time_point to) {
 
 }  // namespace
 
-namespace net_testing {
-
-void SetSecondLength(std::chrono::milliseconds length) {
-    g_secondLengthMs.store(std::max<long>(1, static_cast<long>(length.count())));
-}
-
-void SetPhaseObserver(PhaseObserver observer) {
-    g_phaseObserver.store(observer);
-}
-
-}  // namespace net_testing
-
 namespace net_detail {
 
 void EnsureCurlGlobalInit() {
@@ -95,13 +79,6 @@ namespace {
 // that the thread frees only when it ends.
 [[maybe_unused]] const bool g_curlReadyAtLoad = (EnsureCurlGlobalInit(), true);
 }  // namespace
-
-long SecondsToMs(int seconds) {
-    // Far beyond any real wait, and 4 x this still fits a long.
-    constexpr long long kLongest = 1LL << 40;
-    const long long ms = static_cast<long long>(seconds) * g_secondLengthMs.load();
-    return static_cast<long>(std::clamp<long long>(ms, 1, kLongest));
-}
 
 TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const CancelToken* cancel) {
     TransferOutcome outcome;
@@ -120,8 +97,6 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, &state);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, phaseMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 4 * phaseMs);
-    if (auto observer = g_phaseObserver.load())
-        observer(phaseMs);
 
     auto cancelled = [cancel] { return cancel && cancel->Cancelled(); };
     if (cancelled())

@@ -14,7 +14,9 @@ namespace dp::net_detail {
 // curl_global_init, once per process.
 void EnsureCurlGlobalInit();
 
-// Milliseconds of `seconds` time-out seconds (see net_testing::SetSecondLength).
+// Milliseconds of `seconds` time-out seconds, at least 1. In a file of its own
+// (TransferSeconds.cpp), so a test executable can link a shorter second in its
+// place (tests/support/NetTesting.cpp).
 long SecondsToMs(int seconds);
 
 struct TransferOutcome {

@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the client tests: time-out scaling that always resets, a
 // port that refuses connections, and request-text helpers.
-#include "net/NetTesting.h"
 #include "net/WebRequest.h"
+#include "support/NetTesting.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

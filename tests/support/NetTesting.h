@@ -1,10 +1,11 @@
 #pragma once
-// Seams for the tests of this library; the program never calls them.
+// Time-outs of the HTTP client at a small scale, for the executables that link
+// dp_net_testing: its SecondsToMs takes the place of the library's own.
 #include <chrono>
 
 namespace dp::net_testing {
 
-// Every time-out of the library is counted in "seconds" of this length
+// Every time-out of the client is counted in "seconds" of this length
 // (1000 ms unless a test shortens it), so time-out tests run at small scale.
 void SetSecondLength(std::chrono::milliseconds length);
 
