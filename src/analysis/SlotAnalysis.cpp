@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string_view>
+#include <unordered_set>
 
 #include "analysis/SlotGrid.h"
 #include "analysis/TimeText.h"
@@ -117,8 +118,10 @@ void ScoreSlots(const SlotWeek<double>& sums, const ActivityProfile& profile,
     }
 }
 
-std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const ActivityProfile& profile,
-                                      int k) {
+namespace {
+
+std::vector<Recommendation> PickInOrder(const SlotWeek<double>& score,
+                                        const ActivityProfile& profile, size_t want) {
     std::vector<Recommendation> candidates;
     for (int j = 1; j <= kGridDays; ++j)
         for (int h = 0; h < kGridHours; ++h)
@@ -132,7 +135,6 @@ std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const Activ
                       return a.column < b.column;
                   return a.hour < b.hour;
               });
-    const size_t want = static_cast<size_t>(std::clamp(k, 0, kMaxPicks));
     std::vector<Recommendation> picks;
     std::vector<bool> taken(candidates.size(), false);
     std::array<int, kGridDays> perDay{};
@@ -150,6 +152,18 @@ std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const Activ
     return picks;
 }
 
+}  // namespace
+
+std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const ActivityProfile& profile,
+                                      int k) {
+    return PickInOrder(score, profile, static_cast<size_t>(std::clamp(k, 0, kMaxPicks)));
+}
+
+std::vector<Recommendation> RecommendationOrder(const SlotWeek<double>& score,
+                                                const ActivityProfile& profile) {
+    return PickInOrder(score, profile, kGridSlots);
+}
+
 SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& today,
                           const AnalysisOptions& options) {
     SlotAnalysis a;
@@ -159,6 +173,16 @@ SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& 
     // With once-only counting, each item id keeps one row: the one of the
     // latest press that has a delisting time (the first such row of that press).
     std::vector<bool> counts(rows.size(), true);
+    if (!options.ownItemIds.empty()) {
+        std::unordered_set<std::string_view> ownFound;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!rows[i].itemId.empty() && options.ownItemIds.count(rows[i].itemId) > 0) {
+                counts[i] = false;
+                ownFound.insert(rows[i].itemId);
+            }
+        }
+        a.ownItemsAmongRows = static_cast<int>(ownFound.size());
+    }
     if (options.countOnce) {
         // Open addressing over the rows' own ids: no allocation per row. A
         // slot holds the chosen row's index + 1 (0 empty) and its id's hash.
@@ -171,7 +195,7 @@ SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& 
         const std::hash<std::string_view> hasher;
         for (size_t i = 0; i < rows.size(); ++i) {
             const std::string& id = rows[i].itemId;
-            if (id.empty() || !HasTime(rows[i].delisting))
+            if (!counts[i] || id.empty() || !HasTime(rows[i].delisting))
                 continue;
             const size_t hash = hasher(id);
             const auto hash32 = static_cast<uint32_t>(hash);

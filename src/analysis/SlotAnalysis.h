@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "model/ItemTable.h"
@@ -76,6 +77,9 @@ struct AnalysisOptions {
     bool countOnce = true;
     int picks = kDefaultPicks;  // 1..20
     ActivityProfile profile = DefaultActivityProfile();
+    // The seller's own item ids: their rows are no competition and count
+    // nowhere in the grid.
+    std::unordered_set<std::string> ownItemIds;
 };
 
 struct SlotAnalysis {
@@ -87,6 +91,7 @@ struct SlotAnalysis {
     double totalSum = 0;
     double maxSum = 0;
     int countedItems = 0;
+    int ownItemsAmongRows = 0;  // distinct own item ids found in the rows, not counted
     ActivityProfile profile = DefaultActivityProfile();
 };
 
@@ -105,6 +110,9 @@ bool HourEligible(const ActivityProfile& profile, int hour);
 // hour), at most one per day until every day has one, then a second, ...
 std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const ActivityProfile& profile,
                                       int k);
+// Every eligible cell in the order of PickSlots, which gives its first k.
+std::vector<Recommendation> RecommendationOrder(const SlotWeek<double>& score,
+                                                const ActivityProfile& profile);
 
 // Texts for the page, GBK.
 // The date row's weekday name and month-day of a column ("星期三", "12-16").

@@ -50,6 +50,17 @@ CREATE INDEX collection_keyword ON collection(keyword);
 CREATE INDEX collection_started ON collection(started);
 )sql";
 
+// Version 3 keeps the seller's own items and the last delisting time found
+// for each, in the seller's order.
+constexpr const char* kThirdSchema = R"sql(
+CREATE TABLE own_item(
+    seq INTEGER PRIMARY KEY,
+    item_id TEXT NOT NULL,
+    title TEXT NOT NULL,
+    delist_time TEXT NOT NULL
+);
+)sql";
+
 std::string PathText(const std::filesystem::path& path) {
     return Utf8ToGbkText(path.string());
 }
@@ -181,6 +192,10 @@ int Migrate(SQLite::Database& db) {
         db.exec(kSecondSchema);
         BackfillCounts(db);
         version = 2;
+    }
+    if (version < 3) {
+        db.exec(kThirdSchema);
+        version = 3;
     }
     db.exec("PRAGMA user_version = " + std::to_string(version));
     transaction.commit();
@@ -455,6 +470,51 @@ StoreResult CollectionStore::Remove(int64_t id) {
         return {false, FailedMessage("历史记录没有删除", m_file, TroubleOf(e.getErrorCode()),
                                      Utf8ToGbkText(e.what()))};
     }
+}
+
+StoreResult CollectionStore::SaveOwnItems(const std::vector<SavedOwnItem>& items) {
+    std::lock_guard lock(m_mutex);
+    if (m_readOnly)
+        return {false, FailedMessage("我的宝贝没有保存", m_file, Trouble::ReadOnly, {})};
+    try {
+        SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
+        m_db->exec("DELETE FROM own_item");
+        SQLite::Statement insert(
+            *m_db, "INSERT INTO own_item(seq, item_id, title, delist_time) VALUES(?, ?, ?, ?)");
+        int seq = 0;
+        for (const SavedOwnItem& item : items) {
+            insert.bind(1, seq++);
+            insert.bind(2, Utf8(item.itemId));
+            insert.bind(3, Utf8(item.title));
+            insert.bind(4, Utf8(item.delistTime));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+        return {true, {}};
+    } catch (const SQLite::Exception& e) {
+        return {false, FailedMessage("我的宝贝没有保存", m_file, TroubleOf(e.getErrorCode()),
+                                     Utf8ToGbkText(e.what()))};
+    }
+}
+
+std::vector<SavedOwnItem> CollectionStore::LoadOwnItems(StoreResult* result) {
+    std::lock_guard lock(m_mutex);
+    std::vector<SavedOwnItem> items;
+    try {
+        SQLite::Statement query(*m_db,
+                                "SELECT item_id, title, delist_time FROM own_item ORDER BY seq");
+        while (query.executeStep()) {
+            items.push_back(
+                {GbkOf(query.getColumn(0)), GbkOf(query.getColumn(1)), GbkOf(query.getColumn(2))});
+        }
+        SetResult(result, {true, {}});
+    } catch (const SQLite::Exception& e) {
+        items.clear();
+        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
+                                                  Utf8ToGbkText(e.what()))});
+    }
+    return items;
 }
 
 }  // namespace dp

@@ -25,6 +25,15 @@ std::filesystem::path DefaultDataDir();
 // The store's file inside a data folder.
 std::filesystem::path StoreFileIn(const std::filesystem::path& dataDir);
 
+// One of the seller's own items and the last delisting time found for it.
+struct SavedOwnItem {
+    std::string itemId;
+    std::string title;
+    std::string delistTime;  // a time, a failure text or ""
+
+    friend bool operator==(const SavedOwnItem&, const SavedOwnItem&) = default;
+};
+
 struct StoreResult {
     bool ok = false;
     std::string message;  // GBK, for the user, when ok is false
@@ -32,7 +41,7 @@ struct StoreResult {
 
 class CollectionStore {
   public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int kBusyTimeoutMs = 5000;
 
     struct Options {
@@ -63,6 +72,11 @@ class CollectionStore {
                                      StoreResult* result = nullptr);
     std::optional<Collection> Load(int64_t id, StoreResult* result = nullptr);
     StoreResult Remove(int64_t id);
+
+    // The seller's own items replace those kept before, in one transaction.
+    StoreResult SaveOwnItems(const std::vector<SavedOwnItem>& items);
+    // In the order saved; empty when none were saved.
+    std::vector<SavedOwnItem> LoadOwnItems(StoreResult* result = nullptr);
 
     // The schema version the file holds (PRAGMA user_version).
     int SchemaVersion();

@@ -1,0 +1,84 @@
+#pragma once
+// The plan for the seller's own items: keep those already in a good hour,
+// move the others to distinct good hours of the competitors' grid, and when
+// to relist each so that it delists there every week.
+#include <string>
+#include <vector>
+
+#include "analysis/SlotAnalysis.h"
+#include "text/DateTime.h"
+
+namespace dp {
+
+struct OwnItem {
+    std::string itemId;      // digits
+    std::string title;       // GBK; may be empty
+    std::string delistText;  // 下架时间 as the lookup wrote it, a failure text, or ""
+};
+
+// The weekday (1 = Sunday .. 7 = Saturday) and hour of a delisting time; the
+// week repeats, so only these place an item.
+struct WeekSlot {
+    int dayOfWeek = 0;  // 0: no time
+    int hour = 0;
+};
+WeekSlot WeekSlotOf(const DateTime& t);
+// The grid column (1..7) of a weekday in the week that starts at `today`.
+int ColumnOfWeekday(const DateTime& today, int dayOfWeek);
+
+enum class PlanAction { Keep, Relist, Unknown };
+
+struct PlanRow {
+    std::string itemId;
+    std::string title;
+    std::string currentText;  // 现在下架时间, as given
+    PlanAction action = PlanAction::Unknown;
+    int column = 0;     // the planned cell (1..7, 0 for an unknown time)
+    int dayOfWeek = 0;  // its weekday, 1 = Sunday .. 7 = Saturday
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    DateTime relistAt;     // 重新上架时刻 (Relist only)
+    int orderRank = 0;     // 1-based position of the cell in the recommendation order
+    bool giveWay = false;  // other own items took better cells
+    std::string reason;    // GBK
+};
+
+struct PlanSummary {
+    int kept = 0;
+    int relist = 0;
+    int unknown = 0;
+    int daysBefore = 0;   // weekdays holding at least one own item
+    int hoursBefore = 0;  // hours of the week holding at least one own item
+    int daysAfter = 0;
+    int hoursAfter = 0;
+};
+
+struct DelistPlan {
+    std::vector<PlanRow> rows;  // in the order of the items given
+    PlanSummary summary;
+    DateTime madeAt;
+    DateTime today;  // date of the grid's column 1
+    int eligibleCells = 0;
+    int perCell = 0;  // most items one cell takes
+};
+
+// `competitors` is the analysis of the competitors' rows with the own items
+// left out; `now` the marketplace time the plan is made at.
+DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis& competitors,
+                          const DateTime& now);
+
+// Texts of the plan table, GBK.
+std::string PlanActionText(PlanAction action);  // "保持", "重新上架", ""
+// "星期四 21:30"; "" for an unknown time.
+std::string SuggestedText(const PlanRow& row);
+// "2026-12-17 21:30:00" (month and day without leading zeros, as the item
+// page's stamps are written); "" unless the row is relisted.
+std::string RelistText(const PlanRow& row);
+std::string PlanSummaryText(const DelistPlan& plan);
+
+// How many own items with a known time delist in each cell of the grid that
+// starts at `today`; [column - 1][hour] holds their indexes into `items`.
+SlotWeek<std::vector<int>> OwnItemCells(const std::vector<OwnItem>& items, const DateTime& today);
+
+}  // namespace dp

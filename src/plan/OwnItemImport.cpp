@@ -1,0 +1,140 @@
+#include "plan/OwnItemImport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "listops/CsvImport.h"
+#include "listops/XlsxExport.h"
+#include "plan/Workbook.h"
+#include "text/Cp936.h"
+#include "text/Number.h"
+#include "text/Utf8.h"
+
+namespace dp {
+
+namespace {
+
+OwnItemParse Refused(std::string message) {
+    OwnItemParse parse;
+    parse.message = std::move(message);
+    return parse;
+}
+
+// The id and title columns of a table whose first row names them.
+OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
+    if (rows.empty())
+        return Refused(Gbk("表格是空的，没有找到“商品ID”一列。"));
+    const std::vector<std::string>& header = rows.front();
+    int idColumn = -1;
+    int titleColumn = -1;
+    for (size_t c = 0; c < header.size(); ++c) {
+        if (header[c] == Gbk("商品ID") && idColumn < 0)
+            idColumn = static_cast<int>(c);
+        if (header[c] == Gbk("标题") && titleColumn < 0)
+            titleColumn = static_cast<int>(c);
+    }
+    if (idColumn < 0)
+        return Refused(Gbk("表格的第一行没有“商品ID”一列，不是本工具导出的表。"));
+    std::vector<std::pair<std::string, std::string>> idTitles;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        auto cell = [&](int c) {
+            return c >= 0 && static_cast<size_t>(c) < row.size() ? row[c] : std::string();
+        };
+        idTitles.emplace_back(cell(idColumn), cell(titleColumn));
+    }
+    return OwnItemsFromColumns(idTitles);
+}
+
+// Comma-separated records with fields quoted as the exports quote them.
+std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
+    std::vector<std::vector<std::string>> records(1);
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            records.back().push_back(std::move(field));
+            field.clear();
+        } else if (c == '\n') {
+            records.back().push_back(std::move(field));
+            field.clear();
+            records.emplace_back();
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    records.back().push_back(std::move(field));
+    std::erase_if(records, [](const auto& r) { return r.size() == 1 && r[0].empty(); });
+    return records;
+}
+
+}  // namespace
+
+OwnItemParse OwnItemsFromText(const std::string& bytes) {
+    // The tool's own item export: its id and title columns.
+    const ImportResult items = ParseItemCsv(bytes);
+    if (items.ok) {
+        std::vector<std::pair<std::string, std::string>> idTitles;
+        for (const ImportedRow& row : items.rows)
+            idTitles.emplace_back(row.cells[kColItemId], row.cells[kColTitle]);
+        return OwnItemsFromColumns(idTitles);
+    }
+    // Any other text, UTF-8 or GBK, as the paste box reads it.
+    const bool utf8 = ValidUtf8Prefix(bytes) == bytes.size();
+    std::string text = utf8 ? Utf8ToGbkText(bytes) : bytes;
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.erase(0, 3);
+    // Another table of the tool's (the plan): its id and title columns.
+    const std::string firstLine = text.substr(0, text.find('\n'));
+    if (firstLine.starts_with(Gbk("商品ID,")) ||
+        firstLine.find(Gbk(",商品ID")) != std::string::npos)
+        return FromTable(CsvRecords(text));
+    return ParseOwnItemText(text);
+}
+
+OwnItemParse ImportOwnItems(const std::filesystem::path& path) {
+    std::error_code error;
+    if (IsXlsxPath(path)) {
+        const WorkbookSheet sheet = ReadFirstSheet(path);
+        return sheet.ok ? FromTable(sheet.rows) : Refused(sheet.message);
+    }
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kMaxOwnItemFileBytes) {
+        return Refused(Gbk("文件太大（") + IntegerToText(static_cast<int64_t>(size >> 20)) +
+                       Gbk(" MiB），没有读取。"));
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        const std::string reason = std::error_code(errno, std::generic_category()).message();
+        return Refused(Gbk("无法读取文件：") + Utf8ToGbkText(reason));
+    }
+    std::string content;
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
+           content.size() <= kMaxOwnItemFileBytes)
+        content.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        return Refused(Gbk("读取文件时出错。"));
+    if (content.size() > kMaxOwnItemFileBytes)
+        return Refused(Gbk("文件太大，没有读取。"));
+    return OwnItemsFromText(content);
+}
+
+}  // namespace dp

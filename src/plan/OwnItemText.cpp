@@ -1,0 +1,256 @@
+#include "plan/OwnItemText.h"
+
+#include <unordered_map>
+
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+
+namespace {
+
+constexpr size_t kMinDigits = 6;
+constexpr size_t kMaxDigits = 20;
+constexpr int kLinesShown = 10;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsWordByte(char c) {
+    return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// Bytes that end a token: white space, the list separators sellers use, and
+// every non-ASCII character (a Chinese word next to an id ends it).
+bool EndsToken(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b <= 0x20 || b >= 0x7F || c == ',' || c == ';' || c == '|';
+}
+
+struct Token {
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// The next token at or after `from`, walking whole GBK characters; end ==
+// begin when there is none.
+Token NextToken(std::string_view line, size_t from) {
+    size_t i = from;
+    while (i < line.size() && EndsToken(line[i]))
+        i += GbkCharLength(line, i);
+    Token token{i, i};
+    while (token.end < line.size() && !EndsToken(line[token.end]))
+        ++token.end;
+    return token;
+}
+
+bool IsAddress(std::string_view token) {
+    return token.find("id=") != std::string_view::npos ||
+           token.find("://") != std::string_view::npos || token.starts_with("www.") ||
+           token.find(".htm") != std::string_view::npos;
+}
+
+// The ids of one token, in order.
+void IdsOfToken(std::string_view token, std::vector<std::string>& ids) {
+    if (IsAddress(token)) {
+        // Only the parameter "id" itself; "skuId=" or "userid=" name other things.
+        for (size_t at = token.find("id="); at != std::string_view::npos;
+             at = token.find("id=", at + 1)) {
+            if (at > 0 && IsWordByte(token[at - 1]))
+                continue;
+            size_t end = at + 3;
+            while (end < token.size() && IsDigit(token[end]))
+                ++end;
+            const size_t digits = end - (at + 3);
+            if (digits >= 1 && digits <= kMaxDigits)
+                ids.emplace_back(token.substr(at + 3, digits));
+        }
+        return;
+    }
+    for (size_t i = 0; i < token.size();) {
+        if (!IsDigit(token[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < token.size() && IsDigit(token[end]))
+            ++end;
+        const size_t digits = end - i;
+        // A decimal point or a letter next to the digits makes them part of
+        // something else (a price, a code).
+        const bool before = i > 0 && (IsWordByte(token[i - 1]) || token[i - 1] == '.');
+        const bool after = end < token.size() && (IsWordByte(token[end]) || token[end] == '.');
+        if (!before && !after && digits >= kMinDigits && digits <= kMaxDigits)
+            ids.emplace_back(token.substr(i, digits));
+        i = end;
+    }
+}
+
+bool StartsTitle(std::string_view rest) {
+    return rest.starts_with('\t') || rest.starts_with("  ");
+}
+
+// True when the rest of the line holds nothing but ids.
+bool OnlyIds(std::string_view rest) {
+    std::vector<std::string> ids;
+    bool any = false;
+    for (Token t = NextToken(rest, 0); t.begin < rest.size(); t = NextToken(rest, t.end)) {
+        if (static_cast<unsigned char>(rest[t.begin]) >= 0x80)
+            return false;
+        ids.clear();
+        IdsOfToken(rest.substr(t.begin, t.end - t.begin), ids);
+        if (ids.empty())
+            return false;
+        any = true;
+    }
+    // Non-ASCII characters between tokens are words, not separators.
+    for (char c : rest)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return any;
+}
+
+bool IsSpaceAt(std::string_view text, size_t i) {
+    return text[i] == ' ' || text[i] == '\t' || text.substr(i, 2) == "\xA1\xA1";
+}
+
+std::string TrimTitle(std::string_view text) {
+    size_t begin = std::string_view::npos;
+    size_t end = 0;
+    for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
+        if (IsSpaceAt(text, i))
+            continue;
+        if (begin == std::string_view::npos)
+            begin = i;
+        end = i + GbkCharLength(text, i);
+    }
+    return begin == std::string_view::npos ? std::string()
+                                           : std::string(text.substr(begin, end - begin));
+}
+
+bool Blank(std::string_view line) {
+    for (size_t i = 0; i < line.size(); i += GbkCharLength(line, i)) {
+        if (!IsSpaceAt(line, i))
+            return false;
+    }
+    return true;
+}
+
+OwnItemParse Refused(std::string message) {
+    OwnItemParse parse;
+    parse.message = std::move(message);
+    return parse;
+}
+
+OwnItemParse Limited(OwnItemParse parse) {
+    if (parse.items.size() > static_cast<size_t>(kMaxOwnItems)) {
+        return Refused(Gbk("宝贝ID太多（") +
+                       IntegerToText(static_cast<int64_t>(parse.items.size())) +
+                       Gbk("个，最多2000个），没有读取。请分批处理。"));
+    }
+    parse.ok = true;
+    return parse;
+}
+
+}  // namespace
+
+OwnItemParse ParseOwnItemText(std::string_view gbk) {
+    if (gbk.size() > kMaxOwnItemTextBytes) {
+        return Refused(Gbk("文字太长（") + IntegerToText(static_cast<int64_t>(gbk.size())) +
+                       Gbk("字节，最多1 MiB），没有读取。请分批粘贴。"));
+    }
+    OwnItemParse parse;
+    std::unordered_map<std::string, size_t> seen;
+    std::vector<std::string> ids;
+    int lineNo = 0;
+    size_t lineStart = 0;
+    while (lineStart <= gbk.size()) {
+        size_t lineEnd = gbk.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = gbk.size();
+        std::string_view line = gbk.substr(lineStart, lineEnd - lineStart);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        ++lineNo;
+        lineStart = lineEnd + 1;
+
+        bool lineHasId = false;
+        for (Token t = NextToken(line, 0); t.begin < line.size(); t = NextToken(line, t.end)) {
+            ids.clear();
+            IdsOfToken(line.substr(t.begin, t.end - t.begin), ids);
+            if (ids.empty())
+                continue;
+            lineHasId = true;
+            size_t last = 0;
+            for (std::string& id : ids) {
+                const auto [it, added] = seen.emplace(id, parse.items.size());
+                if (added) {
+                    parse.items.push_back({std::move(id), {}, lineNo});
+                } else {
+                    ++parse.repeats;
+                }
+                last = it->second;
+            }
+            const std::string_view rest = line.substr(t.end);
+            if (StartsTitle(rest) && !OnlyIds(rest)) {
+                std::string& title = parse.items[last].title;
+                if (title.empty())
+                    title = TrimTitle(rest);
+                break;
+            }
+        }
+        if (!lineHasId && !Blank(line))
+            parse.ignoredLines.push_back(lineNo);
+        if (lineEnd == gbk.size())
+            break;
+    }
+    return Limited(std::move(parse));
+}
+
+OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles) {
+    OwnItemParse parse;
+    std::unordered_map<std::string, size_t> seen;
+    int record = 0;
+    for (const auto& [id, title] : idTitles) {
+        ++record;
+        const bool digits = !id.empty() && id.size() <= kMaxDigits &&
+                            id.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits) {
+            parse.ignoredLines.push_back(record);
+            continue;
+        }
+        const auto [it, added] = seen.emplace(id, parse.items.size());
+        if (added) {
+            parse.items.push_back({id, title, record});
+        } else {
+            ++parse.repeats;
+            if (parse.items[it->second].title.empty())
+                parse.items[it->second].title = title;
+        }
+    }
+    return Limited(std::move(parse));
+}
+
+std::string OwnItemParseSummary(const OwnItemParse& parse) {
+    if (!parse.ok)
+        return parse.message;
+    std::string text =
+        Gbk("读到") + IntegerToText(static_cast<int64_t>(parse.items.size())) + Gbk("件宝贝");
+    if (parse.repeats > 0)
+        text += Gbk("（重复的ID ") + IntegerToText(parse.repeats) + Gbk("次，只计一次）");
+    if (!parse.ignoredLines.empty()) {
+        text += Gbk("；忽略了没有商品ID的第");
+        const size_t shown = std::min(parse.ignoredLines.size(), static_cast<size_t>(kLinesShown));
+        for (size_t i = 0; i < shown; ++i)
+            text += (i ? Gbk("、") : std::string()) + IntegerToText(parse.ignoredLines[i]);
+        text += Gbk("行");
+        if (shown < parse.ignoredLines.size()) {
+            text += Gbk("等") + IntegerToText(static_cast<int64_t>(parse.ignoredLines.size())) +
+                    Gbk("行");
+        }
+    }
+    return text + Gbk("。");
+}
+
+}  // namespace dp

@@ -1,0 +1,46 @@
+#pragma once
+// The seller's own items as they paste them: item addresses or ids, one or
+// more a line, each optionally followed by its title.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace dp {
+
+constexpr int kMaxOwnItems = 2000;
+constexpr size_t kMaxOwnItemTextBytes = size_t{1} << 20;
+
+struct OwnItemEntry {
+    std::string itemId;  // digits
+    std::string title;   // GBK; may be empty
+    int line = 0;        // 1-based line of its first mention
+};
+
+struct OwnItemParse {
+    bool ok = false;                  // false: refused, nothing taken
+    std::vector<OwnItemEntry> items;  // in order of first mention, each id once
+    std::vector<int> ignoredLines;    // non-blank lines without any id
+    int repeats = 0;                  // mentions of an id already taken
+    std::string message;              // GBK; why it was refused
+};
+
+// Reads a GBK text. An id is the digits of every "id=DIGITS" in an address
+// (only "id" itself, not "skuId" or "userid") and every standalone run of 6
+// to 20 digits outside addresses. After an id, a tab or two blanks start its
+// title, unless the rest of the line is only more ids. A line with several
+// ids gives one item per id; a title belongs to the id just before it. A
+// repeated id counts once and keeps the first title given. More than
+// kMaxOwnItems ids, or a text over kMaxOwnItemTextBytes, is refused whole.
+OwnItemParse ParseOwnItemText(std::string_view gbk);
+
+// Items from a table's id and title columns: ids that are not 1 to 20
+// digits are left out, repeats count once (line = the 1-based record), and
+// more than kMaxOwnItems ids are refused whole.
+OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles);
+
+// One line for the seller: how many items were read, which lines were
+// ignored (the first few), how many repeats counted once. GBK.
+std::string OwnItemParseSummary(const OwnItemParse& parse);
+
+}  // namespace dp

@@ -1,0 +1,82 @@
+#include "plan/PlanExport.h"
+
+#include "listops/XlsxExport.h"
+#include "text/Cp936.h"
+
+namespace dp {
+
+namespace {
+
+// One field: quoted, with its quotes doubled, when it holds a comma, a
+// double quote or a line break.
+std::string PlanCsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string field = "\"";
+    for (char c : text) {
+        if (c == '"')
+            field += '"';
+        field += c;
+    }
+    return field + '"';
+}
+
+}  // namespace
+
+const PlanCells& PlanHeader() {
+    static const PlanCells header = {Gbk("商品ID"),       Gbk("标题"),         Gbk("现在下架时间"),
+                                     Gbk("建议下架时间"), Gbk("重新上架时刻"), Gbk("操作"),
+                                     Gbk("原因")};
+    return header;
+}
+
+PlanCells PlanRowCells(const PlanRow& row) {
+    return {row.itemId,         row.title,       row.currentText,
+            SuggestedText(row), RelistText(row), PlanActionText(row.action),
+            row.reason};
+}
+
+std::string PlanCsvContent(const DelistPlan& plan) {
+    std::string content;
+    const PlanCells& header = PlanHeader();
+    for (size_t c = 0; c < header.size(); ++c)
+        content += (c ? "," : "") + header[c];
+    content += "\r\n";
+    for (const PlanRow& row : plan.rows) {
+        const PlanCells cells = PlanRowCells(row);
+        for (size_t c = 0; c < cells.size(); ++c)
+            content += (c ? "," : "") + PlanCsvField(cells[c]);
+        content += "\r\n";
+    }
+    return content;
+}
+
+ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& path) {
+    return WriteWholeFile(path, PlanCsvContent(plan));
+}
+
+ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path) {
+    XlsxSheet sheet;
+    sheet.name = Gbk("计划");
+    sheet.header.assign(PlanHeader().begin(), PlanHeader().end());
+    for (const PlanRow& row : plan.rows) {
+        const PlanCells cells = PlanRowCells(row);
+        std::vector<XlsxCell> out;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            if (c == 2 || c == 4) {
+                out.push_back(XlsxCell::TimeOrText(cells[c]));
+            } else {
+                // Ids stay texts: 18 digits lose their last ones as numbers.
+                out.push_back(cells[c].empty() ? XlsxCell{} : XlsxCell::Text(cells[c]));
+            }
+        }
+        sheet.rows.push_back(std::move(out));
+    }
+    return WriteXlsx(sheet, path);
+}
+
+ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path) {
+    return IsXlsxPath(path) ? ExportPlanXlsx(plan, path) : ExportPlanCsv(plan, path);
+}
+
+}  // namespace dp

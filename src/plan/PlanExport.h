@@ -1,0 +1,29 @@
+#pragma once
+// The plan as a comma-separated file (GBK, CR LF, the fixed header) or an
+// Excel workbook, and as the rows of the plan table.
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "listops/CsvExport.h"
+#include "plan/DelistPlan.h"
+
+namespace dp {
+
+constexpr int kPlanColumnCount = 7;
+using PlanCells = std::array<std::string, kPlanColumnCount>;
+
+// "商品ID,标题,现在下架时间,建议下架时间,重新上架时刻,操作,原因" as cells (GBK).
+const PlanCells& PlanHeader();
+// One row's cells as the table shows them.
+PlanCells PlanRowCells(const PlanRow& row);
+
+// The header and one line per row, each ending in CR LF.
+std::string PlanCsvContent(const DelistPlan& plan);
+ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& path);
+ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path);
+// By the name's ending: ".xlsx" a workbook, else CSV.
+ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path);
+
+}  // namespace dp

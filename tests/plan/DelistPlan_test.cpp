@@ -1,0 +1,219 @@
+// The plan over small grids whose recommendation order is known: with no
+// competitors the order is 21:00 of each day (column 1 first), then 22:00 of
+// each day, then 20:00, ...
+#include "plan/DelistPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "model/ItemTable.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+// Sunday 13 December 2026, 10:00 marketplace time.
+const DateTime kNow = MakeDateTime(2026, 12, 13, 10, 0, 0);
+
+AnalysisRow Competitor(const std::string& id, const std::string& delist, const std::string& count) {
+    ItemRow cells;
+    cells[kColCount] = count;
+    cells[kColDelist] = delist;
+    cells[kColItemId] = id;
+    return AnalysisRowOf(cells, 1);
+}
+
+SlotAnalysis Competitors(const std::vector<AnalysisRow>& rows, const std::vector<OwnItem>& own) {
+    AnalysisOptions options;
+    for (const OwnItem& item : own)
+        options.ownItemIds.insert(item.itemId);
+    return AnalyseSlots(rows, DatePart(kNow), options);
+}
+
+struct Expect {
+    PlanAction action;
+    int column;
+    int hour;
+    int minute;
+};
+
+struct PlanCase {
+    const char* name;
+    std::vector<OwnItem> own;  // delisting texts in UTF-8
+    std::vector<AnalysisRow> competitors;
+    std::vector<Expect> rows;  // in the order of `own`
+};
+
+class DelistPlanTable : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(DelistPlanTable, KeepsAndMoves) {
+    const PlanCase& c = GetParam();
+    std::vector<OwnItem> own = c.own;
+    for (OwnItem& item : own)
+        item.delistText = Gbk(item.delistText);
+    const DelistPlan plan = MakeDelistPlan(own, Competitors(c.competitors, own), kNow);
+    ASSERT_EQ(plan.rows.size(), c.rows.size());
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+        const PlanRow& row = plan.rows[i];
+        const Expect& e = c.rows[i];
+        SCOPED_TRACE(row.itemId);
+        EXPECT_EQ(row.action, e.action);
+        EXPECT_EQ(row.column, e.column);
+        EXPECT_EQ(row.hour, e.hour);
+        EXPECT_EQ(row.minute, e.minute);
+    }
+}
+
+constexpr PlanAction K = PlanAction::Keep;
+constexpr PlanAction R = PlanAction::Relist;
+constexpr PlanAction U = PlanAction::Unknown;
+
+// Tuesday 03:10: never a target cell (night hours are never recommended).
+constexpr const char* kNight = "2026-12-15 03:10:00";
+
+std::vector<OwnItem> AtNight(int count) {
+    std::vector<OwnItem> items;
+    for (int i = 1; i <= count; ++i)
+        items.push_back({std::to_string(100000 + i), "", kNight});
+    return items;
+}
+
+std::vector<Expect> OnePerDayAt21(int days) {
+    std::vector<Expect> rows;
+    for (int column = 1; column <= days; ++column)
+        rows.push_back({R, column, 21, 30});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, DelistPlanTable,
+    ::testing::Values(
+        PlanCase{"NoOwnItem", {}, {}, {}}, PlanCase{"One", AtNight(1), {}, {{R, 1, 21, 30}}},
+        PlanCase{"SevenOnePerDay", AtNight(7), {}, OnePerDayAt21(7)},
+        PlanCase{"EightASecondOnSunday",
+                 AtNight(8),
+                 {},
+                 [] {
+                     auto rows = OnePerDayAt21(7);
+                     rows.push_back({R, 1, 22, 30});
+                     return rows;
+                 }()},
+        PlanCase{"AlreadyInATargetCell",
+                 {{"100002", "", "2026-12-13 21:05:09"}, {"100001", "", kNight}},
+                 {},
+                 {{K, 1, 21, 5}, {R, 2, 21, 30}}},
+        // The week repeats: last Sunday's time is this Sunday's.
+        PlanCase{"TwoInOneTargetCellTheSmallerIdKeeps",
+                 {{"200000", "", "2026-12-13 21:40:00"}, {"30000", "", "2026-12-06 21:05:00"}},
+                 {},
+                 {{R, 2, 21, 30}, {K, 1, 21, 5}}},
+        // Its own big sales would crowd Sunday 21:00 if they counted.
+        PlanCase{"OwnItemAmongCompetitorsNotCounted",
+                 {{"100001", "", "2026-12-13 21:00:00"}},
+                 {Competitor("100001", "2026-12-13 21:00:00", "5000"),
+                  Competitor("900001", "2026-12-16 03:00:00", "1")},
+                 {{K, 1, 21, 0}}},
+        PlanCase{"UnknownTimeGetsNoPlace",
+                 {{"100001", "", "连接错误！"}, {"100002", "", ""}, {"100003", "", kNight}},
+                 {},
+                 {{U, 0, 0, 0}, {U, 0, 0, 0}, {R, 1, 21, 30}}},
+        // Crowded Sunday evening: Sunday's best place moves off 21:00.
+        PlanCase{"CompetitorsMoveTheTarget",
+                 AtNight(1),
+                 {Competitor("900001", "2026-12-13 21:10:00", "900"),
+                  Competitor("900002", "2026-12-14 21:10:00", "900"),
+                  Competitor("900003", "2026-12-15 21:10:00", "900"),
+                  Competitor("900004", "2026-12-16 21:10:00", "900"),
+                  Competitor("900005", "2026-12-17 21:10:00", "900"),
+                  Competitor("900006", "2026-12-18 21:10:00", "900"),
+                  Competitor("900007", "2026-12-19 21:10:00", "900")},
+                 {{R, 1, 10, 30}}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(DelistPlan, MoreThanTheEligibleCellsWrapAround) {
+    const std::vector<OwnItem> own = AtNight(127);
+    const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow);
+    ASSERT_EQ(plan.eligibleCells, 126);
+    EXPECT_EQ(plan.perCell, 2);
+    std::map<std::pair<int, int>, std::vector<int>> minutes;
+    for (const PlanRow& row : plan.rows) {
+        EXPECT_EQ(row.action, PlanAction::Relist);
+        minutes[{row.column, row.hour}].push_back(row.minute);
+    }
+    EXPECT_EQ(minutes.size(), 126u);
+    // The first cell of the order takes the first item and, on the second
+    // lap, the last; the two split its hour.
+    EXPECT_EQ(minutes[std::make_pair(1, 21)], (std::vector<int>{20, 40}));
+    EXPECT_EQ(plan.rows.front().column, 1);
+    EXPECT_EQ(plan.rows.back().column, 1);
+    EXPECT_EQ(plan.rows.back().hour, 21);
+}
+
+TEST(DelistPlan, RelistMomentIsTheNextOccurrenceAfterNow) {
+    const std::vector<OwnItem> own = AtNight(1);
+    const SlotAnalysis competitors = Competitors({}, own);
+    EXPECT_EQ(RelistText(MakeDelistPlan(own, competitors, kNow).rows[0]), "2026-12-13 21:30:00");
+    // Later that Sunday evening the same suggestion is a week away.
+    const DateTime late = MakeDateTime(2026, 12, 13, 22, 0, 0);
+    EXPECT_EQ(RelistText(MakeDelistPlan(own, competitors, late).rows[0]), "2026-12-20 21:30:00");
+}
+
+TEST(DelistPlan, TextsReasonsAndSummary) {
+    std::vector<OwnItem> own = {{"100003", "", Gbk("2026-12-13 21:05:00")},
+                                {"100001", "", Gbk(kNight)},
+                                {"100002", "", Gbk("错误时间！")}};
+    const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow);
+    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[0])), "星期日 21:05");
+    EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[0].action)), "保持");
+    EXPECT_EQ(RelistText(plan.rows[0]), "");
+    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[1])), "星期一 21:30");
+    EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[1].action)), "重新上架");
+    EXPECT_EQ(RelistText(plan.rows[1]), "2026-12-14 21:30:00");
+    const std::string reason = GbkToUtf8(plan.rows[1].reason);
+    EXPECT_EQ(reason.rfind("推荐第2位：买家活跃度排第1", 0), 0u) << reason;
+    EXPECT_NE(reason.find("同时段竞品0件"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("与本店其他宝贝错开"), std::string::npos) << reason;
+    EXPECT_EQ(GbkToUtf8(plan.rows[0].reason).find("与本店其他宝贝错开"), std::string::npos);
+    EXPECT_EQ(GbkToUtf8(plan.rows[2].reason), "下架时间未知");
+    EXPECT_EQ(SuggestedText(plan.rows[2]), "");
+    EXPECT_EQ(GbkToUtf8(PlanSummaryText(plan)),
+              "保持1件，重新上架1件，下架时间未知1件；本店宝贝覆盖一周的2天、2个小时，"
+              "按计划后为2天、2个小时。");
+}
+
+TEST(DelistPlan, SummaryCountsCoverageBeforeAndAfter) {
+    const std::vector<OwnItem> own = AtNight(7);
+    const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow);
+    EXPECT_EQ(plan.summary.relist, 7);
+    EXPECT_EQ(plan.summary.daysBefore, 1);
+    EXPECT_EQ(plan.summary.hoursBefore, 1);
+    EXPECT_EQ(plan.summary.daysAfter, 7);
+    EXPECT_EQ(plan.summary.hoursAfter, 7);
+}
+
+TEST(DelistPlan, OwnItemsAmongTheRowsAreCountedApart) {
+    const std::vector<OwnItem> own = {{"100001", "", ""}};
+    const SlotAnalysis a = Competitors({Competitor("100001", "2026-12-13 21:00:00", "5000"),
+                                        Competitor("100001", "2026-12-14 21:00:00", "50"),
+                                        Competitor("900001", "2026-12-13 21:00:00", "7")},
+                                       own);
+    EXPECT_EQ(a.ownItemsAmongRows, 1);
+    EXPECT_EQ(a.countedItems, 1);
+    EXPECT_EQ(a.totalSum, 7);
+    EXPECT_EQ(a.cells[0][21].count, 1);
+    EXPECT_FALSE(a.cells[1][21].counted);
+}
+
+TEST(DelistPlan, OwnItemCellsPlaceByWeekdayAndHour) {
+    const std::vector<OwnItem> own = {{"1", "", "2026-12-13 21:05:00"},
+                                      {"2", "", "2026-12-06 21:59:00"},
+                                      {"3", "", "2026-12-15 03:00:00"},
+                                      {"4", "", ""}};
+    const auto cells = OwnItemCells(own, DatePart(kNow));
+    EXPECT_EQ(cells[0][21], (std::vector<int>{0, 1}));
+    EXPECT_EQ(cells[2][3], (std::vector<int>{2}));
+}
+
+}  // namespace
+}  // namespace dp::tests

@@ -1,0 +1,132 @@
+// Importing own items from the tool's own exports (CSV, workbook), from the
+// plan's export and from a text file; the plan's CSV file itself.
+#include "plan/OwnItemImport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "listops/CsvExport.h"
+#include "listops/XlsxExport.h"
+#include "plan/PlanExport.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Scratch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("dp_ownimport_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path File(const std::string& name, const std::string& bytes) const {
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    fs::path m_dir;
+};
+
+std::vector<ItemRow> ExportedRows() {
+    ItemRow a;
+    a[kColNumber] = "1";
+    a[kColTitle] = Gbk("夏季,连衣裙");
+    a[kColDelist] = "2026-12-17 21:05:00";
+    a[kColItemId] = "654321987012";
+    ItemRow b = a;
+    b[kColNumber] = "2";
+    b[kColTitle] = Gbk("围巾");
+    b[kColItemId] = "600000000001";
+    ItemRow c = a;  // the same item from a second press counts once
+    c[kColNumber] = "3";
+    return {a, b, c};
+}
+
+std::vector<std::pair<std::string, std::string>> IdsAndTitles(const OwnItemParse& parse) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const OwnItemEntry& e : parse.items)
+        out.emplace_back(e.itemId, GbkToUtf8(e.title));
+    return out;
+}
+
+const std::vector<std::pair<std::string, std::string>> kExpected = {{"654321987012", "夏季,连衣裙"},
+                                                                    {"600000000001", "围巾"}};
+
+TEST_F(Scratch, ItemExportCsv) {
+    const OwnItemParse parse = ImportOwnItems(File("items.csv", CsvContent(ExportedRows())));
+    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    EXPECT_EQ(IdsAndTitles(parse), kExpected);
+    EXPECT_EQ(parse.repeats, 1);
+}
+
+TEST_F(Scratch, ItemExportWorkbook) {
+    const fs::path path = m_dir / "items.xlsx";
+    ASSERT_TRUE(WriteXlsx(ItemSheet(ExportedRows()), path).ok);
+    const OwnItemParse parse = ImportOwnItems(path);
+    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    EXPECT_EQ(IdsAndTitles(parse), kExpected);
+}
+
+TEST_F(Scratch, PlanExportsReadBack) {
+    DelistPlan plan;
+    for (const auto& [id, title] : kExpected) {
+        PlanRow row;
+        row.itemId = id;
+        row.title = Gbk(title);
+        plan.rows.push_back(row);
+    }
+    for (const char* name : {"plan.csv", "plan.xlsx"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(ExportPlan(plan, m_dir / name).ok);
+        const OwnItemParse parse = ImportOwnItems(m_dir / name);
+        ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        EXPECT_EQ(IdsAndTitles(parse), kExpected);
+    }
+}
+
+TEST_F(Scratch, TextFileUtf8OrGbk) {
+    const std::string utf8 =
+        "\xEF\xBB\xBFhttps://item.taobao.com/item.htm?id=654321987012\t夏季,连衣裙\r\n"
+        "600000000001  围巾\r\n";
+    for (const std::string& bytes : {utf8, Gbk(utf8.substr(3))}) {
+        const OwnItemParse parse = ImportOwnItems(File("ids.txt", bytes));
+        ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        EXPECT_EQ(IdsAndTitles(parse), kExpected);
+    }
+}
+
+TEST_F(Scratch, UnreadableFilesSayWhy) {
+    EXPECT_FALSE(ImportOwnItems(m_dir / "missing.txt").ok);
+    const OwnItemParse broken = ImportOwnItems(File("broken.xlsx", "PK not really"));
+    EXPECT_FALSE(broken.ok);
+    EXPECT_NE(GbkToUtf8(broken.message).find("xlsx"), std::string::npos);
+    const fs::path other = m_dir / "other.xlsx";
+    XlsxSheet sheet;
+    sheet.name = "x";
+    sheet.header = {Gbk("名称")};
+    ASSERT_TRUE(WriteXlsx(sheet, other).ok);
+    EXPECT_NE(GbkToUtf8(ImportOwnItems(other).message).find("商品ID"), std::string::npos);
+}
+
+TEST(PlanCsv, HeaderLineEndsAndQuoting) {
+    DelistPlan plan;
+    PlanRow row;
+    row.itemId = "654321987012";
+    row.title = Gbk("夏季,\"新款\"");
+    row.currentText = Gbk("连接错误！");
+    row.reason = Gbk("下架时间未知");
+    plan.rows.push_back(row);
+    EXPECT_EQ(GbkToUtf8(PlanCsvContent(plan)),
+              "商品ID,标题,现在下架时间,建议下架时间,重新上架时刻,操作,原因\r\n"
+              "654321987012,\"夏季,\"\"新款\"\"\",连接错误！,,,,下架时间未知\r\n");
+}
+
+}  // namespace
+}  // namespace dp::tests

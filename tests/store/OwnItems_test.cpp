@@ -1,0 +1,76 @@
+// The seller's own items in the history store: kept across a restart, a new
+// list replaces the old, and an older store gains the table.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include "StoreFixture.h"
+#include "store/CollectionStore.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+TEST(OwnItemsStore, ListAndTimesSurviveARestart) {
+    ScratchDir dir;
+    const std::filesystem::path file = StoreFileIn(dir.Path());
+    const std::vector<SavedOwnItem> items = {
+        {"654321987012", Gbk("夏季连衣裙"), "2026-12-17 21:05:00"},
+        {"600000000001", "", Gbk("连接错误！")},
+        {"100000", Gbk("围巾,红色\"新款\""), ""},
+    };
+    {
+        auto opened = CollectionStore::Open(file);
+        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        EXPECT_TRUE(opened.store->LoadOwnItems().empty());
+        ASSERT_TRUE(opened.store->SaveOwnItems(items).ok);
+    }
+    {
+        auto opened = CollectionStore::Open(file);
+        ASSERT_TRUE(opened.store);
+        StoreResult result;
+        EXPECT_EQ(opened.store->LoadOwnItems(&result), items);
+        EXPECT_TRUE(result.ok);
+        // A new list replaces the old one whole.
+        ASSERT_TRUE(opened.store->SaveOwnItems({items[2]}).ok);
+    }
+    auto opened = CollectionStore::Open(file);
+    EXPECT_EQ(opened.store->LoadOwnItems(), std::vector<SavedOwnItem>{items[2]});
+}
+
+TEST(OwnItemsStore, AStoreOfTheSecondSchemaGainsTheTable) {
+    ScratchDir dir;
+    const std::filesystem::path file = StoreFileIn(dir.Path());
+    {
+        auto opened = CollectionStore::Open(file);
+        ASSERT_TRUE(opened.store->Save(MakeCollection(1, 3)).ok);
+    }
+    {
+        SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+        raw.exec("DROP TABLE own_item");
+        raw.exec("PRAGMA user_version = 2");
+    }
+    auto opened = CollectionStore::Open(file);
+    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    EXPECT_EQ(opened.store->SchemaVersion(), 3);
+    EXPECT_EQ(opened.store->List().size(), 1u);
+    ASSERT_TRUE(opened.store->SaveOwnItems({{"123456", "", ""}}).ok);
+    EXPECT_EQ(opened.store->LoadOwnItems().size(), 1u);
+}
+
+TEST(OwnItemsStore, ReadOnlyStoreSaysSoAndKeepsTheList) {
+    ScratchDir dir;
+    const std::filesystem::path file = StoreFileIn(dir.Path());
+    {
+        auto opened = CollectionStore::Open(file);
+        ASSERT_TRUE(opened.store->SaveOwnItems({{"123456", "", ""}}).ok);
+    }
+    auto opened = CollectionStore::Open(file, {.readOnly = true});
+    ASSERT_TRUE(opened.store);
+    const StoreResult saved = opened.store->SaveOwnItems({});
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(GbkToUtf8(saved.message).find("我的宝贝没有保存"), std::string::npos);
+    EXPECT_EQ(opened.store->LoadOwnItems().size(), 1u);
+}
+
+}  // namespace
+}  // namespace dp::tests
