@@ -5,29 +5,14 @@
 #include <system_error>
 
 #include "text/Cp936.h"
+#include "text/SpreadsheetText.h"
 
 namespace dp {
 
 namespace {
 
-bool NeedsQuotes(const std::string& cell) {
-    return cell.find_first_of(",\"\r\n") != std::string::npos;
-}
-
-void AppendField(std::string& line, const std::string& cell) {
-    if (!NeedsQuotes(cell)) {
-        line += cell;
-        return;
-    }
-    // A double quote (0x22) never occurs as the second byte of a GBK
-    // character, so doubling byte by byte is safe.
-    line += '"';
-    for (char c : cell) {
-        if (c == '"')
-            line += '"';
-        line += c;
-    }
-    line += '"';
+bool NeedsQuotes(std::string_view cell) {
+    return cell.find_first_of(",\"\r\n") != std::string_view::npos;
 }
 
 std::string ErrorText(int error) {
@@ -35,6 +20,35 @@ std::string ErrorText(int error) {
 }
 
 }  // namespace
+
+void AppendCsvField(std::string& line, std::string_view text) {
+    // The apostrophe goes inside the quotes: a spreadsheet runs a quoted
+    // formula as readily as a bare one.
+    const bool guard = SpreadsheetCouldRun(text);
+    const bool quote = NeedsQuotes(text);
+    if (quote)
+        line += '"';
+    if (guard)
+        line += '\'';
+    if (!quote) {
+        line += text;
+        return;
+    }
+    // A double quote (0x22) never occurs as the second byte of a GBK
+    // character, so doubling byte by byte is safe.
+    for (char c : text) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+std::string CsvField(std::string_view text) {
+    std::string field;
+    AppendCsvField(field, text);
+    return field;
+}
 
 std::string CsvHeader() {
     static const std::string header =
@@ -47,7 +61,7 @@ std::string CsvLine(const ItemRow& row) {
     for (size_t k = 0; k < row.size(); ++k) {
         if (k > 0)
             line += ',';
-        AppendField(line, row[k]);
+        AppendCsvField(line, row[k]);
     }
     return line;
 }

@@ -3,6 +3,7 @@
 // byte-order mark.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/ItemTable.h"
@@ -12,9 +13,15 @@ namespace dp {
 // The fixed header line, without a line break.
 std::string CsvHeader();
 
-// The row's cells joined by ",". A cell holding a comma, a double quote, CR or
-// LF is quoted with its quotes doubled, so it stays one field; every other
-// cell is written as it is.
+// One field of any CSV the tool writes: the text made safe for a spreadsheet
+// (SpreadsheetSafeText: an apostrophe before a text it would run as a
+// formula), then quoted with its quotes doubled when it holds a comma, a
+// double quote, CR or LF, so it stays one field. Every other text is written
+// as it is.
+std::string CsvField(std::string_view text);
+void AppendCsvField(std::string& line, std::string_view text);
+
+// The row's cells as CsvFields joined by ",".
 std::string CsvLine(const ItemRow& row);
 
 // The whole file: the header; then, when there are rows, CR LF and each row's

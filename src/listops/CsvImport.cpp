@@ -7,6 +7,7 @@
 #include "listops/CsvExport.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
+#include "text/SpreadsheetText.h"
 #include "text/Utf8.h"
 
 namespace dp {
@@ -218,6 +219,11 @@ ImportResult ParseItemCsv(std::string_view bytes) {
                                   Gbk("个字段，应为") +
                                   IntegerToText(static_cast<int64_t>(columns)) +
                                   Gbk("个（标题中的逗号没有用引号括起来？）。"));
+        }
+        // The export put an apostrophe before texts a spreadsheet would run.
+        for (std::string& field : fields) {
+            if (field.starts_with('\''))
+                field = UndoSpreadsheetSafeText(field);
         }
         if (!DigitsOrEmpty(fields[kColNumber]))
             return Fail(line, Gbk("序号“") + Shown(fields[kColNumber]) + Gbk("”不是数字。"));

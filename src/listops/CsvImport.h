@@ -1,7 +1,8 @@
 #pragma once
 // Reading the tool's own item export back: GBK or UTF-8 (with or without a
 // byte-order mark), CR LF or LF, the fixed header with an optional tenth
-// column "关键词", fields quoted as the export quotes them. A file that is not
+// column "关键词", fields quoted as the export quotes them and the apostrophe
+// it puts before a text a spreadsheet would run taken off again. A file that is not
 // such a table is refused whole, with the line and what is wrong.
 #include <filesystem>
 #include <string>

@@ -337,6 +337,10 @@ struct SimMarketplace::Impl {
     // The keyword each listed item was found for, so its item page and the
     // ground truth carry the same title as the search page.
     mutable std::map<std::string, std::string> keywordOfItem;
+    // Texts the first titles and sellers of every search page begin with,
+    // and the one each such item was listed with.
+    std::vector<std::string> leadingTexts;
+    mutable std::map<std::string, std::string> leadOfItem;
 
     SimServer server{[this](SimConnection& c) { Serve(c); }};
 
@@ -379,10 +383,17 @@ struct SimMarketplace::Impl {
         std::lock_guard lock(mutex);
         if (keywordOfItem.size() > 200000) {
             keywordOfItem.clear();
+            leadOfItem.clear();
         }
-        for (SimItem& item : items) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            SimItem& item = items[i];
             item.title = TitleWithKeyword(keyword, item.title);
             keywordOfItem[item.id] = keyword;
+            if (i < leadingTexts.size()) {
+                leadOfItem[item.id] = leadingTexts[i];
+                item.title = leadingTexts[i] + item.title;
+                item.seller = leadingTexts[i] + item.seller;
+            }
         }
         return items;
     }
@@ -507,6 +518,10 @@ struct SimMarketplace::Impl {
         std::lock_guard lock(mutex);
         if (const auto it = keywordOfItem.find(id); it != keywordOfItem.end()) {
             item.title = TitleWithKeyword(it->second, item.title);
+        }
+        if (const auto it = leadOfItem.find(id); it != leadOfItem.end()) {
+            item.title = it->second + item.title;
+            item.seller = it->second + item.seller;
         }
         return item;
     }
@@ -681,6 +696,12 @@ void SimMarketplace::SetLatencyMs(Endpoint endpoint, int ms) {
 void SimMarketplace::SetBlocked(bool blocked) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->blocked = blocked;
+}
+
+void SimMarketplace::SetLeadingTexts(std::vector<std::string> gbkTexts) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->leadingTexts = std::move(gbkTexts);
+    m_impl->pageCache.clear();
 }
 
 void SimMarketplace::ClearFaults() {

@@ -79,6 +79,11 @@ class SimMarketplace {
     // default): none passes.
     void SetAcceptedCookie(const std::string& cookie);
 
+    // The first titles and sellers of every search page begin with these
+    // texts (GBK), one for each item in the page's order, as sellers may name
+    // their items ("=1+1 ", "-50%"); empty (the default): none.
+    void SetLeadingTexts(std::vector<std::string> gbkTexts);
+
     // An extra route for tests of the HTTP client (any method, exact path).
     void SetRoute(const std::string& path, SimHandler handler);
 

@@ -1,5 +1,6 @@
 #include "FuzzInput.h"
 #include "listops/CsvExport.h"
+#include "text/SpreadsheetText.h"
 
 namespace {
 
@@ -37,10 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int c = 0; c < dp::kItemColumnCount; ++c)
         row[c] = p[c];
     const std::string line = dp::CsvLine(row);
-    // Every row reads back as its nine cells, whatever they hold.
+    // Every row reads back as its nine cells, whatever they hold: each field
+    // is the cell made safe for a spreadsheet, which undoes to the cell.
     const auto fields = ParseRecord(line);
     DP_FUZZ_CHECK(fields.size() == row.size());
-    for (size_t c = 0; c < row.size(); ++c)
-        DP_FUZZ_CHECK(fields[c] == row[c]);
+    for (size_t c = 0; c < row.size(); ++c) {
+        DP_FUZZ_CHECK(fields[c] == dp::SpreadsheetSafeText(row[c]));
+        DP_FUZZ_CHECK(!dp::SpreadsheetCouldRun(fields[c]) || fields[c].front() == '\'');
+        DP_FUZZ_CHECK(dp::UndoSpreadsheetSafeText(fields[c]) == row[c]);
+    }
     return 0;
 }

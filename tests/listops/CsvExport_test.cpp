@@ -76,6 +76,48 @@ TEST(CsvLine, QuotesOnlyCellsThatWouldBreakTheirField) {
     }
 }
 
+TEST(CsvLine, TextsASpreadsheetWouldRunGetAnApostropheInsideTheirField) {
+    struct Case {
+        std::string title;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"=1+1", "'=1+1"},
+        {"+1+1", "'+1+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(1,2)", "\"'@SUM(1,2)\""},  // quoted for its comma, the apostrophe inside
+        {"\t=1", "'\t=1"},
+        {"\r=1", "\"'\r=1\""},
+        {" =1", "' =1"},
+        {Gbk("＝1"), "'" + Gbk("＝1")},
+        {Gbk("-50%大促"), "'" + Gbk("-50%大促")},
+        {"\"=1\"", "\"\"\"=1\"\"\""},  // begins with a quote, not a sign
+        {"a=1", "a=1"},
+        {"-5", "-5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CsvLine(Row(c.title)),
+                  "1,1," + c.field + ",39.00,12,seller,,http://item/1?id=101,101")
+            << GbkToUtf8(c.title);
+        EXPECT_EQ(CsvField(c.title), c.field);
+    }
+    // Every column gets the same care; numbers, times, ids and addresses of
+    // the tool's own making stay as they are.
+    const ItemRow hostile = {"3", "1", "t", "=1", "-1", "@s", "-", "=HYPERLINK(\"x\")", "7"};
+    EXPECT_EQ(CsvLine(hostile), "3,1,t,'=1,-1,'@s,'-,\"'=HYPERLINK(\"\"x\"\")\",7");
+    const ItemRow plain = {"12",
+                           "1",
+                           "t",
+                           "-0.50",
+                           "0",
+                           "s",
+                           Gbk("2026年12月7日10时30分"),
+                           "//item.taobao.com/item.htm?id=7",
+                           "7"};
+    EXPECT_EQ(CsvLine(plain), "12,1,t,-0.50,0,s," + Gbk("2026年12月7日10时30分") +
+                                  ",//item.taobao.com/item.htm?id=7,7");
+}
+
 TEST(CsvLine, ChineseTextIsWrittenAsItsGbkBytes) {
     const ItemRow row = {"", "", Gbk("女装连衣裙"), "", "", Gbk("旗舰店"), "", "", ""};
     EXPECT_EQ(CsvLine(row),

@@ -139,6 +139,32 @@ TEST(CsvImport, QuotedLineBreaksCountTowardTheLineOfALaterFault) {
     EXPECT_EQ(5, result.errorLine);
 }
 
+TEST(CsvImport, ExportThenImportGivesBackTextsThatBeginWithASign) {
+    // Each lead a spreadsheet would run, in the title and the seller, and
+    // texts that only look like the export's apostrophe.
+    const std::vector<std::string> leads = {
+        "=1+1",          "+1",  "-2+3",   "@SUM(1,2)", "\t=1", "\r=1",        " =1", Gbk("＝1"),
+        Gbk("-50%大促"), "'=1", "'plain", "'",         "-5",   Gbk("连衣裙"),
+    };
+    std::vector<ItemRow> rows;
+    for (size_t i = 0; i < leads.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        rows.push_back({n, "1", leads[i], "1.00", "2", leads[i], "", "http://i/" + n, n});
+    }
+    for (const bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "utf8" : "gbk");
+        const std::string gbk = CsvContent(rows);
+        const ImportResult result = ParseItemCsv(utf8 ? GbkToUtf8(gbk) : gbk);
+        ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+        EXPECT_EQ(rows, CellsOf(result));
+    }
+    // A file the tool wrote before the apostrophe reads as it did.
+    const ImportResult old = ParseItemCsv(CsvHeader() + "\r\n1,1,=1+1,1,2,-s,,u,1\r\n");
+    ASSERT_TRUE(old.ok);
+    EXPECT_EQ("=1+1", old.rows.at(0).cells[kColTitle]);
+    EXPECT_EQ("-s", old.rows.at(0).cells[kColSeller]);
+}
+
 TEST(CsvImport, MissingFileSaysSo) {
     const ImportResult result = ImportItemCsv("/nonexistent/folder/items.csv");
     EXPECT_FALSE(result.ok);

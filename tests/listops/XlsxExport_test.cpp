@@ -1,5 +1,5 @@
 // The workbook is read back by a reader of its own: Python's zipfile and the
-// sheet's XML.
+// sheets' XML.
 #include "listops/XlsxExport.h"
 
 #include "listops/GridXlsx.h"
@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "model/LookupFailure.h"
+#include "support/WorkbookReader.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -20,82 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Prints one line per cell: "CELL <ref> <kind> <value>", kind n (number),
-// s (text) or d (number with a date format); then "PANE <ySplit> <state>"
-// and "COL <index> <width>".
-constexpr const char* kReader = R"py(
-import sys, zipfile, xml.etree.ElementTree as ET
-ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
-z = zipfile.ZipFile(sys.argv[1])
-strings = []
-if 'xl/sharedStrings.xml' in z.namelist():
-    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
-        strings.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
-styles = ET.fromstring(z.read('xl/styles.xml'))
-formats = {int(f.get('numFmtId')): f.get('formatCode') for f in styles.iter('{%s}numFmt' % ns['m'])}
-xfs = [int(x.get('numFmtId', '0')) for x in styles.find('m:cellXfs', ns)]
-sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
-out = []
-for c in sheet.iter('{%s}c' % ns['m']):
-    v = c.find('m:v', ns)
-    t = c.get('t', 'n')
-    if t == 's':
-        out.append('CELL %s s %s' % (c.get('r'), strings[int(v.text)]))
-    else:
-        fmt = formats.get(xfs[int(c.get('s', '0'))], '')
-        out.append('CELL %s %s %s' % (c.get('r'), 'd' if 'yy' in fmt else 'n', v.text))
-for p in sheet.iter('{%s}pane' % ns['m']):
-    out.append('PANE %s %s' % (p.get('ySplit'), p.get('state')))
-for col in sheet.iter('{%s}col' % ns['m']):
-    out.append('COL %s %s' % (col.get('min'), col.get('width')))
-sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
-)py";
-
-struct ReadBack {
-    std::map<std::string, std::pair<char, std::string>> cells;  // ref -> kind, value
-    std::string pane;
-    std::map<int, double> widths;
-};
-
-ReadBack ReadWorkbook(const fs::path& xlsx, const fs::path& dir) {
-    const fs::path script = dir / "read.py";
-    std::ofstream(script) << kReader;
-    const std::string command = "python3 '" + script.string() + "' '" + xlsx.string() + "'";
-    ReadBack result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::string output;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    ::pclose(pipe);
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream in(line);
-        std::string tag;
-        in >> tag;
-        if (tag == "CELL") {
-            std::string ref;
-            char kind = 0;
-            in >> ref >> kind;
-            in.get();
-            std::string value;
-            std::getline(in, value);
-            result.cells[ref] = {kind, value};
-        } else if (tag == "PANE") {
-            std::getline(in, result.pane);
-        } else if (tag == "COL") {
-            int index = 0;
-            double width = 0;
-            in >> index >> width;
-            result.widths[index] = width;
-        }
-    }
-    return result;
-}
+using ReadBack = WorkbookReadBack;
 
 class XlsxExportTest : public ::testing::Test {
   protected:
@@ -145,6 +71,33 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
     EXPECT_GE(back.widths.at(3), 34);
     EXPECT_LT(back.widths.at(2), 10);
     EXPECT_GE(back.widths.at(8), 47);
+}
+
+TEST_F(XlsxExportTest, TextsThatBeginWithASignAreStringsNeverFormulas) {
+    // The workbook keeps the captured text: a string cell is never run, so it
+    // needs no apostrophe.
+    const std::vector<std::string> leads = {"=1+1", "+1+1", "-2+3",     "@SUM(1,2)",    "\t=1",
+                                            "\r=1", " =1",  Gbk("＝1"), Gbk("-50%大促")};
+    std::vector<ItemRow> rows;
+    for (size_t i = 0; i < leads.size(); ++i) {
+        rows.push_back({std::to_string(i + 1), "1", leads[i], "=2*3", "-4", leads[i], "-",
+                        "=HYPERLINK(\"http://x\")", "9"});
+    }
+    const fs::path file = m_dir / "leads.xlsx";
+    ASSERT_TRUE(WriteXlsx(ItemSheet(rows), file).ok);
+    const ReadBack back = ReadWorkbook(file, m_dir);
+    ASSERT_TRUE(back.read) << "python3 could not read the workbook";
+    EXPECT_EQ(0, back.formulas);
+    for (size_t i = 0; i < leads.size(); ++i) {
+        const std::string r = std::to_string(i + 2);
+        const std::pair<char, std::string> text{'s', ShownControls(GbkToUtf8(leads[i]))};
+        EXPECT_EQ(text, back.Cell("C" + r)) << r;
+        EXPECT_EQ(text, back.Cell("F" + r)) << r;
+        EXPECT_EQ(std::make_pair('s', std::string("=2*3")), back.Cell("D" + r));
+        EXPECT_EQ(std::make_pair('n', std::string("-4")), back.Cell("E" + r));
+        EXPECT_EQ(std::make_pair('s', std::string("-")), back.Cell("G" + r));
+        EXPECT_EQ(std::make_pair('s', std::string("=HYPERLINK(\"http://x\")")), back.Cell("H" + r));
+    }
 }
 
 TEST_F(XlsxExportTest, UnwritablePathGivesAReason) {
