@@ -13,6 +13,7 @@ packages=(
   libpsl-dev publicsuffix
   fonts-wqy-microhei
   python3 curl
+  dpkg-dev file lintian desktop-file-utils appstream man-db groff-base bash-completion
 )
 
 SUDO=""

@@ -28,6 +28,8 @@ build_and_test() {
 
 # The plain build also compiles the benchmarks, so a change that breaks one fails here.
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDP_BUILD_BENCH=ON
+# The Debian package: built from a release build and checked without installing it.
+bash scripts/check-package.sh
 if [ "${DP_QUICK:-0}" != 1 ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

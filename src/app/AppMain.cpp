@@ -12,6 +12,7 @@
 #include <memory>
 #include <tuple>
 
+#include "app/AppIcon.h"
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/LoginCookieButton.h"
@@ -188,6 +189,7 @@ int RunApp(int argc, char** argv, const TestHooks& hooks) {
     ReleaseStartupMessages();
     QApplication::setApplicationName(QStringLiteral("delist-planner"));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersion));
+    SetAppIdentity();
     QApplication::setFont(UiFont(12));
     // Qt's own dialogs and buttons (the save dialog, OK and Cancel) in Chinese,
     // like every text of the window.
