@@ -9,6 +9,7 @@
 #include "plan/Workbook.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
+#include "text/SpreadsheetText.h"
 #include "text/Utf8.h"
 
 namespace dp {
@@ -47,7 +48,8 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
     return OwnItemsFromColumns(idTitles);
 }
 
-// Comma-separated records with fields quoted as the exports quote them.
+// Comma-separated records with fields quoted as the exports quote them, and
+// the apostrophe they put before a text a spreadsheet would run taken off.
 std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
     std::vector<std::vector<std::string>> records(1);
     std::string field;
@@ -78,6 +80,10 @@ std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
     }
     records.back().push_back(std::move(field));
     std::erase_if(records, [](const auto& r) { return r.size() == 1 && r[0].empty(); });
+    for (auto& record : records) {
+        for (std::string& text : record)
+            text = UndoSpreadsheetSafeText(text);
+    }
     return records;
 }
 

@@ -5,24 +5,6 @@
 
 namespace dp {
 
-namespace {
-
-// One field: quoted, with its quotes doubled, when it holds a comma, a
-// double quote or a line break.
-std::string PlanCsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string field = "\"";
-    for (char c : text) {
-        if (c == '"')
-            field += '"';
-        field += c;
-    }
-    return field + '"';
-}
-
-}  // namespace
-
 const PlanCells& PlanHeader() {
     static const PlanCells header = {Gbk("商品ID"),       Gbk("标题"),         Gbk("现在下架时间"),
                                      Gbk("建议下架时间"), Gbk("重新上架时刻"), Gbk("操作"),
@@ -45,7 +27,7 @@ std::string PlanCsvContent(const DelistPlan& plan) {
     for (const PlanRow& row : plan.rows) {
         const PlanCells cells = PlanRowCells(row);
         for (size_t c = 0; c < cells.size(); ++c)
-            content += (c ? "," : "") + PlanCsvField(cells[c]);
+            content += (c ? "," : "") + CsvField(cells[c]);
         content += "\r\n";
     }
     return content;

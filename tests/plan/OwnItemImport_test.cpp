@@ -91,6 +91,26 @@ TEST_F(Scratch, PlanExportsReadBack) {
     }
 }
 
+TEST_F(Scratch, PlanCsvWritesSignedTitlesAsTextAndReadsThemBack) {
+    const std::vector<std::pair<std::string, std::string>> signedTitles = {
+        {"654321987012", "=1+1"}, {"600000000001", "-50%大促"}, {"600000000002", "@A1,x"}};
+    DelistPlan plan;
+    for (const auto& [id, title] : signedTitles) {
+        PlanRow row;
+        row.itemId = id;
+        row.title = Gbk(title);
+        plan.rows.push_back(row);
+    }
+    const std::string content = GbkToUtf8(PlanCsvContent(plan));
+    EXPECT_NE(content.find("\r\n654321987012,'=1+1,"), std::string::npos) << content;
+    EXPECT_NE(content.find("\r\n600000000001,'-50%大促,"), std::string::npos) << content;
+    EXPECT_NE(content.find("\r\n600000000002,\"'@A1,x\","), std::string::npos) << content;
+    ASSERT_TRUE(ExportPlan(plan, m_dir / "plan.csv").ok);
+    const OwnItemParse parse = ImportOwnItems(m_dir / "plan.csv");
+    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    EXPECT_EQ(IdsAndTitles(parse), signedTitles);
+}
+
 TEST_F(Scratch, TextFileUtf8OrGbk) {
     const std::string utf8 =
         "\xEF\xBB\xBFhttps://item.taobao.com/item.htm?id=654321987012\t夏季,连衣裙\r\n"
