@@ -31,6 +31,28 @@ std::string Percent(double share) {
     return buffer;
 }
 
+// "0.4%"; small shares keep two decimals ("0.04%") so they do not read as 0.
+std::string SharePercent(double share) {
+    const double percent = share * 100.0;
+    if (!(percent > 0))
+        return "0%";
+    if (percent < 0.005)
+        return Gbk("不到0.01%");
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, percent < 0.1 ? "%.2f%%" : "%.1f%%", percent);
+    return buffer;
+}
+
+// "3", "1.5": one decimal below 10, none when it is 0.
+std::string Times(double times) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", times);
+    std::string text = buffer;
+    if (times >= 9.95 || text.ends_with(".0"))
+        std::snprintf(buffer, sizeof buffer, "%.0f", times);
+    return buffer;
+}
+
 }  // namespace
 
 AnalysisRow AnalysisRowOf(const ItemRow& cells, uint64_t press, RowId id) {
@@ -93,6 +115,11 @@ bool HourEligible(const ActivityProfile& profile, int hour) {
     return hour >= 0 && hour < kGridHours && !(profile[hour] < 1.0 / 48.0);
 }
 
+double WindowActivity(const ActivityProfile& profile, int hour) {
+    return profile[(hour + kGridHours - 2) % kGridHours] +
+           profile[(hour + kGridHours - 1) % kGridHours] + profile[hour];
+}
+
 void ScoreSlots(const SlotWeek<double>& sums, const ActivityProfile& profile,
                 SlotWeek<double>& competition, SlotWeek<double>& score) {
     std::array<double, kGridSlots> share{};
@@ -105,15 +132,17 @@ void ScoreSlots(const SlotWeek<double>& sums, const ActivityProfile& profile,
             for (int h = 0; h < kGridHours; ++h)
                 share[SlotIndex(j, h)] = sums[j - 1][h] / total;
     }
-    // The seven columns are one weekly cycle: the hour after column 7's last
-    // is column 1's first.
+    // An item is pushed up in the hours before it delists, and then only the
+    // competitors that delist before it stand ahead of it: the window is the
+    // hour and the two before it. The seven columns are one weekly cycle, so
+    // the hour before column 1's first is column 7's last.
     for (int j = 1; j <= kGridDays; ++j) {
         for (int h = 0; h < kGridHours; ++h) {
             const int i = SlotIndex(j, h);
-            const double c = 0.25 * share[(i + kGridSlots - 1) % kGridSlots] + 0.5 * share[i] +
-                             0.25 * share[(i + 1) % kGridSlots];
+            const double c = share[(i + kGridSlots - 2) % kGridSlots] +
+                             share[(i + kGridSlots - 1) % kGridSlots] + share[i];
             competition[j - 1][h] = c;
-            score[j - 1][h] = (profile[h] / 7.0) / (c + 1.0 / kGridSlots);
+            score[j - 1][h] = (WindowActivity(profile, h) / 7.0) / (c + EvenWindowShare());
         }
     }
 }
@@ -123,10 +152,14 @@ namespace {
 std::vector<Recommendation> PickInOrder(const SlotWeek<double>& score,
                                         const ActivityProfile& profile, size_t want) {
     std::vector<Recommendation> candidates;
-    for (int j = 1; j <= kGridDays; ++j)
-        for (int h = 0; h < kGridHours; ++h)
+    double largest = 0;
+    for (int j = 1; j <= kGridDays; ++j) {
+        for (int h = 0; h < kGridHours; ++h) {
+            largest = std::max(largest, std::abs(score[j - 1][h]));
             if (HourEligible(profile, h))
                 candidates.push_back({j, h, score[j - 1][h]});
+        }
+    }
     std::sort(candidates.begin(), candidates.end(),
               [](const Recommendation& a, const Recommendation& b) {
                   if (a.score != b.score)
@@ -135,6 +168,19 @@ std::vector<Recommendation> PickInOrder(const SlotWeek<double>& score,
                       return a.column < b.column;
                   return a.hour < b.hour;
               });
+    // Scores that differ only in the last bits of their sums are equal: each
+    // run within the tolerance of its first (highest) score goes by column,
+    // then hour.
+    const double tolerance = kScoreTolerance * largest;
+    for (auto run = candidates.begin(); run != candidates.end();) {
+        const double top = run->score;
+        auto end = std::find_if(run, candidates.end(),
+                                [&](const Recommendation& c) { return c.score < top - tolerance; });
+        std::sort(run, end, [](const Recommendation& a, const Recommendation& b) {
+            return a.column != b.column ? a.column < b.column : a.hour < b.hour;
+        });
+        run = end;
+    }
     std::vector<Recommendation> picks;
     std::vector<bool> taken(candidates.size(), false);
     std::array<int, kGridDays> perDay{};
@@ -260,21 +306,32 @@ std::string SumText(const SlotCell& cell) {
 }
 
 int ActivityRank(const ActivityProfile& profile, int hour) {
+    std::array<double, kGridHours> windows{};
+    double largest = 0;
+    for (int h = 0; h < kGridHours; ++h) {
+        windows[h] = WindowActivity(profile, h);
+        largest = std::max(largest, std::abs(windows[h]));
+    }
+    const double tolerance = kScoreTolerance * largest;
     int rank = 1;
-    for (double p : profile)
-        if (p > profile[hour])
+    for (double w : windows)
+        if (w > windows[hour] + tolerance)
             ++rank;
     return rank;
 }
 
-int CrowdRank(const SlotAnalysis& analysis, int column, int hour) {
-    const double sum = analysis.cells[column - 1][hour].sum;
-    int rank = 1;
-    for (const auto& day : analysis.cells)
-        for (const SlotCell& cell : day)
-            if (cell.sum < sum)
-                ++rank;
-    return rank;
+WindowCompetition CompetitionOf(const SlotAnalysis& analysis, int column, int hour) {
+    WindowCompetition w;
+    const int at = SlotIndex(column, hour);
+    for (int back = kWindowHours - 1; back >= 0; --back) {
+        const int i = (at - back + kGridSlots) % kGridSlots;
+        const SlotCell& cell = analysis.cells[i / kGridHours][i % kGridHours];
+        w.count += cell.count;
+        w.sum += cell.sum;
+        if (back > 0)
+            w.before += cell.sum;
+    }
+    return w;
 }
 
 int PickRank(const SlotAnalysis& analysis, int column, int hour) {
@@ -285,13 +342,28 @@ int PickRank(const SlotAnalysis& analysis, int column, int hour) {
 }
 
 std::string RecommendationText(const SlotAnalysis& analysis, const Recommendation& pick) {
-    const SlotCell& cell = analysis.cells[pick.column - 1][pick.hour];
-    return ColumnWeekday(analysis, pick.column) + " " + ColumnMonthDay(analysis, pick.column) +
-           " " + IntegerToText(pick.hour) + Gbk("时：买家活跃度排第") +
-           IntegerToText(ActivityRank(analysis.profile, pick.hour)) + Gbk("（共24个时段），") +
-           Gbk("同时段竞品") + IntegerToText(cell.count) + Gbk("件、付款数/收货数合计") +
-           NumberToText(cell.sum) + Gbk("，拥挤程度在一周168个时段中从少到多排第") +
-           IntegerToText(CrowdRank(analysis, pick.column, pick.hour));
+    const WindowCompetition w = CompetitionOf(analysis, pick.column, pick.hour);
+    std::string text = ColumnWeekday(analysis, pick.column) + " " +
+                       ColumnMonthDay(analysis, pick.column) + " " + IntegerToText(pick.hour) +
+                       Gbk("时：本时段及前两小时：买家活跃度排第") +
+                       IntegerToText(ActivityRank(analysis.profile, pick.hour)) + Gbk("，");
+    if (w.count == 0)
+        return text + Gbk("没有竞品在这三小时内下架");
+    text += Gbk("竞品") + IntegerToText(w.count) + Gbk("件、付款数合计") + NumberToText(w.sum);
+    if (!(analysis.totalSum > 0))
+        return text;
+    // The share against what an even spread would put in three hours, so a
+    // small share reads as small and a large one as large.
+    const double share = w.sum / analysis.totalSum;
+    const double times = share / EvenWindowShare();
+    text += Gbk("，占全周") + SharePercent(share) + Gbk("（平均") +
+            SharePercent(EvenWindowShare()) + Gbk("）");
+    if (times >= 1.5)
+        text += Gbk("，约为平均的") + Times(times) + Gbk("倍");
+    // The cell may be empty in the grid while the hours before it are not.
+    if (w.before > w.sum / 2)
+        text += Gbk("；其中大部分在前两小时下架：它们比你先下架、排在你前面，所以也算作竞争");
+    return text;
 }
 
 std::string NothingToRecommendText() {

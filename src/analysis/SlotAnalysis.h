@@ -20,6 +20,11 @@ constexpr int kGridHours = 24;
 constexpr int kGridSlots = kGridDays * kGridHours;
 constexpr int kMaxPicks = 20;
 constexpr int kDefaultPicks = 3;
+// A cell is judged with the two hours before it: the hours in which an item
+// that delists at the cell's hour is pushed up.
+constexpr int kWindowHours = 3;
+// Scores within this fraction of the largest score's size count as equal.
+constexpr double kScoreTolerance = 1e-9;
 
 // One row of the item table as the analysis reads it: what places, weighs and
 // identifies the item, read once. The row's other cells (title, seller, ...)
@@ -85,7 +90,8 @@ struct AnalysisOptions {
 struct SlotAnalysis {
     DateTime today;  // date of column 1
     SlotWeek<SlotCell> cells;
-    SlotWeek<double> competition;  // smoothed share of the week's payments
+    // Share of the week's payments that delists in the cell's hour and the two before it.
+    SlotWeek<double> competition;
     SlotWeek<double> score;
     std::vector<Recommendation> picks;  // in rank order
     double totalSum = 0;
@@ -99,15 +105,22 @@ struct SlotAnalysis {
 SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& today,
                           const AnalysisOptions& options = {});
 
-// The scores of a week of sums: c = 1/4 s(previous hour) + 1/2 s + 1/4 s(next
-// hour) in week order, wrapping from column 7 hour 23 to column 1 hour 0, s
-// the cell's share of all sums; score = (P[h] / 7) / (c + 1/168).
+// Buying activity of the hour and the two before it, wrapping over the day.
+double WindowActivity(const ActivityProfile& profile, int hour);
+// The share a window of kWindowHours would hold if the payments were even: 3/168.
+constexpr double EvenWindowShare() {
+    return static_cast<double>(kWindowHours) / kGridSlots;
+}
+// The scores of a week of sums: c = s(h-2) + s(h-1) + s(h) in week order,
+// wrapping from column 7 hour 23 to column 1 hour 0, s the cell's share of all
+// sums (all 0 when nothing was paid); score = (WindowActivity / 7) / (c + 3/168).
 void ScoreSlots(const SlotWeek<double>& sums, const ActivityProfile& profile,
                 SlotWeek<double>& competition, SlotWeek<double>& score);
 // Hours whose activity is below half the hourly mean are never recommended.
 bool HourEligible(const ActivityProfile& profile, int hour);
-// Up to k cells by score, highest first (ties: smaller column, then smaller
-// hour), at most one per day until every day has one, then a second, ...
+// Up to k cells by score, highest first (ties, within kScoreTolerance: smaller
+// column, then smaller hour), at most one per day until every day has one,
+// then a second, ...
 std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const ActivityProfile& profile,
                                       int k);
 // Every eligible cell in the order of PickSlots, which gives its first k.
@@ -121,7 +134,7 @@ std::string ColumnMonthDay(const SlotAnalysis& analysis, int column);
 std::string HourLabel(int hour);  // "21-22"
 // The cell's sum as the grid shows it: "" when no counted item reached it.
 std::string SumText(const SlotCell& cell);
-// "星期三 12-16 21时：..." with the reason.
+// "星期三 12-16 22时：本时段及前两小时：..." with the reason.
 std::string RecommendationText(const SlotAnalysis& analysis, const Recommendation& pick);
 // Shown in place of the list when no item was counted.
 std::string NothingToRecommendText();
@@ -130,10 +143,17 @@ std::string NothingToRecommendText();
 double ConcentrationShare(const SlotAnalysis& analysis);
 // The line on whether the delisting time matters for this keyword.
 std::string ConcentrationText(const SlotAnalysis& analysis);
-// The 1-based rank of the hour's activity among the 24 (1 = busiest).
+// The 1-based rank of the hour's window of activity among the 24 (1 =
+// busiest; windows within kScoreTolerance of each other share a rank).
 int ActivityRank(const ActivityProfile& profile, int hour);
-// The 1-based rank of the cell among the 168 from the least crowded (by sum).
-int CrowdRank(const SlotAnalysis& analysis, int column, int hour);
+// The competitors of a cell's window: the cell and the two hours before it in
+// week order.
+struct WindowCompetition {
+    int count = 0;
+    double sum = 0;
+    double before = 0;  // the part of sum in the two hours before
+};
+WindowCompetition CompetitionOf(const SlotAnalysis& analysis, int column, int hour);
 // The recommendation's rank (1..k) of a cell, or 0.
 int PickRank(const SlotAnalysis& analysis, int column, int hour);
 

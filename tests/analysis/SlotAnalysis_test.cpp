@@ -52,14 +52,6 @@ ActivityProfile Flat() {
     return p;
 }
 
-// A peak at one hour; the rest share what is left evenly.
-ActivityProfile PeakAt(int hour, double peak) {
-    ActivityProfile p;
-    p.fill((1.0 - peak) / 23);
-    p[hour] = peak;
-    return p;
-}
-
 std::vector<Cell> DaysAt(int hour, int lastColumn) {
     std::vector<Cell> out;
     for (int j = 1; j <= lastColumn; ++j)
@@ -80,64 +72,78 @@ struct PickCase {
     std::vector<Cell> expected;
 };
 
+std::vector<Cell> OnColumns(int hour, int firstColumn, int lastColumn) {
+    std::vector<Cell> out;
+    for (int j = firstColumn; j <= lastColumn; ++j)
+        out.emplace_back(j, hour);
+    return out;
+}
+
 std::vector<PickCase> PickCases() {
     std::vector<PickCase> cases;
+    // Default profile: the window of 22:00 (hours 20, 21, 22) holds the most
+    // buyers, then 21:00, then 23:00.
+    cases.push_back({"EmptyGridPicks22OnEveryDayFirst", SlotWeek<double>{},
+                     DefaultActivityProfile(), 8, Join(DaysAt(22, 7), {{1, 21}})});
     {
-        // Hour 21 is the busiest buying hour; on day 1 it is crowded, on day 2 empty.
+        // 21:00 of column 1 counts against column 1's 21, 22 and 23; its
+        // pick goes to 15:00 (15 and 16 have equal windows: the smaller hour).
+        SlotWeek<double> sums{};
+        sums[0][21] = 500;
+        cases.push_back({"CrowdedHourPushesAwayItsOwnAndTheTwoAfter", sums,
+                         DefaultActivityProfile(), 7, Join(OnColumns(22, 2, 7), {{1, 15}})});
+    }
+    {
+        // Only the hours before count: a crowded 01:00 leaves column 1's
+        // 00:00 alone.
+        SlotWeek<double> sums{};
+        sums[0][1] = 500;
+        cases.push_back({"OnlyTheHoursBeforeCount", sums, Flat(), 1, {{1, 0}}});
+    }
+    {
+        // Column 7 hour 23 comes right before column 1 hour 0: column 1's
+        // hours 0 and 1 look back into it, hour 2 no more.
+        SlotWeek<double> sums{};
+        sums[6][23] = 500;
+        cases.push_back({"WrapFromColumn7Hour23ToColumn1Hours0And1", sums, Flat(), 7,
+                         Join({{1, 2}}, OnColumns(0, 2, 7))});
+    }
+    {
+        // The evening is crowded every day: 15:00 and 16:00 have equal
+        // windows of the default profile and tie; the smaller hour wins.
+        SlotWeek<double> sums{};
+        for (auto& day : sums)
+            for (int h = 17; h < 24; ++h)
+                day[h] = 100;
+        cases.push_back(
+            {"EqualWindowsTakeTheSmallerHour", sums, DefaultActivityProfile(), 7, DaysAt(15, 7)});
+    }
+    {
+        // 07:00's window holds the most buyers, but 07:00 itself is below
+        // half the hourly mean: the delisting hour decides, so 06:00 wins.
+        ActivityProfile p{};
+        p.fill(0.024);
+        p[4] = 0;
+        p[5] = p[6] = 0.25;
+        p[7] = 0.02;
+        cases.push_back(
+            {"NightExclusionJudgesTheDelistingHour", SlotWeek<double>{}, p, 7, DaysAt(6, 7)});
+    }
+    {
+        // A dip in a uniform grid: the window that holds it wins.
         SlotWeek<double> sums = Uniform(10);
         sums[1][21] = 0;
         cases.push_back(
-            {"EmptyPeakBeatsCrowdedPeak", sums, DefaultActivityProfile(), 1, {{2, 21}}});
+            {"EmptyPeakBeatsCrowdedPeak", sums, DefaultActivityProfile(), 1, {{2, 22}}});
     }
     {
-        // Only day 1 hour 20 sells; its neighbour 21 shares the crowd, so the
-        // pick moves to the same hour of day 2.
-        SlotWeek<double> sums{};
-        sums[0][20] = 500;
-        cases.push_back({"SmoothingMovesAwayFromACrowdedNeighbour",
-                         sums,
-                         DefaultActivityProfile(),
-                         1,
-                         {{2, 21}}});
-    }
-    {
-        // Day 7 hour 23 is next to day 1 hour 0 in the weekly cycle.
-        SlotWeek<double> sums{};
-        sums[6][23] = 500;
-        cases.push_back({"WrapFromTheLastHourToTheFirst", sums, PeakAt(0, 0.3), 1, {{2, 0}}});
-    }
-    {
-        // And back: day 1 hour 0 crowds day 7 hour 23.
-        SlotWeek<double> sums{};
-        sums[0][0] = 500;
-        cases.push_back({"WrapFromTheFirstHourToTheLast", sums, PeakAt(23, 0.3), 7,
-                         Join(DaysAt(23, 6), {{7, 0}})});
-    }
-    {
-        // Day 1's hours 20-22 are empty and beat every other day, yet the
+        // Column 1's hours 20-22 are empty and beat every other day, yet the
         // picks go one per day before any day gets a second.
         SlotWeek<double> sums = Uniform(100);
         sums[0][20] = sums[0][21] = sums[0][22] = 0;
-        cases.push_back({"OnePerDayWithThree", sums, DefaultActivityProfile(), 3, DaysAt(21, 3)});
+        cases.push_back({"OnePerDayWithThree", sums, DefaultActivityProfile(), 3, DaysAt(22, 3)});
         cases.push_back({"OnePerDayWithTen", sums, DefaultActivityProfile(), 10,
-                         Join(DaysAt(21, 7), {{1, 22}, {2, 22}, {3, 22}})});
-    }
-    {
-        // Hours 1-11 sit just below half the hourly mean and are empty; they
-        // would beat the crowded afternoon, but are never recommended.
-        ActivityProfile p{};
-        p[0] = 0.5;
-        for (int h = 1; h <= 11; ++h)
-            p[h] = 0.0208;
-        for (int h = 12; h < 24; ++h)
-            p[h] = (0.5 - 11 * 0.0208) / 12;
-        SlotWeek<double> sums{};
-        for (auto& day : sums) {
-            day[0] = 100;
-            for (int h = 12; h < 24; ++h)
-                day[h] = 100;
-        }
-        cases.push_back({"NightHoursAreExcluded", sums, p, 14, Join(DaysAt(0, 7), DaysAt(12, 7))});
+                         Join(DaysAt(22, 7), {{1, 21}, {2, 21}, {3, 21}})});
     }
     {
         // Equal scores: the smaller column, then the smaller hour.
@@ -157,22 +163,42 @@ TEST(PickSlots, SmallGridsWithKnownAnswers) {
     }
 }
 
+TEST(PickSlots, ScoresThatDifferInTheLastBitsTie) {
+    // Hours 8-10 and 14-16 hold the same buyers in opposite order; their
+    // windows' sums differ in the last bit, 16:00's being the larger.
+    ActivityProfile p{};
+    p[8] = p[16] = 0.15;
+    p[9] = p[15] = 0.2;
+    p[10] = p[14] = 0.1;
+    SlotWeek<double> competition{};
+    SlotWeek<double> score{};
+    ScoreSlots(SlotWeek<double>{}, p, competition, score);
+    ASSERT_GT(score[0][16], score[0][10]);
+    EXPECT_EQ(Places(PickSlots(score, p, 2)), (std::vector<Cell>{{1, 10}, {2, 10}}));
+    EXPECT_EQ(ActivityRank(p, 10), 1);
+    EXPECT_EQ(ActivityRank(p, 16), 1);
+}
+
 TEST(ScoreSlots, FollowsTheFormula) {
     SlotWeek<double> sums{};
     sums[0][0] = 3;
     sums[6][23] = 1;
     SlotWeek<double> c{};
     SlotWeek<double> score{};
-    ScoreSlots(sums, DefaultActivityProfile(), c, score);
-    EXPECT_DOUBLE_EQ(c[0][0], 0.5 * 0.75 + 0.25 * 0.25);
-    EXPECT_DOUBLE_EQ(c[6][23], 0.5 * 0.25 + 0.25 * 0.75);
-    EXPECT_DOUBLE_EQ(c[0][1], 0.25 * 0.75);
-    EXPECT_DOUBLE_EQ(c[3][12], 0.0);
-    EXPECT_DOUBLE_EQ(score[0][0], (0.026 / 7) / (c[0][0] + 1.0 / 168));
-    EXPECT_DOUBLE_EQ(score[3][12], (0.055 / 7) * 168);
+    const ActivityProfile& p = DefaultActivityProfile();
+    ScoreSlots(sums, p, c, score);
+    // The window is the hour and the two before it, across the week's end.
+    EXPECT_DOUBLE_EQ(c[0][0], 1.0);
+    EXPECT_DOUBLE_EQ(c[0][1], 1.0);
+    EXPECT_DOUBLE_EQ(c[0][2], 0.75);
+    EXPECT_DOUBLE_EQ(c[0][3], 0.0);
+    EXPECT_DOUBLE_EQ(c[6][22], 0.0);
+    EXPECT_DOUBLE_EQ(c[6][23], 0.25);
+    EXPECT_DOUBLE_EQ(score[0][0], ((0.067 + 0.049 + 0.026) / 7) / (1.0 + 3.0 / 168));
+    EXPECT_DOUBLE_EQ(score[3][12], ((0.061 + 0.059 + 0.055) / 7) * 56);
     // Nothing sold anywhere: every share is 0.
-    ScoreSlots(SlotWeek<double>{}, DefaultActivityProfile(), c, score);
-    EXPECT_DOUBLE_EQ(score[2][21], (0.073 / 7) * 168);
+    ScoreSlots(SlotWeek<double>{}, p, c, score);
+    EXPECT_DOUBLE_EQ(score[2][22], ((0.066 + 0.073 + 0.067) / 7) * 56);
 }
 
 TEST(ActivityProfile, DefaultSumsToOneAndNamesItsNightHours) {
@@ -183,8 +209,14 @@ TEST(ActivityProfile, DefaultSumsToOneAndNamesItsNightHours) {
         if (!HourEligible(p, h))
             excluded.push_back(h);
     EXPECT_EQ(excluded, (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(ActivityRank(p, 21), 1);
-    EXPECT_EQ(ActivityRank(p, 4), 24);
+    // Ranks of the three-hour windows: 20-22 first, 3-5 last; 13-15 and
+    // 14-16 hold the same buyers and share a rank.
+    EXPECT_EQ(ActivityRank(p, 22), 1);
+    EXPECT_EQ(ActivityRank(p, 21), 2);
+    EXPECT_EQ(ActivityRank(p, 15), 4);
+    EXPECT_EQ(ActivityRank(p, 16), 4);
+    EXPECT_EQ(ActivityRank(p, 12), 6);
+    EXPECT_EQ(ActivityRank(p, 5), 24);
 
     std::array<double, 24> figures{};
     figures.fill(2);
@@ -364,21 +396,55 @@ TEST(AnalyseSlots, PicksFollowTheRequestedCount) {
     }
 }
 
-TEST(RecommendationText, NamesTheDayHourAndReasons) {
+TEST(RecommendationText, TheWindowsBuyersAndCompetitorsAgainstTheEvenShare) {
     const std::vector<AnalysisRow> rows = {
-        Row("1", "2014-07-30 21:10:00", "50"),
-        Row("2", "2014-07-30 21:40:00", "70"),
-        Row("3", "2014-07-31 08:00:00", "900"),
+        Row("1", "2014-07-30 21:10:00", "50"),    // Wednesday 21:00
+        Row("2", "2014-07-30 21:40:00", "70"),    // Wednesday 21:00
+        Row("3", "2014-07-31 08:00:00", "9880"),  // Thursday 08:00
+        Row("4", "2014-08-01 22:30:00", "4"),     // Friday 22:00
     };
-    const SlotAnalysis a = AnalyseSlots(rows, kToday);
-    const std::string line = RecommendationText(a, {2, 21, 0});
-    EXPECT_EQ(line.rfind(Gbk("星期三 07-30 21时："), 0), 0u) << GbkToUtf8(line);
-    EXPECT_NE(line.find(Gbk("买家活跃度排第1")), std::string::npos) << GbkToUtf8(line);
-    EXPECT_NE(line.find(Gbk("竞品2件")), std::string::npos) << GbkToUtf8(line);
-    EXPECT_NE(line.find(Gbk("合计120")), std::string::npos) << GbkToUtf8(line);
-    // 166 empty cells come first, so this is the 167th least crowded.
-    EXPECT_EQ(CrowdRank(a, 2, 21), 167);
-    EXPECT_NE(line.find(Gbk("从少到多排第167")), std::string::npos) << GbkToUtf8(line);
+    const SlotAnalysis a = AnalyseSlots(rows, kToday);  // 10004 paid in all
+    const struct {
+        const char* name;
+        Cell cell;
+        const char* text;
+    } cases[] = {
+        {"Empty",
+         {5, 15},
+         "星期六 08-02 15时：本时段及前两小时：买家活跃度排第4，没有竞品在这三小时内下架"},
+        {"Small",
+         {4, 22},
+         "星期五 08-01 22时：本时段及前两小时：买家活跃度排第1，竞品1件、付款数合计4，"
+         "占全周0.04%（平均1.8%）"},
+        {"BelowTheEvenShare",
+         {2, 21},
+         "星期三 07-30 21时：本时段及前两小时：买家活跃度排第2，竞品2件、付款数合计120，"
+         "占全周1.2%（平均1.8%）"},
+        {"Crowded",
+         {3, 8},
+         "星期四 07-31 8时：本时段及前两小时：买家活跃度排第18，竞品1件、付款数合计9880，"
+         "占全周98.8%（平均1.8%），约为平均的55倍"},
+        // The delisting hour is empty in the grid; the two hours before are not.
+        {"TheHoursBeforeCount",
+         {2, 23},
+         "星期三 07-30 23时：本时段及前两小时：买家活跃度排第3，竞品2件、付款数合计120，"
+         "占全周1.2%（平均1.8%）；其中大部分在前两小时下架：它们比你先下架、排在你前面，"
+         "所以也算作竞争"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GbkToUtf8(RecommendationText(a, {c.cell.first, c.cell.second, 0})), c.text);
+    }
+    // A few times the even share reads as a multiple: 6 of 112 is 3 × 3/168.
+    const SlotAnalysis few = AnalyseSlots(
+        {Row("1", "2014-07-30 21:10:00", "106"), Row("2", "2014-07-29 11:00:00", "6")}, kToday);
+    EXPECT_EQ(GbkToUtf8(RecommendationText(few, {1, 11, 0})),
+              "星期二 07-29 11时：本时段及前两小时：买家活跃度排第7，竞品1件、付款数合计6，"
+              "占全周5.4%（平均1.8%），约为平均的3倍");
+    // Items without payments: nothing to compare.
+    const SlotAnalysis unpaid = AnalyseSlots({Row("1", "2014-07-30 21:10:00", "")}, kToday);
+    EXPECT_EQ(GbkToUtf8(RecommendationText(unpaid, {2, 21, 0})),
+              "星期三 07-30 21时：本时段及前两小时：买家活跃度排第2，竞品1件、付款数合计0");
 }
 
 TEST(ConcentrationText, ThreeBands) {

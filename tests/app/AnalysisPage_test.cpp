@@ -121,12 +121,13 @@ TEST_F(AnalysisPageTest, OpenedAfterCompletionItListsTheRecommendations) {
     EXPECT_TRUE(dialogs->messages.isEmpty());
     const QStringList lines = Lines();
     ASSERT_EQ(lines.size(), 3);
-    // The busiest buying hour of the first three days where it is empty and
-    // has no crowded neighbour (Tuesday's 22:00 and Wednesday's 21:00 are busy).
-    EXPECT_TRUE(lines[0].startsWith(U("1. 星期四 12-18 21时：买家活跃度排第1")))
+    // The busiest window of buyers (20:00-22:59) on the first three days
+    // where no competitor delists in it (Tuesday's 22:00 and Wednesday's
+    // 20:00 and 21:00 are busy).
+    EXPECT_TRUE(lines[0].startsWith(U("1. 星期四 12-18 22时：本时段及前两小时：买家活跃度排第1")))
         << (lines[0]).toStdString();
-    EXPECT_TRUE(lines[1].startsWith(U("2. 星期五 12-19 21时"))) << (lines[1]).toStdString();
-    EXPECT_TRUE(lines[2].startsWith(U("3. 星期六 12-20 21时"))) << (lines[2]).toStdString();
+    EXPECT_TRUE(lines[1].startsWith(U("2. 星期五 12-19 22时"))) << (lines[1]).toStdString();
+    EXPECT_TRUE(lines[2].startsWith(U("3. 星期六 12-20 22时"))) << (lines[2]).toStdString();
     EXPECT_TRUE(Find<QLabel>("集中度")->text().contains(U("最拥挤的三天")));
 
     // Sums keep their texts; counts, colours and outlines come beside them.
@@ -135,7 +136,7 @@ TEST_F(AnalysisPageTest, OpenedAfterCompletionItListsTheRecommendations) {
     EXPECT_EQ(grid->item(23, 1)->text(), QStringLiteral("1200"));
     EXPECT_EQ(grid->item(23, 1)->background().color(), QColor(253, 231, 37));
     EXPECT_EQ(grid->item(3, 3)->text(), QString());
-    EXPECT_EQ(grid->item(22, 3)->data(app::kPickRole).toInt(), 1);
+    EXPECT_EQ(grid->item(23, 3)->data(app::kPickRole).toInt(), 1);
     EXPECT_EQ(grid->item(0, 1)->text(), U("星期二/12-16"));
     EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), U("周一"));
     const QString tip = grid->item(22, 2)->toolTip();
@@ -145,7 +146,7 @@ TEST_F(AnalysisPageTest, OpenedAfterCompletionItListsTheRecommendations) {
     // The seller asks for more places: one per day first.
     Find<QSpinBox>("推荐个数")->setValue(8);
     ASSERT_EQ(list->count(), 8);
-    EXPECT_TRUE(list->item(7)->text().startsWith(U("8. 星期四 12-18 22时")))
+    EXPECT_TRUE(list->item(7)->text().startsWith(U("8. 星期四 12-18 21时")))
         << (list->item(7)->text()).toStdString();
     EXPECT_EQ(Find<QSpinBox>("推荐个数")->maximum(), 20);
     // The line under the list stays clear of the buttons.
@@ -301,7 +302,7 @@ TEST_F(AnalysisPageTest, TheSellersProfileIsKeptAndCanBeReset) {
     QCoreApplication::processEvents();
     EXPECT_EQ(app::LoadActivityProfile(settings), DefaultActivityProfile());
     EXPECT_FALSE(settings.contains(QStringLiteral("analysis/activityProfile")));
-    EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期四 12-18 21时")));
+    EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期四 12-18 22时")));
 }
 
 TEST_F(AnalysisPageTest, ExportWritesTheGridAsCsvOrPng) {

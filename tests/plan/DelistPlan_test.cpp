@@ -1,6 +1,6 @@
 // The plan over small grids whose recommendation order is known: with no
-// competitors the order is 21:00 of each day (column 1 first), then 22:00 of
-// each day, then 20:00, ...
+// competitors the order is 22:00 of each day (column 1 first), then 21:00 of
+// each day, then 23:00, ...
 #include "plan/DelistPlan.h"
 
 #include <gtest/gtest.h>
@@ -79,46 +79,47 @@ std::vector<OwnItem> AtNight(int count) {
     return items;
 }
 
-std::vector<Expect> OnePerDayAt21(int days) {
+std::vector<Expect> OnePerDayAt22(int days) {
     std::vector<Expect> rows;
     for (int column = 1; column <= days; ++column)
-        rows.push_back({R, column, 21, 30});
+        rows.push_back({R, column, 22, 30});
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Plans, DelistPlanTable,
     ::testing::Values(
-        PlanCase{"NoOwnItem", {}, {}, {}}, PlanCase{"One", AtNight(1), {}, {{R, 1, 21, 30}}},
-        PlanCase{"SevenOnePerDay", AtNight(7), {}, OnePerDayAt21(7)},
+        PlanCase{"NoOwnItem", {}, {}, {}}, PlanCase{"One", AtNight(1), {}, {{R, 1, 22, 30}}},
+        PlanCase{"SevenOnePerDay", AtNight(7), {}, OnePerDayAt22(7)},
         PlanCase{"EightASecondOnSunday",
                  AtNight(8),
                  {},
                  [] {
-                     auto rows = OnePerDayAt21(7);
-                     rows.push_back({R, 1, 22, 30});
+                     auto rows = OnePerDayAt22(7);
+                     rows.push_back({R, 1, 21, 30});
                      return rows;
                  }()},
         PlanCase{"AlreadyInATargetCell",
-                 {{"100002", "", "2026-12-13 21:05:09"}, {"100001", "", kNight}},
+                 {{"100002", "", "2026-12-13 22:05:09"}, {"100001", "", kNight}},
                  {},
-                 {{K, 1, 21, 5}, {R, 2, 21, 30}}},
+                 {{K, 1, 22, 5}, {R, 2, 22, 30}}},
         // The week repeats: last Sunday's time is this Sunday's.
         PlanCase{"TwoInOneTargetCellTheSmallerIdKeeps",
-                 {{"200000", "", "2026-12-13 21:40:00"}, {"30000", "", "2026-12-06 21:05:00"}},
+                 {{"200000", "", "2026-12-13 22:40:00"}, {"30000", "", "2026-12-06 22:05:00"}},
                  {},
-                 {{R, 2, 21, 30}, {K, 1, 21, 5}}},
-        // Its own big sales would crowd Sunday 21:00 if they counted.
+                 {{R, 2, 22, 30}, {K, 1, 22, 5}}},
+        // Its own big sales would crowd Sunday 22:00 if they counted.
         PlanCase{"OwnItemAmongCompetitorsNotCounted",
-                 {{"100001", "", "2026-12-13 21:00:00"}},
-                 {Competitor("100001", "2026-12-13 21:00:00", "5000"),
+                 {{"100001", "", "2026-12-13 22:00:00"}},
+                 {Competitor("100001", "2026-12-13 22:00:00", "5000"),
                   Competitor("900001", "2026-12-16 03:00:00", "1")},
-                 {{K, 1, 21, 0}}},
+                 {{K, 1, 22, 0}}},
         PlanCase{"UnknownTimeGetsNoPlace",
                  {{"100001", "", "连接错误！"}, {"100002", "", ""}, {"100003", "", kNight}},
                  {},
-                 {{U, 0, 0, 0}, {U, 0, 0, 0}, {R, 1, 21, 30}}},
-        // Crowded Sunday evening: Sunday's best place moves off 21:00.
+                 {{U, 0, 0, 0}, {U, 0, 0, 0}, {R, 1, 22, 30}}},
+        // Crowded 21:00 every day: it counts against 21:00 to 23:00, and
+        // Sunday's best place moves to 15:00 (15:00 and 16:00 tie).
         PlanCase{"CompetitorsMoveTheTarget",
                  AtNight(1),
                  {Competitor("900001", "2026-12-13 21:10:00", "900"),
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Competitor("900005", "2026-12-17 21:10:00", "900"),
                   Competitor("900006", "2026-12-18 21:10:00", "900"),
                   Competitor("900007", "2026-12-19 21:10:00", "900")},
-                 {{R, 1, 10, 30}}}),
+                 {{R, 1, 15, 30}}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(DelistPlan, MoreThanTheEligibleCellsWrapAround) {
@@ -144,35 +145,35 @@ TEST(DelistPlan, MoreThanTheEligibleCellsWrapAround) {
     EXPECT_EQ(minutes.size(), 126u);
     // The first cell of the order takes the first item and, on the second
     // lap, the last; the two split its hour.
-    EXPECT_EQ(minutes[std::make_pair(1, 21)], (std::vector<int>{20, 40}));
+    EXPECT_EQ(minutes[std::make_pair(1, 22)], (std::vector<int>{20, 40}));
     EXPECT_EQ(plan.rows.front().column, 1);
     EXPECT_EQ(plan.rows.back().column, 1);
-    EXPECT_EQ(plan.rows.back().hour, 21);
+    EXPECT_EQ(plan.rows.back().hour, 22);
 }
 
 TEST(DelistPlan, RelistMomentIsTheNextOccurrenceAfterNow) {
     const std::vector<OwnItem> own = AtNight(1);
     const SlotAnalysis competitors = Competitors({}, own);
-    EXPECT_EQ(RelistText(MakeDelistPlan(own, competitors, kNow).rows[0]), "2026-12-13 21:30:00");
+    EXPECT_EQ(RelistText(MakeDelistPlan(own, competitors, kNow).rows[0]), "2026-12-13 22:30:00");
     // Later that Sunday evening the same suggestion is a week away.
-    const DateTime late = MakeDateTime(2026, 12, 13, 22, 0, 0);
-    EXPECT_EQ(RelistText(MakeDelistPlan(own, competitors, late).rows[0]), "2026-12-20 21:30:00");
+    const DateTime late = MakeDateTime(2026, 12, 13, 23, 0, 0);
+    EXPECT_EQ(RelistText(MakeDelistPlan(own, competitors, late).rows[0]), "2026-12-20 22:30:00");
 }
 
 TEST(DelistPlan, TextsReasonsAndSummary) {
-    std::vector<OwnItem> own = {{"100003", "", Gbk("2026-12-13 21:05:00")},
+    std::vector<OwnItem> own = {{"100003", "", Gbk("2026-12-13 22:05:00")},
                                 {"100001", "", Gbk(kNight)},
                                 {"100002", "", Gbk("错误时间！")}};
     const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow);
-    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[0])), "星期日 21:05");
+    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[0])), "星期日 22:05");
     EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[0].action)), "保持");
     EXPECT_EQ(RelistText(plan.rows[0]), "");
-    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[1])), "星期一 21:30");
+    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[1])), "星期一 22:30");
     EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[1].action)), "重新上架");
-    EXPECT_EQ(RelistText(plan.rows[1]), "2026-12-14 21:30:00");
+    EXPECT_EQ(RelistText(plan.rows[1]), "2026-12-14 22:30:00");
     const std::string reason = GbkToUtf8(plan.rows[1].reason);
-    EXPECT_EQ(reason.rfind("推荐第2位：买家活跃度排第1", 0), 0u) << reason;
-    EXPECT_NE(reason.find("同时段竞品0件"), std::string::npos) << reason;
+    EXPECT_EQ(reason.rfind("推荐第2位：本时段及前两小时：买家活跃度排第1", 0), 0u) << reason;
+    EXPECT_NE(reason.find("没有竞品在这三小时内下架"), std::string::npos) << reason;
     EXPECT_NE(reason.find("与本店其他宝贝错开"), std::string::npos) << reason;
     EXPECT_EQ(GbkToUtf8(plan.rows[0].reason).find("与本店其他宝贝错开"), std::string::npos);
     EXPECT_EQ(GbkToUtf8(plan.rows[2].reason), "下架时间未知");
