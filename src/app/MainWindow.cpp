@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -159,9 +160,17 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     page3->setObjectName(QStringLiteral("page3"));
     m_tabs->addTab(page1, U("  【1】市场数据采集  "));
     m_tabs->addTab(page2, U("  【2】上下架时间分析  "));
-    m_tabs->addTab(page3, U("  【3】优化帮助"));
+    // The help page scrolls (arrow keys too) where the window is too small
+    // for the help text and the guide below it.
+    auto* helpScroll = new QScrollArea;
+    helpScroll->setObjectName(QStringLiteral("帮助滚动区"));
+    helpScroll->setAccessibleName(U("优化帮助"));
+    helpScroll->setFrameShape(QFrame::NoFrame);
+    helpScroll->setFocusPolicy(Qt::StrongFocus);
+    m_tabs->addTab(helpScroll, U("  【3】优化帮助"));
     BuildPage1(page1);
     BuildPage3(page3);
+    helpScroll->setWidget(page3);
     BuildStatusBar();
     SetUpTabOrder();
 
@@ -292,11 +301,57 @@ void MainWindow::BuildPage1(QWidget* page) {
     connect(m_export, &QPushButton::clicked, this, &MainWindow::OnExport);
 }
 
+QString MainWindow::GuideText() {
+    static const char* const kParagraphs[] = {
+        "使用指南",
+        "热力图：【2】页表格的每一格，是采集到的竞品中在这一天、这一小时下架的宝贝的付款数/"
+        "收货数之和，"
+        "右下角的小字是件数。每一列是哪一天，看表格第一行的真实日期（如“星期日/12-13”）。颜色从深紫"
+        "（少）到黄色（多），灰色格表示没有竞品在这一小时下架。鼠标停在格上可看卖得最好的几件，双击"
+        "或按"
+        "回车列出这一格的全部宝贝。",
+        "推荐：右侧列出最适合安排下架的时段，先每天一个，再每天第二个，表格中用黑白框和序号标出。每"
+        "条理由"
+        "说明本时段及前两小时的买家活跃度在一天24个这样的三小时中排第几，这三小时内下架的竞品件数和"
+        "付款数"
+        "合计，以及它们占全周付款数的比例；三小时的平均比例是3/168，约1.8%，低于平均说明竞争少。",
+        "集中度：最拥挤的24个时段占全部付款数的比例（均匀分布时约14%）。不超过25%"
+        "说明竞争分散，下架时间"
+        "影响不大；达到50%说明竞争集中，下架时间很重要，要避开列出的最拥挤的几天。",
+        "怎么做：宝贝上架7天后下架，之后每周都在同一时刻下架。所以在推荐的星期几和钟点上架（或重新"
+        "上架）"
+        "宝贝，它以后每周都会在这个时间下架。有几件宝贝，就把“要安排的宝贝数”设为几，把它们分别安排"
+        "在"
+        "列出的时段。",
+        "得分规则：宝贝在临近下架的几个小时里排名靠前，这时只有比它先下架的竞品排在它前面。所以每个"
+        "时段的"
+        "得分是本时段及前两小时的买家活跃度，除以这三小时内下架的竞品付款数占全周的比例加3/"
+        "168；买家活跃度"
+        "不到每小时平均一半的深夜时段不推荐。",
+    };
+    QStringList paragraphs;
+    for (const char* paragraph : kParagraphs)
+        paragraphs << U(paragraph);
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
 void MainWindow::BuildPage3(QWidget* page) {
     m_help = Named(new QLabel(page), "透明标签2", QRect(15, 30, 864, 328));
     m_help->setTextFormat(Qt::PlainText);
     m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_help->setText(HelpText());
+    // The guide follows the help text, whose place stays as it is.
+    m_guide = new QLabel(page);
+    m_guide->setObjectName(QStringLiteral("使用指南"));
+    m_guide->setAccessibleName(U("使用指南"));
+    m_guide->setTextFormat(Qt::PlainText);
+    m_guide->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_guide->setWordWrap(true);
+    m_guide->setText(GuideText());
+    constexpr int kGuideWidth = 820;
+    const int guideTop = 30 + std::max(328, m_help->sizeHint().height()) + 12;
+    m_guide->setGeometry(15, guideTop, kGuideWidth, m_guide->heightForWidth(kGuideWidth));
+    page->setFixedSize(15 + 864, m_guide->geometry().bottom() + 16);
 }
 
 void MainWindow::BuildStatusBar() {

@@ -107,6 +107,9 @@ class MainWindow final : public QMainWindow {
 
     static QString Caption();
     static QString HelpText();  // lines separated by CR LF
+    // The program's own guide below the help text: reading the analysis page
+    // and acting on it; paragraphs separated by an empty line.
+    static QString GuideText();
     static constexpr int kStatusParts = 5;
     // Where the window opens and how small it gets.
     static constexpr int kMinimumWidth = 867;
@@ -164,6 +167,7 @@ class MainWindow final : public QMainWindow {
     LoginCookieButton* m_loginCookie = nullptr;
     AnalysisPage* m_analysis = nullptr;
     QLabel* m_help = nullptr;
+    QLabel* m_guide = nullptr;
     HistoryPage* m_history = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, kStatusParts> m_statusParts{};

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -16,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "Screenshots.h"
 #include "WindowFixture.h"
 #include "analysis/SlotGrid.h"
 #include "app/QtText.h"
@@ -339,6 +342,39 @@ TEST_F(MainWindowTest, ScreenReadersGetANameAndTheControlsName) {
     auto* collect = Find<QPushButton>("按钮采集");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(collect)->text(QAccessible::Name),
               U("采集（可叠加）"));
+}
+
+TEST_F(MainWindowTest, TheGuideFollowsTheHelpTextAndTheKeysScrollToIt) {
+    MakeWindow();
+    auto* help = Find<QLabel>("透明标签2");
+    auto* guide = Find<QLabel>("使用指南");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->parentWidget(), help->parentWidget());
+    // The guide starts below all of the help text and fits its label.
+    EXPECT_GT(guide->geometry().top(), help->geometry().bottom());
+    EXPECT_GT(guide->geometry().top(), help->geometry().top() + help->sizeHint().height());
+    EXPECT_GE(guide->height(), guide->heightForWidth(guide->width()));
+    EXPECT_FALSE(guide->accessibleName().isEmpty());
+    for (const char* part : {"热力图", "推荐", "集中度", "上架7天后下架", "重新上架",
+                             "星期几和钟点", "本时段及前两小时", "3/168"}) {
+        EXPECT_TRUE(guide->text().contains(U(part))) << part;
+    }
+
+    // At the opening size the page scrolls; the keys take it to the guide's end.
+    Find<QTabWidget>("高级选择夹1")->setCurrentIndex(2);
+    auto* scroll = Find<QScrollArea>("帮助滚动区");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_TRUE(scroll->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(scroll->accessibleName().isEmpty());
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    scroll->setFocus();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(scroll, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QPoint guideEnd = guide->mapTo(scroll->viewport(), guide->rect().bottomLeft());
+    EXPECT_LE(guideEnd.y(), scroll->viewport()->height());
+    EXPECT_TRUE(window->grab().save(ScreenshotPath("help-guide.png")));
 }
 
 TEST_F(MainWindowTest, AnalysisPageRefusesBeforeCompletion) {
