@@ -156,6 +156,12 @@ void HistoryPage::BuildCompareView() {
         new QLabel(U("选中同一关键词的两次采集后按“比较两次采集”；不选则比较最新的两次。"), box);
     m_compareTitle->setObjectName(U("比较说明"));
     layout->addWidget(m_compareTitle);
+    m_compareConditions = new QLabel(box);
+    m_compareConditions->setObjectName(U("比较条件"));
+    m_compareConditions->setAccessibleName(U("两次采集的条件"));
+    m_compareConditions->setWordWrap(true);
+    m_compareConditions->setVisible(false);
+    layout->addWidget(m_compareConditions);
     m_compareTabs = new QTabWidget(box);
     m_compareTabs->setObjectName(U("比较结果"));
     const QStringList itemHeaders = {U("商品ID"), U("标题"), U("卖家账号"), U("付款数/收货数"),
@@ -381,6 +387,11 @@ void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionIn
     m_compareTitle->setText(
         U("“%1”：%2 比 %3")
             .arg(FromGbk(newer.keyword), WhenText(newer.startedUnix), WhenText(older.startedUnix)));
+    // Other pages or another order list other items, which is no change of
+    // the market; the seller reads that before the result.
+    const QString conditions = FromGbk(ConditionsDifferText(older, newer));
+    m_compareConditions->setText(conditions);
+    m_compareConditions->setVisible(!conditions.isEmpty());
     FillItems(m_added, comparison.added);
     FillItems(m_gone, comparison.gone);
     m_moved->setRowCount(static_cast<int>(comparison.moved.size()));

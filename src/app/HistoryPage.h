@@ -80,6 +80,7 @@ class HistoryPage final : public QWidget {
     QTableWidget* m_list = nullptr;
     QTabWidget* m_compareTabs = nullptr;
     QLabel* m_compareTitle = nullptr;
+    QLabel* m_compareConditions = nullptr;  // shown when the two were collected differently
     QTableWidget* m_added = nullptr;
     QTableWidget* m_gone = nullptr;
     QTableWidget* m_moved = nullptr;

@@ -191,9 +191,12 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
         cells.push_back(row.cells);
         analysed.push_back(AnalysisRowOf(row.cells, row.origin.press, row.id));
     }
-    if (!WriteFile(stem + "-items.csv", CsvContent(cells), outcome))
+    // The merged file holds several keywords' rows, so each says its own.
+    const std::string items =
+        stem == kMergedStem ? CsvContentWithKeywords(rows) : CsvContent(cells);
+    if (!WriteFile(stem + "-items.csv", items, outcome))
         return false;
-    if (m_plan.xlsx && !WriteWorkbook(stem + "-items.xlsx", ItemSheet(cells), outcome))
+    if (m_plan.xlsx && !WriteWorkbook(stem + "-items.xlsx", ItemSheet(rows), outcome))
         return false;
     // The grid as the analysis page builds it today, with its defaults: the
     // once-only count, three recommendations, the default buying activity.

@@ -56,6 +56,11 @@ std::string CsvHeader() {
     return header;
 }
 
+std::string CsvHeaderWithKeyword() {
+    static const std::string header = CsvHeader() + Gbk(",关键词");
+    return header;
+}
+
 std::string CsvLine(const ItemRow& row) {
     std::string line;
     for (size_t k = 0; k < row.size(); ++k) {
@@ -72,6 +77,19 @@ std::string CsvContent(const std::vector<ItemRow>& rows) {
         content += "\r\n";
     for (const ItemRow& row : rows) {
         content += CsvLine(row);
+        content += "\r\n";
+    }
+    return content;
+}
+
+std::string CsvContentWithKeywords(const std::vector<TableRow>& rows) {
+    std::string content = CsvHeaderWithKeyword();
+    if (!rows.empty())
+        content += "\r\n";
+    for (const TableRow& row : rows) {
+        content += CsvLine(row.cells);
+        content += ',';
+        AppendCsvField(content, row.origin.keyword);
         content += "\r\n";
     }
     return content;

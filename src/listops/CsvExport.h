@@ -12,6 +12,9 @@ namespace dp {
 
 // The fixed header line, without a line break.
 std::string CsvHeader();
+// The header with the tenth column "关键词", as a file of several keywords'
+// rows has it.
+std::string CsvHeaderWithKeyword();
 
 // One field of any CSV the tool writes: the text made safe for a spreadsheet
 // (SpreadsheetSafeText: an apostrophe before a text it would run as a
@@ -27,6 +30,8 @@ std::string CsvLine(const ItemRow& row);
 // The whole file: the header; then, when there are rows, CR LF and each row's
 // line followed by CR LF. An empty table gives the header alone.
 std::string CsvContent(const std::vector<ItemRow>& rows);
+// The same with the tenth column "关键词": each row's keyword (its origin's).
+std::string CsvContentWithKeywords(const std::vector<TableRow>& rows);
 
 struct ExportResult {
     bool ok = false;

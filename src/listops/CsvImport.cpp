@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-std::string KeywordHeaderGbk() {
-    static const std::string header = Gbk("关键词");
-    return header;
-}
-
 int LineOfOffset(std::string_view text, size_t offset) {
     int line = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i)
@@ -198,7 +193,7 @@ ImportResult ParseItemCsv(std::string_view bytes) {
     std::string header;
     for (size_t i = 0; i < fields.size(); ++i)
         header += (i ? "," : "") + fields[i];
-    const bool withKeyword = header == headerGbk + "," + KeywordHeaderGbk();
+    const bool withKeyword = header == CsvHeaderWithKeyword();
     if (header != headerGbk && !withKeyword) {
         return Fail(1, Gbk("表头不对，应为“") + headerGbk +
                            Gbk("”（可再加一列“关键词”），实际是“") + Shown(header) + Gbk("”。"));

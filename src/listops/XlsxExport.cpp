@@ -162,13 +162,16 @@ ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path
     return {true, {}};
 }
 
-XlsxSheet ItemSheet(const std::vector<ItemRow>& rows) {
+XlsxSheet ItemSheet(const std::vector<ItemRow>& rows, const std::vector<std::string>& keywords) {
     XlsxSheet sheet;
     sheet.name = Gbk("商品");
-    sheet.header = Split(CsvHeader(), ",");
+    sheet.header = Split(CsvHeaderWithKeyword(), ",");
     sheet.rows.reserve(rows.size());
-    for (const ItemRow& row : rows) {
-        std::vector<XlsxCell> cells(kItemColumnCount);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ItemRow& row = rows[i];
+        std::vector<XlsxCell> cells(kItemColumnCount + 1);
+        if (i < keywords.size() && !keywords[i].empty())
+            cells[kItemColumnCount] = XlsxCell::Text(keywords[i]);
         for (int c = 0; c < kItemColumnCount; ++c) {
             switch (c) {
                 case kColNumber:
@@ -190,8 +193,20 @@ XlsxSheet ItemSheet(const std::vector<ItemRow>& rows) {
     return sheet;
 }
 
+XlsxSheet ItemSheet(const std::vector<TableRow>& rows) {
+    std::vector<ItemRow> cells;
+    std::vector<std::string> keywords;
+    cells.reserve(rows.size());
+    keywords.reserve(rows.size());
+    for (const TableRow& row : rows) {
+        cells.push_back(row.cells);
+        keywords.push_back(row.origin.keyword);
+    }
+    return ItemSheet(cells, keywords);
+}
+
 ExportResult ExportItemsXlsx(const ItemTable& table, const std::filesystem::path& path) {
-    return WriteXlsx(ItemSheet(table.Snapshot()), path);
+    return WriteXlsx(ItemSheet(table.Rows()), path);
 }
 
 }  // namespace dp

@@ -42,10 +42,14 @@ int XlsxCellWidth(const XlsxCell& cell);
 // Creates or replaces the workbook with the one sheet.
 ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path);
 
-// The item table as a sheet: the export's header; number, page, price and
-// payments as numbers; the delisting time as a time; failure texts, titles,
-// sellers, addresses and item ids as texts.
-XlsxSheet ItemSheet(const std::vector<ItemRow>& rows);
+// The item table as a sheet: the export's header and the tenth column
+// "关键词" (keywords[i] for row i, "" where there is none); number, page,
+// price and payments as numbers; the delisting time as a time; failure texts,
+// titles, sellers, addresses, item ids and keywords as texts.
+XlsxSheet ItemSheet(const std::vector<ItemRow>& rows,
+                    const std::vector<std::string>& keywords = {});
+// The rows with their origins' keywords.
+XlsxSheet ItemSheet(const std::vector<TableRow>& rows);
 ExportResult ExportItemsXlsx(const ItemTable& table, const std::filesystem::path& path);
 
 }  // namespace dp

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/Number.h"
 
@@ -56,6 +57,18 @@ WeekSlots WeekSlotsOf(const std::vector<CollectedItem>& items) {
             grid[slot.weekday][slot.hour] += TextToNumber(item.payments);
     }
     return grid;
+}
+
+std::string ConditionsText(const CollectionInfo& info) {
+    return SourceName(info.source) + "/" + SortName(info.sort) + "/" + Gbk("前") +
+           IntegerToText(info.pages) + Gbk("页");
+}
+
+std::string ConditionsDifferText(const CollectionInfo& older, const CollectionInfo& newer) {
+    if (older.source == newer.source && older.sort == newer.sort && older.pages == newer.pages)
+        return {};
+    return Gbk("两次采集的条件不同：") + ConditionsText(newer) + Gbk(" 与 ") +
+           ConditionsText(older);
 }
 
 CollectionComparison CompareCollections(const Collection& older, const Collection& newer) {

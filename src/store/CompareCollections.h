@@ -34,6 +34,13 @@ std::string ItemKey(const CollectedItem& item);
 // The slot sums of the items with a found delisting time.
 WeekSlots WeekSlotsOf(const std::vector<CollectedItem>& items);
 
+// How a collection was made: "全网/人气/前3页" (GBK).
+std::string ConditionsText(const CollectionInfo& info);
+// "" when both were collected with the same source, order and page count,
+// else "两次采集的条件不同：<newer's conditions> 与 <older's>" (GBK): their
+// items and sums then differ for that reason too.
+std::string ConditionsDifferText(const CollectionInfo& older, const CollectionInfo& newer);
+
 // Lists keep the order of the collection they come from; an item listed twice
 // in one collection counts once, at its first place.
 CollectionComparison CompareCollections(const Collection& older, const Collection& newer);

@@ -2,6 +2,7 @@
 // compared, deleted; a file is imported; a broken store leaves the window
 // working; the item export writes a workbook.
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -187,6 +188,34 @@ TEST_F(HistoryTest, CompareShowsTheTwoNewestOfAKeywordByDefault) {
     QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
     ASSERT_EQ(before + 1, dialogs->messages.size());
     EXPECT_TRUE(dialogs->messages.back().text.contains(U("同一关键词")));
+}
+
+TEST_F(HistoryTest, CompareSaysSoAboveTheResultWhenTheConditionsDiffer) {
+    app::HistoryPage* history = Open();
+    CollectionStore& store = *history->Store();
+    Collection older = Small("连衣裙", 1000, {Item("1", "2026年12月7日10时", "100")});
+    older.info.pages = 3;
+    Collection newer = Small("连衣裙", 2000, {Item("1", "2026年12月7日10时", "100")});
+    newer.info.sort = 2;
+    newer.info.pages = 2;
+    Collection same = Small("连衣裙", 3000, {Item("1", "2026年12月7日10时", "100")});
+    same.info.sort = 2;
+    same.info.pages = 2;
+    ASSERT_TRUE(store.Save(older).ok);
+    ASSERT_TRUE(store.Save(newer).ok);
+    history->Refresh();
+    auto* conditions = Find<QLabel>("比较条件");
+    EXPECT_TRUE(conditions->isHidden());
+    QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
+    EXPECT_FALSE(conditions->isHidden());
+    EXPECT_EQ(U("两次采集的条件不同：全网/销量/前2页 与 全网/人气/前3页"), conditions->text());
+    EXPECT_FALSE(conditions->accessibleName().isEmpty());
+
+    // The two newest, collected alike: nothing to say.
+    ASSERT_TRUE(store.Save(same).ok);
+    history->Refresh();
+    QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
+    EXPECT_TRUE(conditions->isHidden());
 }
 
 TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {

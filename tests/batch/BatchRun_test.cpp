@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "BatchTestSupport.h"
 #include "batch/BatchRun.h"
@@ -14,6 +15,7 @@
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
+#include "support/WorkbookReader.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
@@ -55,6 +57,20 @@ std::string ExpectedGrid(const std::vector<std::vector<ItemRow>>& presses, const
             rows.push_back(AnalysisRowOf(cells, p + 1));
     }
     return GridCsvContent(AnalyseSlots(rows, today));
+}
+
+// The merged items file: each keyword's rows, its keyword in the tenth column.
+std::string ExpectedMergedItems(
+    const std::vector<std::pair<std::string, std::vector<ItemRow>>>& presses) {
+    std::vector<TableRow> rows;
+    for (const auto& [keyword, cells] : presses) {
+        for (const ItemRow& row : cells) {
+            TableRow& r = rows.emplace_back();
+            r.cells = row;
+            r.origin.keyword = Gbk(keyword);
+        }
+    }
+    return CsvContentWithKeywords(rows);
 }
 
 class BatchRunTest : public ::testing::Test {
@@ -148,9 +164,8 @@ TEST_F(BatchRunTest, MergeNumbersTheRowsOnThroughTheKeywords) {
     const auto second = ExpectedRows(sim, "半身裙", 1, 1, 2, 93);
     EXPECT_EQ(File("连衣裙-items.csv"), CsvContent(first));
     EXPECT_EQ(File("半身裙-items.csv"), CsvContent(second));
-    auto all = first;
-    all.insert(all.end(), second.begin(), second.end());
-    EXPECT_EQ(File("merged-items.csv"), CsvContent(all));
+    EXPECT_EQ(File("merged-items.csv"),
+              ExpectedMergedItems({{"连衣裙", first}, {"半身裙", second}}));
     EXPECT_EQ(File("merged-grid.csv"), ExpectedGrid({first, second}, today));
     EXPECT_EQ(File("半身裙-grid.csv"), ExpectedGrid({second}, today));
 }
@@ -163,9 +178,7 @@ TEST_F(BatchRunTest, TheMergedGridCountsAnItemCollectedTwiceOnce) {
     const auto rows = ExpectedRows(sim, "连衣裙", 1, 1, 1, 1);
     auto again = ExpectedRows(sim, "连衣裙", 1, 1, 1, 49);
     // Both presses' rows are listed; the grid counts each item once.
-    auto all = rows;
-    all.insert(all.end(), again.begin(), again.end());
-    EXPECT_EQ(File("merged-items.csv"), CsvContent(all));
+    EXPECT_EQ(File("merged-items.csv"), ExpectedMergedItems({{"连衣裙", rows}, {"连衣裙", again}}));
     EXPECT_EQ(File("merged-grid.csv"), ExpectedGrid({rows}, today));
     EXPECT_EQ(File("连衣裙-2-items.csv"), CsvContent(again));
 }
@@ -181,6 +194,21 @@ TEST_F(BatchRunTest, WorkbooksComeBesideTheTextFilesWhenAsked) {
         // A workbook is a zip archive; its content is the export's own test.
         for (const char* table : {"-items.xlsx", "-grid.xlsx"})
             EXPECT_TRUE(File(stem + std::string(table)).starts_with("PK\x03\x04")) << table;
+    }
+    // Every item workbook names each row's keyword: the merged one both, the
+    // first keyword's 48 rows before the second's.
+    const struct {
+        const char* file;
+        std::map<std::string, std::string> keywords;  // cell -> keyword
+    } books[] = {{"半身裙-items.xlsx", {{"J2", "半身裙"}, {"J49", "半身裙"}}},
+                 {"merged-items.xlsx", {{"J2", "连衣裙"}, {"J49", "连衣裙"}, {"J50", "半身裙"}}}};
+    for (const auto& b : books) {
+        SCOPED_TRACE(b.file);
+        const WorkbookReadBack book = ReadWorkbook(plan.outDir / b.file, out.Path());
+        ASSERT_TRUE(book.read);
+        EXPECT_EQ(book.Cell("J1"), std::make_pair('s', std::string("关键词")));
+        for (const auto& [cell, keyword] : b.keywords)
+            EXPECT_EQ(book.Cell(cell), std::make_pair('s', keyword)) << cell;
     }
     // Nothing half-written is left beside them.
     for (const auto& entry : std::filesystem::directory_iterator(plan.outDir))

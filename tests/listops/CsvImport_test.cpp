@@ -165,6 +165,27 @@ TEST(CsvImport, ExportThenImportGivesBackTextsThatBeginWithASign) {
     EXPECT_EQ("-s", old.rows.at(0).cells[kColSeller]);
 }
 
+TEST(CsvImport, AFileWithKeywordsReadsBackWithThem) {
+    std::vector<TableRow> rows(3);
+    const char* keywords[] = {"连衣裙", "半身裙", "=1+1"};
+    for (int i = 0; i < 3; ++i) {
+        rows[i].cells = SampleRows()[i];
+        rows[i].origin.keyword = Gbk(keywords[i]);
+    }
+    const std::string content = CsvContentWithKeywords(rows);
+    EXPECT_TRUE(content.starts_with(CsvHeader() + Gbk(",关键词\r\n")));
+    EXPECT_NE(content.find("'=1+1\r\n"), std::string::npos);
+    const ImportResult result = ParseItemCsv(content);
+    ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+    EXPECT_TRUE(result.hasKeywordColumn);
+    ASSERT_EQ(3u, result.rows.size());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].cells, result.rows[i].cells);
+        EXPECT_EQ(Gbk(keywords[i]), result.rows[i].keyword);
+    }
+    EXPECT_EQ(CsvHeaderWithKeyword(), CsvContentWithKeywords({}));
+}
+
 TEST(CsvImport, MissingFileSaysSo) {
     const ImportResult result = ImportItemCsv("/nonexistent/folder/items.csv");
     EXPECT_FALSE(result.ok);

@@ -42,7 +42,7 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
     };
     const fs::path file = m_dir / "items.xlsx";
     ASSERT_TRUE(IsXlsxPath(file));
-    const ExportResult result = WriteXlsx(ItemSheet(rows), file);
+    const ExportResult result = WriteXlsx(ItemSheet(rows, {Gbk("连衣裙")}), file);
     ASSERT_TRUE(result.ok) << GbkToUtf8(result.errorText);
 
     const ReadBack back = ReadWorkbook(file, m_dir);
@@ -53,6 +53,9 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
     };
     EXPECT_EQ(std::make_pair('s', std::string("序号")), cell("A1"));
     EXPECT_EQ(std::make_pair('s', std::string("商品ID")), cell("I1"));
+    EXPECT_EQ(std::make_pair('s', std::string("关键词")), cell("J1"));
+    EXPECT_EQ(std::make_pair('s', std::string("连衣裙")), cell("J2"));
+    EXPECT_EQ('-', cell("J3").first);  // a row without a keyword
     EXPECT_EQ(std::make_pair('n', std::string("1")), cell("A2"));
     EXPECT_EQ(std::make_pair('n', std::string("39.9")), cell("D2"));
     EXPECT_EQ(std::make_pair('n', std::string("1200")), cell("E2"));
@@ -67,7 +70,7 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
     EXPECT_EQ('-', cell("D3").first);  // an empty cell is left out
     EXPECT_EQ(" 1 frozen", back.pane);
     // Widths follow the longest text: the title is wider than the page column.
-    ASSERT_EQ(9u, back.widths.size());
+    ASSERT_EQ(10u, back.widths.size());
     EXPECT_GE(back.widths.at(3), 34);
     EXPECT_LT(back.widths.at(2), 10);
     EXPECT_GE(back.widths.at(8), 47);
@@ -100,8 +103,30 @@ TEST_F(XlsxExportTest, TextsThatBeginWithASignAreStringsNeverFormulas) {
     }
 }
 
+TEST_F(XlsxExportTest, TheWindowsWorkbookNamesEachRowsKeyword) {
+    ItemTable table;
+    for (const char* keyword : {"连衣裙", "=半身裙"}) {
+        RowOrigin origin;
+        origin.keyword = Gbk(keyword);
+        const std::vector<RowId> ids = table.AppendEmptyRows(2, origin);
+        for (const RowId id : ids)
+            table.SetCellById(id, kColTitle, "t");
+    }
+    const fs::path file = m_dir / "window.xlsx";
+    ASSERT_TRUE(ExportItemsXlsx(table, file).ok);
+    const ReadBack back = ReadWorkbook(file, m_dir);
+    ASSERT_TRUE(back.read);
+    EXPECT_EQ(std::make_pair('s', std::string("关键词")), back.Cell("J1"));
+    EXPECT_EQ(std::make_pair('s', std::string("连衣裙")), back.Cell("J3"));
+    // A keyword is a text like any other: a string, never a formula.
+    EXPECT_EQ(std::make_pair('s', std::string("=半身裙")), back.Cell("J4"));
+    EXPECT_EQ(std::make_pair('s', std::string("=半身裙")), back.Cell("J5"));
+    EXPECT_EQ(0, back.formulas);
+}
+
 TEST_F(XlsxExportTest, UnwritablePathGivesAReason) {
-    const ExportResult result = WriteXlsx(ItemSheet({}), m_dir / "missing" / "items.xlsx");
+    const ExportResult result =
+        WriteXlsx(ItemSheet(std::vector<ItemRow>{}), m_dir / "missing" / "items.xlsx");
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.errorText.empty());
 }

@@ -80,5 +80,31 @@ TEST(CompareCollections, ItemsWithoutIdAreMatchedByAddress) {
     EXPECT_TRUE(c.moved.empty());
 }
 
+TEST(CompareCollections, DifferentConditionsAreNamedNewerFirst) {
+    struct Case {
+        int source, sort, pages;  // the newer collection's; the older: 全网/人气/前3页
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 1, 3, ""},
+        {1, 2, 2, "两次采集的条件不同：全网/销量/前2页 与 全网/人气/前3页"},
+        {2, 1, 3, "两次采集的条件不同：天猫/人气/前3页 与 全网/人气/前3页"},
+        {1, 1, 1, "两次采集的条件不同：全网/人气/前1页 与 全网/人气/前3页"},
+    };
+    CollectionInfo older;
+    older.keyword = Gbk("连衣裙");
+    older.pages = 3;
+    for (const Case& c : cases) {
+        CollectionInfo newer = older;
+        newer.source = c.source;
+        newer.sort = c.sort;
+        newer.pages = c.pages;
+        // Times and counts are no conditions.
+        newer.startedUnix = 99;
+        newer.itemCount = 7;
+        EXPECT_EQ(Gbk(c.text), ConditionsDifferText(older, newer)) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace dp::tests
