@@ -7,8 +7,9 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 
 # Debian's hardening flags (stack protector, fortified functions, full RELRO
-# and immediate binding); the binary is stripped, so no -g.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# and immediate binding); the binary is stripped, so no -g. No path map of the
+# checkout in the flags, so ccache shares the objects between checkouts.
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 cflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
