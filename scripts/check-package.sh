@@ -44,6 +44,9 @@ share=$tree/usr/share
 
 desktop-file-validate "$share/applications/$id.desktop"
 appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml"
+# The tree check also finds the launchable's desktop entry.
+appstreamcli validate-tree --no-net "$tree"
+grep -qx "Icon=$id" "$share/applications/$id.desktop" || fail "the desktop entry's icon is not $id"
 # Errors fail; the warnings left are explained in packaging/README.md.
 lintian --fail-on error "$deb"
 
