@@ -50,6 +50,21 @@ void BM_Plan(benchmark::State& state) {
     }
 }
 
+// The plan alone, over an analysis made once.
+void BM_PlanOnly(benchmark::State& state) {
+    const Table t(50000);
+    const std::vector<dp::OwnItem> own = OwnItems(t.table, static_cast<int>(state.range(0)));
+    dp::AnalysisOptions options;
+    for (const dp::OwnItem& item : own)
+        options.ownItemIds.insert(item.itemId);
+    const dp::SlotAnalysis competitors =
+        dp::AnalyseSlots(dp::AnalysisRowsOf(t.table), kToday, options);
+    const dp::DateTime now = dp::MakeDateTime(2025, 12, 16, 10, 0, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dp::MakeDelistPlan(own, competitors, now));
+}
+
 }  // namespace
 
+BENCHMARK(BM_PlanOnly)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plan)->Args({500, 50000})->Args({2000, 50000})->Unit(benchmark::kMillisecond);

@@ -98,6 +98,7 @@ struct SlotAnalysis {
     double maxSum = 0;
     int countedItems = 0;
     int ownItemsAmongRows = 0;  // distinct own item ids found in the rows, not counted
+    SlotWeek<int> ownCount{};  // the seller's own items delisting in each cell; the caller fills it
     ActivityProfile profile = DefaultActivityProfile();
 };
 

@@ -8,7 +8,7 @@
 namespace dp {
 
 std::string GridCsvHeader() {
-    static const std::string header = Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐");
+    static const std::string header = Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐,我的");
     return header;
 }
 
@@ -20,7 +20,8 @@ std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour) {
     return ColumnMonthDay(analysis, column) + "," + ColumnWeekday(analysis, column) + "," +
            HourLabel(hour) + "," + IntegerToText(cell.count) + "," +
            (cell.count > 0 ? SumText(cell) : std::string()) + "," + score + "," +
-           (rank > 0 ? IntegerToText(rank) : std::string());
+           (rank > 0 ? IntegerToText(rank) : std::string()) + "," +
+           IntegerToText(analysis.ownCount[column - 1][hour]);
 }
 
 std::string GridCsvContent(const SlotAnalysis& analysis) {

@@ -9,10 +9,11 @@
 
 namespace dp {
 
-// "日期,星期,时段,件数,付款数/收货数,得分,推荐", without a line break.
+// "日期,星期,时段,件数,付款数/收货数,得分,推荐,我的", without a line break.
 std::string GridCsvHeader();
 // One cell's line: month-day, weekday, hour label, count, sum (empty when no
-// item), the score with four decimals, the recommendation's rank or empty.
+// item), the score with four decimals, the recommendation's rank or empty,
+// the number of the seller's own items.
 std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour);
 // The header and 168 lines, column 1 hour 0 first, each ending in CR LF.
 std::string GridCsvContent(const SlotAnalysis& analysis);

@@ -22,6 +22,7 @@ XlsxSheet GridSheet(const SlotAnalysis& analysis) {
             row.push_back(cell.count > 0 ? XlsxCell::Number(cell.sum) : XlsxCell{});
             row.push_back(XlsxCell::Number(analysis.score[j - 1][h]));
             row.push_back(rank > 0 ? XlsxCell::Number(rank) : XlsxCell{});
+            row.push_back(XlsxCell::Number(analysis.ownCount[j - 1][h]));
             sheet.rows.push_back(std::move(row));
         }
     }

@@ -139,6 +139,22 @@ TEST_F(SimMarketplaceTest, ItemPageStampIsTheGroundTruth) {
     EXPECT_EQ(Send(Get("/item.htm?id=abc")).status, 404);
 }
 
+// The demo answers for a seller's own items too: any id that no search
+// listed has a fixed moment of the week, the same at every request.
+TEST_F(SimMarketplaceTest, AnyItemIdHasAStableDelistingTime) {
+    for (const std::string id : {"620000000001", "620000000002", "100000"}) {
+        const auto item = m_sim.ItemById(id);
+        ASSERT_TRUE(item.has_value());
+        EXPECT_GT(item->delistUnixSeconds, kNow);
+        EXPECT_LE(item->delistUnixSeconds, kNow + 7 * 24 * 3600);
+        EXPECT_EQ(m_sim.ItemById(id)->delistUnixSeconds, item->delistUnixSeconds);
+        const std::string time = sim::MarketTimeText(item->delistUnixSeconds);
+        EXPECT_NE(Send(Post(kServiceB, "item_id=" + id)).body.find(time), std::string::npos);
+    }
+    EXPECT_NE(m_sim.ItemById("620000000001")->delistUnixSeconds,
+              m_sim.ItemById("620000000002")->delistUnixSeconds);
+}
+
 TEST_F(SimMarketplaceTest, VersionPageIsSettable) {
     httplib::Client client("127.0.0.1", m_sim.Port());
     auto result = client.Get("/40.html");
