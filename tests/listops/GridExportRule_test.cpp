@@ -44,9 +44,11 @@ std::vector<ExportedCell> ReadExport(const std::string& content) {
     size_t start = content.find("\r\n") + 2;
     for (size_t at; (at = content.find("\r\n", start)) != std::string::npos; start = at + 2) {
         const std::vector<std::string> f = Fields(content.substr(start, at - start));
-        EXPECT_EQ(f.size(), 7u);
-        if (f.size() != 7)
+        // The last column, 我的, counts the seller's own items (none here).
+        EXPECT_EQ(f.size(), 8u);
+        if (f.size() != 8)
             return {};
+        EXPECT_EQ(f[7], "0");
         const int hour = static_cast<int>(cells.size() % 24);
         EXPECT_EQ(f[2], std::to_string(hour) + "-" + std::to_string(hour + 1));
         cells.push_back({std::stoi(f[3]), f[4].empty() ? 0.0 : std::stod(f[4]), f[5], f[6]});
