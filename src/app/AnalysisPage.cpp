@@ -10,8 +10,11 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
+#include "analysis/AnalysisBasis.h"
 #include "analysis/HeatScale.h"
 #include "analysis/SlotGrid.h"
 #include "analysis/TimeText.h"
@@ -63,10 +66,12 @@ AnalysisPage::AnalysisPage(std::shared_ptr<Session> session, std::shared_ptr<Dia
     m_legend = new HeatLegend(this);
 
     auto* panel = new QWidget(this);
+    m_panel = panel;
     panel->setObjectName(QStringLiteral("推荐面板"));
     panel->setFixedWidth(kPanelWidth);
     auto* side = new QVBoxLayout(panel);
-    side->setContentsMargins(0, 0, 0, 0);
+    // The heading keeps a little air above it.
+    side->setContentsMargins(0, 6, 0, 0);
     auto* heading = new QLabel(U("推荐下架时段"), panel);
     QFont headingFont = UiFont(14);
     headingFont.setBold(true);
@@ -117,12 +122,24 @@ AnalysisPage::AnalysisPage(std::shared_ptr<Session> session, std::shared_ptr<Dia
     buttons->addWidget(m_export);
     side->addLayout(buttons);
 
+    m_basis = new QLabel(this);
+    m_basis->setObjectName(U("分析依据"));
+    m_basis->setTextFormat(Qt::PlainText);
+    m_basis->setWordWrap(true);
+    m_basis->setFont(UiFont(12));
+    m_basis->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_basis->hide();
+
     // The tab strip lies over the page's top (the pages cover the whole tab
     // control), so the content starts below it, where the grid always stood.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 22, 5, 2);
     layout->setSpacing(4);
-    layout->addWidget(m_grid, 1);
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->setSpacing(2);
+    gridColumn->addWidget(m_grid, 1);
+    gridColumn->addWidget(m_basis);
+    layout->addLayout(gridColumn, 1);
     layout->addWidget(m_legend);
     layout->addWidget(panel);
 
@@ -144,7 +161,33 @@ AnalysisPage::AnalysisPage(std::shared_ptr<Session> session, std::shared_ptr<Dia
     });
 
     m_analysis = AnalyseSlots({}, DatePart(Now()));
+    ShowColumnDays();
     SetConcentration(U("数据采集完毕后，打开本页即生成推荐。"));
+}
+
+void AnalysisPage::ShowColumnDays() {
+    QStringList days;
+    for (int j = 1; j <= kGridDays; ++j)
+        days << FromGbk(ColumnWeekday(m_analysis, j) + " " + ColumnMonthDay(m_analysis, j));
+    m_grid->SetColumnDays(days);
+}
+
+void AnalysisPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitPanel();
+}
+
+void AnalysisPage::FitPanel() {
+    // The design's width at the opening size; a wider window gives the
+    // reasons room, up to about two lines each on a full-HD screen.
+    constexpr int kOpeningPageWidth = 871;
+    constexpr int kWidestPanel = 470;
+    const int panelWidth =
+        std::clamp(kPanelWidth + (width() - kOpeningPageWidth) * 3 / 10, kPanelWidth, kWidestPanel);
+    if (m_panel->width() == panelWidth)
+        return;
+    m_panel->setFixedWidth(panelWidth);
+    SetConcentration(m_concentration->text());
 }
 
 void AnalysisPage::Open() {
@@ -155,9 +198,51 @@ void AnalysisPage::Open() {
 
 void AnalysisPage::Build() {
     m_rows = AnalysisRowsOf(m_session->Table());
+    ReadOrigins();
     m_today = DatePart(Now());
     m_built = true;
     Recompute();
+}
+
+void AnalysisPage::ReadOrigins() {
+    std::map<RowId, RowOrigin> byId;
+    m_session->Table().ReadRows(
+        [&byId](RowId id, const ItemRow&, const RowOrigin& origin) { byId.emplace(id, origin); });
+    m_origins.clear();
+    m_origins.reserve(m_rows.size());
+    for (const AnalysisRow& row : m_rows) {
+        const auto it = byId.find(row.id);
+        m_origins.push_back(it == byId.end() ? RowOrigin{} : it->second);
+    }
+}
+
+void AnalysisPage::NotePressTime(uint64_t press, DateTime collected) {
+    if (press != 0)
+        m_pressTimes[press] = collected;
+}
+
+std::string AnalysisPage::BasisText() const {
+    if (!m_built)
+        return {};
+    const std::vector<bool> counted = CountedRows(m_analysis, m_rows.size());
+    std::vector<BasisPress> presses;
+    for (size_t i = 0; i < m_rows.size() && i < m_origins.size(); ++i) {
+        if (!counted[i])
+            continue;
+        const RowOrigin& origin = m_origins[i];
+        BasisPress press{origin.keyword, origin.source, origin.sort, std::nullopt};
+        if (const auto it = m_pressTimes.find(origin.press); it != m_pressTimes.end())
+            press.collected = it->second;
+        presses.push_back(std::move(press));
+    }
+    return AnalysisBasisText(presses, m_analysis.countedItems);
+}
+
+void AnalysisPage::ShowBasis() {
+    const QString text = FromGbk(BasisText());
+    m_basis->setText(text);
+    m_basis->setAccessibleName(text);
+    m_basis->setVisible(!text.isEmpty());
 }
 
 void AnalysisPage::Recompute() {
@@ -169,6 +254,7 @@ void AnalysisPage::Recompute() {
     options.profile = m_profile;
     m_analysis = AnalyseSlots(m_rows, m_today, options);
     ShowAnalysis();
+    ShowBasis();
 }
 
 void AnalysisPage::ShowAnalysis() {
@@ -199,6 +285,7 @@ void AnalysisPage::ShowAnalysis() {
         }
     }
     m_grid->setUpdatesEnabled(true);
+    ShowColumnDays();
     m_legend->SetMaximum(a.maxSum);
 
     m_list->clear();
@@ -216,7 +303,7 @@ void AnalysisPage::ShowAnalysis() {
 void AnalysisPage::SetConcentration(const QString& text) {
     m_concentration->setText(text);
     // The panel's layout does not ask a wrapped label for its height.
-    m_concentration->setMinimumHeight(m_concentration->heightForWidth(kPanelWidth) +
+    m_concentration->setMinimumHeight(m_concentration->heightForWidth(m_panel->width()) +
                                       m_concentration->fontMetrics().lineSpacing());
 }
 
@@ -280,8 +367,9 @@ void AnalysisPage::Export() {
             error = file.errorString();
     } else {
         const std::filesystem::path file(QFile::encodeName(*path).toStdString());
-        const ExportResult result =
-            IsXlsxPath(file) ? ExportGridXlsx(m_analysis, file) : ExportGridCsv(m_analysis, file);
+        const std::string basis = BasisText();
+        const ExportResult result = IsXlsxPath(file) ? ExportGridXlsx(m_analysis, file, basis)
+                                                     : ExportGridCsv(m_analysis, file, basis);
         if (!result.ok)
             error = FromGbk(result.errorText);
     }
@@ -295,12 +383,28 @@ QImage AnalysisPage::Picture() const {
     constexpr int kDayWidth = 130;
     constexpr int kRowHeight = 26;
     constexpr int kMargin = 16;
-    constexpr int kLegendWidth = 80;
     const QFont font = UiFont(14);
     const QFont small = UiFont(11);
+    const QFont header = SlotGridView::HeaderFont(14);
+    const QFont dateFont = SlotGridView::DateRowFont(14);
+    QFont titleFont = UiFont(18);
+    titleFont.setBold(true);
+    const int legendWidth = std::max(80, HeatLegend::NeededWidth(a.maxSum, small));
     const int gridWidth = kLabelWidth + kGridDays * kDayWidth;
     const int gridHeight = (2 + kGridHours) * kRowHeight;
-    const int width = 2 * kMargin + gridWidth + 10 + kLegendWidth;
+    const int width = 2 * kMargin + gridWidth + 10 + legendWidth;
+    const QFontMetrics metrics(font);
+    const int textWidth = width - 2 * kMargin;
+    const auto wrappedHeight = [&metrics, textWidth](const QString& text) {
+        return metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text).height();
+    };
+
+    // Title and basis above the grid, so the picture names its data.
+    const QString title = U("上下架时间分析");
+    const QString basis = FromGbk(BasisText());
+    const int titleHeight = QFontMetrics(titleFont).height();
+    const int basisHeight = basis.isEmpty() ? 0 : wrappedHeight(basis);
+    const int gridTop = kMargin + titleHeight + 4 + basisHeight + 10;
 
     QStringList lines;
     if (a.countedItems == 0)
@@ -308,37 +412,44 @@ QImage AnalysisPage::Picture() const {
     for (size_t i = 0; i < a.picks.size(); ++i)
         lines << QStringLiteral("%1. ").arg(i + 1) + FromGbk(RecommendationText(a, a.picks[i]));
     lines << FromGbk(ConcentrationText(a));
-    const QFontMetrics metrics(font);
-    const int textWidth = width - 2 * kMargin;
     int textHeight = metrics.height() + 6;
     for (const QString& line : lines)
-        textHeight +=
-            metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, line).height() +
-            4;
-    const int height = kMargin + gridHeight + 16 + textHeight + kMargin;
+        textHeight += wrappedHeight(line) + 4;
+    const int height = gridTop + gridHeight + 16 + textHeight + kMargin;
 
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(font);
     p.setPen(Qt::black);
+    p.setFont(titleFont);
+    p.drawText(QRect(kMargin, kMargin, textWidth, titleHeight), Qt::AlignLeft, title);
+    if (!basis.isEmpty()) {
+        p.setFont(font);
+        p.drawText(QRect(kMargin, kMargin + titleHeight + 4, textWidth, basisHeight),
+                   Qt::TextWordWrap, basis);
+    }
     auto cellRect = [&](int row, int column) {
         const int x = kMargin + (column == 0 ? 0 : kLabelWidth + (column - 1) * kDayWidth);
-        return QRect(x, kMargin + row * kRowHeight, column == 0 ? kLabelWidth : kDayWidth,
+        return QRect(x, gridTop + row * kRowHeight, column == 0 ? kLabelWidth : kDayWidth,
                      kRowHeight);
     };
+    // The fixed headers small and grey, the real days bold, as on screen.
     for (int c = 0; c <= kGridDays; ++c) {
         const QRect r = cellRect(0, c);
         p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
+        p.setFont(c == 0 ? font : header);
+        p.setPen(c == 0 ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80));
         p.drawText(r, Qt::AlignCenter, FromGbk(SlotGridHeaders()[c]));
-        const QRect date = cellRect(1, c);
-        p.drawText(date, Qt::AlignCenter,
+        p.setFont(c == 0 ? font : dateFont);
+        p.setPen(Qt::black);
+        p.drawText(cellRect(1, c), Qt::AlignCenter,
                    c == 0 ? FromGbk(SlotGridPreset()[0][0])
                           : FromGbk(ColumnWeekday(a, c) + "/" + ColumnMonthDay(a, c)));
     }
     for (int h = 0; h < kGridHours; ++h) {
         p.setPen(Qt::black);
+        p.setFont(font);
         p.drawText(cellRect(h + 2, 0), Qt::AlignCenter, FromGbk(HourLabel(h)));
         for (int j = 1; j <= kGridDays; ++j) {
             const SlotCell& cell = a.cells[j - 1][h];
@@ -372,12 +483,12 @@ QImage AnalysisPage::Picture() const {
     }
     p.setPen(QColor(0xc0, 0xc0, 0xc0));
     for (int row = 0; row <= kGridHours + 2; ++row)
-        p.drawLine(kMargin, kMargin + row * kRowHeight, kMargin + gridWidth,
-                   kMargin + row * kRowHeight);
-    HeatLegend::Paint(p, QRect(kMargin + gridWidth + 10, kMargin, kLegendWidth, gridHeight),
+        p.drawLine(kMargin, gridTop + row * kRowHeight, kMargin + gridWidth,
+                   gridTop + row * kRowHeight);
+    HeatLegend::Paint(p, QRect(kMargin + gridWidth + 10, gridTop, legendWidth, gridHeight),
                       a.maxSum, small);
 
-    int y = kMargin + gridHeight + 16;
+    int y = gridTop + gridHeight + 16;
     QFont headingFont = font;
     headingFont.setBold(true);
     p.setFont(headingFont);

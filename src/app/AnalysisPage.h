@@ -4,7 +4,9 @@
 // concentrated the competition is, and the export of the analysis.
 #include <QImage>
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/SlotAnalysis.h"
@@ -46,10 +48,23 @@ class AnalysisPage final : public QWidget {
     // The heat map with its legend and the recommendations, as an image.
     QImage Picture() const;
 
+    // When the rows of a press were collected (the collect button's press,
+    // or a collection opened from the history), for the basis line.
+    void NotePressTime(uint64_t press, DateTime collected);
+    // "依据：…" for the last build (GBK); empty before the first build.
+    std::string BasisText() const;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    void FitPanel();
     void Recompute();
     void ShowAnalysis();
     void SetConcentration(const QString& text);
+    void ShowColumnDays();
+    void ReadOrigins();
+    void ShowBasis();
     QString CellCaption(int column, int hour) const;
 
     std::shared_ptr<Session> m_session;
@@ -60,13 +75,17 @@ class AnalysisPage final : public QWidget {
     QSpinBox* m_picks = nullptr;
     QListWidget* m_list = nullptr;
     QLabel* m_concentration = nullptr;
+    QLabel* m_basis = nullptr;
+    QWidget* m_panel = nullptr;
     QPushButton* m_profileButton = nullptr;
     QPushButton* m_export = nullptr;
     FileDialogSettings* m_fileDialog = nullptr;
 
     bool m_built = false;
     DateTime m_today;
-    std::vector<AnalysisRow> m_rows;  // the rows of the last build
+    std::vector<AnalysisRow> m_rows;   // the rows of the last build
+    std::vector<RowOrigin> m_origins;  // and their searches
+    std::map<uint64_t, DateTime> m_pressTimes;
     SlotAnalysis m_analysis;
     ActivityProfile m_profile;
 };

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "app/Dialogs.h"
+#include "app/ItemActions.h"
 #include "app/QtText.h"
 #include "text/Number.h"
 
@@ -75,6 +76,7 @@ CellItemsDialog::CellItemsDialog(const QString& caption, const std::vector<ItemR
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
     m_table->setWordWrap(false);
+    m_table->setTabKeyNavigation(false);
     for (size_t c = 0; c < kColumns.size(); ++c) {
         m_table->setHorizontalHeaderItem(static_cast<int>(c),
                                          new QTableWidgetItem(U(kColumns[c].header)));
@@ -112,9 +114,8 @@ void CellItemsDialog::OpenAddress(int row) {
     const QString address = m_table->item(row, kAddressColumn)->text().trimmed();
     if (address.isEmpty())
         return;
-    QUrl url = QUrl::fromUserInput(address);
-    if (url.isValid() &&
-        (url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https")))
+    const QUrl url = ItemPageUrl(address);
+    if (!url.isEmpty())
         m_dialogs->OpenUrl(url);
 }
 

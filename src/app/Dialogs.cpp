@@ -120,13 +120,15 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRe
     }
 }
 
+QString OpenFilterText(const OpenFileRequest& request) {
+    return request.label + QStringLiteral(" (") + request.pattern + QLatin1Char(')');
+}
+
 std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const OpenFileRequest& request) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        {request.label + QStringLiteral(" (") + request.pattern + QLatin1Char(')'),
-         QString::fromUtf8("所有文件 (*)")});
+    dialog.setNameFilters({OpenFilterText(request), QString::fromUtf8("所有文件 (*)")});
     if (!request.startPath.isEmpty())
         dialog.selectFile(request.startPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -31,6 +31,9 @@ struct OpenFileRequest {
     QString startPath;
 };
 
+// The open dialog's filter entry: "导出的商品表 (*.csv)".
+QString OpenFilterText(const OpenFileRequest& request);
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;

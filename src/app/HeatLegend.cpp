@@ -1,6 +1,7 @@
 #include "app/HeatLegend.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/HeatScale.h"
@@ -29,17 +30,29 @@ HeatLegend::HeatLegend(QWidget* parent) : QWidget(parent) {
 
 void HeatLegend::SetMaximum(double maxSum) {
     m_max = maxSum;
+    updateGeometry();
     setAccessibleDescription(
         QString::fromUtf8("颜色越亮付款数越多，最多 %1").arg(ValueText(maxSum)));
     update();
 }
 
 QSize HeatLegend::sizeHint() const {
-    return {56, 300};
+    return {std::max(56, NeededWidth(m_max, font())), 300};
 }
 
 QSize HeatLegend::minimumSizeHint() const {
-    return {56, 120};
+    return {std::max(56, NeededWidth(m_max, font())), 120};
+}
+
+int HeatLegend::NeededWidth(double maxSum, const QFont& font) {
+    const QFontMetrics metrics(font);
+    // Bar inset, bar, tick and gap, as Paint lays them out.
+    constexpr int kTextLeft = 2 + 14 + 5;
+    int text = metrics.horizontalAdvance(QString::fromUtf8("付款数")) - kTextLeft;
+    text = std::max(text, metrics.horizontalAdvance(QString::fromUtf8("无")));
+    for (double value : HeatLegendValues(maxSum))
+        text = std::max(text, metrics.horizontalAdvance(ValueText(value)));
+    return kTextLeft + text + 3;
 }
 
 void HeatLegend::paintEvent(QPaintEvent*) {

@@ -18,6 +18,8 @@ class HeatLegend final : public QWidget {
     // Draws the legend into a rectangle of any painter (the window and the
     // exported image share it).
     static void Paint(QPainter& painter, const QRect& area, double maxSum, const QFont& font);
+    // The width in which Paint cuts no label, the largest value's included.
+    static int NeededWidth(double maxSum, const QFont& font);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

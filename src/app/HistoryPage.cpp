@@ -93,8 +93,10 @@ HistoryPage::HistoryPage(std::shared_ptr<Session> session, Dialogs& dialogs, QWi
     : QWidget(parent), m_session(std::move(session)), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("page4"));
     auto* layout = new QVBoxLayout(this);
-    // The tab strip lies over the top of every page.
-    layout->setContentsMargins(6, 26, 6, 4);
+    // The tab strip lies over the top of every page, and the page begins 7
+    // pixels left of the window: the content starts and ends where the
+    // controls of the first page do.
+    layout->setContentsMargins(10, 24, 6, 2);
     layout->setSpacing(4);
 
     auto* bar = new QHBoxLayout;
@@ -179,8 +181,17 @@ void HistoryPage::BuildCompareView() {
     m_difference = new QTableWidget(24, 7, m_compareTabs);
     m_difference->setObjectName(U("差异表"));
     m_difference->setAccessibleName(U("付款数差异（新减旧）"));
-    m_difference->setHorizontalHeaderLabels(
-        {U("周一"), U("周二"), U("周三"), U("周四"), U("周五"), U("周六"), U("周日")});
+    // These columns are the real weekdays of the delisting times, unlike the
+    // analysis grid's fixed headers, so they carry the real days' names.
+    const char* const weekdays[] = {"星期一", "星期二", "星期三", "星期四",
+                                    "星期五", "星期六", "星期日"};
+    for (int d = 0; d < 7; ++d) {
+        auto* header = new QTableWidgetItem(U(weekdays[d]));
+        const QString description = U("本列：%1（下架时间所在的真实星期）").arg(U(weekdays[d]));
+        header->setToolTip(description);
+        header->setData(Qt::AccessibleDescriptionRole, description);
+        m_difference->setHorizontalHeaderItem(d, header);
+    }
     QStringList hours;
     for (int h = 0; h < 24; ++h)
         hours << QStringLiteral("%1-%2").arg(h).arg(h + 1);
@@ -301,7 +312,9 @@ void HistoryPage::OpenSelected() {
             Tell(FromGbk(result.message));
             break;
         }
-        appended += AppendCollection(m_session->Table(), *collection, m_session->NextPressSerial());
+        const uint64_t press = m_session->NextPressSerial();
+        appended += AppendCollection(m_session->Table(), *collection, press);
+        emit collectionOpened(press, collection->info.startedUnix);
     }
     if (appended > 0)
         emit rowsAdded(appended);
@@ -424,8 +437,8 @@ void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionIn
 }
 
 void HistoryPage::ImportFile() {
-    const std::optional<QString> path = m_dialogs.OpenFileName(
-        this, {U("导出的商品表（*.csv）"), QStringLiteral("*.csv"), QString()});
+    const std::optional<QString> path =
+        m_dialogs.OpenFileName(this, {U("导出的商品表"), QStringLiteral("*.csv"), QString()});
     if (!path)
         return;
     ImportResult result =

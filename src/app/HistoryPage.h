@@ -56,6 +56,9 @@ class HistoryPage final : public QWidget {
   signals:
     // Rows were appended to the item table from the store or a file.
     void rowsAdded(int count);
+    // A kept collection was appended as press `press`; it was collected at
+    // `startedUnix`.
+    void collectionOpened(quint64 press, qint64 startedUnix);
 
   private:
     void BuildCompareView();

@@ -94,6 +94,9 @@ void LoginCookieButton::Apply(const std::string& cookie, bool remember) {
 
 void LoginCookieButton::ShowState() {
     const bool inUse = !m_session->LoginCookie().empty();
+    // The caption itself says whether a cookie is sent, not only the tooltip.
+    setText(inUse ? U("登录 Cookie ✓") : U("登录 Cookie"));
+    setAccessibleName(inUse ? U("登录 Cookie（使用中）") : U("登录 Cookie"));
     setToolTip(!inUse   ? U("未使用登录 Cookie：粘贴已登录浏览器的 Cookie")
                : m_kept ? U("正在使用登录 Cookie（已记住）")
                         : U("正在使用登录 Cookie（只在本次运行中）"));

@@ -28,7 +28,9 @@
 #include "app/AnalysisPage.h"
 #include "app/Dialogs.h"
 #include "app/HistoryPage.h"
+#include "app/ItemActions.h"
 #include "app/ItemTableModel.h"
+#include "app/KeyboardNavigation.h"
 #include "app/LoginCookieButton.h"
 #include "app/ProgressPanel.h"
 #include "app/QtText.h"
@@ -180,6 +182,8 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     m_port->Attach(this);
     m_session->Table().SetListener(&m_port->TableRelay());
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::OnPageChanged);
+    InstallKeyboardNavigation(this, m_tabs);
+    new ItemActions(m_itemView, m_dialogs, kColAddress, kColItemId);
     m_keyword->setFocus();
 }
 
@@ -340,6 +344,10 @@ void MainWindow::BuildPage3(QWidget* page) {
     m_help->setTextFormat(Qt::PlainText);
     m_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_help->setText(HelpText());
+    // Reachable by Tab, so the text can be read and copied without a mouse.
+    m_help->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_help->setFocusPolicy(Qt::StrongFocus);
+    m_help->setAccessibleName(U("优化帮助"));
     // The guide follows the help text, whose place stays as it is.
     m_guide = new QLabel(page);
     m_guide->setObjectName(QStringLiteral("使用指南"));
@@ -352,6 +360,8 @@ void MainWindow::BuildPage3(QWidget* page) {
     const int guideTop = 30 + std::max(328, m_help->sizeHint().height()) + 12;
     m_guide->setGeometry(15, guideTop, kGuideWidth, m_guide->heightForWidth(kGuideWidth));
     page->setFixedSize(15 + 864, m_guide->geometry().bottom() + 16);
+    m_guide->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_guide->setFocusPolicy(Qt::StrongFocus);
 }
 
 void MainWindow::BuildStatusBar() {
@@ -439,6 +449,7 @@ void MainWindow::OnCollect() {
     // A press that started work reserved the rows after firstRow.
     if (m_session->Work().Generation() != generation) {
         m_progress->Follow();
+        m_analysis->NotePressTime(m_session->Table().OriginAt(firstRow).press, Now());
         if (m_history)
             NotePressForHistory(firstRow);
     }
@@ -449,7 +460,12 @@ HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
         m_history = new HistoryPage(m_session, *m_dialogs);
         m_tabs->addTab(m_history, U("  【4】历史记录  "));
         connect(m_history, &HistoryPage::rowsAdded, this, &MainWindow::OnRowsAdded);
+        connect(m_history, &HistoryPage::collectionOpened, m_analysis,
+                [this](quint64 press, qint64 t) {
+                    m_analysis->NotePressTime(press, MarketTimeFromUnixSeconds(t));
+                });
     }
+    LetTabLeaveViews(m_history);
     m_history->OpenStore(StoreFileIn(dataDir));
     return m_history;
 }
@@ -568,7 +584,7 @@ void MainWindow::LayOutPage1() {
     // The stop button stands after 标签1, whose caption is short, so the line
     // keeps what the tab strip leaves (less once the history tab is there).
     const int left = m_tabs->tabBar()->geometry().right() + 8;
-    constexpr int kCookieWidth = 80;
+    constexpr int kCookieWidth = 92;  // room for "登录 Cookie ✓"
     const int cookieLeft = 728 - kCookieWidth;
     m_progress->setGeometry(left, 1, std::max(40, cookieLeft - 4 - left), 22);
     m_loginCookie->setGeometry(cookieLeft, 1, kCookieWidth, 20);

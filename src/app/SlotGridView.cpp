@@ -115,6 +115,7 @@ SlotGridView::SlotGridView(QWidget* parent) : QTableWidget(kRows, kColumns, pare
             setItem(r, c, cell);
         }
     }
+    StyleDayLabels(kLargestFontPixels);
 
     // The date row stays in view: a second view of the same model showing row
     // 0 only lies over the top of this one.
@@ -152,6 +153,35 @@ SlotGridView::SlotGridView(QWidget* parent) : QTableWidget(kRows, kColumns, pare
     PlaceFrozenRow();
 }
 
+QFont SlotGridView::HeaderFont(int pixels) {
+    return UiFont(std::max(9, pixels - 3));
+}
+
+QFont SlotGridView::DateRowFont(int pixels) {
+    QFont font = UiFont(pixels);
+    font.setBold(true);
+    return font;
+}
+
+void SlotGridView::StyleDayLabels(int pixels) {
+    const QBrush muted(QColor(0x80, 0x80, 0x80));
+    for (int c = 1; c < kColumns; ++c) {
+        QTableWidgetItem* header = horizontalHeaderItem(c);
+        header->setFont(HeaderFont(pixels));
+        header->setForeground(muted);
+        item(0, c)->setFont(DateRowFont(pixels));
+    }
+}
+
+void SlotGridView::SetColumnDays(const QStringList& days) {
+    for (int c = 1; c < kColumns && c - 1 < days.size(); ++c) {
+        QTableWidgetItem* header = horizontalHeaderItem(c);
+        const QString text = U("本列：") + days[c - 1];
+        header->setToolTip(text);
+        header->setData(Qt::AccessibleDescriptionRole, text);
+    }
+}
+
 bool SlotGridView::AllRowsFit() const {
     int total = 0;
     for (int r = 0; r < kRows; ++r)
@@ -186,7 +216,8 @@ void SlotGridView::ShareTheRoom() {
         const QFontMetrics metrics(UiFont(pixels));
         labelWidth = std::min(kLabelColumnWidth, metrics.horizontalAdvance(item(0, 0)->text()) + 8);
         dayWidth = std::max(40, (width - labelWidth) / (kColumns - 1));
-        const int dateWidth = metrics.horizontalAdvance(U("星期三/12-16")) + 6;
+        const int dateWidth =
+            QFontMetrics(DateRowFont(pixels)).horizontalAdvance(U("星期三/12-16")) + 6;
         if (pixels == kSmallestFontPixels ||
             (dateWidth <= dayWidth && metrics.height() + 4 <= rowHeight))
             break;
@@ -195,6 +226,7 @@ void SlotGridView::ShareTheRoom() {
         setFont(UiFont(pixels));
         horizontalHeader()->setFont(UiFont(pixels));
         m_frozen->setFont(UiFont(pixels));
+        StyleDayLabels(pixels);
     }
     verticalHeader()->setDefaultSectionSize(rowHeight);
     for (int r = 0; r < kRows; ++r)

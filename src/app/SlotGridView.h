@@ -4,6 +4,7 @@
 // whatever is scrolled, and whose rows and columns share the room they get.
 // Each sum cell shows its sum as its text and, small beside it, how many items
 // delist in it; recommended cells are outlined with their rank.
+#include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -36,6 +37,14 @@ class SlotGridView final : public QTableWidget {
     // Rows 0 .. 24 all fit without scrolling at the current size.
     bool AllRowsFit() const;
 
+    // Names the real day of columns 1..7 ("星期日 12-13") in each header's
+    // tooltip and accessible description; the fixed header texts stay.
+    void SetColumnDays(const QStringList& days);
+    // The fixed "周一" … "周日" headers are muted and the date row is bold,
+    // so the real days read first; these are their fonts at `pixels`.
+    static QFont HeaderFont(int pixels);
+    static QFont DateRowFont(int pixels);
+
   signals:
     // Double-click or Enter on a sum cell: column 1..7, hour 0..23.
     void cellOpened(int column, int hour);
@@ -47,6 +56,7 @@ class SlotGridView final : public QTableWidget {
 
   private:
     void ShareTheRoom();
+    void StyleDayLabels(int pixels);
     void PlaceFrozenRow();
 
     QTableView* m_frozen = nullptr;

@@ -1,5 +1,6 @@
 #include "listops/GridExport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "text/Cp936.h"
@@ -24,7 +25,7 @@ std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour) {
            IntegerToText(analysis.ownCount[column - 1][hour]);
 }
 
-std::string GridCsvContent(const SlotAnalysis& analysis) {
+std::string GridCsvContent(const SlotAnalysis& analysis, const std::string& basis) {
     std::string content = GridCsvHeader() + "\r\n";
     for (int j = 1; j <= kGridDays; ++j) {
         for (int h = 0; h < kGridHours; ++h) {
@@ -32,11 +33,19 @@ std::string GridCsvContent(const SlotAnalysis& analysis) {
             content += "\r\n";
         }
     }
+    // Unquoted, so the line begins with its "依据："; it stays one line.
+    if (!basis.empty()) {
+        std::string line = basis;
+        std::replace_if(
+            line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        content += line + "\r\n";
+    }
     return content;
 }
 
-ExportResult ExportGridCsv(const SlotAnalysis& analysis, const std::filesystem::path& path) {
-    return WriteWholeFile(path, GridCsvContent(analysis));
+ExportResult ExportGridCsv(const SlotAnalysis& analysis, const std::filesystem::path& path,
+                           const std::string& basis) {
+    return WriteWholeFile(path, GridCsvContent(analysis, basis));
 }
 
 }  // namespace dp

@@ -15,8 +15,10 @@ std::string GridCsvHeader();
 // item), the score with four decimals, the recommendation's rank or empty,
 // the number of the seller's own items.
 std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour);
-// The header and 168 lines, column 1 hour 0 first, each ending in CR LF.
-std::string GridCsvContent(const SlotAnalysis& analysis);
-ExportResult ExportGridCsv(const SlotAnalysis& analysis, const std::filesystem::path& path);
+// The header and 168 lines, column 1 hour 0 first, each ending in CR LF; then
+// the basis line ("依据：…", AnalysisBasisText) when there is one.
+std::string GridCsvContent(const SlotAnalysis& analysis, const std::string& basis = {});
+ExportResult ExportGridCsv(const SlotAnalysis& analysis, const std::filesystem::path& path,
+                           const std::string& basis = {});
 
 }  // namespace dp

@@ -29,8 +29,20 @@ XlsxSheet GridSheet(const SlotAnalysis& analysis) {
     return sheet;
 }
 
-ExportResult ExportGridXlsx(const SlotAnalysis& analysis, const std::filesystem::path& path) {
-    return WriteXlsx(GridSheet(analysis), path);
+XlsxSheet BasisSheet(const std::string& basis) {
+    XlsxSheet sheet;
+    sheet.name = Gbk("分析依据");
+    sheet.header = {Gbk("分析依据")};
+    sheet.rows.push_back({XlsxCell::Text(basis)});
+    return sheet;
+}
+
+ExportResult ExportGridXlsx(const SlotAnalysis& analysis, const std::filesystem::path& path,
+                            const std::string& basis) {
+    std::vector<XlsxSheet> sheets{GridSheet(analysis)};
+    if (!basis.empty())
+        sheets.push_back(BasisSheet(basis));
+    return WriteXlsx(sheets, path);
 }
 
 }  // namespace dp

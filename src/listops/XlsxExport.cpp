@@ -101,18 +101,14 @@ int XlsxCellWidth(const XlsxCell& cell) {
     return 0;
 }
 
-ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path) {
-    lxw_workbook* book = workbook_new(path.c_str());
-    if (!book)
-        return {false, Gbk("无法创建工作簿")};
+namespace {
+
+void AddSheet(lxw_workbook* book, const XlsxSheet& sheet, lxw_format* bold,
+              lxw_format* timeFormat) {
     const std::string name = Utf8Cell(sheet.name.empty() ? std::string("Sheet1") : sheet.name);
     lxw_worksheet* ws = workbook_add_worksheet(book, name.c_str());
     if (!ws)
         ws = workbook_add_worksheet(book, nullptr);
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* timeFormat = workbook_add_format(book);
-    format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
 
     size_t columns = sheet.header.size();
     for (const auto& row : sheet.rows)
@@ -156,6 +152,24 @@ ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path
                              nullptr);
     }
     worksheet_freeze_panes(ws, 1, 0);
+}
+
+}  // namespace
+
+ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path) {
+    return WriteXlsx(std::vector<XlsxSheet>{sheet}, path);
+}
+
+ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesystem::path& path) {
+    lxw_workbook* book = workbook_new(path.c_str());
+    if (!book)
+        return {false, Gbk("无法创建工作簿")};
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* timeFormat = workbook_add_format(book);
+    format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
+    for (const XlsxSheet& sheet : sheets)
+        AddSheet(book, sheet, bold, timeFormat);
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
         return {false, Utf8ToGbkText(lxw_strerror(error))};

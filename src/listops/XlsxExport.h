@@ -41,6 +41,8 @@ int XlsxCellWidth(const XlsxCell& cell);
 
 // Creates or replaces the workbook with the one sheet.
 ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path);
+// The same with several sheets, in order.
+ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesystem::path& path);
 
 // The item table as a sheet: the export's header and the tenth column
 // "关键词" (keywords[i] for row i, "" where there is none); number, page,

@@ -321,9 +321,10 @@ TEST_F(AnalysisPageTest, ExportWritesTheGridAsCsvOrPng) {
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
+    // The header, the 168 hours and the basis line.
     EXPECT_EQ(std::string(bytes.constData(), static_cast<size_t>(bytes.size())),
-              GridCsvContent(page->Analysis()));
-    EXPECT_EQ(bytes.count("\r\n"), 169);
+              GridCsvContent(page->Analysis(), page->BasisText()));
+    EXPECT_EQ(bytes.count("\r\n"), 170);
 
     const QString png = dir.filePath(QStringLiteral("grid.png"));
     dialogs->SetNextFileName(png);

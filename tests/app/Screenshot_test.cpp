@@ -32,6 +32,9 @@ TEST_F(ScreenshotTest, EveryPageAtStart) {
     tabs->setCurrentIndex(0);
     QTest::qWait(20);
     EXPECT_TRUE(window->grab().save(ScreenshotPath("start-page1-history.png")));
+    tabs->setCurrentIndex(3);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->grab().save(ScreenshotPath("start-page4.png")));
     std::filesystem::remove_all(dataDir);
 }
 

@@ -90,6 +90,21 @@ TEST(GridExport, OneLinePerCellAgainstTheGrid) {
     EXPECT_EQ(ranked, 3);
 }
 
+TEST(GridExport, TheBasisIsOneLineAfterTheHoursOfTheWeek) {
+    const SlotAnalysis a = AnalyseSlots({}, MakeDateTime(2025, 12, 16));
+    const std::string basis = Gbk("依据：连衣裙、半身裙 · 248 件 · 12-13 17:40 采集 · 全网/人气");
+    const std::vector<std::string> lines = SplitCrLf(GridCsvContent(a, basis));
+    ASSERT_EQ(lines.size(), 170u);
+    EXPECT_EQ(lines[0], GridCsvHeader());
+    EXPECT_EQ(lines[169], basis);
+    EXPECT_EQ(lines[169].rfind(Gbk("依据："), 0), 0u);
+    // A line break in a keyword cannot split the line.
+    const std::string broken = Gbk("依据：连衣\r\n裙 · 1 件");
+    const std::vector<std::string> kept = SplitCrLf(GridCsvContent(a, broken));
+    ASSERT_EQ(kept.size(), 170u);
+    EXPECT_EQ(kept[169], Gbk("依据：连衣  裙 · 1 件"));
+}
+
 TEST(GridExport, WritesTheFileOrSaysWhyNot) {
     const fs::path dir = fs::temp_directory_path() / ("dp_grid_" + std::to_string(::getpid()));
     fs::remove_all(dir);

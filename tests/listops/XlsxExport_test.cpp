@@ -156,6 +156,23 @@ TEST_F(XlsxExportTest, AnalysisReadsBackWithOneLinePerHourOfTheWeek) {
     EXPECT_EQ(" 1 frozen", back.pane);
 }
 
+TEST_F(XlsxExportTest, TheAnalysisBasisGoesOnASheetOfItsOwn) {
+    const SlotAnalysis analysis = AnalyseSlots({}, MakeDateTime(2026, 12, 7));
+    const std::string basis = Gbk("依据：连衣裙 · 0 件 · 12-07 17:40 采集 · 全网/人气");
+    const fs::path file = m_dir / "grid.xlsx";
+    ASSERT_TRUE(ExportGridXlsx(analysis, file, basis).ok);
+    const ReadBack grid = ReadWorkbook(file, m_dir, 1);
+    EXPECT_TRUE(grid.cells.count("A169"));
+    EXPECT_FALSE(grid.cells.count("A170"));
+    const ReadBack second = ReadWorkbook(file, m_dir, 2);
+    ASSERT_TRUE(second.read);
+    EXPECT_EQ(std::make_pair('s', std::string("分析依据")), second.Cell("A1"));
+    EXPECT_EQ(std::make_pair('s', GbkToUtf8(basis)), second.Cell("A2"));
+    // Without a basis the workbook keeps its one sheet.
+    ASSERT_TRUE(ExportGridXlsx(analysis, file).ok);
+    EXPECT_FALSE(ReadWorkbook(file, m_dir, 2).read);
+}
+
 TEST(XlsxPath, OnlyTheXlsxExtensionCounts) {
     EXPECT_TRUE(IsXlsxPath("/a/b.XLSX"));
     EXPECT_FALSE(IsXlsxPath("/a/b.csv"));

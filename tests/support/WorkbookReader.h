@@ -13,11 +13,10 @@
 
 namespace dp::tests {
 
-// Prints one line per cell of the first sheet: "CELL <ref> <kind> <value>",
-// kind n (number), s (text) or d (number with a date format), the value with
-// its control characters as \xNN; then "PANE <ySplit> <state>",
-// "COL <index> <width>", and "FORMULAS <n>": the formula elements of every
-// sheet of the workbook.
+// Prints one line per cell of the sheet (the first unless a number is given): "CELL <ref> <kind>
+// <value>", kind n (number), s (text) or d (number with a date format), the value with its control
+// characters as \xNN; then "PANE <ySplit> <state>", "COL <index> <width>", and "FORMULAS <n>": the
+// formula elements of every sheet of the workbook.
 inline constexpr const char* kWorkbookReader = R"py(
 import re, sys, zipfile, xml.etree.ElementTree as ET
 ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
@@ -33,7 +32,7 @@ if 'xl/sharedStrings.xml' in z.namelist():
 styles = ET.fromstring(z.read('xl/styles.xml'))
 formats = {int(f.get('numFmtId')): f.get('formatCode') for f in styles.iter('{%s}numFmt' % ns['m'])}
 xfs = [int(x.get('numFmtId', '0')) for x in styles.find('m:cellXfs', ns)]
-sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+sheet = ET.fromstring(z.read('xl/worksheets/sheet%s.xml' % (sys.argv[2] if len(sys.argv) > 2 else '1')))
 out = []
 for c in sheet.iter('{%s}c' % ns['m']):
     v = c.find('m:v', ns)
@@ -86,12 +85,14 @@ inline std::string ShownControls(const std::string& utf8) {
     return out;
 }
 
-// `dir` holds the reader's script.
+// `dir` holds the reader's script; `sheet` counts from 1. A sheet the
+// workbook lacks reads as not read.
 inline WorkbookReadBack ReadWorkbook(const std::filesystem::path& xlsx,
-                                     const std::filesystem::path& dir) {
+                                     const std::filesystem::path& dir, int sheet = 1) {
     const std::filesystem::path script = dir / "read-workbook.py";
     std::ofstream(script) << kWorkbookReader;
-    const std::string command = "python3 '" + script.string() + "' '" + xlsx.string() + "'";
+    const std::string command = "python3 '" + script.string() + "' '" + xlsx.string() + "' " +
+                                std::to_string(sheet) + " 2>/dev/null";
     WorkbookReadBack result;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)

@@ -1,0 +1,61 @@
+// The basis line names each keyword, time and search once, in the order the
+// counted rows bring them, and the number of counted items.
+#include "analysis/AnalysisBasis.h"
+
+#include <gtest/gtest.h>
+
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+BasisPress Press(const char* keyword, int source, int sort, std::optional<DateTime> when) {
+    return {Gbk(keyword), source, sort, when};
+}
+
+TEST(AnalysisBasis, NamesWhatWasCounted) {
+    const DateTime t1 = MakeDateTime(2026, 12, 13, 17, 40, 12);
+    const DateTime t2 = MakeDateTime(2026, 12, 13, 17, 52);
+    const struct {
+        const char* name;
+        std::vector<BasisPress> presses;
+        int counted;
+        const char* expected;
+    } cases[] = {
+        {"two keywords of one search",
+         {Press("连衣裙", 1, 1, t1), Press("连衣裙", 1, 1, t1), Press("半身裙", 1, 1, t1)},
+         248,
+         "依据：连衣裙、半身裙 · 248 件 · 12-13 17:40 采集 · 全网/人气"},
+        {"two times and two searches",
+         {Press("连衣裙", 1, 1, t1), Press("连衣裙", 2, 2, t2)},
+         2,
+         "依据：连衣裙 · 2 件 · 12-13 17:40、12-13 17:52 采集 · 全网/人气、天猫/销量"},
+        {"rows of an imported file",
+         {Press("", 0, 0, std::nullopt)},
+         1,
+         "依据：（无关键词） · 1 件 · 采集时间不详"},
+        {"a press and an imported file",
+         {Press("连衣裙", 1, 2, t1), Press("", 0, 0, std::nullopt)},
+         2,
+         "依据：连衣裙 · 2 件 · 12-13 17:40 采集 · 另有采集时间不详的行 · 全网/销量"},
+        {"nothing counted", {}, 0, "依据：（无关键词） · 0 件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GbkToUtf8(AnalysisBasisText(c.presses, c.counted)), c.expected);
+    }
+}
+
+TEST(AnalysisBasis, CountedRowsAreThoseOfSomeCell) {
+    ItemRow found;
+    found[kColCount] = "5";
+    found[kColDelist] = "2026-12-13 10:30:00";
+    ItemRow failed;
+    failed[kColCount] = "9";
+    const SlotAnalysis a =
+        AnalyseSlots({AnalysisRowOf(found), AnalysisRowOf(failed)}, MakeDateTime(2026, 12, 13));
+    EXPECT_EQ(CountedRows(a, 2), (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+}  // namespace dp::tests
