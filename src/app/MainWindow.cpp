@@ -584,7 +584,7 @@ void MainWindow::LayOutPage1() {
     // The stop button stands after 标签1, whose caption is short, so the line
     // keeps what the tab strip leaves (less once the history tab is there).
     const int left = m_tabs->tabBar()->geometry().right() + 8;
-    constexpr int kCookieWidth = 92;  // room for "登录 Cookie ✓"
+    constexpr int kCookieWidth = 84;  // room for "登录 Cookie ✓"
     const int cookieLeft = 728 - kCookieWidth;
     m_progress->setGeometry(left, 1, std::max(40, cookieLeft - 4 - left), 22);
     m_loginCookie->setGeometry(cookieLeft, 1, kCookieWidth, 20);

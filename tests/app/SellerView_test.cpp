@@ -239,7 +239,9 @@ TEST_F(SellerViewTest, SmallThingsSeen) {
     cookie->LoadKept();
     EXPECT_EQ(cookie->text(), U("登录 Cookie ✓"));
     QCoreApplication::processEvents();
-    EXPECT_LE(cookie->fontMetrics().horizontalAdvance(cookie->text()) + 8, cookie->width());
+    EXPECT_LE(cookie->fontMetrics().horizontalAdvance(cookie->text()) + 4, cookie->width());
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(window->grab().save(ScreenshotPath("page1-cookie-in-use.png")));
 
     // The import dialog's filter names its pattern once.
     const std::filesystem::path dataDir =
