@@ -215,6 +215,26 @@ TEST_F(BatchRunTest, WorkbooksComeBesideTheTextFilesWhenAsked) {
         EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
 }
 
+// The trial that found it: a marketplace whose first titles and sellers
+// begin with a formula. The items files hold them behind an apostrophe.
+TEST_F(BatchRunTest, TitlesThatBeginWithAFormulaAreWrittenAsText) {
+    sim.SetLeadingTexts({"=cmd|' /C calc'!A0 ", "+1+1 ", "-2+3 ", "@SUM(1,2) ", "=1+1 "});
+    plan.keywords = {"连衣裙"};
+    plan.pages = 1;
+    plan.merge = true;
+    ASSERT_EQ(Run(), batch::kExitDone) << Log();
+    const auto rows = ExpectedRows(sim, "连衣裙", 1, 1, 1, 1);
+    ASSERT_TRUE(rows[0][kColTitle].starts_with("=cmd|"));
+    for (const char* file : {"连衣裙-items.csv", "merged-items.csv"}) {
+        SCOPED_TRACE(file);
+        const std::vector<std::string> lines = Split(File(file), "\r\n");
+        ASSERT_GT(lines.size(), 6u);
+        EXPECT_TRUE(lines[1].starts_with("1,1,'=cmd|' /C calc'!A0 ")) << lines[1];
+        EXPECT_TRUE(lines[4].starts_with("4,1,\"'@SUM(1,2) ")) << lines[4];
+        EXPECT_NE(lines[1].find(",'" + rows[0][kColSeller] + ","), std::string::npos) << lines[1];
+    }
+}
+
 TEST_F(BatchRunTest, EachKeywordIsSavedInTheStoreAsAPress) {
     plan.keywords = {"连衣裙", "半身裙"};
     plan.pages = 1;
