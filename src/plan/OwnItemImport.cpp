@@ -81,8 +81,8 @@ std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
     records.back().push_back(std::move(field));
     std::erase_if(records, [](const auto& r) { return r.size() == 1 && r[0].empty(); });
     for (auto& record : records) {
-        for (std::string& text : record)
-            text = UndoSpreadsheetSafeText(text);
+        for (std::string& cell : record)
+            cell = UndoSpreadsheetSafeText(cell);
     }
     return records;
 }
