@@ -95,6 +95,16 @@ for file in 连衣裙-items.csv 连衣裙-grid.csv; do
 done
 [ -s "$XDG_DATA_HOME/delist-planner/history.sqlite3" ] || fail "the batch demo kept no history"
 
+# The manual page and the completion know every option that --help lists.
+man_text=$(zcat "$share/man/man1/delist-planner.1.gz")
+for options in "$("$program" --help)" "$("$program" batch --help)"; do
+    for option in $(grep -oE '^ +(-[a-z], )?--[a-z-]+' <<<"$options" | grep -oE -- '--[a-z-]+'); do
+        grep -qF -- "${option//-/\\-}" <<<"$man_text" || fail "the manual page lacks $option"
+        grep -qE -- "(^|[ \"])$option( |\"|$)" "$share/bash-completion/completions/delist-planner" ||
+            fail "the bash completion lacks $option"
+    done
+done
+
 # The desktop entry's command starts the window (offscreen) and keeps it open
 # until it is stopped.
 exec_line=$(sed -n 's/^Exec=//p' "$share/applications/$id.desktop")
