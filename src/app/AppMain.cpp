@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLibraryInfo>
-#include <QPointer>
 #include <QTimer>
 #include <QTranslator>
 #include <chrono>
@@ -81,54 +80,6 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
     g_heldMessages.append({type, QString::fromUtf8(context.category), message});
 }
 
-// Test hook: wraps the real dialogs and closes the window a while after any
-// message box has opened, as a user closing the window over the box would.
-class CloseOnMessageDialogs final : public Dialogs {
-  public:
-    CloseOnMessageDialogs(std::shared_ptr<Dialogs> inner, int delayMs)
-        : m_inner(std::move(inner)), m_delayMs(delayMs) {}
-    void SetWindow(QWidget* window) { m_window = window; }
-
-    int Message(const MessageRequest& request) override {
-        ScheduleClose();
-        return m_inner->Message(request);
-    }
-    void OpenMessage(const MessageRequest& request, std::function<void(int)> answer) override {
-        m_inner->OpenMessage(request, std::move(answer));
-        ScheduleClose();
-    }
-    std::optional<QString> SaveFileName(QWidget* parent, const SaveFileRequest& request) override {
-        return m_inner->SaveFileName(parent, request);
-    }
-    std::optional<QString> OpenFileName(QWidget* parent, const OpenFileRequest& request) override {
-        return m_inner->OpenFileName(parent, request);
-    }
-    void OpenUrl(const QUrl& url) override { m_inner->OpenUrl(url); }
-    void CloseAll() override { m_inner->CloseAll(); }
-
-  private:
-    void ScheduleClose();
-
-    std::shared_ptr<Dialogs> m_inner;
-    int m_delayMs;
-    QPointer<QWidget> m_window;
-};
-
-// Closes the window for a test hook, saying so first on stderr so the test
-// can time the exit from this moment.
-void CloseForTest(QWidget* window) {
-    if (!window)
-        return;
-    PrintLine(stderr, QStringLiteral("delist-planner: test hook closes the window"));
-    window->close();
-}
-
-void CloseOnMessageDialogs::ScheduleClose() {
-    if (!m_window)
-        return;
-    QTimer::singleShot(m_delayMs, m_window.data(), [w = m_window] { CloseForTest(w.data()); });
-}
-
 void ReleaseStartupMessages() {
     qInstallMessageHandler(g_previousHandler);
     for (const auto& [type, category, message] : g_heldMessages) {
@@ -149,7 +100,7 @@ bool DisplayAvailable() {
     return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
 }
 
-int RunApp(int argc, char** argv, const TestHooks& hooks) {
+int RunApp(int argc, char** argv, const AppExtras& extras) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -201,14 +152,11 @@ int RunApp(int argc, char** argv, const TestHooks& hooks) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::shared_ptr<Dialogs> dialogs = std::make_shared<QtDialogs>();
-    std::shared_ptr<CloseOnMessageDialogs> closeOnMessage;
-    if (hooks.closeOnMessageMs >= 0) {
-        closeOnMessage = std::make_shared<CloseOnMessageDialogs>(dialogs, hooks.closeOnMessageMs);
-        dialogs = closeOnMessage;
-    }
+    if (extras.dialogs)
+        dialogs = extras.dialogs(dialogs);
     auto window = std::make_unique<MainWindow>(endpoints, dialogs);
-    if (closeOnMessage)
-        closeOnMessage->SetWindow(window.get());
+    if (extras.created)
+        extras.created(*window);
     window->OpenHistory(
         options.dataDir.isEmpty()
             ? DefaultDataDir()
@@ -220,15 +168,8 @@ int RunApp(int argc, char** argv, const TestHooks& hooks) {
     // The update check starts once the window is up and is never waited for.
     QTimer::singleShot(0, window.get(), [w = window.get()] { w->StartUpdateCheck(); });
 
-    if (hooks.closeAfterMs >= 0) {
-        QTimer::singleShot(hooks.closeAfterMs, window.get(),
-                           [w = window.get()] { CloseForTest(w); });
-    }
-    if (hooks.collectKeyword) {
-        QTimer::singleShot(0, window.get(), [w = window.get(), text = *hooks.collectKeyword] {
-            w->PressCollect(text);
-        });
-    }
+    if (extras.shown)
+        extras.shown(*window);
 
     const int code = app.exec();
     const std::shared_ptr<Session> session = window->GetSession();

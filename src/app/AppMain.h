@@ -1,21 +1,24 @@
 #pragma once
 // The program from its arguments to its exit code, so tests and main() run
 // the same start-up and shutdown.
-#include <QString>
-#include <optional>
+#include <functional>
+#include <memory>
 
 namespace dp::app {
 
-// What a test of the whole program drives from outside, as a seller would.
-// Only the test build of the program sets these (tests/app/program); the
-// shipped program reads them from nowhere.
-struct TestHooks {
-    std::optional<QString> collectKeyword;  // typed, and collect pressed, once shown
-    int closeAfterMs = -1;                  // the window closes this long after it shows
-    int closeOnMessageMs = -1;              // ... this long after any message box opens
+class Dialogs;
+class MainWindow;
+
+// What a program built on RunApp may add to the window (the shipped program
+// adds nothing): dialogs around the desktop's, a step once the window is made
+// and one once it is shown.
+struct AppExtras {
+    std::function<std::shared_ptr<Dialogs>(std::shared_ptr<Dialogs> desktop)> dialogs;
+    std::function<void(MainWindow& window)> created;
+    std::function<void(MainWindow& window)> shown;
 };
 
-int RunApp(int argc, char** argv, const TestHooks& hooks = {});
+int RunApp(int argc, char** argv, const AppExtras& extras = {});
 
 // True when Qt can show a window here: a display is named or a platform
 // plugin is chosen explicitly.
