@@ -33,12 +33,23 @@ std::string GridCsvContent(const SlotAnalysis& analysis, const std::string& basi
             content += "\r\n";
         }
     }
-    // Unquoted, so the line begins with its "依据："; it stays one line.
+    // One line that begins with its "依据：". A comma in a keyword splits it
+    // into fields, and each is written as every CSV field is, so no keyword
+    // reaches a spreadsheet as a formula.
     if (!basis.empty()) {
         std::string line = basis;
         std::replace_if(
             line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        content += line + "\r\n";
+        // A comma (0x2C) is never the second byte of a GBK character.
+        for (size_t start = 0;;) {
+            const size_t comma = line.find(',', start);
+            AppendCsvField(content, std::string_view(line).substr(start, comma - start));
+            if (comma == std::string::npos)
+                break;
+            content += ',';
+            start = comma + 1;
+        }
+        content += "\r\n";
     }
     return content;
 }

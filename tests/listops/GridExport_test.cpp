@@ -105,6 +105,25 @@ TEST(GridExport, TheBasisIsOneLineAfterTheHoursOfTheWeek) {
     EXPECT_EQ(kept[169], Gbk("依据：连衣  裙 · 1 件"));
 }
 
+TEST(GridExport, KeywordsOfTheBasisNeverReachASpreadsheetAsAFormula) {
+    const SlotAnalysis a = AnalyseSlots({}, MakeDateTime(2025, 12, 16));
+    struct Case {
+        std::string basis;  // GBK
+        std::string line;   // as written
+    };
+    const Case cases[] = {
+        {Gbk("依据：a,=cmd|' /C calc'!A0 · 1 件"), Gbk("依据：a,'=cmd|' /C calc'!A0 · 1 件")},
+        {Gbk("依据：x,-1+2,@A1、y · 2 件"), Gbk("依据：x,'-1+2,'@A1、y · 2 件")},
+        {Gbk("依据：x,\"=1+1\" · 1 件"), Gbk("依据：x,\"\"\"=1+1\"\" · 1 件\"")},
+        {Gbk("依据：x, =1,,"), Gbk("依据：x,' =1,,")},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = SplitCrLf(GridCsvContent(a, c.basis));
+        ASSERT_EQ(lines.size(), 170u);
+        EXPECT_EQ(lines[169], c.line) << GbkToUtf8(c.basis);
+    }
+}
+
 TEST(GridExport, WritesTheFileOrSaysWhyNot) {
     const fs::path dir = fs::temp_directory_path() / ("dp_grid_" + std::to_string(::getpid()));
     fs::remove_all(dir);
