@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -373,8 +374,14 @@ void AnalysisPage::Export() {
         if (!result.ok)
             error = FromGbk(result.errorText);
     }
-    if (!error.isNull())
+    if (!error.isNull()) {
         m_dialogs->Message({U("导出失败：%1\n%2").arg(*path, error), U("信息："), 0});
+        return;
+    }
+    const QString name = QFileInfo(*path).fileName();
+    emit told(path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
+                  ? U("已导出分析图片到 %1").arg(name)
+                  : U("已导出分析（%1 个时段和依据）到 %2").arg(kGridDays * kGridHours).arg(name));
 }
 
 QImage AnalysisPage::Picture() const {

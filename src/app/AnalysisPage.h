@@ -54,6 +54,10 @@ class AnalysisPage final : public QWidget {
     // "依据：…" for the last build (GBK); empty before the first build.
     std::string BasisText() const;
 
+  signals:
+    // A short confirmation of what was done ("已导出分析到 grid.csv").
+    void told(const QString& text);
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -304,6 +305,7 @@ void HistoryPage::OpenSelected() {
         return;
     }
     int appended = 0;
+    int opened = 0;
     // Oldest first, so the table reads in the order the presses were made.
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         StoreResult result;
@@ -315,9 +317,12 @@ void HistoryPage::OpenSelected() {
         const uint64_t press = m_session->NextPressSerial();
         appended += AppendCollection(m_session->Table(), *collection, press);
         emit collectionOpened(press, collection->info.startedUnix);
+        ++opened;
     }
     if (appended > 0)
         emit rowsAdded(appended);
+    if (opened > 0)
+        emit told(U("已打开 %1 次采集，%2 行叠加到列表末尾").arg(opened).arg(appended));
 }
 
 void HistoryPage::DeleteSelected() {
@@ -454,6 +459,7 @@ void HistoryPage::ImportFile() {
     const int appended = AppendImportedRows(m_session->Table(), std::move(result.rows),
                                             m_session->NextPressSerial());
     emit rowsAdded(appended);
+    emit told(U("已导入 %1 行（%2）").arg(appended).arg(QFileInfo(*path).fileName()));
 }
 
 }  // namespace dp::app

@@ -59,6 +59,8 @@ class HistoryPage final : public QWidget {
     // A kept collection was appended as press `press`; it was collected at
     // `startedUnix`.
     void collectionOpened(quint64 press, qint64 startedUnix);
+    // A short confirmation of what was done ("已导入 136 行（连衣裙.csv）").
+    void told(const QString& text);
 
   private:
     void BuildCompareView();

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include "app/ItemTableModel.h"
 #include "app/KeyboardNavigation.h"
 #include "app/LoginCookieButton.h"
+#include "app/OutcomeLine.h"
 #include "app/ProgressPanel.h"
 #include "app/QtText.h"
 #include "app/QtWindowPort.h"
@@ -174,6 +176,9 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     BuildPage3(page3);
     helpScroll->setWidget(page3);
     BuildStatusBar();
+    m_outcome = new OutcomeLine(this);
+    connect(m_progress, &ProgressPanel::finished, m_outcome, &OutcomeLine::Show);
+    connect(m_analysis, &AnalysisPage::told, m_outcome, &OutcomeLine::Show);
     SetUpTabOrder();
 
     page1->installEventFilter(this);
@@ -460,6 +465,7 @@ HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
         m_history = new HistoryPage(m_session, *m_dialogs);
         m_tabs->addTab(m_history, U("  【4】历史记录  "));
         connect(m_history, &HistoryPage::rowsAdded, this, &MainWindow::OnRowsAdded);
+        connect(m_history, &HistoryPage::told, m_outcome, &OutcomeLine::Show);
         connect(m_history, &HistoryPage::collectionOpened, m_analysis,
                 [this](quint64 press, qint64 t) {
                     m_analysis->NotePressTime(press, MarketTimeFromUnixSeconds(t));
@@ -510,12 +516,15 @@ void MainWindow::OnExport() {
     if (!path)
         return;
     const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+    const int rows = m_session->Table().RowCount();
     const ExportResult result = IsXlsxPath(file) ? ExportItemsXlsx(m_session->Table(), file)
                                                  : ExportCsv(m_session->Table(), file);
     if (!result.ok) {
         m_dialogs->Message(
             {U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)), U("信息："), kMessageOk});
+        return;
     }
+    m_outcome->Show(U("已导出 %1 行到 %2").arg(rows).arg(QFileInfo(*path).fileName()));
 }
 
 void MainWindow::OnHeaderClicked(int column) {
@@ -577,6 +586,8 @@ void MainWindow::LayOut() {
     const int dh = height() - kMinimumHeight;
     m_tabs->setGeometry(-7, 2, 871 + dw, 454 + dh);
     m_statusBar->setGeometry(0, height() - 20, 830 + dw, 20);
+    // Between the tab control and the status bar, the width of the window.
+    m_outcome->setGeometry(6, 458 + dh, width() - 12, 22);
 }
 
 void MainWindow::LayOutPage1() {

@@ -32,6 +32,7 @@ class Dialogs;
 class HistoryPage;
 class ItemTableModel;
 class LoginCookieButton;
+class OutcomeLine;
 class ProgressPanel;
 class QtWindowPort;
 
@@ -101,6 +102,8 @@ class MainWindow final : public QMainWindow {
 
     // "登录 Cookie"; LoginCookie()->LoadKept() takes the kept cookie at start.
     LoginCookieButton* LoginCookie() const { return m_loginCookie; }
+    // The line that says how the last work ended, below the tabs.
+    OutcomeLine* Outcome() const { return m_outcome; }
 
     // Starts the update check on a thread of its own; nothing waits for it.
     void StartUpdateCheck();
@@ -164,6 +167,7 @@ class MainWindow final : public QMainWindow {
     ItemTableModel* m_itemModel = nullptr;
     QWidget* m_page1 = nullptr;
     ProgressPanel* m_progress = nullptr;
+    OutcomeLine* m_outcome = nullptr;
     LoginCookieButton* m_loginCookie = nullptr;
     AnalysisPage* m_analysis = nullptr;
     QLabel* m_help = nullptr;

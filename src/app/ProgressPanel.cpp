@@ -204,6 +204,7 @@ void ProgressPanel::OnTick() {
     }
     m_bar->setValue(f.stopped ? std::min(total, f.pagesDone + f.lookupsDone) : total);
     emit shortTextChanged(QString());
+    emit finished(m_line->text());
 }
 
 void ProgressPanel::OnStop() {

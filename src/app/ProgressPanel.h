@@ -44,6 +44,8 @@ class ProgressPanel final : public QWidget {
   signals:
     // The short form while work runs; empty once it has ended.
     void shortTextChanged(const QString& text);
+    // The work ended: the whole completion line, or that it was stopped.
+    void finished(const QString& text);
 
   private:
     void SetLine(const QString& text, const QString& shortText = QString());

@@ -15,6 +15,7 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
+#include "batch/BatchWords.h"
 
 namespace dp::batch {
 
@@ -100,6 +101,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
 
 int BatchMain(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Before any thread: the run's words follow the locale.
+    SetBatchLanguage(EnvironmentLanguage());
     BatchOptions options = ParseBatchOptions(arguments);
     switch (options.outcome) {
         case BatchOptions::Outcome::ShowHelp:
@@ -118,19 +121,23 @@ int BatchMain(int argc, char** argv) {
         std::string bytes;
         std::string error;
         if (!ReadWholeFile(options.keywordsFile, bytes, error)) {
-            PrintError("cannot read the keywords file " + options.keywordsFile + ": " + error);
+            PrintError(Say("cannot read the keywords file ", "无法读取关键词文件 ") +
+                       options.keywordsFile + Say(": ", "：") + error);
             return kExitRunError;
         }
         KeywordsFile file = ParseKeywordsFile(bytes);
         if (!file.error.empty()) {
-            PrintError("the keywords file " + options.keywordsFile + ", " + file.error);
+            PrintError(Say("the keywords file ", "关键词文件 ") + options.keywordsFile +
+                       Say(", ", "，") + file.error);
             return kExitRunError;
         }
         keywords.insert(keywords.end(), file.keywords.begin(), file.keywords.end());
     }
     if (keywords.empty()) {
-        PrintError("no keyword: the keywords file " + options.keywordsFile +
-                   " holds none (see 'delist-planner batch --help')");
+        PrintError(Say("no keyword: the keywords file ", "没有关键词：关键词文件 ") +
+                   options.keywordsFile +
+                   Say(" holds none (see 'delist-planner batch --help')",
+                       " 里一个也没有（见 'delist-planner batch --help'）"));
         return kExitBadOption;
     }
     // A keyword named twice is collected once: asking again only costs
@@ -140,19 +147,22 @@ int BatchMain(int argc, char** argv) {
         if (seen.insert(keyword).second)
             plan.keywords.push_back(keyword);
         else
-            PrintError("the keyword '" + keyword + "' is named more than once; collected once");
+            PrintError(Say("the keyword '" + keyword + "' is named more than once; collected once",
+                           "关键词 '" + keyword + "' 给了不止一次，只采集一次"));
     }
     if (!options.cookieFile.empty()) {
         std::string bytes;
         std::string error;
         if (!ReadWholeFile(options.cookieFile, bytes, error)) {
-            PrintError("cannot read the cookie file " + options.cookieFile + ": " + error);
+            PrintError(Say("cannot read the cookie file ", "无法读取 Cookie 文件 ") +
+                       options.cookieFile + Say(": ", "：") + error);
             return kExitRunError;
         }
         CookieFile file = ParseCookieFile(bytes);
         if (!file.error.empty()) {
             // The cookie itself is never repeated: it is a login.
-            PrintError("the cookie file " + options.cookieFile + " is refused: " + file.error);
+            PrintError(Say("the cookie file ", "Cookie 文件 ") + options.cookieFile +
+                       Say(" is refused: ", " 无法使用：") + file.error);
             return kExitRunError;
         }
         plan.cookie = std::move(file.cookie);
@@ -160,6 +170,7 @@ int BatchMain(int argc, char** argv) {
     plan.source = options.source;
     plan.sort = options.sort;
     plan.pages = options.pages;
+    plan.picks = options.picks;
     plan.outDir = options.outDir;
     plan.merge = options.merge;
     plan.xlsx = options.xlsx;
@@ -169,7 +180,7 @@ int BatchMain(int argc, char** argv) {
     if (options.hosts.demo) {
         demo = StartDemo(options.hosts);
         if (!demo) {
-            PrintError("the demo marketplace could not start");
+            PrintError(Say("the demo marketplace could not start", "演示市场无法启动"));
             return kExitRunError;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "batch/BatchWords.h"
 #include "net/CookieText.h"
 #include "text/Cp936.h"
 #include "text/Utf8.h"
@@ -9,8 +10,6 @@
 namespace dp::batch {
 
 namespace {
-
-const char* const kTryHelp = " (see 'delist-planner batch --help')";
 
 // The message may quote what was typed; its control characters are written
 // out (\n, \x1b …), so the error stays one line and a terminal runs nothing.
@@ -36,7 +35,8 @@ std::string Visible(const std::string& text) {
 BatchOptions Failed(const std::string& message) {
     BatchOptions result;
     result.outcome = BatchOptions::Outcome::Error;
-    result.message = Visible(message) + kTryHelp;
+    result.message = Visible(message) + Say(" (see 'delist-planner batch --help')",
+                                            "（见 'delist-planner batch --help'）");
     return result;
 }
 
@@ -54,19 +54,20 @@ KeywordCheck CheckKeyword(const std::string& text) {
     KeywordCheck check;
     const std::optional<std::u32string> points = DecodeUtf8(text);
     if (!points)
-        return {{}, "the keyword is not valid UTF-8"};
+        return {{}, Say("the keyword is not valid UTF-8", "关键词不是有效的 UTF-8 文本")};
     for (char32_t c : *points) {
         if (c < 0x20 || c == 0x7F)
-            return {{}, "the keyword holds a control character"};
+            return {{}, Say("the keyword holds a control character", "关键词里有控制字符")};
     }
     check.keyword = TrimSpaces(text);
     if (check.keyword.empty())
-        return {{}, "the keyword is empty"};
+        return {{}, Say("the keyword is empty", "关键词是空的")};
     // The search sends GBK; a character GBK lacks would be searched as "?".
     if (GbkToUtf8(Utf8ToGbkText(check.keyword)) != check.keyword) {
         return {{},
-                "the keyword '" + check.keyword +
-                    "' holds a character the marketplace's encoding (GBK) lacks"};
+                Say("the keyword '" + check.keyword +
+                        "' holds a character the marketplace's encoding (GBK) lacks",
+                    "关键词 '" + check.keyword + "' 里有淘宝的编码（GBK）没有的字符")};
     }
     return check;
 }
@@ -89,7 +90,8 @@ KeywordsFile ParseKeywordsFile(const std::string& bytes) {
         KeywordCheck check = CheckKeyword(line);
         if (!check.error.empty()) {
             file.keywords.clear();
-            file.error = "line " + std::to_string(lineNumber) + ": " + check.error;
+            file.error =
+                Say("line ", "第 ") + std::to_string(lineNumber) + Say(": ", " 行：") + check.error;
             return file;
         }
         file.keywords.push_back(std::move(check.keyword));
@@ -104,22 +106,27 @@ CookieFile ParseCookieFile(const std::string& bytes) {
         case CookieRefusal::None:
             return {text.cookie, {}};
         case CookieRefusal::Empty:
-            return {{}, "it holds no cookie"};
+            return {{}, Say("it holds no cookie", "文件里没有 Cookie")};
         case CookieRefusal::LineBreak:
-            return {{}, "the cookie must be one line (it holds a line break)"};
+            return {{},
+                    Say("the cookie must be one line (it holds a line break)",
+                        "Cookie 必须写在一行里（文件里有换行）")};
         case CookieRefusal::Nul:
-            return {{}, "the cookie holds a NUL byte"};
+            return {{}, Say("the cookie holds a NUL byte", "Cookie 里有 NUL 字节")};
         case CookieRefusal::ControlCharacter:
-            return {{}, "the cookie holds a control character"};
+            return {{}, Say("the cookie holds a control character", "Cookie 里有控制字符")};
         case CookieRefusal::NotUtf8:
-            return {{}, "the file is not UTF-8 text"};
+            return {{}, Say("the file is not UTF-8 text", "文件不是 UTF-8 文本")};
         case CookieRefusal::NotGbk:
-            return {{}, "the cookie holds a character that cannot be sent"};
+            return {{},
+                    Say("the cookie holds a character that cannot be sent",
+                        "Cookie 里有无法发送的字符")};
         case CookieRefusal::TooLong:
             return {{},
-                    "the cookie is longer than " + std::to_string(kMaxCookieBytes / 1024) + " KiB"};
+                    Say("the cookie is longer than ", "Cookie 超过 ") +
+                        std::to_string(kMaxCookieBytes / 1024) + " KiB"};
     }
-    return {{}, "the cookie is refused"};
+    return {{}, Say("the cookie is refused", "Cookie 无法使用")};
 }
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
@@ -143,43 +150,65 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
         {"keywords-file",
          [&](const std::string& v) {
              result.keywordsFile = v;
-             return v.empty() ? std::string("--keywords-file needs a file name") : "";
+             return v.empty()
+                        ? Say("--keywords-file needs a file name", "--keywords-file 需要一个文件名")
+                        : "";
          }},
         {"source",
          [&](const std::string& v) {
              if (v != "all" && v != "tmall")
-                 return "--source must be all or tmall, not '" + v + "'";
+                 return Say("--source must be all or tmall, not '",
+                            "--source 只能是 all 或 tmall，不能是 '") +
+                        v + "'";
              result.source = v == "all" ? 1 : 2;
              return std::string();
          }},
         {"order",
          [&](const std::string& v) {
              if (v != "popularity" && v != "sales")
-                 return "--order must be popularity or sales, not '" + v + "'";
+                 return Say("--order must be popularity or sales, not '",
+                            "--order 只能是 popularity 或 sales，不能是 '") +
+                        v + "'";
              result.sort = v == "popularity" ? 1 : 2;
              return std::string();
          }},
         {"pages",
          [&](const std::string& v) {
              if (v != "1" && v != "2" && v != "3")
-                 return "--pages must be 1, 2 or 3, not '" + v + "'";
+                 return Say("--pages must be 1, 2 or 3, not '",
+                            "--pages 只能是 1、2 或 3，不能是 '") +
+                        v + "'";
              result.pages = v[0] - '0';
+             return std::string();
+         }},
+        {"picks",
+         [&](const std::string& v) {
+             const bool digits = !v.empty() && v.size() <= 2 &&
+                                 v.find_first_not_of("0123456789") == std::string::npos;
+             const int k = digits ? std::stoi(v) : 0;
+             if (k < 1 || k > 20)
+                 return Say("--picks must be a whole number from 1 to 20, not '",
+                            "--picks 只能是 1 到 20 的整数，不能是 '") +
+                        v + "'";
+             result.picks = k;
              return std::string();
          }},
         {"cookie-file",
          [&](const std::string& v) {
              result.cookieFile = v;
-             return v.empty() ? std::string("--cookie-file needs a file name") : "";
+             return v.empty()
+                        ? Say("--cookie-file needs a file name", "--cookie-file 需要一个文件名")
+                        : "";
          }},
         {"out",
          [&](const std::string& v) {
              result.outDir = v;
-             return v.empty() ? std::string("--out needs a folder") : "";
+             return v.empty() ? Say("--out needs a folder", "--out 需要一个文件夹") : "";
          }},
         {"data-dir",
          [&](const std::string& v) {
              result.dataDir = v;
-             return v.empty() ? std::string("--data-dir needs a folder") : "";
+             return v.empty() ? Say("--data-dir needs a folder", "--data-dir 需要一个文件夹") : "";
          }},
     };
     for (int i = 0; i < kHostOptionCount; ++i) {
@@ -209,7 +238,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
             continue;
         }
         if (!argument.starts_with("--") || argument == "--")
-            return Failed("unexpected argument '" + argument + "'");
+            return Failed(Say("unexpected argument '", "多余的参数 '") + argument + "'");
         const size_t equals = argument.find('=');
         const std::string name =
             argument.substr(2, equals == std::string::npos ? equals : equals - 2);
@@ -218,7 +247,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
             if (flag.name != name)
                 continue;
             if (equals != std::string::npos)
-                return Failed("--" + name + " takes no value");
+                return Failed("--" + name + Say(" takes no value", " 不带值"));
             *flag.target = true;
             known = true;
         }
@@ -231,14 +260,14 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                return Failed("--" + name + " needs a value");
+                return Failed("--" + name + Say(" needs a value", " 需要一个值"));
             }
             if (const std::string error = option.set(value); !error.empty())
                 return Failed(error);
             known = true;
         }
         if (!known)
-            return Failed("unknown option '--" + name + "'");
+            return Failed(Say("unknown option '--", "不认识的选项 '--") + name + "'");
     }
     if (help) {
         BatchOptions shown;
@@ -247,7 +276,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
         return shown;
     }
     if (result.keywords.empty() && result.keywordsFile.empty())
-        return Failed("no keyword: give --keyword K or --keywords-file F");
+        return Failed(Say("no keyword: give --keyword K or --keywords-file F",
+                          "没有关键词：请用 --keyword 关键词 或 --keywords-file 文件"));
     return result;
 }
 
@@ -259,28 +289,49 @@ std::string HelpEntry(const std::string& name, const std::string& description) {
     std::string text = "  " + name;
     text += text.size() + 1 > kIndent ? "\n" + std::string(kIndent, ' ')
                                       : std::string(kIndent - text.size(), ' ');
+    // Words are runs of ASCII between spaces; a wide (Chinese) character is a
+    // word of its own that takes two columns and needs no space before it.
     size_t column = kIndent;
-    size_t start = 0;
-    while (start < description.size()) {
-        size_t end = description.find(' ', start);
-        if (end == std::string::npos)
-            end = description.size();
-        const std::string word = description.substr(start, end - start);
-        if (column > kIndent && column + 1 + word.size() > kWidth) {
+    bool spaceBefore = false;
+    size_t at = 0;
+    while (at < description.size()) {
+        if (description[at] == ' ') {
+            spaceBefore = true;
+            ++at;
+            continue;
+        }
+        size_t end = at;
+        size_t width = 0;
+        const bool wide = static_cast<unsigned char>(description[at]) >= 0x80;
+        if (wide) {
+            end = at + 1;
+            while (end < description.size() &&
+                   (static_cast<unsigned char>(description[end]) & 0xC0) == 0x80)
+                ++end;
+            width = 2;
+        } else {
+            while (end < description.size() && description[end] != ' ' &&
+                   static_cast<unsigned char>(description[end]) < 0x80)
+                ++end;
+            width = end - at;
+        }
+        const size_t gap = spaceBefore && column > kIndent ? 1 : 0;
+        if (column > kIndent && column + gap + width > kWidth) {
             text += "\n" + std::string(kIndent, ' ');
             column = kIndent;
-        } else if (column > kIndent) {
+        } else if (gap) {
             text += ' ';
             ++column;
         }
-        text += word;
-        column += word.size();
-        start = end + 1;
+        text += description.substr(at, end - at);
+        column += width;
+        spaceBefore = false;
+        at = end;
     }
     return text + "\n";
 }
 
-std::string BatchHelpText() {
+std::string EnglishHelpText() {
     std::string text =
         "Usage: delist-planner batch [options] --keyword K [--keyword K2 ...]\n"
         "\n"
@@ -293,6 +344,8 @@ std::string BatchHelpText() {
     text += HelpEntry("--source all|tmall", "The whole marketplace or Tmall only (default all).");
     text += HelpEntry("--order popularity|sales", "Sort of the search pages (default popularity).");
     text += HelpEntry("--pages 1|2|3", "Search-result pages per keyword (default 3).");
+    text += HelpEntry("--picks K",
+                      "Recommended delisting hours in the grid files, 1 to 20 (default 3).");
     text += HelpEntry("--out DIR", "Folder of the result files (default: the current folder).");
     text += HelpEntry("--merge",
                       "Also writes all keywords as one accumulation: DIR/merged-items.csv and "
@@ -329,6 +382,76 @@ std::string BatchHelpText() {
         "files are written if it found items); 4 nothing collected for any keyword; 130\n"
         "stopped by Ctrl-C (finished keywords' files are kept).\n";
     return text;
+}
+
+std::string ChineseHelpText() {
+    std::string text =
+        "用法：delist-planner batch [选项] --keyword 关键词 [--keyword 关键词2 ...]\n"
+        "\n"
+        "不开窗口，采集每个关键词的竞品，查出它们的下架时间，把结果写成文件。\n"
+        "\n"
+        "选项：\n";
+    text += HelpEntry("--keyword K", "要采集的关键词（可以写多次）。");
+    text += HelpEntry("--keywords-file F", "UTF-8 文本文件，每行一个关键词。");
+    text += HelpEntry("--source all|tmall", "全网（all）或只要天猫（tmall），默认 all。");
+    text += HelpEntry("--order popularity|sales",
+                      "搜索页的排序：人气（popularity）或销量（sales），默认 popularity。");
+    text += HelpEntry("--pages 1|2|3", "每个关键词采集的搜索结果页数，默认 3。");
+    text += HelpEntry("--picks K", "分析文件里推荐的下架时段个数，1 到 20，默认 3。");
+    text += HelpEntry("--out DIR", "结果文件所在的文件夹，默认当前文件夹。");
+    text += HelpEntry("--merge",
+                      "另外把所有关键词叠加成一份：DIR/merged-items.csv 和 DIR/merged-grid.csv，"
+                      "同一商品在分析里只计一次。");
+    text += HelpEntry(
+        "--xlsx",
+        "另外把商品表和分析写成 Excel 工作簿（<关键词>-items.xlsx、<关键词>-grid.xlsx）。");
+    text += HelpEntry(
+        "--cookie-file F",
+        "淘宝的登录 Cookie：已登录浏览器请求里 Cookie 头的文本，写在一行里。"
+        "它只发给搜索主机和同一域名下的商品页，从不发给查询服务。"
+        "窗口记住的 Cookie 就是这样一个文件：$XDG_CONFIG_HOME/delist-planner/login-cookie，"
+        "否则 ~/.config/delist-planner/login-cookie。"
+        "淘宝要求登录或验证时，用它再运行。");
+    text +=
+        HelpEntry("--data-dir DIR",
+                  "采集历史所在的文件夹，每个关键词的采集都保存在这里"
+                  "（默认 $XDG_DATA_HOME/delist-planner，否则 ~/.local/share/delist-planner）。");
+    const char* const hosts[kHostOptionCount] = {
+        "淘宝搜索主机（默认 http://s.taobao.com）。",
+        "下架时间查询服务 A 的主机（默认没有）。",
+        "下架时间查询服务 B 的主机（默认没有）。",
+        "版本页 /40.html 的主机（默认没有）。",
+    };
+    for (int i = 0; i < kHostOptionCount; ++i) {
+        text += HelpEntry(
+            "--" + std::string(HostOptions()[static_cast<size_t>(i)].name) + " " + kHostValueName,
+            hosts[i]);
+    }
+    text += HelpEntry(
+        "--demo",
+        "在本机一个空闲端口上启动内置的演示市场，所有主机都指向它（明确给出的主机优先）。");
+    text +=
+        HelpEntry("--" + std::string(kDemoAnswerOptionName) + " " + kDemoAnswerValueName,
+                  "用演示市场（自动打开）时，每个搜索页都以 ANSWER 回答，看程序怎样说明它："
+                  "login（转到演示的登录页）、verify（滑块验证页）、403、429 或 503（拒绝访问）、"
+                  "changed（程序不认识的页面结构）、normal（默认）。"
+                  "带登录 Cookie dp_demo_login=1 的请求能通过登录和验证。");
+    text += HelpEntry("-h, --help", "显示这份说明后退出。");
+    text +=
+        "\n"
+        "每个关键词写出 DIR/<关键词>-items.csv（商品表：GBK 编码，CR LF 换行）和\n"
+        "DIR/<关键词>-grid.csv（一周各时段的分析，最后一行是分析依据）。\n"
+        "进度写到标准错误。\n"
+        "\n"
+        "退出码：0 所有关键词完成；1 运行出错（文件夹无法写入、关键词文件无法读取）；\n"
+        "2 选项有误或没有关键词；3 淘宝要求登录或验证，或拒绝访问（运行停在这个关键词，\n"
+        "采到商品时它的文件照样写出）；4 所有关键词都没有采到东西；130 被 Ctrl-C 停止\n"
+        "（已完成关键词的文件保留）。\n";
+    return text;
+}
+
+std::string BatchHelpText() {
+    return BatchLanguage() == Language::Chinese ? ChineseHelpText() : EnglishHelpText();
 }
 
 }  // namespace dp::batch

@@ -17,6 +17,7 @@ struct BatchOptions {
     int source = 1;                     // 1 all (全网), 2 Tmall (天猫)
     int sort = 1;                       // 1 popularity (人气), 2 sales (销量)
     int pages = 3;                      // 1 .. 3
+    int picks = 3;                      // recommended hours in the grid files, 1 .. 20
     HostChoice hosts;
     std::string cookieFile;
     std::string outDir = ".";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/BatchWords.h"
 #include "text/Clock.h"
 
 namespace dp::batch {
@@ -12,8 +13,10 @@ constexpr int kBarWidth = 24;
 constexpr std::chrono::milliseconds kRedrawInterval{100};
 
 std::string Counts(int items, int delistTimes, int failures) {
-    return std::to_string(items) + " items, " + std::to_string(delistTimes) + " delisting times, " +
-           std::to_string(failures) + " failures";
+    return Say(std::to_string(items) + " items, " + std::to_string(delistTimes) +
+                   " delisting times, " + std::to_string(failures) + " failures",
+               std::to_string(items) + " 件商品，" + std::to_string(delistTimes) + " 个下架时间，" +
+                   std::to_string(failures) + " 个失败");
 }
 
 }  // namespace
@@ -46,8 +49,9 @@ void BatchProgress::KeywordStarted(int index, int total, const std::string& keyw
     m_reportedTenth = -1;
     m_lastDraw = {};
     if (!m_terminal)
-        Emit(Prefix() + ": collecting " + std::to_string(pages) +
-             (pages == 1 ? " page" : " pages"));
+        Emit(Prefix() +
+             Say(": collecting " + std::to_string(pages) + (pages == 1 ? " page" : " pages"),
+                 "：采集 " + std::to_string(pages) + " 页"));
     Update({});
 }
 
@@ -64,10 +68,12 @@ void BatchProgress::Update(const KeywordProgress& p) {
         std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') +
                           std::string(static_cast<size_t>(kBarWidth - filled), '-') + "]";
         std::string text = "\r\033[K" + Prefix() + " " + bar + " ";
-        text += p.lookingUp ? std::to_string(done) + "/" + std::to_string(asked) + " looked up (" +
-                                  Counts(p.items, p.delistTimes, p.failures) + ")"
-                            : "pages " + std::to_string(done) + "/" + std::to_string(m_pages) +
-                                  ", " + std::to_string(p.items) + " items";
+        text += p.lookingUp ? std::to_string(done) + "/" + std::to_string(asked) +
+                                  Say(" looked up (", " 已查询（") +
+                                  Counts(p.items, p.delistTimes, p.failures) + Say(")", "）")
+                            : Say("pages ", "页面 ") + std::to_string(done) + "/" +
+                                  std::to_string(m_pages) + Say(", ", "，") +
+                                  std::to_string(p.items) + Say(" items", " 件商品");
         std::fputs(text.c_str(), m_out);
         std::fflush(m_out);
         m_barShown = true;
@@ -75,18 +81,21 @@ void BatchProgress::Update(const KeywordProgress& p) {
     }
     // A line for every page fetched.
     for (; m_reportedPages < p.pagesDone && m_reportedPages < m_pages; ++m_reportedPages) {
-        Emit(Prefix() + ": page " + std::to_string(m_reportedPages + 1) + "/" +
-             std::to_string(m_pages) + " fetched");
+        Emit(Prefix() + Say(": page ", "：第 ") + std::to_string(m_reportedPages + 1) + "/" +
+             std::to_string(m_pages) + Say(" fetched", " 页已取到"));
     }
     if (!p.lookingUp)
         return;
     if (!m_reportedLookups) {
         m_reportedLookups = true;
         if (p.items == 0 && p.lookupsAsked == 0) {
-            Emit(Prefix() + ": no items on the pages");
+            Emit(Prefix() + Say(": no items on the pages", "：页面上没有商品"));
         } else {
-            Emit(Prefix() + ": " + std::to_string(p.items) + " items on the pages; looking up " +
-                 std::to_string(p.lookupsAsked) + " delisting times");
+            Emit(Prefix() +
+                 Say(": " + std::to_string(p.items) + " items on the pages; looking up " +
+                         std::to_string(p.lookupsAsked) + " delisting times",
+                     "：页面上有 " + std::to_string(p.items) + " 件商品；查询 " +
+                         std::to_string(p.lookupsAsked) + " 个下架时间"));
         }
     }
     // A line at every tenth of the lookups.
@@ -100,22 +109,23 @@ void BatchProgress::Update(const KeywordProgress& p) {
 
 void BatchProgress::KeywordEnded(const KeywordOutcome& o) {
     EndBar();
-    const char* state = "";
+    std::string state;
     switch (o.state) {
         case KeywordState::Done:
-            state = "done, ";
+            state = Say("done, ", "完成，");
             break;
         case KeywordState::Empty:
-            state = "nothing collected, ";
+            state = Say("nothing collected, ", "没有采集到东西，");
             break;
         case KeywordState::Stopped:
-            state = "stopped, ";
+            state = Say("stopped, ", "已停止，");
             break;
         case KeywordState::WriteFailed:
-            state = "not written, ";
+            state = Say("not written, ", "没有写出，");
             break;
     }
-    std::string line = Prefix() + ": " + state + Counts(o.items, o.delistTimes, o.failures);
+    std::string line =
+        Prefix() + Say(": ", "：") + state + Counts(o.items, o.delistTimes, o.failures);
     Emit(line);
     // The completion message may run over several lines; each gets the prefix.
     for (size_t start = 0; start < o.note.size();) {
@@ -123,16 +133,20 @@ void BatchProgress::KeywordEnded(const KeywordOutcome& o) {
         if (end == std::string::npos)
             end = o.note.size();
         if (end > start)
-            Emit(Prefix() + ": " + o.note.substr(start, end - start));
+            Emit(Prefix() + Say(": ", "：") + o.note.substr(start, end - start));
         start = end + 1;
     }
     if (o.blocked) {
-        Emit(Prefix() + ": the marketplace blocked it (" + std::to_string(o.blockedPages) +
-             " blocked pages); the run stops here. A login or a verification passes with the "
-             "browser's login cookie given by --cookie-file.");
+        Emit(Prefix() +
+             Say(": the marketplace blocked it (" + std::to_string(o.blockedPages) +
+                     " blocked pages); the run stops here. A login or a verification passes with "
+                     "the browser's login cookie given by --cookie-file.",
+                 "：淘宝拦下了它（" + std::to_string(o.blockedPages) +
+                     " 页受阻），运行到此为止。要求登录或验证时，把已登录浏览器的 Cookie "
+                     "存成文件，用 --cookie-file 文件名 再运行即可通过。"));
     }
     for (const std::string& file : o.files)
-        Emit(Prefix() + ": wrote " + file);
+        Emit(Prefix() + Say(": wrote ", "：已写出 ") + file);
 }
 
 void BatchProgress::Line(const std::string& text) {
@@ -152,10 +166,14 @@ void BatchProgress::Summary(const std::vector<KeywordOutcome>& outcomes, int key
         total.blockedPages += o.blockedPages;
         done += o.state == KeywordState::Done ? 1 : 0;
     }
-    Emit(std::string(stopped ? "Stopped. " : "") + "Summary: " + std::to_string(done) + " of " +
-         std::to_string(keywords) + " keywords done, " +
-         Counts(total.items, total.delistTimes, total.failures) + ", " +
-         std::to_string(total.blockedPages) + " blocked pages");
+    Emit(Say(std::string(stopped ? "Stopped. " : "") + "Summary: " + std::to_string(done) + " of " +
+                 std::to_string(keywords) + " keywords done, " +
+                 Counts(total.items, total.delistTimes, total.failures) + ", " +
+                 std::to_string(total.blockedPages) + " blocked pages",
+             std::string(stopped ? "已停止。" : "") + "汇总：" + std::to_string(keywords) +
+                 " 个关键词完成 " + std::to_string(done) + " 个，" +
+                 Counts(total.items, total.delistTimes, total.failures) + "，" +
+                 std::to_string(total.blockedPages) + " 页受阻"));
 }
 
 }  // namespace dp::batch

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "analysis/AnalysisBasis.h"
 #include "batch/BatchWindow.h"
+#include "batch/BatchWords.h"
 #include "batch/SafeFileName.h"
 #include "collect/CollectJobs.h"
 #include "listops/CsvExport.h"
@@ -152,13 +154,13 @@ bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
     return true;
 }
 
-bool BatchRunner::WriteWorkbook(const std::string& name, const XlsxSheet& sheet,
+bool BatchRunner::WriteWorkbook(const std::string& name, const std::vector<XlsxSheet>& sheets,
                                 KeywordOutcome& outcome) {
     const std::filesystem::path path = m_plan.outDir / name;
     // Written beside and renamed over, as the text files are.
     std::filesystem::path temporary = path;
     temporary += ".part-" + std::to_string(::getpid());
-    const ExportResult result = WriteXlsx(sheet, temporary);
+    const ExportResult result = WriteXlsx(sheets, temporary);
     std::error_code ec;
     if (result.ok)
         std::filesystem::rename(temporary, path, ec);
@@ -196,14 +198,30 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
         stem == kMergedStem ? CsvContentWithKeywords(rows) : CsvContent(cells);
     if (!WriteFile(stem + "-items.csv", items, outcome))
         return false;
-    if (m_plan.xlsx && !WriteWorkbook(stem + "-items.xlsx", ItemSheet(rows), outcome))
+    if (m_plan.xlsx && !WriteWorkbook(stem + "-items.xlsx", {ItemSheet(rows)}, outcome))
         return false;
-    // The grid as the analysis page builds it today, with its defaults: the
-    // once-only count, three recommendations, the default buying activity.
-    const SlotAnalysis analysis = AnalyseSlots(analysed, DatePart(Now()));
-    if (!WriteFile(stem + "-grid.csv", GridCsvContent(analysis), outcome))
+    // The grid as the analysis page builds it today: the once-only count, the
+    // default buying activity and the asked number of recommendations; its
+    // files name their basis as the page's exports do.
+    AnalysisOptions options;
+    options.picks = m_plan.picks;
+    const SlotAnalysis analysis = AnalyseSlots(analysed, DatePart(Now()), options);
+    const std::vector<bool> counted = CountedRows(analysis, rows.size());
+    std::vector<BasisPress> presses;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!counted[i])
+            continue;
+        const RowOrigin& origin = rows[i].origin;
+        BasisPress press{origin.keyword, origin.source, origin.sort, std::nullopt};
+        if (const auto it = m_pressTimes.find(origin.press); it != m_pressTimes.end())
+            press.collected = it->second;
+        presses.push_back(std::move(press));
+    }
+    const std::string basis = AnalysisBasisText(presses, analysis.countedItems);
+    if (!WriteFile(stem + "-grid.csv", GridCsvContent(analysis, basis), outcome))
         return false;
-    return !m_plan.xlsx || WriteWorkbook(stem + "-grid.xlsx", GridSheet(analysis), outcome);
+    return !m_plan.xlsx ||
+           WriteWorkbook(stem + "-grid.xlsx", {GridSheet(analysis), BasisSheet(basis)}, outcome);
 }
 
 KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
@@ -226,6 +244,8 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
             ClearTable(*m_session);
         firstRow = table.RowCount();
         Collect(m_session);
+        if (firstRow < table.RowCount())
+            m_pressTimes[table.OriginAt(firstRow).press] = MarketTimeFromUnixSeconds(started);
         if (m_recorder) {
             std::vector<RowId> rows;
             for (int n = firstRow; n < table.RowCount(); ++n)
@@ -274,7 +294,7 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
     // The completion's message; only the one that reports a problem is news.
     for (const std::string& message : m_window->TakeMessages()) {
         if (message != Session::CompletionText())
-            outcome.note += (outcome.note.empty() ? "" : " ") + GbkToUtf8(message);
+            outcome.note += (outcome.note.empty() ? "" : " ") + InBatchTerms(message);
     }
     if (outcome.items == 0) {
         // Nothing is written, so an earlier run's files of this keyword stay.

@@ -4,6 +4,7 @@
 // files once its work has ended.
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct BatchPlan {
     int source = 1;
     int sort = 1;
     int pages = 3;
+    int picks = 3;  // recommended hours in the grid files
     Endpoints endpoints;
     std::filesystem::path outDir = ".";
     bool merge = false;
@@ -82,7 +84,8 @@ class BatchRunner {
     // The item export and the analysis of the rows from firstRow on.
     bool WriteResults(int firstRow, const std::string& stem, KeywordOutcome& outcome);
     bool WriteFile(const std::string& name, const std::string& bytes, KeywordOutcome& outcome);
-    bool WriteWorkbook(const std::string& name, const XlsxSheet& sheet, KeywordOutcome& outcome);
+    bool WriteWorkbook(const std::string& name, const std::vector<XlsxSheet>& sheets,
+                       KeywordOutcome& outcome);
     void OpenStore();
     // Saves the press begun last, as its rows now stand.
     void SaveCollection(KeywordOutcome& outcome);
@@ -95,6 +98,7 @@ class BatchRunner {
     std::unique_ptr<PressRecorder> m_recorder;
     std::atomic<bool> m_cancelled{false};
     std::vector<KeywordOutcome> m_outcomes;
+    std::map<uint64_t, DateTime> m_pressTimes;  // when each press was made
 };
 
 // Writes `bytes` as the file `path` in one step: into a temporary file beside

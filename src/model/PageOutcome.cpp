@@ -89,8 +89,15 @@ const std::string& OutcomeHint(PageOutcome outcome) {
     return TextsOf(outcome).hint;
 }
 
+const std::string& ChangedPageLatestHint() {
+    static const std::string text =
+        Gbk("淘宝的搜索页面已经改版，本程序暂时还读不懂新的页面（当前已是最新版）。");
+    return text;
+}
+
 std::string CompletionMessage(const std::vector<PageReport>& pages,
-                              const std::vector<SourceBlock>& blocks, bool itemsFound) {
+                              const std::vector<SourceBlock>& blocks, bool itemsFound,
+                              bool latestVersion) {
     std::set<PageOutcome> kinds;
     for (const PageReport& p : pages)
         kinds.insert(p.outcome);
@@ -142,7 +149,9 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
     std::set<PageOutcome> hinted;
     std::vector<std::string> hints;
     auto hint = [&](PageOutcome outcome) {
-        if (outcome != PageOutcome::Normal && hinted.insert(outcome).second)
+        if (outcome == PageOutcome::MarkupChanged && latestVersion && hinted.insert(outcome).second)
+            hints.push_back(ChangedPageLatestHint());
+        else if (outcome != PageOutcome::Normal && hinted.insert(outcome).second)
             hints.push_back(OutcomeHint(outcome));
     };
     // The most pressing first: a block before a change before an empty page.

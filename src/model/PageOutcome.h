@@ -68,13 +68,19 @@ WorkOutcomes CountOutcomes(const std::vector<PageReport>& pages,
 // blocked (pages that came back empty while others held items are no news);
 // the no-item text when pages were only empty; otherwise a message that
 // names what happened, page by page when the pages differ, and what to do.
+// `latestVersion`: the update check found this version to be the newest, so a
+// changed page is named as one the program cannot read yet, with no advice to
+// update.
 std::string CompletionMessage(const std::vector<PageReport>& pages,
-                              const std::vector<SourceBlock>& blocks, bool itemsFound);
+                              const std::vector<SourceBlock>& blocks, bool itemsFound,
+                              bool latestVersion = false);
 
 // The first line of the message for one outcome of the search pages, e.g.
 // "淘宝要求登录"; "" for a normal page (GBK).
 const std::string& OutcomeTitle(PageOutcome outcome);
 // What the seller can do about it (GBK).
 const std::string& OutcomeHint(PageOutcome outcome);
+// The hint of a changed page when this version is the newest.
+const std::string& ChangedPageLatestHint();
 
 }  // namespace dp

@@ -127,7 +127,8 @@ void Session::AnnounceCompletion(const WorkTracker::Release& r) {
         return;
     // A stop is the seller's own doing: no message, the flag alone.
     if (!r.stopped)
-        m_window->ShowMessage(CompletionMessage(r.pages, r.blocks, r.itemsFound));
+        m_window->ShowMessage(CompletionMessage(r.pages, r.blocks, r.itemsFound,
+                                                m_window->StatusText(3) == Gbk("已是最新版")));
     static const std::string finished = Gbk("已结束");
     static const std::string unfinished = Gbk("未结束");
     // The caption is written on the UI thread, where the collect handler

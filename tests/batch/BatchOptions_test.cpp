@@ -16,6 +16,7 @@ TEST(BatchOptions, ChoicesAndHostsAreRead) {
     EXPECT_EQ(none.source, 1);
     EXPECT_EQ(none.sort, 1);
     EXPECT_EQ(none.pages, 3);
+    EXPECT_EQ(none.picks, 3);
     EXPECT_EQ(none.outDir, ".");
     EXPECT_EQ(none.hosts.endpoints.searchHost, "http://s.taobao.com");
     EXPECT_FALSE(none.merge || none.xlsx || none.hosts.demo);
@@ -30,6 +31,7 @@ TEST(BatchOptions, ChoicesAndHostsAreRead) {
                                                 "--order=sales",
                                                 "--pages",
                                                 "1",
+                                                "--picks=7",
                                                 "--out",
                                                 "results/",
                                                 "--merge",
@@ -48,6 +50,7 @@ TEST(BatchOptions, ChoicesAndHostsAreRead) {
     EXPECT_EQ(all.source, 2);
     EXPECT_EQ(all.sort, 2);
     EXPECT_EQ(all.pages, 1);
+    EXPECT_EQ(all.picks, 7);
     EXPECT_EQ(all.outDir, "results/");
     EXPECT_TRUE(all.merge && all.xlsx && all.hosts.demo);
     EXPECT_EQ(all.cookieFile, "c.txt");
@@ -97,6 +100,10 @@ TEST(BatchOptions, MistakesGiveOneLineNamingThem) {
         {{"--keyword", "k", "--order", "price"}, "--order must be popularity or sales"},
         {{"--keyword", "k", "--pages", "4"}, "--pages must be 1, 2 or 3"},
         {{"--keyword", "k", "--pages", "02"}, "--pages must be 1, 2 or 3"},
+        {{"--keyword", "k", "--picks", "0"}, "--picks must be a whole number from 1 to 20"},
+        {{"--keyword", "k", "--picks", "21"}, "--picks must be a whole number from 1 to 20"},
+        {{"--keyword", "k", "--picks", "3x"}, "not '3x'"},
+        {{"--keyword", "k", "--picks", "-1"}, "--picks must be"},
         {{"--keyword", "k", "--merge=yes"}, "--merge takes no value"},
         {{"--keyword", "k", "--bogus"}, "unknown option '--bogus'"},
         {{"--keyword", "k", "stray"}, "unexpected argument 'stray'"},
@@ -127,7 +134,8 @@ TEST(BatchOptions, HelpNamesEveryOption) {
         for (const char* option :
              {"--keyword", "--keywords-file", "--source", "--order", "--pages", "--out", "--merge",
               "--xlsx", "--cookie-file", "--data-dir", "--search-host", "--service-a-host",
-              "--service-b-host", "--version-host", "--demo", "--demo-answer", "--help", "130"}) {
+              "--service-b-host", "--version-host", "--demo", "--demo-answer", "--help", "130",
+              "--picks"}) {
             EXPECT_NE(help.message.find(option), std::string::npos) << option;
         }
     }

@@ -73,6 +73,21 @@ std::string ExpectedMergedItems(
     return CsvContentWithKeywords(rows);
 }
 
+// A grid file without its closing basis line ("依据：…").
+std::string WithoutBasis(const std::string& grid) {
+    const size_t last = grid.rfind("\r\n", grid.size() >= 2 ? grid.size() - 3 : 0);
+    if (last == std::string::npos ||
+        grid.compare(last + 2, Gbk("依据：").size(), Gbk("依据：")) != 0)
+        return grid;
+    return grid.substr(0, last + 2);
+}
+
+// The basis line of a grid file, without its line end.
+std::string BasisLine(const std::string& grid) {
+    const std::string rest = grid.substr(WithoutBasis(grid).size());
+    return rest.size() >= 2 ? rest.substr(0, rest.size() - 2) : rest;
+}
+
 class BatchRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -130,8 +145,13 @@ TEST_F(BatchRunTest, EachKeywordsItemsAreWrittenAsTheMarketplaceListsThem) {
             ASSERT_FALSE(rows.empty());
             EXPECT_EQ(File(keyword + "-items.csv"), CsvContent(rows));
             const std::string grid = File(keyword + "-grid.csv");
-            EXPECT_EQ(grid, ExpectedGrid({rows}, today));
-            EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 169);
+            EXPECT_EQ(WithoutBasis(grid), ExpectedGrid({rows}, today));
+            EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 170);
+            // The basis names the keyword, the count and the search.
+            const std::string basis = GbkToUtf8(BasisLine(grid));
+            EXPECT_EQ(basis.rfind("依据：" + keyword + " · ", 0), 0u) << basis;
+            EXPECT_NE(basis.find(" 采集 · "), std::string::npos) << basis;
+            EXPECT_NE(basis.find(c.source == 1 ? "全网/" : "天猫/"), std::string::npos) << basis;
         }
         ASSERT_EQ(outcomes.size(), 2u);
         EXPECT_EQ(outcomes[0].state, batch::KeywordState::Done);
@@ -166,8 +186,10 @@ TEST_F(BatchRunTest, MergeNumbersTheRowsOnThroughTheKeywords) {
     EXPECT_EQ(File("半身裙-items.csv"), CsvContent(second));
     EXPECT_EQ(File("merged-items.csv"),
               ExpectedMergedItems({{"连衣裙", first}, {"半身裙", second}}));
-    EXPECT_EQ(File("merged-grid.csv"), ExpectedGrid({first, second}, today));
-    EXPECT_EQ(File("半身裙-grid.csv"), ExpectedGrid({second}, today));
+    EXPECT_EQ(WithoutBasis(File("merged-grid.csv")), ExpectedGrid({first, second}, today));
+    EXPECT_EQ(WithoutBasis(File("半身裙-grid.csv")), ExpectedGrid({second}, today));
+    EXPECT_EQ(GbkToUtf8(BasisLine(File("merged-grid.csv"))).rfind("依据：连衣裙、半身裙 · ", 0),
+              0u);
 }
 
 TEST_F(BatchRunTest, TheMergedGridCountsAnItemCollectedTwiceOnce) {
@@ -179,8 +201,30 @@ TEST_F(BatchRunTest, TheMergedGridCountsAnItemCollectedTwiceOnce) {
     auto again = ExpectedRows(sim, "连衣裙", 1, 1, 1, 49);
     // Both presses' rows are listed; the grid counts each item once.
     EXPECT_EQ(File("merged-items.csv"), ExpectedMergedItems({{"连衣裙", rows}, {"连衣裙", again}}));
-    EXPECT_EQ(File("merged-grid.csv"), ExpectedGrid({rows}, today));
+    EXPECT_EQ(WithoutBasis(File("merged-grid.csv")), ExpectedGrid({rows}, today));
     EXPECT_EQ(File("连衣裙-2-items.csv"), CsvContent(again));
+}
+
+TEST_F(BatchRunTest, PicksSetsTheNumberOfRecommendedHours) {
+    plan.keywords = {"连衣裙"};
+    plan.pages = 1;
+    for (int picks : {1, 5, 20}) {
+        SCOPED_TRACE(picks);
+        plan.picks = picks;
+        ASSERT_EQ(Run(), batch::kExitDone) << Log();
+        const std::string grid = WithoutBasis(File("连衣裙-grid.csv"));
+        const std::vector<std::string> header = Split(grid.substr(0, grid.find("\r\n")), ",");
+        const size_t rankField =
+            std::find(header.begin(), header.end(), Gbk("推荐")) - header.begin();
+        ASSERT_LT(rankField, header.size());
+        int ranked = 0;
+        size_t start = grid.find("\r\n") + 2;  // after the header
+        for (size_t end; (end = grid.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            const std::vector<std::string> fields = Split(grid.substr(start, end - start), ",");
+            ranked += rankField < fields.size() && !fields[rankField].empty() ? 1 : 0;
+        }
+        EXPECT_EQ(ranked, picks);
+    }
 }
 
 TEST_F(BatchRunTest, WorkbooksComeBesideTheTextFilesWhenAsked) {

@@ -19,8 +19,10 @@ namespace dp::tests {
 
 class ChildProcess {
   public:
-    // `unset` names environment variables the child does not get.
-    ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& unset = {}) {
+    // `unset` names environment variables the child does not get; `set`
+    // adds entries ("NAME=value").
+    ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                 const std::vector<std::string>& set = {}) {
         int out[2];
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
@@ -38,6 +40,7 @@ class ChildProcess {
             if (keep)
                 env.push_back(entry);
         }
+        env.insert(env.end(), set.begin(), set.end());
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));

@@ -16,7 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+// Without a display, and without a locale, so the program speaks English.
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                             "LC_ALL",  "LC_MESSAGES",     "LANG"};
 
 std::vector<std::string> Batch(std::vector<std::string> args) {
     args.insert(args.begin(), {DP_APP_BINARY, "batch"});
@@ -38,10 +40,10 @@ TEST(BatchProgram, DemoKeywordsAreWrittenWithoutADisplay) {
         const std::filesystem::path folder(out);
         const std::string items = ReadFileBytes(folder / (std::string(keyword) + "-items.csv"));
         const std::string grid = ReadFileBytes(folder / (std::string(keyword) + "-grid.csv"));
-        // The header and the 136 rows of three pages; the header and the 168
-        // hours of the week; each line ended by CR LF.
+        // The header and the 136 rows of three pages; the header, the 168
+        // hours of the week and the basis; each line ended by CR LF.
         EXPECT_EQ(std::count(items.begin(), items.end(), '\n'), 137) << keyword;
-        EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 169) << keyword;
+        EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 170) << keyword;
     }
     // Progress in plain lines (standard error is a pipe here), then the summary.
     EXPECT_NE(child.Err().find("[1/2] 连衣裙: collecting 3 pages"), std::string::npos);
@@ -87,6 +89,34 @@ TEST(BatchProgram, HelpGoesToStandardOutput) {
     EXPECT_EQ(child.Wait(20s), 0);
     EXPECT_NE(child.Out().find("--keywords-file"), std::string::npos);
     EXPECT_EQ(child.Err(), "");
+}
+
+// The help and the errors follow the locale; the option names stay.
+TEST(BatchProgram, HelpAndErrorsSpeakTheLocalesLanguage) {
+    const std::vector<std::string>& unset = kNoDisplay;
+    const struct {
+        std::vector<std::string> locale;
+        const char* usage;
+        const char* error;
+    } cases[] = {
+        {{"LANG=zh_CN.UTF-8"}, "用法：delist-planner batch", "--pages 只能是 1、2 或 3"},
+        {{"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"}, "用法：", "--pages 只能是"},
+        {{"LANG=zh_CN.UTF-8", "LC_ALL=C"}, "Usage: delist-planner batch", "--pages must be"},
+        {{}, "Usage: delist-planner batch", "--pages must be"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.usage);
+        ChildProcess help(Batch({"--help"}), unset, c.locale);
+        ASSERT_TRUE(help.Started());
+        EXPECT_EQ(help.Wait(20s), 0);
+        EXPECT_NE(help.Out().find(c.usage), std::string::npos) << help.Out();
+        for (const char* option : {"--keyword", "--keywords-file", "--picks", "--cookie-file"})
+            EXPECT_NE(help.Out().find(option), std::string::npos) << option;
+        ChildProcess bad(Batch({"--keyword", "k", "--pages", "4"}), unset, c.locale);
+        ASSERT_TRUE(bad.Started());
+        EXPECT_EQ(bad.Wait(20s), 2);
+        EXPECT_NE(bad.Err().find(c.error), std::string::npos) << bad.Err();
+    }
 }
 
 // The Cookie header lines of a request.

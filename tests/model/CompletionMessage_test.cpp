@@ -49,6 +49,19 @@ TEST(CompletionMessage, OneOutcomeForEveryPageIsItsTitleAndHint) {
     }
 }
 
+TEST(CompletionMessage, AChangedPageOnTheNewestVersionGivesNoAdviceToUpdate) {
+    const std::vector<PageReport> pages = {Page(O::MarkupChanged, 1), Page(O::MarkupChanged, 2)};
+    const std::string unknown = CompletionMessage(pages, {}, false);
+    EXPECT_NE(unknown.find(Gbk("请更新到最新版")), std::string::npos);
+    const std::string latest = CompletionMessage(pages, {}, false, true);
+    EXPECT_EQ(latest, OutcomeTitle(O::MarkupChanged) + "\n" + ChangedPageLatestHint());
+    EXPECT_EQ(latest.find(Gbk("更新到")), std::string::npos);
+    EXPECT_NE(latest.find(Gbk("暂时还读不懂新的页面")), std::string::npos);
+    // Other outcomes keep their hints on the newest version.
+    EXPECT_EQ(CompletionMessage({Page(O::Login, 1)}, {}, false, true),
+              OutcomeTitle(O::Login) + "\n" + OutcomeHint(O::Login));
+}
+
 TEST(CompletionMessage, PagesThatDifferAreListedInPressAndPageOrderWithEachHintOnce) {
     // Two presses, reported in the order their jobs ended.
     const std::vector<PageReport> pages = {

@@ -1,0 +1,31 @@
+#include "app/OutcomeLine.h"
+
+#include <QAccessible>
+
+#include "app/UiFont.h"
+
+namespace dp::app {
+
+OutcomeLine::OutcomeLine(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("结果行"));
+    setAccessibleName(QString::fromUtf8("结果"));
+    setFont(UiFont(12));
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+void OutcomeLine::Show(const QString& text) {
+    setText(text);
+    setAccessibleDescription(text);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, text);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool OutcomeLine::TextFits() const {
+    return fontMetrics().horizontalAdvance(text()) <= contentsRect().width();
+}
+
+}  // namespace dp::app

@@ -1,0 +1,58 @@
+#include "batch/BatchWords.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "model/PageOutcome.h"
+#include "text/Cp936.h"
+
+namespace dp::batch {
+
+namespace {
+
+std::atomic<Language> g_language{Language::English};
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* value : {lcAll, lcMessages, lang}) {
+        if (value && *value)
+            return std::string_view(value).starts_with("zh") ? Language::Chinese
+                                                             : Language::English;
+    }
+    return Language::English;
+}
+
+Language EnvironmentLanguage() {
+    return LanguageOf(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+}
+
+Language BatchLanguage() {
+    return g_language.load();
+}
+
+void SetBatchLanguage(Language language) {
+    g_language.store(language);
+}
+
+std::string Say(const std::string& english, const std::string& chinese) {
+    return BatchLanguage() == Language::Chinese ? chinese : english;
+}
+
+std::string InBatchTerms(const std::string& gbkMessage) {
+    std::string text = GbkToUtf8(gbkMessage);
+    ReplaceAll(text, GbkToUtf8(OutcomeHint(PageOutcome::Login)),
+               "请在浏览器中登录淘宝，把请求里的 Cookie 存成一行的文本文件，"
+               "再加上 --cookie-file 文件名 运行。");
+    ReplaceAll(text, GbkToUtf8(OutcomeHint(PageOutcome::Verification)),
+               "请等一段时间再运行；或在浏览器中打开淘宝完成验证，把 Cookie 存成一行的文本文件，"
+               "再加上 --cookie-file 文件名 运行。");
+    return text;
+}
+
+}  // namespace dp::batch

@@ -1,0 +1,96 @@
+// The batch command's language follows the locale variables; a block's
+// advice names the batch option, not the window's button.
+#include "batch/BatchWords.h"
+
+#include <gtest/gtest.h>
+
+#include "batch/BatchOptions.h"
+#include "model/PageOutcome.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+using batch::Language;
+
+TEST(BatchWords, TheLocaleVariablesDecideInTheirOrder) {
+    const struct {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        Language expected;
+    } cases[] = {
+        {nullptr, nullptr, "zh_CN.UTF-8", Language::Chinese},
+        {nullptr, nullptr, "zh_TW", Language::Chinese},
+        {nullptr, nullptr, "en_US.UTF-8", Language::English},
+        {nullptr, nullptr, nullptr, Language::English},
+        {nullptr, nullptr, "C", Language::English},
+        {nullptr, "zh_CN.UTF-8", "en_US.UTF-8", Language::Chinese},
+        {nullptr, "en_GB.UTF-8", "zh_CN.UTF-8", Language::English},
+        {"", "", "zh_CN.UTF-8", Language::Chinese},
+        {"C.UTF-8", "zh_CN.UTF-8", "zh_CN.UTF-8", Language::English},
+        {"zh_HK.UTF-8", nullptr, "en_US", Language::Chinese},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang ? c.lang : "-"));
+        EXPECT_EQ(batch::LanguageOf(c.lcAll, c.lcMessages, c.lang), c.expected);
+    }
+}
+
+// Sets the run's language for one test.
+class ScopedLanguage {
+  public:
+    explicit ScopedLanguage(Language language) : m_before(batch::BatchLanguage()) {
+        batch::SetBatchLanguage(language);
+    }
+    ~ScopedLanguage() { batch::SetBatchLanguage(m_before); }
+
+  private:
+    Language m_before;
+};
+
+TEST(BatchWords, HelpAndErrorsInChineseKeepTheOptionNames) {
+    ScopedLanguage chinese(Language::Chinese);
+    const batch::BatchOptions help = batch::ParseBatchOptions({"--help"});
+    ASSERT_EQ(help.outcome, batch::BatchOptions::Outcome::ShowHelp);
+    EXPECT_EQ(help.message.rfind("用法：delist-planner batch [选项] --keyword 关键词", 0), 0u);
+    for (const char* option :
+         {"--keyword", "--keywords-file", "--source", "--order", "--pages", "--picks", "--out",
+          "--merge", "--xlsx", "--cookie-file", "--data-dir", "--search-host", "--demo",
+          "--demo-answer", "--help", "130"}) {
+        EXPECT_NE(help.message.find(option), std::string::npos) << option;
+    }
+    // Wrapped by display width: no line is wider than 80 columns.
+    size_t start = 0;
+    for (size_t end; (end = help.message.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = help.message.substr(start, end - start);
+        size_t columns = 0;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            if (c < 0x80)
+                ++columns;
+            else if ((c & 0xC0) == 0xC0)
+                columns += 2;
+        }
+        EXPECT_LE(columns, 80u) << line;
+    }
+    const batch::BatchOptions bad = batch::ParseBatchOptions({"--keyword", "k", "--picks", "0"});
+    EXPECT_EQ(bad.message,
+              "--picks 只能是 1 到 20 的整数，不能是 '0'（见 'delist-planner batch --help'）");
+}
+
+TEST(BatchWords, ABlockSaysToUseTheCookieFile) {
+    for (PageOutcome outcome : {PageOutcome::Login, PageOutcome::Verification}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
+        const std::string message = CompletionMessage({{1, Gbk("k"), 1, outcome, 0}}, {}, false);
+        const std::string said = batch::InBatchTerms(message);
+        EXPECT_NE(said.find("--cookie-file"), std::string::npos) << said;
+        EXPECT_EQ(said.find("“登录 Cookie”"), std::string::npos) << said;
+        EXPECT_EQ(said.rfind(GbkToUtf8(OutcomeTitle(outcome)), 0), 0u) << said;
+    }
+    // Other texts pass unchanged.
+    EXPECT_EQ(batch::InBatchTerms(Gbk("数据采集完毕!")), "数据采集完毕!");
+}
+
+}  // namespace
+}  // namespace dp::tests
