@@ -236,7 +236,13 @@ std::string AnalysisPage::BasisText() const {
             press.collected = it->second;
         presses.push_back(std::move(press));
     }
-    return AnalysisBasisText(presses, m_analysis.countedItems);
+    std::string text = AnalysisBasisText(presses, m_analysis.countedItems);
+    // The seller's own items among the rows stand apart from the competitors.
+    if (m_analysis.ownItemsAmongRows > 0 && !text.empty()) {
+        text += Gbk(" · 其中我的宝贝") + IntegerToText(m_analysis.ownItemsAmongRows) +
+                Gbk("件，未计入竞品");
+    }
+    return text;
 }
 
 void AnalysisPage::ShowBasis() {
@@ -246,14 +252,30 @@ void AnalysisPage::ShowBasis() {
     m_basis->setVisible(!text.isEmpty());
 }
 
-void AnalysisPage::Recompute() {
-    if (!m_built)
-        return;
+AnalysisOptions AnalysisPage::Options() const {
     AnalysisOptions options;
     options.countOnce = m_countOnce->isChecked();
     options.picks = m_picks->value();
     options.profile = m_profile;
+    return options;
+}
+
+void AnalysisPage::SetOwnItems(std::vector<OwnItem> items) {
+    m_ownItems = std::move(items);
+    Recompute();
+}
+
+void AnalysisPage::Recompute() {
+    if (!m_built)
+        return;
+    AnalysisOptions options = Options();
+    for (const OwnItem& item : m_ownItems)
+        options.ownItemIds.insert(item.itemId);
     m_analysis = AnalyseSlots(m_rows, m_today, options);
+    const auto own = OwnItemCells(m_ownItems, m_today);
+    for (int j = 0; j < kGridDays; ++j)
+        for (int h = 0; h < kGridHours; ++h)
+            m_analysis.ownCount[j][h] = static_cast<int>(own[j][h].size());
     ShowAnalysis();
     ShowBasis();
 }
@@ -278,10 +300,24 @@ void AnalysisPage::ShowAnalysis() {
             item->setForeground(ToQColor(TextColourOn(background)));
             item->setData(kCountRole, cell.count);
             item->setData(kPickRole, rank);
-            item->setToolTip(FromGbk(CellToolTip(a, m_rows, j, h, titleOf)));
+            const int own = a.ownCount[j - 1][h];
+            item->setData(kOwnRole, own);
+            QString tip = FromGbk(CellToolTip(a, m_rows, j, h, titleOf));
+            if (own > 0) {
+                tip += U("\n我的宝贝%1件：").arg(own);
+                for (const OwnItem& mine : m_ownItems) {
+                    const WeekSlot slot = WeekSlotOf(TextToDateTime(mine.delistText));
+                    if (slot.dayOfWeek != 0 && slot.hour == h &&
+                        ColumnOfWeekday(m_today, slot.dayOfWeek) == j)
+                        tip += U("\n") + FromGbk(mine.itemId + "  " + mine.title);
+                }
+            }
+            item->setToolTip(tip);
             QString description = U("%1件").arg(cell.count);
             if (rank > 0)
                 description += U("，推荐第%1").arg(rank);
+            if (own > 0)
+                description += U("，我的宝贝%1件").arg(own);
             item->setData(Qt::AccessibleDescriptionRole, description);
         }
     }

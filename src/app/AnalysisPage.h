@@ -11,6 +11,7 @@
 
 #include "analysis/SlotAnalysis.h"
 #include "model/Session.h"
+#include "plan/DelistPlan.h"
 
 class QCheckBox;
 class QLabel;
@@ -44,6 +45,11 @@ class AnalysisPage final : public QWidget {
     void OpenCell(int column, int hour);
     void EditProfile();
     void Export();
+
+    // The choices of the page (once-only count, k, profile) as options.
+    AnalysisOptions Options() const;
+    // The seller's own items: left out of the grid, marked in their cells.
+    void SetOwnItems(std::vector<OwnItem> items);
 
     // The heat map with its legend and the recommendations, as an image.
     QImage Picture() const;
@@ -92,6 +98,7 @@ class AnalysisPage final : public QWidget {
     std::map<uint64_t, DateTime> m_pressTimes;
     SlotAnalysis m_analysis;
     ActivityProfile m_profile;
+    std::vector<OwnItem> m_ownItems;
 };
 
 }  // namespace dp::app

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/SlotAnalysis.h"
 #include "app/AnalysisPage.h"
 #include "app/Dialogs.h"
 #include "app/HistoryPage.h"
@@ -34,6 +35,7 @@
 #include "app/KeyboardNavigation.h"
 #include "app/LoginCookieButton.h"
 #include "app/OutcomeLine.h"
+#include "app/OwnItemsPage.h"
 #include "app/ProgressPanel.h"
 #include "app/QtText.h"
 #include "app/QtWindowPort.h"
@@ -172,6 +174,15 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     helpScroll->setFrameShape(QFrame::NoFrame);
     helpScroll->setFocusPolicy(Qt::StrongFocus);
     m_tabs->addTab(helpScroll, U("  【3】优化帮助"));
+    m_ownItems = new OwnItemsPage(m_dialogs);
+    m_tabs->addTab(m_ownItems, U("  【5】我的宝贝  "));
+    m_ownItems->SetCompetitors([this](const std::unordered_set<std::string>& ownIds) {
+        AnalysisOptions options = m_analysis->Options();
+        options.ownItemIds = ownIds;
+        return AnalyseSlots(AnalysisRowsOf(m_session->Table()), DatePart(Now()), options);
+    });
+    connect(m_ownItems, &OwnItemsPage::itemsChanged, this,
+            [this] { m_analysis->SetOwnItems(m_ownItems->Items()); });
     BuildPage1(page1);
     BuildPage3(page3);
     helpScroll->setWidget(page3);
@@ -463,7 +474,7 @@ void MainWindow::OnCollect() {
 HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
     if (!m_history) {
         m_history = new HistoryPage(m_session, *m_dialogs);
-        m_tabs->addTab(m_history, U("  【4】历史记录  "));
+        m_tabs->insertTab(m_tabs->indexOf(m_ownItems), m_history, U("  【4】历史记录  "));
         connect(m_history, &HistoryPage::rowsAdded, this, &MainWindow::OnRowsAdded);
         connect(m_history, &HistoryPage::told, m_outcome, &OutcomeLine::Show);
         connect(m_history, &HistoryPage::collectionOpened, m_analysis,
@@ -473,6 +484,7 @@ HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
     }
     LetTabLeaveViews(m_history);
     m_history->OpenStore(StoreFileIn(dataDir));
+    m_ownItems->SetStore(m_history->Store());
     return m_history;
 }
 

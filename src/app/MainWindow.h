@@ -33,6 +33,7 @@ class HistoryPage;
 class ItemTableModel;
 class LoginCookieButton;
 class OutcomeLine;
+class OwnItemsPage;
 class ProgressPanel;
 class QtWindowPort;
 
@@ -99,6 +100,7 @@ class MainWindow final : public QMainWindow {
     // kept between runs.
     HistoryPage* OpenHistory(const std::filesystem::path& dataDir);
     HistoryPage* History() const { return m_history; }
+    OwnItemsPage* OwnItems() const { return m_ownItems; }
 
     // "登录 Cookie"; LoginCookie()->LoadKept() takes the kept cookie at start.
     LoginCookieButton* LoginCookie() const { return m_loginCookie; }
@@ -173,6 +175,7 @@ class MainWindow final : public QMainWindow {
     QLabel* m_help = nullptr;
     QLabel* m_guide = nullptr;
     HistoryPage* m_history = nullptr;
+    OwnItemsPage* m_ownItems = nullptr;
     QStatusBar* m_statusBar = nullptr;
     std::array<QLabel*, kStatusParts> m_statusParts{};
 };

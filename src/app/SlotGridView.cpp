@@ -57,6 +57,16 @@ void SlotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawText(r.adjusted(0, 0, -3, -1), Qt::AlignRight | Qt::AlignBottom, countText);
     }
 
+    // The seller's own items: a small "我N" at the bottom left.
+    if (const int own = index.data(kOwnRole).toInt(); own > 0) {
+        QFont mark = small;
+        mark.setBold(true);
+        painter->setFont(mark);
+        painter->setPen(ink);
+        painter->drawText(r.adjusted(3, 0, 0, -1), Qt::AlignLeft | Qt::AlignBottom,
+                          U("我%1").arg(own));
+    }
+
     const int rank = index.data(kPickRole).toInt();
     if (rank > 0) {
         // Black and white together stand out on every colour of the scale.

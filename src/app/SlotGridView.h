@@ -16,6 +16,7 @@ namespace dp::app {
 enum SlotGridRole : int {
     kCountRole = Qt::UserRole + 1,  // int: items in the cell (0: none)
     kPickRole,                      // int: recommendation rank (0: none)
+    kOwnRole,                       // int: the seller's own items delisting in the cell
 };
 
 class SlotGridDelegate final : public QStyledItemDelegate {

@@ -232,6 +232,14 @@ OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::s
     return Limited(std::move(parse));
 }
 
+std::string OwnItemAddress(const std::string& searchHost, const std::string& itemId) {
+    const std::string_view host = searchHost;
+    if (host.ends_with(".taobao.com") || host.ends_with(".tmall.com"))
+        return "https://item.taobao.com/item.htm?id=" + itemId;
+    return std::string(host.ends_with('/') ? host.substr(0, host.size() - 1) : host) +
+           "/item.htm?id=" + itemId;
+}
+
 std::string OwnItemParseSummary(const OwnItemParse& parse) {
     if (!parse.ok)
         return parse.message;

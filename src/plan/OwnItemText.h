@@ -39,6 +39,11 @@ OwnItemParse ParseOwnItemText(std::string_view gbk);
 // more than kMaxOwnItems ids are refused whole.
 OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles);
 
+// The item page address the lookups use for an own item: the
+// marketplace's item host for the real search host, else the search host's
+// own (the demo marketplace serves item pages there).
+std::string OwnItemAddress(const std::string& searchHost, const std::string& itemId);
+
 // One line for the seller: how many items were read, which lines were
 // ignored (the first few), how many repeats counted once. GBK.
 std::string OwnItemParseSummary(const OwnItemParse& parse);

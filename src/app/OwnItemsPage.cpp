@@ -1,0 +1,306 @@
+#include "app/OwnItemsPage.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <unordered_map>
+
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+#include "app/QtText.h"
+#include "model/WindowPort.h"
+#include "plan/OwnItemImport.h"
+#include "plan/PlanExport.h"
+#include "store/CollectionStore.h"
+
+namespace dp::app {
+
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Item ids sort as the numbers they are, every other column as text.
+class PlanCell final : public QTableWidgetItem {
+  public:
+    PlanCell(const QString& text, bool number) : QTableWidgetItem(text), m_number(number) {}
+    bool operator<(const QTableWidgetItem& other) const override {
+        const QString a = text();
+        const QString b = other.text();
+        if (m_number && a.size() != b.size())
+            return a.size() < b.size();
+        return a < b;
+    }
+
+  private:
+    bool m_number;
+};
+
+QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(U(caption), parent);
+    button->setObjectName(U(name));
+    button->setAccessibleName(U(caption));
+    return button;
+}
+
+}  // namespace
+
+OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
+    : QWidget(parent), m_dialogs(std::move(dialogs)) {
+    setObjectName(QStringLiteral("page5"));
+    auto* hint = new QLabel(
+        U("我的宝贝（每行一个或几个商品ID或宝贝网址，ID后可隔一个Tab或两个空格写标题）："), this);
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(U("我的宝贝列表"));
+    m_text->setAccessibleName(U("我的宝贝列表"));
+    m_text->setTabChangesFocus(true);
+    m_text->setPlaceholderText(
+        U("https://item.taobao.com/item.htm?id=620000000001\n"
+          "620000000002\t连衣裙 夏季"));
+    hint->setBuddy(m_text);
+
+    m_import = Button("导入…", "按钮导入我的宝贝", this);
+    m_lookUpButton = Button("查询下架时间", "按钮查询我的宝贝", this);
+    m_planButton = Button("生成计划", "按钮生成计划", this);
+    m_export = Button("导出计划", "按钮导出计划", this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(U("我的宝贝状态"));
+    m_status->setAccessibleName(U("我的宝贝状态"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_table = new QTableWidget(0, kPlanColumnCount, this);
+    m_table->setObjectName(U("计划表"));
+    m_table->setAccessibleName(U("我的宝贝计划"));
+    QStringList headers;
+    for (const std::string& h : PlanHeader())
+        headers << FromGbk(h);
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setTabKeyNavigation(false);
+    m_table->setSortingEnabled(true);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setWordWrap(false);
+
+    m_fileDialog = new FileDialogSettings(this);
+    m_fileDialog->setObjectName(U("通用对话框计划"));
+    m_fileDialog->filter = U("EXCEL文件（*.csv）;;EXCEL工作簿（*.xlsx）");
+    m_fileDialog->defaultSuffix = QStringLiteral("csv");
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {m_import, m_lookUpButton, m_planButton, m_export})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_text, 1);
+    top->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    // The tab control lays its pages over its tab strip.
+    layout->setContentsMargins(6, 26, 6, 4);
+    layout->addWidget(hint);
+    layout->addLayout(top, 2);
+    layout->addWidget(m_status);
+    layout->addWidget(m_table, 3);
+
+    connect(m_import, &QPushButton::clicked, this, &OwnItemsPage::ImportFile);
+    connect(m_lookUpButton, &QPushButton::clicked, this, &OwnItemsPage::LookUp);
+    connect(m_planButton, &QPushButton::clicked, this, &OwnItemsPage::MakePlan);
+    connect(m_export, &QPushButton::clicked, this, &OwnItemsPage::Export);
+    setTabOrder(m_text, m_import);
+    setTabOrder(m_import, m_lookUpButton);
+    setTabOrder(m_lookUpButton, m_planButton);
+    setTabOrder(m_planButton, m_export);
+    setTabOrder(m_export, m_table);
+}
+
+std::unordered_set<std::string> OwnItemsPage::ItemIds() const {
+    std::unordered_set<std::string> ids;
+    for (const OwnItem& item : m_items)
+        ids.insert(item.itemId);
+    return ids;
+}
+
+void OwnItemsPage::SetStore(CollectionStore* store) {
+    m_store = store;
+    if (!m_store)
+        return;
+    const std::vector<SavedOwnItem> saved = m_store->LoadOwnItems();
+    if (saved.empty())
+        return;
+    m_items.clear();
+    QString text;
+    for (const SavedOwnItem& s : saved) {
+        m_items.push_back({s.itemId, s.title, s.delistTime});
+        text += FromGbk(s.itemId) + (s.title.empty() ? QString() : U("\t") + FromGbk(s.title)) +
+                U("\n");
+    }
+    m_text->setPlainText(text);
+    ShowItems();
+    m_status->setText(U("已恢复上次的%1件宝贝。").arg(m_items.size()));
+    emit itemsChanged();
+}
+
+void OwnItemsPage::Tell(const QString& text) {
+    m_dialogs->Message({text, U("信息："), kMessageOk});
+}
+
+bool OwnItemsPage::ReadList() {
+    const QString text = m_text->toPlainText();
+    const OwnItemParse parse = ParseOwnItemText(ToGbk(text));
+    if (!parse.ok) {
+        Tell(FromGbk(parse.message));
+        return false;
+    }
+    std::unordered_map<std::string, std::string> known;
+    for (const OwnItem& item : m_items)
+        known[item.itemId] = item.delistText;
+    std::vector<OwnItem> items;
+    for (const OwnItemEntry& e : parse.items) {
+        const auto it = known.find(e.itemId);
+        items.push_back({e.itemId, e.title, it == known.end() ? std::string() : it->second});
+    }
+    const bool changed = items.size() != m_items.size() ||
+                         !std::equal(items.begin(), items.end(), m_items.begin(),
+                                     [](const OwnItem& a, const OwnItem& b) {
+                                         return a.itemId == b.itemId && a.title == b.title;
+                                     });
+    m_items = std::move(items);
+    m_status->setText(FromGbk(OwnItemParseSummary(parse)));
+    if (changed) {
+        m_planned = false;
+        ShowItems();
+        Keep();
+        emit itemsChanged();
+    }
+    return true;
+}
+
+void OwnItemsPage::SetTimes(const std::vector<std::pair<std::string, std::string>>& times) {
+    std::unordered_map<std::string, std::string> found(times.begin(), times.end());
+    for (OwnItem& item : m_items) {
+        if (const auto it = found.find(item.itemId); it != found.end())
+            item.delistText = it->second;
+    }
+    m_planned = false;
+    ShowItems();
+    Keep();
+    emit itemsChanged();
+}
+
+void OwnItemsPage::ImportFile() {
+    const std::optional<QString> path = m_dialogs->OpenFileName(
+        this,
+        {U("商品表或文本（*.csv *.xlsx *.txt）"), QStringLiteral("*.csv *.xlsx *.txt"), QString()});
+    if (!path)
+        return;
+    const OwnItemParse parse =
+        ImportOwnItems(std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    if (!parse.ok) {
+        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(*path, FromGbk(parse.message)));
+        return;
+    }
+    if (parse.items.empty()) {
+        Tell(U("文件中没有找到商品ID：%1\n列表没有改动。").arg(*path));
+        return;
+    }
+    QString text;
+    for (const OwnItemEntry& e : parse.items) {
+        text += FromGbk(e.itemId) + (e.title.empty() ? QString() : U("\t") + FromGbk(e.title)) +
+                U("\n");
+    }
+    m_text->setPlainText(text);
+    if (ReadList())
+        m_status->setText(U("从文件导入：") + FromGbk(OwnItemParseSummary(parse)));
+}
+
+void OwnItemsPage::LookUp() {
+    if (!ReadList())
+        return;
+    if (m_items.empty()) {
+        Tell(U("请先粘贴或导入商品ID或宝贝网址。"));
+        return;
+    }
+    if (!m_lookUp || !m_lookUp(m_items))
+        Tell(U("正在采集或查询，请等当前的工作结束后再查询。"));
+}
+
+void OwnItemsPage::MakePlan() {
+    if (!ReadList())
+        return;
+    if (m_items.empty()) {
+        Tell(U("请先粘贴或导入商品ID或宝贝网址。"));
+        return;
+    }
+    const SlotAnalysis competitors = m_competitors ? m_competitors(ItemIds()) : SlotAnalysis{};
+    m_plan = MakeDelistPlan(m_items, competitors, Now());
+    m_planned = true;
+    ShowPlan();
+    QString status = FromGbk(PlanSummaryText(m_plan));
+    if (competitors.countedItems == 0)
+        status += U("（还没有竞品的下架时间，计划只按买家活跃度排时段。）");
+    m_status->setText(status);
+}
+
+void OwnItemsPage::Export() {
+    if (!m_planned) {
+        Tell(U("还没有计划：请先点“生成计划”。"));
+        return;
+    }
+    const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
+    if (!path)
+        return;
+    const ExportResult result =
+        ExportPlan(m_plan, std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    if (!result.ok)
+        Tell(U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)));
+}
+
+void OwnItemsPage::ShowItems() {
+    DelistPlan listed;
+    for (const OwnItem& item : m_items) {
+        PlanRow row;
+        row.itemId = item.itemId;
+        row.title = item.title;
+        row.currentText = item.delistText;
+        listed.rows.push_back(std::move(row));
+    }
+    const DelistPlan keep = std::move(m_plan);
+    m_plan = std::move(listed);
+    ShowPlan();
+    m_plan = keep;
+}
+
+void OwnItemsPage::ShowPlan() {
+    m_table->setSortingEnabled(false);
+    m_table->setRowCount(static_cast<int>(m_plan.rows.size()));
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        const PlanCells cells = PlanRowCells(m_plan.rows[static_cast<size_t>(r)]);
+        for (int c = 0; c < kPlanColumnCount; ++c) {
+            auto* item = new PlanCell(FromGbk(cells[static_cast<size_t>(c)]), c == 0);
+            if (c == 6)
+                item->setToolTip(item->text());
+            m_table->setItem(r, c, item);
+        }
+    }
+    m_table->setSortingEnabled(true);
+    m_table->resizeColumnsToContents();
+}
+
+void OwnItemsPage::Keep() {
+    if (!m_store || m_store->ReadOnly())
+        return;
+    std::vector<SavedOwnItem> saved;
+    for (const OwnItem& item : m_items)
+        saved.push_back({item.itemId, item.title, item.delistText});
+    m_store->SaveOwnItems(saved);
+}
+
+}  // namespace dp::app

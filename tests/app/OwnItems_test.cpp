@@ -1,0 +1,186 @@
+// The tab of the seller's own items: paste, times, plan, table, export; the
+// list kept in the store across a restart; a refused paste changes nothing;
+// the grid marks the cells of the own items.
+#include <unistd.h>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include "Screenshots.h"
+#include "WindowFixture.h"
+#include "app/AnalysisPage.h"
+#include "app/OwnItemsPage.h"
+#include "app/QtText.h"
+#include "app/SlotGridView.h"
+#include "plan/PlanExport.h"
+#include "store/CollectionStore.h"
+#include "text/Clock.h"
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+SystemTime MarketMoment(int y, int mo, int d, int h, int mi) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::seconds(UnixSecondsFromMarketTime(MakeDateTime(y, mo, d, h, mi))));
+}
+
+class OwnItemsTest : public WindowFixture {
+  protected:
+    void SetUp() override {
+        dataDir = fs::temp_directory_path() /
+                  ("dp_ownitems_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        MakeWindow();
+        tabs = Find<QTabWidget>("高级选择夹1");
+        page = window->findChild<app::OwnItemsPage*>();
+        text = Find<QPlainTextEdit>("我的宝贝列表");
+        table = Find<QTableWidget>("计划表");
+    }
+    void TearDown() override {
+        WindowFixture::TearDown();
+        fs::remove_all(dataDir);
+    }
+
+    void Click(const char* name) {
+        auto* button = Find<QPushButton>(name);
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QStringList Column(int c) const {
+        QStringList out;
+        for (int r = 0; r < table->rowCount(); ++r)
+            out << table->item(r, c)->text();
+        return out;
+    }
+
+    // Sunday 13 December 2026, 10:00 in the marketplace.
+    TestClock clock{TestClock::Mode::Manual, MarketMoment(2026, 12, 13, 10, 0)};
+    fs::path dataDir;
+    QTabWidget* tabs = nullptr;
+    app::OwnItemsPage* page = nullptr;
+    QPlainTextEdit* text = nullptr;
+    QTableWidget* table = nullptr;
+};
+
+TEST_F(OwnItemsTest, TabAndControlsCarryTheirNames) {
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), QStringLiteral("page5"));
+    const int index = tabs->indexOf(page);
+    EXPECT_EQ(tabs->tabText(index), U("  【5】我的宝贝  "));
+    EXPECT_EQ(text->accessibleName(), U("我的宝贝列表"));
+    EXPECT_EQ(table->accessibleName(), U("我的宝贝计划"));
+    EXPECT_FALSE(table->tabKeyNavigation());
+    EXPECT_TRUE(table->isSortingEnabled());
+    for (const char* name :
+         {"按钮导入我的宝贝", "按钮查询我的宝贝", "按钮生成计划", "按钮导出计划"})
+        EXPECT_FALSE(Find<QPushButton>(name)->accessibleName().isEmpty()) << name;
+    // The history tab, when opened, goes before this one.
+    window->OpenHistory(dataDir);
+    EXPECT_EQ(tabs->indexOf(page), index + 1);
+    EXPECT_EQ(tabs->tabText(index), U("  【4】历史记录  "));
+}
+
+TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
+    tabs->setCurrentWidget(page);
+    text->setPlainText(
+        U("https://item.taobao.com/item.htm?id=620000000003\n"
+          "620000000001\t连衣裙 夏季\n"
+          "价格 39.00\n"
+          "620000000002  半身裙\n"));
+    ASSERT_TRUE(page->ReadList());
+    EXPECT_EQ(page->Items().size(), 3u);
+    EXPECT_TRUE(Find<QLabel>("我的宝贝状态")->text().contains(U("第3行")));
+    // As the lookups end: one already in the best hour, one at night, one failed.
+    page->SetTimes({{"620000000001", "2026-12-13 22:05:00"},
+                    {"620000000002", "2026-12-15 03:10:00"},
+                    {"620000000003", Gbk("连接错误！")}});
+    Click("按钮生成计划");
+    ASSERT_EQ(table->rowCount(), 3);
+    table->sortItems(0);
+    EXPECT_EQ(Column(0), (QStringList{U("620000000001"), U("620000000002"), U("620000000003")}));
+    EXPECT_EQ(Column(5), (QStringList{U("保持"), U("重新上架"), QString()}));
+    EXPECT_EQ(table->item(1, 3)->text(), U("星期一 22:30"));
+    EXPECT_EQ(table->item(1, 4)->text(), U("2026-12-14 22:30:00"));
+    EXPECT_EQ(table->item(2, 6)->text(), U("下架时间未知"));
+    EXPECT_TRUE(Find<QLabel>("我的宝贝状态")->text().startsWith(U("保持1件，重新上架1件")));
+
+    const QString path = QString::fromStdString((dataDir / "plan.csv").string());
+    dialogs->SetNextFileName(path);
+    Click("按钮导出计划");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), PlanCsvContent(page->Plan()));
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    QImage(page->grab().toImage()).save(ScreenshotPath("own-items-opening-size.png"));
+    window->resize(1920, 1080);
+    QTest::qWait(50);
+    QImage(window->grab().toImage()).save(ScreenshotPath("own-items-1920.png"));
+}
+
+TEST_F(OwnItemsTest, TooManyIdsAreRefusedAndTheListStays) {
+    text->setPlainText(U("620000000001\n"));
+    ASSERT_TRUE(page->ReadList());
+    QString many;
+    for (int i = 0; i < 2001; ++i)
+        many += QString::number(100000000 + i) + U("\n");
+    text->setPlainText(many);
+    Click("按钮生成计划");
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.contains(U("2001")));
+    EXPECT_EQ(page->Items().size(), 1u);
+}
+
+TEST_F(OwnItemsTest, TheListComesBackAfterARestart) {
+    window->OpenHistory(dataDir);
+    text->setPlainText(U("620000000001\t连衣裙\n620000000002\n"));
+    ASSERT_TRUE(page->ReadList());
+    page->SetTimes({{"620000000001", "2026-12-13 21:05:00"}});
+    window.reset();
+    MakeWindow();
+    window->OpenHistory(dataDir);
+    page = window->findChild<app::OwnItemsPage*>();
+    ASSERT_EQ(page->Items().size(), 2u);
+    EXPECT_EQ(page->Items()[0].title, Gbk("连衣裙"));
+    EXPECT_EQ(page->Items()[0].delistText, "2026-12-13 21:05:00");
+    EXPECT_TRUE(Find<QPlainTextEdit>("我的宝贝列表")->toPlainText().contains(U("620000000002")));
+}
+
+TEST_F(OwnItemsTest, GridMarksTheCellsOfOwnItemsAndLeavesThemOutOfTheSums) {
+    ItemTable& items = window->GetSession()->Table();
+    const std::vector<RowId> ids = items.AppendEmptyRows(2);
+    items.SetCellById(ids[0], kColItemId, "620000000001");  // the seller's own
+    items.SetCellById(ids[0], kColDelist, "2026-12-13 21:05:00");
+    items.SetCellById(ids[0], kColCount, "500");
+    items.SetCellById(ids[1], kColItemId, "900000000001");
+    items.SetCellById(ids[1], kColDelist, "2026-12-13 21:30:00");
+    items.SetCellById(ids[1], kColCount, "7");
+    text->setPlainText(U("620000000001\n"));
+    ASSERT_TRUE(page->ReadList());
+    page->SetTimes({{"620000000001", "2026-12-13 21:05:00"}});
+    window->SetFlagCaption(U("已结束"));
+    tabs->setCurrentIndex(1);
+    auto* analysis = window->findChild<app::AnalysisPage*>();
+    ASSERT_TRUE(analysis->Built());
+    EXPECT_EQ(analysis->Analysis().ownItemsAmongRows, 1);
+    EXPECT_EQ(analysis->Analysis().totalSum, 7);
+    EXPECT_NE(GbkToUtf8(analysis->BasisText()).find("其中我的宝贝1件，未计入竞品"), std::string::npos)
+        << GbkToUtf8(analysis->BasisText());
+    auto* grid = Find<QTableWidget>("超级列表框2");
+    EXPECT_EQ(grid->item(22, 1)->data(app::kOwnRole).toInt(), 1);
+    EXPECT_TRUE(grid->item(22, 1)->toolTip().contains(U("620000000001")));
+    EXPECT_EQ(grid->item(22, 2)->data(app::kOwnRole).toInt(), 0);
+}
+
+}  // namespace
+}  // namespace dp::tests
