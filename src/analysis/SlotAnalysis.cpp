@@ -228,6 +228,14 @@ SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& 
             }
         }
         a.ownItemsAmongRows = static_cast<int>(ownFound.size());
+        // The drill-down still lists them, marked as the seller's own.
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (counts[i])
+                continue;
+            const SlotPlace place = PlaceOfDelisting(rows[i].delisting, a.today);
+            if (place.column != 0)
+                a.cells[place.column - 1][place.hour].ownRows.push_back(static_cast<int>(i));
+        }
     }
     if (options.countOnce) {
         // Open addressing over the rows' own ids: no allocation per row. A

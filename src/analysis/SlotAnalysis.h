@@ -64,10 +64,11 @@ template <class T>
 using SlotWeek = std::array<std::array<T, kGridHours>, kGridDays>;
 
 struct SlotCell {
-    bool counted = false;   // reached by a counted item; the cell then shows its sum, "0" too
-    double sum = 0;         // summed payments (or receipts), whole numbers
-    int count = 0;          // counted items
-    std::vector<int> rows;  // indexes into the analysed rows, in their order
+    bool counted = false;      // reached by a counted item; the cell then shows its sum, "0" too
+    double sum = 0;            // summed payments (or receipts), whole numbers
+    int count = 0;             // counted items
+    std::vector<int> rows;     // indexes into the analysed rows, in their order
+    std::vector<int> ownRows;  // rows of the seller's own items placed here, not counted
 };
 
 struct Recommendation {

@@ -353,7 +353,9 @@ QString AnalysisPage::CellCaption(int column, int hour) const {
 void AnalysisPage::OpenCell(int column, int hour) {
     if (!m_built || column < 1 || column > kGridDays || hour < 0 || hour >= kGridHours)
         return;
-    const std::vector<int>& indexes = m_analysis.cells[column - 1][hour].rows;
+    const SlotCell& cell = m_analysis.cells[column - 1][hour];
+    std::vector<int> indexes = cell.rows;
+    indexes.insert(indexes.end(), cell.ownRows.begin(), cell.ownRows.end());
     std::vector<RowId> ids;
     ids.reserve(indexes.size());
     for (int i : indexes)
@@ -370,7 +372,8 @@ void AnalysisPage::OpenCell(int column, int hour) {
             rows[k][kColDelist] = TimeText(counted.delisting, 1, 0);
         }
     }
-    auto* dialog = new CellItemsDialog(CellCaption(column, hour), rows, m_dialogs, this);
+    auto* dialog =
+        new CellItemsDialog(CellCaption(column, hour), rows, m_dialogs, this, cell.ownRows.size());
     dialog->show();
 }
 

@@ -59,7 +59,7 @@ class SortItem final : public QTableWidgetItem {
 }  // namespace
 
 CellItemsDialog::CellItemsDialog(const QString& caption, const std::vector<ItemRow>& rows,
-                                 std::shared_ptr<Dialogs> dialogs, QWidget* parent)
+                                 std::shared_ptr<Dialogs> dialogs, QWidget* parent, size_t ownCount)
     : QDialog(parent), m_dialogs(std::move(dialogs)) {
     setObjectName(U("商品明细"));
     setWindowTitle(U("商品明细 - ") + caption);
@@ -90,6 +90,11 @@ CellItemsDialog::CellItemsDialog(const QString& caption, const std::vector<ItemR
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c == kAddressColumn)
                 item->setToolTip(U("双击在浏览器中打开"));
+            // The seller's own items stand in the list but not in the sums.
+            if (c == 0 && r + ownCount >= rows.size()) {
+                item->setText(U("我的"));
+                item->setToolTip(U("我的宝贝，不计入竞品"));
+            }
             m_table->setItem(static_cast<int>(r), static_cast<int>(c), item);
         }
     }

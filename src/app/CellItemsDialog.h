@@ -17,9 +17,11 @@ class Dialogs;
 class CellItemsDialog final : public QDialog {
     Q_OBJECT
   public:
-    // `caption` names the cell; `rows` are its items (GBK cells).
+    // `caption` names the cell; `rows` are its items (GBK cells); the last
+    // `ownCount` of them are the seller's own, marked "我的".
     CellItemsDialog(const QString& caption, const std::vector<ItemRow>& rows,
-                    std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
+                    std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr,
+                    size_t ownCount = 0);
 
     QTableWidget* Table() const { return m_table; }
     // Opens the address of the row now at `row` (view order).

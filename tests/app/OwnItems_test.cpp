@@ -14,6 +14,7 @@
 #include "Screenshots.h"
 #include "WindowFixture.h"
 #include "app/AnalysisPage.h"
+#include "app/CellItemsDialog.h"
 #include "app/OwnItemsPage.h"
 #include "app/QtText.h"
 #include "app/SlotGridView.h"
@@ -180,6 +181,16 @@ TEST_F(OwnItemsTest, GridMarksTheCellsOfOwnItemsAndLeavesThemOutOfTheSums) {
     EXPECT_EQ(grid->item(22, 1)->data(app::kOwnRole).toInt(), 1);
     EXPECT_TRUE(grid->item(22, 1)->toolTip().contains(U("620000000001")));
     EXPECT_EQ(grid->item(22, 2)->data(app::kOwnRole).toInt(), 0);
+    // The drill-down lists the own item too, marked.
+    analysis->OpenCell(1, 21);
+    auto* dialog = window->findChild<app::CellItemsDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->Table()->rowCount(), 2);
+    dialog->Table()->sortItems(0);
+    QStringList marks;
+    for (int r = 0; r < 2; ++r)
+        marks << dialog->Table()->item(r, 0)->text();
+    EXPECT_TRUE(marks.contains(U("我的")));
 }
 
 }  // namespace
