@@ -129,9 +129,15 @@ void TabControl::PlacePages() {
     // The control starts 7 pixels left of the window; the strip is moved in
     // so the first caption is not cut.
     constexpr int kStripInset = 9;
+    // The progress line, "登录 Cookie" and 标签1 share the strip's row: past
+    // this width the captions scroll (arrows at the strip's end) rather
+    // than push them aside.
+    constexpr int kStripRoom = 517;
     QTabBar* bar = tabBar();
+    bar->setUsesScrollButtons(true);
+    bar->setElideMode(Qt::ElideNone);
     const QSize strip = bar->sizeHint();
-    bar->setGeometry(kStripInset, 0, std::min(strip.width(), width() - kStripInset),
+    bar->setGeometry(kStripInset, 0, std::min({strip.width(), kStripRoom, width() - kStripInset}),
                      strip.height());
     if (auto* stack = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         stack->setGeometry(rect());

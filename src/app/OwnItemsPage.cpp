@@ -103,8 +103,9 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     top->addWidget(m_text, 1);
     top->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
-    // The tab control lays its pages over its tab strip.
-    layout->setContentsMargins(6, 26, 6, 4);
+    // The tab control lays its pages over its tab strip and starts 7
+    // pixels left of the window.
+    layout->setContentsMargins(12, 26, 6, 4);
     layout->addWidget(hint);
     layout->addLayout(top, 2);
     layout->addWidget(m_status);

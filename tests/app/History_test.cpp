@@ -66,7 +66,7 @@ class HistoryTest : public SimWindowFixture {
 TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
     app::HistoryPage* history = Open();
     auto* tabs = Find<QTabWidget>("高级选择夹1");
-    ASSERT_EQ(4, tabs->count());
+    ASSERT_EQ(5, tabs->count());  // the own items' tab stays last
     EXPECT_EQ(U("  【4】历史记录  "), tabs->tabText(3));
     EXPECT_TRUE(dialogs->messages.isEmpty());
 

@@ -149,10 +149,11 @@ TEST_F(MainWindowTest, IsAFrameThatGrowsFromItsOpeningSize) {
 TEST_F(MainWindowTest, TabCaptionsKeepTheirSpaces) {
     MakeWindow();
     auto* tabs = Find<QTabWidget>("高级选择夹1");
-    ASSERT_EQ(tabs->count(), 3);
+    ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), U("  【1】市场数据采集  "));
     EXPECT_EQ(tabs->tabText(1), U("  【2】上下架时间分析  "));
     EXPECT_EQ(tabs->tabText(2), U("  【3】优化帮助"));
+    EXPECT_EQ(tabs->tabText(3), U("  【5】我的宝贝  "));
     EXPECT_EQ(tabs->tabBar()->font().pixelSize(), 12);
     // The completion flag beside the tabs stays visible and clear of them.
     auto* flag = Find<QLabel>("标签1");

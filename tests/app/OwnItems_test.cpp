@@ -123,7 +123,8 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), PlanCsvContent(page->Plan()));
     EXPECT_TRUE(dialogs->messages.isEmpty());
-    QImage(page->grab().toImage()).save(ScreenshotPath("own-items-opening-size.png"));
+    QTest::qWait(50);
+    QImage(window->grab().toImage()).save(ScreenshotPath("own-items-opening-size.png"));
     window->resize(1920, 1080);
     QTest::qWait(50);
     QImage(window->grab().toImage()).save(ScreenshotPath("own-items-1920.png"));
@@ -175,7 +176,8 @@ TEST_F(OwnItemsTest, GridMarksTheCellsOfOwnItemsAndLeavesThemOutOfTheSums) {
     ASSERT_TRUE(analysis->Built());
     EXPECT_EQ(analysis->Analysis().ownItemsAmongRows, 1);
     EXPECT_EQ(analysis->Analysis().totalSum, 7);
-    EXPECT_NE(GbkToUtf8(analysis->BasisText()).find("其中我的宝贝1件，未计入竞品"), std::string::npos)
+    EXPECT_NE(GbkToUtf8(analysis->BasisText()).find("其中我的宝贝1件，未计入竞品"),
+              std::string::npos)
         << GbkToUtf8(analysis->BasisText());
     auto* grid = Find<QTableWidget>("超级列表框2");
     EXPECT_EQ(grid->item(22, 1)->data(app::kOwnRole).toInt(), 1);
