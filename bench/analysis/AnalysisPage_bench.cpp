@@ -12,8 +12,7 @@
 #include "BenchTable.h"
 #include "app/AnalysisPage.h"
 #include "app/Dialogs.h"
-#include "model/Session.h"
-#include "support/FakeWindow.h"
+#include "press/PressRunner.h"
 #include "text/Clock.h"
 
 namespace {
@@ -22,7 +21,7 @@ namespace {
 // of `rows` rows, with the clock on the table's first day.
 struct Page {
     explicit Page(int rows) {
-        dp::bench::FillTable(session->Table(), rows);
+        dp::bench::FillTable(table, rows);
         page.resize(1270, 740);
         page.show();
         QCoreApplication::processEvents();
@@ -31,9 +30,10 @@ struct Page {
         return std::chrono::system_clock::time_point(std::chrono::seconds(
             dp::UnixSecondsFromMarketTime(dp::MakeDateTime(2025, 12, 16, 10, 0))));
     }};
-    std::shared_ptr<dp::Session> session =
-        std::make_shared<dp::Session>(std::make_shared<dp::tests::FakeWindow>());
-    dp::app::AnalysisPage page{session, std::make_shared<dp::app::QtDialogs>()};
+    dp::ItemTable table;
+    dp::LoginCookie cookie;
+    dp::PressRunner runner{table, dp::Endpoints{}, cookie};
+    dp::app::AnalysisPage page{table, runner, std::make_shared<dp::app::QtDialogs>()};
 };
 
 // Opening the page: Build() and the events it leaves, the repaint among them.

@@ -21,21 +21,19 @@
 #include <vector>
 
 #include "collect/CollectJob.h"
-#include "collect/CollectJobs.h"
 #include "collect/ItemPatterns.h"
 #include "collect/SearchPageCollector.h"
 #include "lookup/LookupDispatch.h"
 #include "net/WebRequest.h"
 #include "regex/RegexObject.h"
 #include "sim/SimMarketplace.h"
-#include "support/FakeWindow.h"
+#include "support/SimSession.h"
 #include "text/Cp936.h"
 #include "text/Text.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using dp::tests::FakeWindow;
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -46,35 +44,13 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-struct Rig {
-    dp::sim::SimMarketplace sim;
-    std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
-    std::shared_ptr<dp::Session> session;
-
-    Rig() {
-        sim.Start();
-        dp::Endpoints urls;
-        urls.searchHost = urls.serviceAHost = urls.serviceBHost = sim.BaseUrl();
-        session = std::make_shared<dp::Session>(window, urls);
-    }
-    // Every endpoint answers after `latencyMs`; the hand-over dispatches the
-    // lookups, as the window routes its feedback event.
+struct Rig : dp::tests::SimSession {
+    // Every endpoint answers after `latencyMs`.
     void SlowAndRouted(int latencyMs) {
         for (auto e : {dp::sim::Endpoint::Search, dp::sim::Endpoint::ServiceA,
                        dp::sim::Endpoint::ServiceB, dp::sim::Endpoint::ItemPage}) {
             sim.SetLatencyMs(e, latencyMs);
         }
-        std::weak_ptr<dp::Session> weak = session;
-        window->SetFeedbackHandler([weak](int argument) {
-            if (auto s = weak.lock())
-                dp::DispatchLookups(s, argument);
-        });
-    }
-    ~Rig() {
-        session->BeginClosing();
-        window->SetClosing();
-        session->WaitForThreads(std::chrono::seconds(10));
-        sim.Stop();
     }
 };
 
@@ -86,8 +62,7 @@ double IdealPages(const std::string& host, const std::string& keyword) {
     for (int page = 1; page <= 3; ++page) {
         threads.emplace_back([&, page] {
             const auto start = Clock::now();
-            const std::string url = dp::SearchAddress(
-                host, *dp::DecodeJobCode(dp::MakeJobCode(1, 1, page, 0)), keyword);
+            const std::string url = dp::SearchAddress(host, dp::CollectJob{1, 1, page, 0, keyword});
             const std::string text = dp::TextFromBytes(dp::WebRequest(url));
             dp::RegexObject matcher;
             matcher.Search(dp::ItemPattern(1), text);
@@ -120,7 +95,7 @@ void PressToRowsWritten(int runs, int latencyMs) {
         rig.window->SetKeyword(keyword);
         rig.window->SetChoices(1, 1, 3);
         const auto start = Clock::now();
-        rig.window->OnUi([&] { dp::Collect(rig.session); });
+        rig.Press();
         rig.window->WaitFor([&] { return handOverNs.load() != 0; }, std::chrono::seconds(60));
         measured.push_back(Ms(Clock::duration(handOverNs.load()) - start.time_since_epoch()));
         rig.window->WaitForFlag(dp::Gbk("已结束"));
@@ -143,7 +118,7 @@ void PressToCompletion(int runs, int latencyMs) {
         rig.window->SetChoices(1, 1, 3);
         rig.sim.ClearRequestLog();
         const auto start = Clock::now();
-        rig.window->OnUi([&] { dp::Collect(rig.session); });
+        rig.Press();
         rig.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
         measured.push_back(Ms(Clock::now() - start));
         // One lookup's requests: service A answers at once in the simulator.
@@ -169,12 +144,12 @@ class ProgressReader {
   public:
     // read false: the same loop without the reads (a busy thread, to tell the
     // cost of taking a core from the cost of reading the counters).
-    ProgressReader(dp::Session& session, std::chrono::microseconds interval, bool read = true)
-        : m_thread([this, &session, interval, read] {
+    ProgressReader(dp::PressRunner& runner, std::chrono::microseconds interval, bool read = true)
+        : m_thread([this, &runner, interval, read] {
               while (!m_stop.load()) {
                   if (read) {
-                      const dp::ProgressFigures f = session.Progress().Figures();
-                      m_sink += f.pagesDone + f.lookupsDone + session.Work().Outstanding();
+                      const dp::ProgressFigures f = runner.Progress();
+                      m_sink += f.pagesDone + f.lookupsDone + (runner.Running() ? 1 : 0);
                   }
                   ++m_reads;
                   if (interval.count() > 0)
@@ -223,10 +198,10 @@ void CompletionWithProgressReader(int runs, int latencyMs) {
             std::unique_ptr<ProgressReader> reader;
             if (mode.intervalUs >= 0) {
                 reader = std::make_unique<ProgressReader>(
-                    *rig.session, std::chrono::microseconds(mode.intervalUs), mode.read);
+                    *rig.runner, std::chrono::microseconds(mode.intervalUs), mode.read);
             }
             const auto start = Clock::now();
-            rig.window->OnUi([&] { dp::Collect(rig.session); });
+            rig.Press();
             rig.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
             mode.ms.push_back(Ms(Clock::now() - start));
             const long loops = reader ? reader->Stop() : 0;
@@ -246,37 +221,31 @@ void CompletionWithProgressReader(int runs, int latencyMs) {
 
 // The cost of one read of the progress figures on an idle session.
 void ProgressReadCost() {
-    auto window = std::make_shared<FakeWindow>();
-    auto session = std::make_shared<dp::Session>(window, dp::Endpoints{"", "", "", ""});
+    dp::tests::HostSession s(dp::Endpoints{"", "", "", ""});
     constexpr int kReads = 1000000;
     long sink = 0;
     const auto start = Clock::now();
     for (int i = 0; i < kReads; ++i) {
-        const dp::ProgressFigures f = session->Progress().Figures();
-        sink += f.pagesDone + session->Work().Outstanding();
+        const dp::ProgressFigures f = s.runner->Progress();
+        sink += f.pagesDone + (s.runner->Running() ? 1 : 0);
     }
     const double ns = Ms(Clock::now() - start) * 1e6 / kReads;
     std::printf("one read of the progress figures: %.0f ns%s\n", ns, sink == -1 ? " " : "");
 }
 
-// How long the UI thread spends in DispatchLookups for a large table. The
-// lookups fail at once (no hosts, no address), so the run ends quickly.
+// How long the caller spends starting the lookup phase for a large table.
+// The lookups fail at once (no hosts, no address), so the run ends quickly.
 void DispatchTime(int rows) {
-    auto window = std::make_shared<FakeWindow>();
-    auto session = std::make_shared<dp::Session>(window, dp::Endpoints{"", "", "", ""});
-    const auto ids = session->Table().AppendEmptyRows(rows);
+    dp::tests::HostSession s(dp::Endpoints{"", "", "", ""});
+    const auto ids = s.table.AppendEmptyRows(rows);
     for (size_t i = 0; i < ids.size(); ++i) {
-        session->Table().SetCellById(ids[i], dp::kColItemId, std::to_string(600000000000 + i));
+        s.table.SetCellById(ids[i], dp::kColItemId, std::to_string(600000000000 + i));
     }
-    session->Work().Add(1);
-    session->Work().NoteItemsFound();
     const auto start = Clock::now();
-    window->OnUi([&] { dp::DispatchLookups(session, 1); });
+    s.window->OnUi([&] { s.runner->LookUp(); });
     const double ms = Ms(Clock::now() - start);
-    session->EndWork();
-    window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
-    session->WaitForThreads(std::chrono::seconds(10));
-    std::printf("DispatchLookups on the UI thread, %6d rows: %7.1f ms\n", rows, ms);
+    s.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
+    std::printf("lookup phase started by the caller, %6d rows: %7.1f ms\n", rows, ms);
 }
 
 }  // namespace

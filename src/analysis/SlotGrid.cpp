@@ -64,19 +64,11 @@ void BuildSlotGrid(const ItemTable& table, const DateTime& today, SlotGridCells&
     }
 }
 
-bool AnalysisReady(Session& session) {
-    static const std::string finished = Gbk("已结束");
-    if (session.Window().FlagCaption() == finished)
-        return true;
-    static const std::string refusal = Gbk("太心急啦！数据还没采集完毕！");
-    session.Window().ShowMessage(refusal, Gbk("信息："), kMessageOk);
-    return false;
-}
-
-bool OnAnalysisPageChanged(Session& session, int pageIndex, SlotGridCells& cells) {
-    if (pageIndex != 1 || !AnalysisReady(session))
+bool OnAnalysisPageChanged(const ItemTable& table, bool finished, int pageIndex,
+                           SlotGridCells& cells) {
+    if (pageIndex != 1 || !finished)
         return false;
-    BuildSlotGrid(session.Table(), DatePart(Now()), cells);
+    BuildSlotGrid(table, DatePart(Now()), cells);
     return true;
 }
 

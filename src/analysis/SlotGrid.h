@@ -6,7 +6,6 @@
 #include <string>
 
 #include "model/ItemTable.h"
-#include "model/Session.h"
 #include "text/DateTime.h"
 
 namespace dp {
@@ -27,14 +26,11 @@ std::string WeekdayName(int dayOfWeek);
 // `today` is a date (its time part is ignored).
 void BuildSlotGrid(const ItemTable& table, const DateTime& today, SlotGridCells& cells);
 
-// Whether the grid may be built now: true while 标签1 reads "已结束"; else
-// shows the refusal "太心急啦！数据还没采集完毕！" and gives false.
-bool AnalysisReady(Session& session);
-
-// The page-changed handler of 高级选择夹1 (UI thread). Acts for the page
-// index 1 only: refuses with "太心急啦！数据还没采集完毕！" while 标签1 does
-// not read "已结束", else rebuilds the grid for today in marketplace time.
-// True when it rebuilt.
-bool OnAnalysisPageChanged(Session& session, int pageIndex, SlotGridCells& cells);
+// The page-changed handler of 高级选择夹1, without the refusal: acts for the
+// page index 1 only, and only once the work is `finished` (the window shows
+// "太心急啦！数据还没采集完毕！" otherwise); then rebuilds the grid for today in
+// marketplace time. True when it rebuilt.
+bool OnAnalysisPageChanged(const ItemTable& table, bool finished, int pageIndex,
+                           SlotGridCells& cells);
 
 }  // namespace dp

@@ -29,6 +29,7 @@
 #include "app/UiFont.h"
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
+#include "text/MessageBox.h"
 #include "text/Number.h"
 
 namespace dp::app {
@@ -51,9 +52,9 @@ QSettings Settings() {
 
 }  // namespace
 
-AnalysisPage::AnalysisPage(std::shared_ptr<Session> session, std::shared_ptr<Dialogs> dialogs,
+AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_ptr<Dialogs> dialogs,
                            QWidget* parent)
-    : QWidget(parent), m_session(std::move(session)), m_dialogs(std::move(dialogs)) {
+    : QWidget(parent), m_table(table), m_runner(runner), m_dialogs(std::move(dialogs)) {
     setObjectName(QStringLiteral("page2"));
     {
         QSettings settings = Settings();
@@ -192,13 +193,16 @@ void AnalysisPage::FitPanel() {
 }
 
 void AnalysisPage::Open() {
-    if (!AnalysisReady(*m_session))
+    // Refused until the runner's work has finished (标签1 reads "已结束").
+    if (!m_runner.Finished()) {
+        m_dialogs->Message({U("太心急啦！数据还没采集完毕！"), U("信息："), kMessageOk});
         return;
+    }
     Build();
 }
 
 void AnalysisPage::Build() {
-    m_rows = AnalysisRowsOf(m_session->Table());
+    m_rows = AnalysisRowsOf(m_table);
     ReadOrigins();
     m_today = DatePart(Now());
     m_built = true;
@@ -207,7 +211,7 @@ void AnalysisPage::Build() {
 
 void AnalysisPage::ReadOrigins() {
     std::map<RowId, RowOrigin> byId;
-    m_session->Table().ReadRows(
+    m_table.ReadRows(
         [&byId](RowId id, const ItemRow&, const RowOrigin& origin) { byId.emplace(id, origin); });
     m_origins.clear();
     m_origins.reserve(m_rows.size());
@@ -284,7 +288,7 @@ void AnalysisPage::ShowAnalysis() {
     const SlotAnalysis& a = m_analysis;
     // Titles come from the table by row identity: only the few the tooltips
     // name are read.
-    const ItemTable& table = m_session->Table();
+    const ItemTable& table = m_table;
     const auto titleOf = [&table](RowId id) { return table.CellById(id, kColTitle); };
     m_grid->setUpdatesEnabled(false);
     for (int j = 1; j <= kGridDays; ++j) {
@@ -360,7 +364,7 @@ void AnalysisPage::OpenCell(int column, int hour) {
     ids.reserve(indexes.size());
     for (int i : indexes)
         ids.push_back(m_rows[i].id);
-    std::vector<std::optional<ItemRow>> found = m_session->Table().RowsById(ids);
+    std::vector<std::optional<ItemRow>> found = m_table.RowsById(ids);
     std::vector<ItemRow> rows(indexes.size());
     for (size_t k = 0; k < indexes.size(); ++k) {
         if (found[k]) {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "analysis/SlotAnalysis.h"
-#include "model/Session.h"
+#include "model/ItemTable.h"
 #include "plan/DelistPlan.h"
+#include "press/PressRunner.h"
 
 class QCheckBox;
 class QLabel;
@@ -29,7 +30,7 @@ class SlotGridView;
 class AnalysisPage final : public QWidget {
     Q_OBJECT
   public:
-    AnalysisPage(std::shared_ptr<Session> session, std::shared_ptr<Dialogs> dialogs,
+    AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_ptr<Dialogs> dialogs,
                  QWidget* parent = nullptr);
 
     // The page was opened: builds the grid, or refuses while work runs.
@@ -77,7 +78,8 @@ class AnalysisPage final : public QWidget {
     void ShowBasis();
     QString CellCaption(int column, int hour) const;
 
-    std::shared_ptr<Session> m_session;
+    ItemTable& m_table;
+    PressRunner& m_runner;
     std::shared_ptr<Dialogs> m_dialogs;
     SlotGridView* m_grid = nullptr;
     HeatLegend* m_legend = nullptr;

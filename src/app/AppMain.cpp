@@ -75,7 +75,10 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
                                                              QString::fromLocal8Bit(display)
                                                        : QString(),
                                    QtReason(context, message)));
-        std::_Exit(kExitNoDisplay);
+        // Qt does not come back from a fatal message (it aborts); end here
+        // with the exit code, before any thread of the program has started
+        // and without the clean-up of a half-made application object.
+        std::quick_exit(kExitNoDisplay);
     }
     g_heldMessages.append({type, QString::fromUtf8(context.category), message});
 }
@@ -165,22 +168,16 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
     QObject::connect(window.get(), &MainWindow::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window->show();
-    // The update check starts once the window is up and is never waited for.
+    // The update check starts once the window is up; only the close waits for it.
     QTimer::singleShot(0, window.get(), [w = window.get()] { w->StartUpdateCheck(); });
 
     if (extras.shown)
         extras.shown(*window);
 
     const int code = app.exec();
-    const std::shared_ptr<Session> session = window->GetSession();
+    // The window's close has joined every thread of the work and the update
+    // check; nothing of the program runs on once it is gone.
     window.reset();
-    if (session->LiveThreads() > 0) {
-        // Threads that did not end within the close's wait are left behind
-        // without running exit handlers, so none of them can reach global
-        // state that is being torn down.
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
     return code;
 }
 

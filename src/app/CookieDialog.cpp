@@ -9,7 +9,7 @@
 
 #include "app/Dialogs.h"
 #include "app/QtText.h"
-#include "model/WindowPort.h"
+#include "text/MessageBox.h"
 
 namespace dp::app {
 

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "model/WindowPort.h"
+#include "text/MessageBox.h"
 
 namespace dp::app {
 

@@ -18,8 +18,8 @@
 #include "app/Dialogs.h"
 #include "app/QtText.h"
 #include "listops/CsvImport.h"
-#include "model/WindowPort.h"
 #include "text/Clock.h"
+#include "text/MessageBox.h"
 
 namespace dp::app {
 
@@ -90,8 +90,8 @@ QColor DivergingColor(double value, double maxAbs) {
     return QColor(mix(end.red()), mix(end.green()), mix(end.blue()));
 }
 
-HistoryPage::HistoryPage(std::shared_ptr<Session> session, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_session(std::move(session)), m_dialogs(dialogs) {
+HistoryPage::HistoryPage(ItemTable& table, PressRunner& runner, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_table(table), m_runner(runner), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("page4"));
     auto* layout = new QVBoxLayout(this);
     // The tab strip lies over the top of every page, and the page begins 7
@@ -245,7 +245,7 @@ void HistoryPage::NotePress(CollectionInfo info, std::vector<RowId> rows) {
 }
 
 void HistoryPage::SaveEndedPresses() {
-    const std::vector<Collection> ended = m_presses.TakeEnded(m_session->Table(), UnixNow());
+    const std::vector<Collection> ended = m_presses.TakeEnded(m_table, UnixNow());
     if (!m_store || m_store->ReadOnly() || m_saveFailed)
         return;
     bool saved = false;
@@ -314,8 +314,8 @@ void HistoryPage::OpenSelected() {
             Tell(FromGbk(result.message));
             break;
         }
-        const uint64_t press = m_session->NextPressSerial();
-        appended += AppendCollection(m_session->Table(), *collection, press);
+        const uint64_t press = m_runner.NextPressSerial();
+        appended += AppendCollection(m_table, *collection, press);
         emit collectionOpened(press, collection->info.startedUnix);
         ++opened;
     }
@@ -456,8 +456,8 @@ void HistoryPage::ImportFile() {
         Tell(U("文件中只有表头，没有商品行：%1").arg(*path));
         return;
     }
-    const int appended = AppendImportedRows(m_session->Table(), std::move(result.rows),
-                                            m_session->NextPressSerial());
+    const int appended =
+        AppendImportedRows(m_table, std::move(result.rows), m_runner.NextPressSerial());
     emit rowsAdded(appended);
     emit told(U("已导入 %1 行（%2）").arg(appended).arg(QFileInfo(*path).fileName()));
 }

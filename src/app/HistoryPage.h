@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "model/Session.h"
+#include "model/ItemTable.h"
+#include "press/PressRecorder.h"
+#include "press/PressRunner.h"
 #include "store/CollectionStore.h"
 #include "store/CompareCollections.h"
-#include "store/PressRecorder.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,7 +29,7 @@ class Dialogs;
 class HistoryPage final : public QWidget {
     Q_OBJECT
   public:
-    HistoryPage(std::shared_ptr<Session> session, Dialogs& dialogs, QWidget* parent = nullptr);
+    HistoryPage(ItemTable& table, PressRunner& runner, Dialogs& dialogs, QWidget* parent = nullptr);
     ~HistoryPage() override;
 
     // Opens the store; a store that cannot be used, or only read, is said
@@ -38,6 +39,8 @@ class HistoryPage final : public QWidget {
 
     // A press of the collect button that reserved these rows.
     void NotePress(CollectionInfo info, std::vector<RowId> rows);
+    // Remembers the presses of the runner (the window passes it their start).
+    PressRecorder& Recorder() { return m_presses; }
     // Saves every noted press whose work has ended (all of them: called when
     // the completion is announced, and at close for work that was stopped).
     void SaveEndedPresses();
@@ -69,7 +72,8 @@ class HistoryPage final : public QWidget {
     void Tell(const QString& text);
     std::vector<int> SelectedRows() const;
 
-    std::shared_ptr<Session> m_session;
+    ItemTable& m_table;
+    PressRunner& m_runner;
     Dialogs& m_dialogs;
     std::unique_ptr<CollectionStore> m_store;
     PressRecorder m_presses;

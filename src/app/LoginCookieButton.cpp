@@ -4,8 +4,8 @@
 
 #include "app/CookieDialog.h"
 #include "app/Dialogs.h"
-#include "model/WindowPort.h"
 #include "store/RememberedCookie.h"
+#include "text/MessageBox.h"
 
 namespace dp::app {
 
@@ -26,10 +26,10 @@ QString Detail(const std::string& text) {
 
 }  // namespace
 
-LoginCookieButton::LoginCookieButton(std::shared_ptr<Session> session,
-                                     std::shared_ptr<Dialogs> dialogs, QWidget* parent)
+LoginCookieButton::LoginCookieButton(LoginCookie& cookie, std::shared_ptr<Dialogs> dialogs,
+                                     QWidget* parent)
     : QPushButton(U("登录 Cookie"), parent),
-      m_session(std::move(session)),
+      m_cookie(cookie),
       m_dialogs(std::move(dialogs)),
       m_keptFile(CookieFileIn(DefaultConfigDir())) {
     setObjectName(U("按钮Cookie"));
@@ -58,13 +58,13 @@ void LoginCookieButton::LoadKept() {
             [](int) {});
         return;
     }
-    m_session->SetLoginCookie(kept.text.cookie);
+    m_cookie.Set(kept.text.cookie);
     m_kept = true;
     ShowState();
 }
 
 CookieDialog* LoginCookieButton::OpenDialog() {
-    auto* dialog = new CookieDialog(m_session->LoginCookie(), m_kept, m_dialogs, window());
+    auto* dialog = new CookieDialog(m_cookie.Get(), m_kept, m_dialogs, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this,
             [this, dialog] { Apply(dialog->Cookie(), dialog->Remember()); });
@@ -73,7 +73,7 @@ CookieDialog* LoginCookieButton::OpenDialog() {
 }
 
 void LoginCookieButton::Apply(const std::string& cookie, bool remember) {
-    m_session->SetLoginCookie(cookie);
+    m_cookie.Set(cookie);
     std::string error;
     if (remember) {
         m_kept = SaveRememberedCookie(m_keptFile, cookie, &error);
@@ -93,7 +93,7 @@ void LoginCookieButton::Apply(const std::string& cookie, bool remember) {
 }
 
 void LoginCookieButton::ShowState() {
-    const bool inUse = !m_session->LoginCookie().empty();
+    const bool inUse = !m_cookie.Get().empty();
     // The caption itself says whether a cookie is sent, not only the tooltip.
     setText(inUse ? U("登录 Cookie ✓") : U("登录 Cookie"));
     setAccessibleName(inUse ? U("登录 Cookie（使用中）") : U("登录 Cookie"));

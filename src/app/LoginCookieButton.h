@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "model/Session.h"
+#include "net/LoginCookie.h"
 
 namespace dp::app {
 
@@ -18,7 +18,7 @@ class Dialogs;
 class LoginCookieButton final : public QPushButton {
     Q_OBJECT
   public:
-    LoginCookieButton(std::shared_ptr<Session> session, std::shared_ptr<Dialogs> dialogs,
+    LoginCookieButton(LoginCookie& cookie, std::shared_ptr<Dialogs> dialogs,
                       QWidget* parent = nullptr);
 
     // The file of the kept cookie; by default the one in the user's config
@@ -36,7 +36,7 @@ class LoginCookieButton final : public QPushButton {
     void Apply(const std::string& cookie, bool remember);
     void ShowState();
 
-    std::shared_ptr<Session> m_session;
+    LoginCookie& m_cookie;
     std::shared_ptr<Dialogs> m_dialogs;
     std::filesystem::path m_keptFile;
     bool m_kept = false;

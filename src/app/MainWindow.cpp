@@ -40,11 +40,9 @@
 #include "app/QtText.h"
 #include "app/QtWindowPort.h"
 #include "app/UiFont.h"
-#include "collect/CollectJobs.h"
 #include "listops/ColumnSort.h"
 #include "listops/CsvExport.h"
 #include "listops/XlsxExport.h"
-#include "lookup/LookupDispatch.h"
 #include "text/Version.h"
 #include "update/UpdateCheck.h"
 
@@ -55,9 +53,6 @@ namespace {
 QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-// How long a close waits for the background threads to notice it.
-constexpr std::chrono::milliseconds kCloseWait{1500};
 
 struct StatusPart {
     int width;
@@ -149,9 +144,13 @@ void TabControl::PlacePages() {
 // ---- MainWindow -------------------------------------------------------------
 
 MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent), m_dialogs(std::move(dialogs)) {
-    m_port = std::make_shared<QtWindowPort>();
-    m_session = std::make_shared<Session>(m_port, std::move(endpoints));
+    : QMainWindow(parent),
+      m_dialogs(std::move(dialogs)),
+      m_port(std::make_shared<QtWindowPort>()),
+      m_endpoints(std::move(endpoints)),
+      m_cookie(m_endpoints.searchHost),
+      m_runner(std::make_unique<PressRunner>(m_table, m_endpoints, m_cookie)) {
+    m_runner->AddListener(m_port.get());
     m_sorter = std::make_unique<ColumnSorter>();
 
     setObjectName(QStringLiteral("MainWindow"));
@@ -165,7 +164,7 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     QFont captionFont = UiFont(12);
     m_tabs->tabBar()->setFont(captionFont);
     auto* page1 = new QWidget;
-    m_analysis = new AnalysisPage(m_session, m_dialogs);
+    m_analysis = new AnalysisPage(m_table, *m_runner, m_dialogs);
     auto* page2 = m_analysis;
     auto* page3 = new QWidget;
     page1->setObjectName(QStringLiteral("page1"));
@@ -185,7 +184,7 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     m_ownItems->SetCompetitors([this](const std::unordered_set<std::string>& ownIds) {
         AnalysisOptions options = m_analysis->Options();
         options.ownItemIds = ownIds;
-        return AnalyseSlots(AnalysisRowsOf(m_session->Table()), DatePart(Now()), options);
+        return AnalyseSlots(AnalysisRowsOf(m_table), DatePart(Now()), options);
     });
     connect(m_ownItems, &OwnItemsPage::itemsChanged, this,
             [this] { m_analysis->SetOwnItems(m_ownItems->Items()); });
@@ -202,7 +201,7 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     LayOut();
 
     m_port->Attach(this);
-    m_session->Table().SetListener(&m_port->TableRelay());
+    m_table.SetListener(&m_port->TableRelay());
     connect(m_tabs, &QTabWidget::currentChanged, this, &MainWindow::OnPageChanged);
     InstallKeyboardNavigation(this, m_tabs);
     new ItemActions(m_itemView, m_dialogs, kColAddress, kColItemId);
@@ -211,12 +210,16 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
 
 MainWindow::~MainWindow() {
     BeginClosing();
-    // Views go before the model; the model detaches itself from the relay,
-    // which stays with the session for late reports.
+    // Views go before the model; the model detaches itself from the relay.
     delete m_itemView;
     m_itemView = nullptr;
     delete m_itemModel;
     m_itemModel = nullptr;
+    // The pages hold the table, the runner and the cookie, which go with
+    // the window's members, before the widgets' own clean-up.
+    delete m_tabs;
+    m_tabs = nullptr;
+    m_table.SetListener(nullptr);
 }
 
 QString MainWindow::Caption() {
@@ -246,13 +249,13 @@ QString MainWindow::HelpText() {
 
 void MainWindow::BuildPage1(QWidget* page) {
     m_page1 = page;
-    m_progress = new ProgressPanel(m_session, page);
+    m_progress = new ProgressPanel(*m_runner, m_table, page);
     connect(m_progress, &ProgressPanel::shortTextChanged, this, [this](const QString& text) {
         setWindowTitle(text.isEmpty() ? Caption() : text + QStringLiteral(" — ") + Caption());
     });
-    m_loginCookie = new LoginCookieButton(m_session, m_dialogs, page);
+    m_loginCookie = new LoginCookieButton(m_cookie, m_dialogs, page);
     m_flag = Named(new QLabel(page), "标签1", QRect(735, 6, 64, 16));
-    SetFlagCaption(U("未结束"));
+    ShowState(m_runner->State());
 
     auto* collectBox = Named(new QGroupBox(U("数据采集"), page), "分组框4", QRect(10, 24, 490, 55));
     Named(new QLabel(U("关键词："), collectBox), "透明标签1", QRect(8, 21, 48, 24));
@@ -298,7 +301,7 @@ void MainWindow::BuildPage1(QWidget* page) {
     m_pages->setCurrentIndex(0);
     m_pages->setAccessibleName(U("采集页数"));
 
-    m_itemModel = new ItemTableModel(m_session->Table(), m_port->TableRelay(), this);
+    m_itemModel = new ItemTableModel(m_table, m_port->TableRelay(), this);
     m_itemView = Named(new QTableView(page), "超级列表框1", QRect(4, 80, 866, 374));
     m_itemView->setModel(m_itemModel);
     m_itemView->setAccessibleName(U("商品列表"));
@@ -409,37 +412,46 @@ void MainWindow::SetUpTabOrder() {
         setTabOrder(order[i - 1], order[i]);
 }
 
-QString MainWindow::KeywordText() const {
-    return m_keyword->text();
+CollectRequest MainWindow::RequestOfChoices() const {
+    CollectRequest request;
+    request.keyword = ToGbk(m_keyword->text());
+    request.source = m_wholeMarket->isChecked() ? 1 : 2;
+    request.sort = m_popularity->isChecked() ? 1 : 2;
+    request.pages = PagesOfChoice(ToGbk(m_pages->currentText()));
+    return request;
 }
-QString MainWindow::PagesChoiceText() const {
-    return m_pages->currentText();
-}
-bool MainWindow::WholeMarketSelected() const {
-    return m_wholeMarket->isChecked();
-}
-bool MainWindow::PopularitySelected() const {
-    return m_popularity->isChecked();
-}
+
 QString MainWindow::FlagCaption() const {
     return m_flag->text();
 }
 
-void MainWindow::SetFlagCaption(const QString& caption) {
-    m_flag->setText(caption);
+void MainWindow::ShowState(PressState state) {
+    // A posted change that a later one has overtaken shows nothing; the
+    // later one shows the state as it stands.
+    if (!m_runner || state != m_runner->State())
+        return;
+    const bool finished = state == PressState::Finished;
+    m_flag->setText(finished ? U("已结束") : U("未结束"));
     // Finished reads green, anything else amber, so the state shows at a
     // glance from across the window.
-    static const QString kFinished = U("已结束");
     QPalette palette = m_flag->palette();
     palette.setColor(QPalette::WindowText,
-                     caption == kFinished ? QColor(0x2e, 0x7d, 0x32) : QColor(0xb0, 0x60, 0x00));
+                     finished ? QColor(0x2e, 0x7d, 0x32) : QColor(0xb0, 0x60, 0x00));
     m_flag->setPalette(palette);
     // The work of every press has ended: keep what they found.
-    if (caption == kFinished && m_history && !m_closing)
+    if (finished && m_history && !m_closing)
         m_history->SaveEndedPresses();
     // Completion while the analysis page is shown builds the grid at once.
-    if (caption == kFinished && m_analysis && m_tabs && m_tabs->currentWidget() == m_analysis)
+    if (finished && m_analysis && m_tabs && m_tabs->currentWidget() == m_analysis)
         m_analysis->Build();
+}
+
+void MainWindow::OnPressStarted(uint64_t serial, const CollectRequest& request,
+                                const std::vector<RowId>& rows) {
+    m_progress->Follow();
+    m_analysis->NotePressTime(serial, Now());
+    if (m_history && !m_closing)
+        m_history->Recorder().PressStarted(serial, request, rows);
 }
 
 QString MainWindow::StatusText(int part) const {
@@ -449,12 +461,10 @@ QString MainWindow::StatusText(int part) const {
 void MainWindow::SetStatusText(int part, const QString& text) {
     if (part >= 0 && part < kStatusParts)
         m_statusParts[part]->setText(text);
-}
-
-void MainWindow::RunFeedback(int argument) {
-    if (m_closing)
-        return;
-    DispatchLookups(m_session, argument);
+    // The completion message words a changed page by whether this version is
+    // the newest; the runner is told, it never reads the status bar.
+    if (part == kStatusNewestVersion)
+        m_runner->NoteLatestVersion(text == U("已是最新版"));
 }
 
 void MainWindow::PressCollect(const QString& keyword) {
@@ -465,21 +475,15 @@ void MainWindow::PressCollect(const QString& keyword) {
 void MainWindow::OnCollect() {
     if (m_closing)
         return;
-    const int firstRow = m_session->Table().RowCount();
-    const uint64_t generation = m_session->Work().Generation();
-    Collect(m_session);
-    // A press that started work reserved the rows after firstRow.
-    if (m_session->Work().Generation() != generation) {
-        m_progress->Follow();
-        m_analysis->NotePressTime(m_session->Table().OriginAt(firstRow).press, Now());
-        if (m_history)
-            NotePressForHistory(firstRow);
-    }
+    // The keyword and the choices are taken once, now; the page jobs search
+    // for what the seller had typed when the button went down.
+    if (m_runner->Press(RequestOfChoices()) == PressRunner::PressResult::EmptyKeyword)
+        m_dialogs->Message({U("请检查是关键词是否为空！"), U("信息："), kMessageOk});
 }
 
 HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
     if (!m_history) {
-        m_history = new HistoryPage(m_session, *m_dialogs);
+        m_history = new HistoryPage(m_table, *m_runner, *m_dialogs);
         m_tabs->insertTab(m_tabs->indexOf(m_ownItems), m_history, U("  【4】历史记录  "));
         connect(m_history, &HistoryPage::rowsAdded, this, &MainWindow::OnRowsAdded);
         connect(m_history, &HistoryPage::told, m_outcome, &OutcomeLine::Show);
@@ -494,30 +498,16 @@ HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
     return m_history;
 }
 
-void MainWindow::NotePressForHistory(int firstRow) {
-    ItemTable& table = m_session->Table();
-    std::vector<RowId> rows;
-    for (int r = firstRow; r < table.RowCount(); ++r)
-        rows.push_back(table.IdAt(r));
-    CollectionInfo info;
-    info.keyword = ToGbk(KeywordText());
-    info.source = WholeMarketSelected() ? 1 : 2;
-    info.sort = PopularitySelected() ? 1 : 2;
-    info.pages = PagesOfChoice(ToGbk(PagesChoiceText()));
-    m_history->NotePress(std::move(info), std::move(rows));
-}
-
 void MainWindow::OnRowsAdded() {
     // Rows from the history or a file come complete: with no work running,
     // the analysis page may build its grid from them at once.
-    if (m_session->Work().Outstanding() == 0)
-        SetFlagCaption(U("已结束"));
+    m_runner->RowsArrivedComplete();
 }
 
 void MainWindow::OnClear() {
     if (m_closing)
         return;
-    ClearTable(*m_session);
+    m_table.DeleteAllRows();
 }
 
 std::optional<QString> FileDialogSettings::AskSavePath(Dialogs& dialogs, QWidget* parent) {
@@ -534,9 +524,9 @@ void MainWindow::OnExport() {
     if (!path)
         return;
     const std::filesystem::path file(QFile::encodeName(*path).toStdString());
-    const int rows = m_session->Table().RowCount();
-    const ExportResult result = IsXlsxPath(file) ? ExportItemsXlsx(m_session->Table(), file)
-                                                 : ExportCsv(m_session->Table(), file);
+    const int rows = m_table.RowCount();
+    const ExportResult result =
+        IsXlsxPath(file) ? ExportItemsXlsx(m_table, file) : ExportCsv(m_table, file);
     if (!result.ok) {
         m_dialogs->Message(
             {U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)), U("信息："), kMessageOk});
@@ -548,7 +538,7 @@ void MainWindow::OnExport() {
 void MainWindow::OnHeaderClicked(int column) {
     if (m_closing)
         return;
-    m_sorter->OnHeaderClicked(m_session->Table(), column);
+    m_sorter->OnHeaderClicked(m_table, column);
     // The header shows the column and direction of the last sort; the view
     // itself never sorts (sorting stays off), so the indicator only informs.
     if (const auto last = m_sorter->Last()) {
@@ -567,16 +557,11 @@ void MainWindow::OnPageChanged(int index) {
 }
 
 void MainWindow::StartUpdateCheck() {
-    if (m_closing)
+    if (m_closing || m_updateCheck.joinable())
         return;
-    // Registered before the thread starts, so a close that comes first
-    // still waits its short while for it.
-    auto scope = std::make_unique<Session::ThreadScope>(*m_session);
     try {
-        std::thread([session = m_session, scope = std::move(scope)]() mutable {
-            UpdateCheck(session);
-            scope.reset();
-        }).detach();
+        m_updateCheck =
+            std::thread([this] { UpdateCheck(m_endpoints.versionHost, *m_port, m_closeToken); });
     } catch (const std::system_error&) {
         // No thread: the status bar keeps its empty part.
     }
@@ -591,10 +576,15 @@ void MainWindow::BeginClosing() {
     m_closing = true;
     if (m_progress)
         m_progress->Halt();
-    m_session->BeginClosing();
+    // Everything is cancelled first, then every waiting caller released,
+    // then every thread joined: none of them waits for this thread any more.
+    m_closeToken.Cancel();
+    m_runner->BeginClose();
     m_port->Shutdown();
     m_dialogs->CloseAll();
-    m_session->WaitForThreads(kCloseWait);
+    m_runner->Close();
+    if (m_updateCheck.joinable())
+        m_updateCheck.join();
 }
 
 void MainWindow::LayOut() {

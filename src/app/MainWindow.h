@@ -8,9 +8,14 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include "collect/CollectJob.h"
 #include "model/Endpoints.h"
-#include "model/Session.h"
+#include "model/ItemTable.h"
+#include "net/CancelToken.h"
+#include "net/LoginCookie.h"
+#include "press/PressRunner.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -79,17 +84,25 @@ class MainWindow final : public QMainWindow {
     MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    const std::shared_ptr<Session>& GetSession() const { return m_session; }
+    // The core the window shows: the item table, the press runner and the
+    // login cookie, owned by the window and closed with it.
+    ItemTable& Table() { return m_table; }
+    PressRunner& Runner() { return *m_runner; }
+    dp::LoginCookie& Cookie() { return m_cookie; }
     Dialogs& GetDialogs() { return *m_dialogs; }
+    // The window as the core's listener (the runner's and the update check's).
+    const std::shared_ptr<QtWindowPort>& Port() const { return m_port; }
 
-    // Control state the core reads and writes through the window port (UI thread).
-    QString KeywordText() const;
-    QString PagesChoiceText() const;
-    bool WholeMarketSelected() const;
-    bool PopularitySelected() const;
+    // The seller's choices on page 1 as one press (UI thread).
+    CollectRequest RequestOfChoices() const;
+
+    // 标签1 shows the runner's state: "未结束" or "已结束" (UI thread). The
+    // finished state also keeps the ended presses and builds a shown grid.
     QString FlagCaption() const;
-    void SetFlagCaption(const QString& caption);
-    void RunFeedback(int argument);
+    void ShowState(PressState state);
+    // A press began (UI thread): the history remembers it.
+    void OnPressStarted(uint64_t serial, const CollectRequest& request,
+                        const std::vector<RowId>& rows);
     QString StatusText(int part) const;
     void SetStatusText(int part, const QString& text);
 
@@ -107,7 +120,8 @@ class MainWindow final : public QMainWindow {
     // The line that says how the last work ended, below the tabs.
     OutcomeLine* Outcome() const { return m_outcome; }
 
-    // Starts the update check on a thread of its own; nothing waits for it.
+    // Starts the update check on a thread of its own; only the close waits
+    // for it (the close cancels it first).
     void StartUpdateCheck();
 
     static QString Caption();
@@ -141,13 +155,18 @@ class MainWindow final : public QMainWindow {
     void OnExport();
     void OnHeaderClicked(int column);
     void OnPageChanged(int index);
-    void NotePressForHistory(int firstRow);
     void OnRowsAdded();
     void BeginClosing();
 
     std::shared_ptr<Dialogs> m_dialogs;
+    // The port first: its table relay outlives the table's reports.
     std::shared_ptr<QtWindowPort> m_port;
-    std::shared_ptr<Session> m_session;
+    const Endpoints m_endpoints;
+    ItemTable m_table;
+    dp::LoginCookie m_cookie;
+    std::unique_ptr<PressRunner> m_runner;
+    CancelToken m_closeToken;  // the update check's
+    std::thread m_updateCheck;
     std::unique_ptr<ColumnSorter> m_sorter;
     bool m_closing = false;
 

@@ -13,10 +13,10 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
-#include "model/WindowPort.h"
 #include "plan/OwnItemImport.h"
 #include "plan/PlanExport.h"
 #include "store/CollectionStore.h"
+#include "text/MessageBox.h"
 
 namespace dp::app {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "app/Dialogs.h"
-#include "model/WindowPort.h"
+#include "text/MessageBox.h"
 
 namespace dp::app {
 

@@ -74,8 +74,8 @@ class ProgressLine final : public QLabel {
     QString m_short;
 };
 
-ProgressPanel::ProgressPanel(std::shared_ptr<Session> session, QWidget* parent)
-    : QWidget(parent), m_session(std::move(session)) {
+ProgressPanel::ProgressPanel(PressRunner& runner, const ItemTable& table, QWidget* parent)
+    : QWidget(parent), m_runner(runner), m_table(table) {
     setObjectName(U("进度"));
     setAccessibleName(U("进度"));
     // The line over a thin bar, so the text has the whole width.
@@ -183,8 +183,8 @@ void ProgressPanel::SetLine(const QString& text, const QString& shortText) {
 }
 
 void ProgressPanel::OnTick() {
-    const ProgressFigures f = m_session->Progress().Figures();
-    const bool running = m_session->Work().Outstanding() > 0;
+    const ProgressFigures f = m_runner.Progress();
+    const bool running = m_runner.Running();
     const int total = std::max(1, f.pagesAsked + f.lookupsAsked);
     m_bar->setRange(0, total);
     if (running) {
@@ -199,7 +199,7 @@ void ProgressPanel::OnTick() {
     if (f.stopped) {
         SetLine(StoppedText());
     } else {
-        const auto [text, shortText] = CompletionTexts(m_session->Table(), f);
+        const auto [text, shortText] = CompletionTexts(m_table, f);
         SetLine(text, shortText);
     }
     m_bar->setValue(f.stopped ? std::min(total, f.pagesDone + f.lookupsDone) : total);
@@ -208,7 +208,7 @@ void ProgressPanel::OnTick() {
 }
 
 void ProgressPanel::OnStop() {
-    if (m_session->StopWork())
+    if (m_runner.Stop())
         SetLine(U("正在停止…"));
     m_stop->setEnabled(false);
 }

@@ -1,14 +1,15 @@
 #pragma once
 // The progress line of page 1 ("进度"): how far the running presses have
 // come, over a thin bar, and the stop button ("按钮停止", placed by the window). It reads the
-// session's counters at most ten times a second while work runs; the work itself never waits for
+// runner's counters at most ten times a second while work runs; the work itself never waits for
 // it. The window's title shows the same in short.
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <utility>
 
-#include "model/Session.h"
+#include "model/ItemTable.h"
+#include "press/PressRunner.h"
 
 class QLabel;
 class QProgressBar;
@@ -22,7 +23,7 @@ class ProgressLine;
 class ProgressPanel final : public QWidget {
     Q_OBJECT
   public:
-    ProgressPanel(std::shared_ptr<Session> session, QWidget* parent = nullptr);
+    ProgressPanel(PressRunner& runner, const ItemTable& table, QWidget* parent = nullptr);
 
     // A press started work: follow it until it ends.
     void Follow();
@@ -52,7 +53,8 @@ class ProgressPanel final : public QWidget {
     void OnTick();
     void OnStop();
 
-    std::shared_ptr<Session> m_session;
+    PressRunner& m_runner;
+    const ItemTable& m_table;
     ProgressLine* m_line = nullptr;
     QProgressBar* m_bar = nullptr;
     QPushButton* m_stop = nullptr;

@@ -5,6 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
+#include "text/Cp936.h"
 
 namespace dp::app {
 
@@ -94,33 +95,42 @@ void QtWindowPort::CallVoid(const std::function<void(MainWindow&)>& fn) {
     });
 }
 
-std::string QtWindowPort::KeywordText() {
-    return Call<std::string>([](MainWindow& w) { return ToGbk(w.KeywordText()); });
+void QtWindowPort::PressStarted(uint64_t serial, const CollectRequest& request,
+                                const std::vector<RowId>& rows) {
+    // Press() runs on the UI thread.
+    if (IsShutDown() || !OnUiThread())
+        return;
+    if (MainWindow* window = m_window.data())
+        window->OnPressStarted(serial, request, rows);
 }
 
-std::string QtWindowPort::PagesChoiceText() {
-    return Call<std::string>([](MainWindow& w) { return ToGbk(w.PagesChoiceText()); });
+void QtWindowPort::Completed(const PressOutcome& outcome) {
+    ShowMessage(outcome.message, Gbk("信息："), kMessageOk);
 }
 
-bool QtWindowPort::WholeMarketSelected() {
-    return Call<bool>([](MainWindow& w) { return w.WholeMarketSelected(); });
-}
-
-bool QtWindowPort::PopularitySelected() {
-    return Call<bool>([](MainWindow& w) { return w.PopularitySelected(); });
-}
-
-std::string QtWindowPort::FlagCaption() {
-    return Call<std::string>([](MainWindow& w) { return ToGbk(w.FlagCaption()); });
-}
-
-void QtWindowPort::SetFlagCaption(const std::string& caption) {
-    const QString text = FromGbk(caption);
-    CallVoid([text](MainWindow& w) { w.SetFlagCaption(text); });
-}
-
-void QtWindowPort::RaiseFeedback(int argument) {
-    CallVoid([argument](MainWindow& w) { w.RunFeedback(argument); });
+void QtWindowPort::StateChanged(PressState state) {
+    if (IsShutDown())
+        return;
+    if (OnUiThread()) {
+        if (MainWindow* window = m_window.data())
+            window->ShowState(state);
+        return;
+    }
+    // Posted, never waited for: the runner tells this under its state lock.
+    std::lock_guard lock(m_mutex);
+    if (m_closed || !m_context)
+        return;
+    std::weak_ptr<QtWindowPort> weak = weak_from_this();
+    QMetaObject::invokeMethod(
+        m_context,
+        [weak, state] {
+            auto self = weak.lock();
+            if (!self || self->IsShutDown())
+                return;
+            if (MainWindow* window = self->m_window.data())
+                window->ShowState(state);
+        },
+        Qt::QueuedConnection);
 }
 
 int QtWindowPort::ShowMessage(const std::string& text, const std::string& title, int buttons) {
@@ -144,13 +154,14 @@ int QtWindowPort::ShowMessage(const std::string& text, const std::string& title,
     return done && !IsShutDown() ? *result : kMessageResultCancel;
 }
 
-std::string QtWindowPort::StatusText(int part) {
-    return Call<std::string>([part](MainWindow& w) { return ToGbk(w.StatusText(part)); });
+std::string QtWindowPort::RunningVersionText() {
+    return Call<std::string>(
+        [](MainWindow& w) { return ToGbk(w.StatusText(kStatusRunningVersion)); });
 }
 
-void QtWindowPort::SetStatusText(int part, const std::string& text) {
+void QtWindowPort::ShowNewestVersion(const std::string& text) {
     const QString value = FromGbk(text);
-    CallVoid([part, value](MainWindow& w) { w.SetStatusText(part, value); });
+    CallVoid([value](MainWindow& w) { w.SetStatusText(kStatusNewestVersion, value); });
 }
 
 void QtWindowPort::OpenUrl(const std::string& url) {

@@ -1,8 +1,11 @@
 #pragma once
-// The window as the core sees it. Calls from the UI thread act at once; calls
-// from any other thread are carried out on the UI thread while the caller
-// waits. After Shutdown() every call returns at once with an empty value and
-// message boxes answer Cancel, so no worker can hold up the exit.
+// The window as the core's listener: the press runner's events and the
+// update check's outcome reach the window here. Calls from the UI thread act
+// at once; a message or a status-bar access from another thread is carried
+// out on the UI thread while the caller waits, and a state change is posted
+// (the window reads the runner's state when it shows it). After Shutdown()
+// every call returns at once with an empty value and message boxes answer
+// Cancel, so no worker can hold up the exit.
 #include <QPointer>
 #include <QThread>
 #include <atomic>
@@ -12,13 +15,16 @@
 #include <mutex>
 
 #include "app/ItemTableModel.h"
-#include "model/WindowPort.h"
+#include "press/PressListener.h"
+#include "update/UpdateCheck.h"
 
 namespace dp::app {
 
 class MainWindow;
 
-class QtWindowPort final : public WindowPort, public std::enable_shared_from_this<QtWindowPort> {
+class QtWindowPort final : public PressListener,
+                           public UpdateView,
+                           public std::enable_shared_from_this<QtWindowPort> {
   public:
     // Made on the UI thread, by make_shared.
     QtWindowPort();
@@ -27,20 +33,22 @@ class QtWindowPort final : public WindowPort, public std::enable_shared_from_thi
     void Shutdown();                  // UI thread; releases every waiting caller
     bool IsShutDown() const { return m_closed.load(); }
 
-    // Lives as long as the session that owns this port, so the item table
-    // never reports to a listener that is gone.
+    // Lives as long as the window's item table, so the table never reports
+    // to a listener that is gone.
     ItemTableRelay& TableRelay() { return m_relay; }
 
-    std::string KeywordText() override;
-    std::string PagesChoiceText() override;
-    bool WholeMarketSelected() override;
-    bool PopularitySelected() override;
-    std::string FlagCaption() override;
-    void SetFlagCaption(const std::string& caption) override;
-    void RaiseFeedback(int argument) override;
+    // A message box that blocks only the calling thread; the window stays usable.
     int ShowMessage(const std::string& text, const std::string& title, int buttons) override;
-    std::string StatusText(int part) override;
-    void SetStatusText(int part, const std::string& text) override;
+
+    // PressListener
+    void PressStarted(uint64_t serial, const CollectRequest& request,
+                      const std::vector<RowId>& rows) override;
+    void Completed(const PressOutcome& outcome) override;
+    void StateChanged(PressState state) override;
+
+    // UpdateView: status-bar part 1 read now, part 3 written.
+    std::string RunningVersionText() override;
+    void ShowNewestVersion(const std::string& text) override;
     void OpenUrl(const std::string& url) override;
 
   private:

@@ -187,22 +187,10 @@ int BatchMain(int argc, char** argv) {
     plan.endpoints = options.hosts.endpoints;
 
     BatchProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
-    int code = kExitDone;
-    int threadsLeft = 0;
-    {
-        BatchRunner runner(std::move(plan), progress);
-        InterruptWatch watch(runner);
-        code = runner.Run();
-        threadsLeft = runner.ThreadsLeft();
-        if (threadsLeft > 0) {
-            // Threads that did not end within the wait are left behind without
-            // running exit handlers, so none of them can reach global state
-            // that is being torn down.
-            std::fflush(nullptr);
-            std::_Exit(code);
-        }
-    }
-    return code;
+    // Run joins every thread of the run before it returns.
+    BatchRunner runner(std::move(plan), progress);
+    InterruptWatch watch(runner);
+    return runner.Run();
 }
 
 }  // namespace dp::batch

@@ -10,18 +10,14 @@
 #include <system_error>
 
 #include "analysis/AnalysisBasis.h"
-#include "batch/BatchWindow.h"
 #include "batch/BatchWords.h"
 #include "batch/SafeFileName.h"
-#include "collect/CollectJobs.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
-#include "lookup/LookupDispatch.h"
 #include "model/LookupFailure.h"
-#include "model/Session.h"
+#include "press/PressRecorder.h"
 #include "store/CollectionStore.h"
-#include "store/PressRecorder.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
@@ -31,10 +27,6 @@ namespace {
 
 // How often the progress is redrawn while a keyword's work runs.
 constexpr std::chrono::milliseconds kProgressInterval{100};
-// How long the end of a run waits for threads still winding down, as the
-// window's close does.
-constexpr std::chrono::milliseconds kCloseWait{1500};
-
 bool HasItem(const ItemRow& row) {
     return !(row[kColItemId].empty() && row[kColAddress].empty());
 }
@@ -74,19 +66,49 @@ std::string WriteFileAtomically(const std::filesystem::path& path, const std::st
 BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
     : m_plan(std::move(plan)),
       m_progress(progress),
-      m_window(std::make_shared<BatchWindow>()),
-      m_session(std::make_shared<Session>(m_window, m_plan.endpoints)) {
-    m_session->SetLoginCookie(m_plan.cookie);
-    // The hand-over to the lookups, as the window routes its feedback event;
-    // the handler does not keep the session alive.
-    std::weak_ptr<Session> weak = m_session;
-    m_window->SetFeedbackHandler([weak](int argument) {
-        if (auto session = weak.lock())
-            DispatchLookups(session, argument);
-    });
+      m_cookie(m_plan.endpoints.searchHost),
+      m_runner(std::make_unique<PressRunner>(m_table, m_plan.endpoints, m_cookie)) {
+    m_cookie.Set(m_plan.cookie);
+    m_runner->AddListener(this);
 }
 
-BatchRunner::~BatchRunner() = default;
+BatchRunner::~BatchRunner() {
+    m_runner->Close();
+}
+
+void BatchRunner::News() {
+    {
+        std::lock_guard lock(m_newsMutex);
+        ++m_news;
+    }
+    m_newsChanged.notify_all();
+}
+
+void BatchRunner::WaitForNews(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_newsMutex);
+    const uint64_t seen = m_news;
+    m_newsChanged.wait_for(lock, timeout, [&] { return m_news != seen; });
+}
+
+void BatchRunner::LookupsStarted(int) {
+    {
+        std::lock_guard lock(m_newsMutex);
+        ++m_handOvers;
+    }
+    News();
+}
+
+void BatchRunner::Completed(const PressOutcome& outcome) {
+    {
+        std::lock_guard lock(m_newsMutex);
+        m_messages.push_back(outcome.message);
+    }
+    News();
+}
+
+void BatchRunner::StateChanged(PressState) {
+    News();
+}
 
 void BatchRunner::OpenStore() {
     if (!m_plan.useStore)
@@ -98,13 +120,14 @@ void BatchRunner::OpenStore() {
     if (opened.store && !opened.store->ReadOnly()) {
         m_store = std::move(opened.store);
         m_recorder = std::make_unique<PressRecorder>();
+        m_runner->AddListener(m_recorder.get());
     }
 }
 
 void BatchRunner::SaveCollection(KeywordOutcome& outcome) {
     if (!m_recorder)
         return;
-    for (const Collection& collection : m_recorder->TakeEnded(m_session->Table(), UnixNow())) {
+    for (const Collection& collection : m_recorder->TakeEnded(m_table, UnixNow())) {
         const StoreResult saved = m_store->Save(collection);
         if (!saved.ok) {
             // The files are what the seller asked for; history is a bonus.
@@ -115,17 +138,17 @@ void BatchRunner::SaveCollection(KeywordOutcome& outcome) {
 
 void BatchRunner::Cancel() {
     m_cancelled = true;
-    // Requests in flight of the session end at once.
-    m_session->BeginClosing();
-    m_window->Wake();
+    // Requests in flight end at once; Run joins the threads.
+    m_runner->BeginClose();
+    News();
 }
 
 int BatchRunner::ThreadsLeft() const {
-    return m_session->LiveThreads();
+    return m_runner->PageJobsRunning() + m_runner->LookupsInFlight();
 }
 
 std::vector<ItemRow> BatchRunner::ItemRows(int firstRow) const {
-    std::vector<ItemRow> rows = m_session->Table().Snapshot();
+    std::vector<ItemRow> rows = m_table.Snapshot();
     rows.erase(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), firstRow));
     std::erase_if(rows, [](const ItemRow& row) { return !HasItem(row); });
     return rows;
@@ -175,7 +198,7 @@ bool BatchRunner::WriteWorkbook(const std::string& name, const std::vector<XlsxS
 }
 
 std::vector<TableRow> BatchRunner::ResultRows(int firstRow) const {
-    std::vector<TableRow> rows = m_session->Table().Rows();
+    std::vector<TableRow> rows = m_table.Rows();
     rows.erase(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), firstRow));
     std::erase_if(rows, [](const TableRow& row) { return !HasItem(row.cells); });
     return rows;
@@ -233,42 +256,36 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
 
     // Each keyword is one press; without --merge on a cleared table, as a
     // seller who clears the list before the next keyword.
-    m_window->SetChoices(Utf8ToGbkText(keyword), m_plan.source, m_plan.sort, m_plan.pages);
-    m_window->TakeMessages();
-    const int feedbackBefore = m_window->FeedbackCount();
-    int firstRow = 0;
+    CollectRequest request;
+    request.keyword = Utf8ToGbkText(keyword);
+    request.source = m_plan.source;
+    request.sort = m_plan.sort;
+    request.pages = m_plan.pages;
+    int handOversBefore = 0;
+    {
+        std::lock_guard lock(m_newsMutex);
+        m_messages.clear();
+        handOversBefore = m_handOvers;
+    }
+    // This thread is the one that changes the table's structure, as the
+    // window's UI thread is.
+    if (!m_plan.merge)
+        m_table.DeleteAllRows();
+    const int firstRow = m_table.RowCount();
     const int64_t started = UnixNow();
-    m_window->OnUi([&] {
-        ItemTable& table = m_session->Table();
-        if (!m_plan.merge)
-            ClearTable(*m_session);
-        firstRow = table.RowCount();
-        Collect(m_session);
-        if (firstRow < table.RowCount())
-            m_pressTimes[table.OriginAt(firstRow).press] = MarketTimeFromUnixSeconds(started);
-        if (m_recorder) {
-            std::vector<RowId> rows;
-            for (int n = firstRow; n < table.RowCount(); ++n)
-                rows.push_back(table.IdAt(n));
-            CollectionInfo info;
-            info.keyword = Utf8ToGbkText(keyword);
-            info.source = m_plan.source;
-            info.sort = m_plan.sort;
-            info.pages = m_plan.pages;
-            info.startedUnix = started;
-            m_recorder->Begin(std::move(info), std::move(rows));
-        }
-    });
+    m_runner->Press(request);
+    if (firstRow < m_table.RowCount())
+        m_pressTimes[m_table.OriginAt(firstRow).press] = MarketTimeFromUnixSeconds(started);
 
-    static const std::string finishedFlag = Gbk("已结束");
-    auto finished = [&] {
-        return m_window->FlagCaption() == finishedFlag && m_session->Work().Outstanding() == 0;
-    };
+    auto finished = [&] { return m_runner->Finished() && !m_runner->Running(); };
     while (!m_cancelled && !finished()) {
-        m_window->WaitFor([&] { return m_cancelled || finished(); }, kProgressInterval);
+        WaitForNews(kProgressInterval);
         KeywordProgress p = Measure(firstRow);
-        p.lookingUp = m_window->FeedbackCount() > feedbackBefore;
-        const ProgressFigures figures = m_session->Progress().Figures();
+        {
+            std::lock_guard lock(m_newsMutex);
+            p.lookingUp = m_handOvers > handOversBefore;
+        }
+        const ProgressFigures figures = m_runner->Progress();
         p.pagesAsked = figures.pagesAsked;
         p.pagesDone = figures.pagesDone;
         p.lookupsAsked = figures.lookupsAsked;
@@ -277,7 +294,7 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
     }
     const KeywordProgress last = Measure(firstRow);
     // The figures of the keyword's work, which has just completed.
-    const WorkOutcomes done = m_session->Work().Completed();
+    const WorkOutcomes done = m_runner->LastOutcomes();
     outcome.blockedPages = done.BlockedPages();
     outcome.blocked =
         !m_cancelled && (outcome.blockedPages > 0 ||
@@ -292,8 +309,13 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
         return outcome.state;
     }
     // The completion's message; only the one that reports a problem is news.
-    for (const std::string& message : m_window->TakeMessages()) {
-        if (message != Session::CompletionText())
+    std::vector<std::string> messages;
+    {
+        std::lock_guard lock(m_newsMutex);
+        messages.swap(m_messages);
+    }
+    for (const std::string& message : messages) {
+        if (message != CompletionText())
             outcome.note += (outcome.note.empty() ? "" : " ") + InBatchTerms(message);
     }
     if (outcome.items == 0) {
@@ -355,9 +377,8 @@ int BatchRunner::Run() {
         code = kExitNothingCollected;
     m_progress.Summary(m_outcomes, static_cast<int>(m_plan.keywords.size()), m_cancelled);
 
-    // What still runs (only after a stop) ends promptly once the session closes.
-    m_session->BeginClosing();
-    m_session->WaitForThreads(kCloseWait);
+    // What still runs (only after a stop) ends promptly once the runner closes.
+    m_runner->Close();
     return code;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// The batch run: for each keyword in turn, a press of the collect button on a
-// session without a window, the lookups it hands over to, and the result
-// files once its work has ended.
+// The batch run: for each keyword in turn, a press on the press runner (the
+// same that the window drives), the lookups it hands over to, and the result
+// files once its work has ended. The run listens to the runner itself.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,16 +17,16 @@
 #include "listops/XlsxExport.h"
 #include "model/Endpoints.h"
 #include "model/ItemTable.h"
+#include "net/LoginCookie.h"
+#include "press/PressListener.h"
+#include "press/PressRunner.h"
 
 namespace dp {
 class CollectionStore;
 class PressRecorder;
-class Session;
 }  // namespace dp
 
 namespace dp::batch {
-
-class BatchWindow;
 
 // Exit codes of the batch command.
 constexpr int kExitDone = 0;
@@ -48,14 +51,14 @@ struct BatchPlan {
     std::filesystem::path dataDir;
     bool useStore = true;
     // The seller's login cookie (the Cookie header's value, GBK); empty: none.
-    // The session sends it where the cookie routing lets it go.
+    // The runner sends it where the cookie routing lets it go.
     std::string cookie;
 };
 
 // The name of the merged files ("merged-items.csv"); no keyword's files take it.
 inline constexpr const char* kMergedStem = "merged";
 
-class BatchRunner {
+class BatchRunner final : public PressListener {
   public:
     BatchRunner(BatchPlan plan, BatchProgress& progress);
     ~BatchRunner();
@@ -69,8 +72,14 @@ class BatchRunner {
     void Cancel();
 
     const std::vector<KeywordOutcome>& Outcomes() const { return m_outcomes; }
-    // Threads of the run that had not ended when Run returned.
+    // Threads of the run that had not ended when Run returned (none: Run
+    // joins them).
     int ThreadsLeft() const;
+
+    // PressListener: what the run waits for and reports.
+    void LookupsStarted(int rows) override;
+    void Completed(const PressOutcome& outcome) override;
+    void StateChanged(PressState state) override;
 
   private:
     // Collects, looks up and writes one keyword; its outcome is the last of
@@ -90,15 +99,28 @@ class BatchRunner {
     // Saves the press begun last, as its rows now stand.
     void SaveCollection(KeywordOutcome& outcome);
 
+    // Waits up to `timeout` for an event of the runner or a Cancel.
+    void WaitForNews(std::chrono::milliseconds timeout);
+    void News();
+
     BatchPlan m_plan;
     BatchProgress& m_progress;
-    std::shared_ptr<BatchWindow> m_window;
-    std::shared_ptr<Session> m_session;
+    ItemTable m_table;
+    LoginCookie m_cookie;
     std::unique_ptr<CollectionStore> m_store;
     std::unique_ptr<PressRecorder> m_recorder;
     std::atomic<bool> m_cancelled{false};
     std::vector<KeywordOutcome> m_outcomes;
     std::map<uint64_t, DateTime> m_pressTimes;  // when each press was made
+
+    mutable std::mutex m_newsMutex;
+    std::condition_variable m_newsChanged;
+    uint64_t m_news = 0;
+    int m_handOvers = 0;                  // hand-overs to the lookups so far
+    std::vector<std::string> m_messages;  // completion messages not yet taken (GBK)
+
+    // Last: it goes first, joining its threads while the rest still stands.
+    std::unique_ptr<PressRunner> m_runner;
 };
 
 // Writes `bytes` as the file `path` in one step: into a temporary file beside

@@ -1,25 +1,27 @@
 #pragma once
-// The job code that carries one page job to its thread: the decimal digits of
-// source, sort and page followed by the reservation's first row, read back as
-// a number. Carried in 64 bits so that a large first row cannot overflow.
+// A press of the collect button as a value, and the page jobs it makes: the
+// window (or the batch command) takes the seller's choices into a
+// CollectRequest at the press; the core never reads a control afterwards.
 #include <cstdint>
-#include <optional>
+#include <string>
 
 namespace dp {
 
-struct CollectJob {
-    int source = 1;        // 1 whole marketplace (全网), 2 Tmall (天猫)
-    int sort = 1;          // 1 popularity (人气), 2 sales (销量)
-    int page = 1;          // 1..3
-    int64_t firstRow = 0;  // F, the row count before the press reserved its rows
+struct CollectRequest {
+    std::string keyword;  // GBK, as typed (blanks kept)
+    int source = 1;       // 1 whole marketplace (全网), 2 Tmall (天猫)
+    int sort = 1;         // 1 popularity (人气), 2 sales (销量)
+    int pages = 3;        // 1..3
 };
 
-// source, sort and page are single digits 1..9; firstRow 0 .. 10^15 - 1.
-// Returns -1 for values outside these ranges.
-int64_t MakeJobCode(int source, int sort, int page, int64_t firstRow);
-// nullopt for a code that is not the text of a job (fewer than four digits,
-// or a zero digit among the first three).
-std::optional<CollectJob> DecodeJobCode(int64_t code);
+// One search page of a press, captured by its thread.
+struct CollectJob {
+    int source = 1;
+    int sort = 1;
+    int page = 1;          // 1..3
+    int64_t firstRow = 0;  // F, the row count before the press reserved its rows
+    std::string keyword;   // GBK
+};
 
 // Where page `page` of a press starts inside the press's block of rows: 0, 48
 // and 92 when the whole marketplace is sorted by popularity, else 0, 44, 88.
@@ -29,5 +31,9 @@ int PageOffset(int source, int sort, int page);
 int PageRunLength(int source, int sort, int page);
 // The rows a press reserves for `pages` pages: 48/92/136 or 44/88/132.
 int ReservedRows(int source, int sort, int pages);
+
+// The number of pages of the choice text of 组合框2: 3 for "前3页", 2 for
+// "前2页", else 1.
+int PagesOfChoice(const std::string& choiceText);
 
 }  // namespace dp

@@ -57,8 +57,8 @@ struct Written {
 
 // Writes the matches into the page's run of rows; surplus matches are
 // dropped.
-Written WriteMatches(Session& session, const CollectPress& press, const CollectJob& job,
-                     const std::string& keyword, const RegexObject& matcher) {
+Written WriteMatches(ItemTable& table, const CollectPress& press, const CollectJob& job,
+                     const RegexObject& matcher) {
     const int offset = PageOffset(job.source, job.sort, job.page);
     const int run = PageRunLength(job.source, job.sort, job.page);
     const int matches = matcher.MatchCount();
@@ -86,7 +86,7 @@ Written WriteMatches(Session& session, const CollectPress& press, const CollectJ
         cells[kColAddress] = &address;
         cells[kColItemId] = &itemId;
         // The row's origin names the keyword this job searched for.
-        session.Table().SetCellsById(press.rowIds[index], cells, &keyword);
+        table.SetCellsById(press.rowIds[index], cells, &job.keyword);
         ++written.rows;
         if (press.knownIds.count(itemId) > 0)
             ++written.alreadyInTable;
@@ -96,49 +96,46 @@ Written WriteMatches(Session& session, const CollectPress& press, const CollectJ
 
 }  // namespace
 
-std::string SearchAddress(const std::string& searchHost, const CollectJob& job,
-                          const std::string& keyword) {
+std::string SearchAddress(const std::string& searchHost, const CollectJob& job) {
     const bool popularity = job.sort == 1;
     std::string url = searchHost;
     url += popularity ? "/search?&promote=0&sort=renqi-desc" : "/search?&promote=0&sort=sale-desc";
     url += job.source == 1 ? "&tab=all&q=" : "&tab=mall&q=";
-    url += PercentEncode(keyword);
+    url += PercentEncode(job.keyword);
     url += popularity ? "&apassall=1&bcoffset=1&s=" : "&apassall=1&s=";
     url += IntegerToText(static_cast<int64_t>(job.page - 1) * 44);
     return url;
 }
 
-void RunPageJob(Session& session, CollectPress& press, int64_t jobCode) {
-    const std::string keyword = session.Window().KeywordText();
-    const std::optional<CollectJob> job = DecodeJobCode(jobCode);
-    const CancelToken& cancel = *press.cancel;
-    Written written;
-    if (job && !cancel.Cancelled()) {
-        const std::string url = SearchAddress(session.Urls().searchHost, *job, keyword);
-        const Fetched fetched = FetchPage(cancel, url, session.LoginCookieFor(url));
-        if (!cancel.Cancelled()) {
-            PageOutcome outcome = fetched.verdict.outcome;
-            if (outcome == PageOutcome::Normal) {
-                RegexObject matcher;
-                matcher.Search(ItemPattern(job->sort), fetched.answer.page);
-                written = WriteMatches(session, press, *job, keyword, matcher);
-                if (written.rows > 0)
-                    session.Work().NoteItemsFound();
-                else
-                    outcome = PageOutcome::MarkupChanged;  // list markup the patterns cannot cut
-            }
-            if (IsBlocked(outcome))
-                session.Progress().PageBlocked();
-            session.Work().NotePage({press.serial, keyword, job->page, outcome, written.rows});
-        }
+PageJobResult RunPageJob(const PageJobContext& context, const CollectPress& press,
+                         const CollectJob& job) {
+    const CancelToken& cancel = context.cancel;
+    PageJobResult result;
+    result.report.press = press.serial;
+    result.report.keyword = job.keyword;
+    result.report.page = job.page;
+    if (cancel.Cancelled()) {
+        result.stopped = true;
+        return result;
     }
-    session.Progress().PageDone(written.rows, written.alreadyInTable);
-    // The hand-over comes when every job of the press has ended; this job
-    // keeps its own unit of work until the dispatch has counted its lookups.
-    if (press.jobsLeft.fetch_sub(1) == 1 && !session.Closing() && !cancel.Cancelled()) {
-        session.RaiseHandOver(press.cancel);
+    const std::string url = SearchAddress(context.searchHost, job);
+    const Fetched fetched = FetchPage(cancel, url, context.cookie.For(url));
+    if (cancel.Cancelled()) {
+        result.stopped = true;
+        return result;
     }
-    session.EndWork();
+    PageOutcome outcome = fetched.verdict.outcome;
+    if (outcome == PageOutcome::Normal) {
+        RegexObject matcher;
+        matcher.Search(ItemPattern(job.sort), fetched.answer.page);
+        const Written written = WriteMatches(context.table, press, job, matcher);
+        result.report.items = written.rows;
+        result.alreadyInTable = written.alreadyInTable;
+        if (written.rows == 0)
+            outcome = PageOutcome::MarkupChanged;  // list markup the patterns cannot cut
+    }
+    result.report.outcome = outcome;
+    return result;
 }
 
 }  // namespace dp

@@ -67,8 +67,8 @@ PageAnswer ReadItemPage(const CancelToken& cancel, const std::string& itemUrl,
 // whether the answer held what it looked for.
 class SourceCall {
   public:
-    SourceCall(Session& session, LookupRun* run, LookupSource source, const CancelToken& cancel)
-        : m_session(session), m_run(run), m_source(source), m_cancel(cancel) {
+    SourceCall(LookupRun* run, LookupSource source, const CancelToken& cancel)
+        : m_run(run), m_source(source), m_cancel(cancel) {
         if (m_run)
             m_pass = m_run->sources.Enter(source, cancel);
     }
@@ -91,13 +91,12 @@ class SourceCall {
         if (!gotWhatWasLookedFor)
             outcome = ClassifyLookupAnswer(answer).outcome;
         const bool blocked = IsBlocked(outcome);
-        if (m_run->sources.Report(m_source, m_pass, blocked))
-            m_session.Work().NoteSourceBlocked({m_source, outcome});
+        if (m_run->sources.Report(m_source, m_pass, blocked) && m_run->sourceBlocked)
+            m_run->sourceBlocked({m_source, outcome});
         return blocked;
     }
 
   private:
-    Session& m_session;
     LookupRun* m_run;
     LookupSource m_source;
     const CancelToken& m_cancel;
@@ -190,26 +189,26 @@ std::string ServiceBBody(const std::string& itemId) {
     return "item_id=" + FormEncode(itemId);
 }
 
-void DelistLookup(Session& session, RowId row, LookupRun* run) {
+LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* run) {
     static const std::string markerA = Gbk("<span id=\"jg\">下架时间");
     static const std::string markerB =
         "<td width=\"150px\"  style=\" width:150px; overflow:hidden\" "
         "class=\"text_align_center\">";
 
-    ItemTable& table = session.Table();
-    const Endpoints& urls = session.Urls();
-    const std::shared_ptr<CancelToken> token = run ? run->cancel : session.WorkToken();
-    const CancelToken& cancel = *token;
+    ItemTable& table = context.table;
+    const Endpoints& urls = context.urls;
+    static const CancelToken never;
+    const CancelToken& cancel = run ? *run->cancel : never;
     std::string itemUrl;
     std::string itemId;
     std::string found;
 
     for (int attempt = 0; attempt < kAttemptsA && found.empty(); ++attempt) {
         if (cancel.Cancelled() || table.PositionOf(row) < 0)
-            return;
+            return LookupResult::Stopped;
         itemId = table.CellById(row, kColItemId);
         itemUrl = table.CellById(row, kColAddress);
-        SourceCall call(session, run, LookupSource::ServiceA, cancel);
+        SourceCall call(run, LookupSource::ServiceA, cancel);
         if (call.Skipped())
             continue;
         const PageAnswer answer =
@@ -219,8 +218,8 @@ void DelistLookup(Session& session, RowId row, LookupRun* run) {
     }
     for (int attempt = 0; attempt < kAttemptsB && found.empty(); ++attempt) {
         if (cancel.Cancelled())
-            return;
-        SourceCall call(session, run, LookupSource::ServiceB, cancel);
+            return LookupResult::Stopped;
+        SourceCall call(run, LookupSource::ServiceB, cancel);
         if (call.Skipped())
             continue;
         const PageAnswer answer =
@@ -234,8 +233,8 @@ void DelistLookup(Session& session, RowId row, LookupRun* run) {
         bool stampFound = false;
         for (int attempt = 0; attempt < kAttemptsPage; ++attempt) {
             if (cancel.Cancelled())
-                return;
-            SourceCall call(session, run, LookupSource::ItemPage, cancel);
+                return LookupResult::Stopped;
+            SourceCall call(run, LookupSource::ItemPage, cancel);
             if (call.Skipped()) {
                 // A blocked item page gives nothing, as an unreachable one.
                 page.clear();
@@ -243,8 +242,7 @@ void DelistLookup(Session& session, RowId row, LookupRun* run) {
                 break;
             }
             // The item page may share the marketplace's login; the services never do.
-            const PageAnswer answer =
-                ReadItemPage(cancel, itemUrl, session.LoginCookieFor(itemUrl));
+            const PageAnswer answer = ReadItemPage(cancel, itemUrl, context.cookie.For(itemUrl));
             page = answer.page;
             matcher.Search(kStampPattern, page);
             const std::string stamp = matcher.MatchCount() > 0 ? matcher.SubMatchText(1, 1) : "";
@@ -263,20 +261,21 @@ void DelistLookup(Session& session, RowId row, LookupRun* run) {
             // A stopped lookup leaves the cell as it was: the empty page is
             // the stop's, not the source's.
             if (cancel.Cancelled())
-                return;
+                return LookupResult::Stopped;
             if (page.empty()) {
                 table.SetCellById(row, kColDelist, ConnectionErrorText());
-                session.Progress().LookupFailed();
-            } else if (stampFound) {
+                return LookupResult::Failed;
+            }
+            if (stampFound) {
                 table.SetCellById(row, kColDelist, TimeErrorText());
-                session.Progress().LookupFailed();
+                return LookupResult::Failed;
             }
             // A page without a stamp leaves the cell as it was.
-            return;
+            return LookupResult::Unchanged;
         }
     }
     table.SetCellById(row, kColDelist, found);
-    session.Progress().LookupFound();
+    return LookupResult::Found;
 }
 
 }  // namespace dp

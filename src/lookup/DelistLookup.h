@@ -5,13 +5,16 @@
 // between. The row is read and written through its identity.
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "model/Endpoints.h"
 #include "model/ItemTable.h"
 #include "model/PageOutcome.h"
-#include "model/Session.h"
+#include "net/CancelToken.h"
+#include "net/LoginCookie.h"
 
 namespace dp {
 
@@ -51,19 +54,36 @@ class SourceGates {
 };
 
 // What the lookups of one dispatch share: the cancellation of the work they
-// belong to (a stop or the close ends them, requests in flight included) and
-// the state of the lookup sources.
+// belong to (a stop or the close ends them, requests in flight included),
+// the state of the lookup sources, and who hears of a source found blocked
+// (once per source and run).
 struct LookupRun {
     std::shared_ptr<CancelToken> cancel = std::make_shared<CancelToken>();
     SourceGates sources;
+    std::function<void(const SourceBlock&)> sourceBlocked;
+};
+
+// Where lookups read and write, and where they send their requests.
+struct LookupContext {
+    ItemTable& table;
+    const Endpoints& urls;
+    const LoginCookie& cookie;
+};
+
+// How one lookup ended.
+enum class LookupResult {
+    Found,      // a time was written
+    Failed,     // "连接错误！" or "错误时间！" was written
+    Unchanged,  // the item page had no stamp: the cell keeps its text
+    Stopped,    // the work was cancelled, or the row is gone
+    NotQueued,  // the dispatch could not queue it
 };
 
 // The lookup of the row `row`. Does nothing for a row that is gone; stops
 // between requests once the run's work is cancelled; the cell then keeps its
 // text. A source that the run found blocked is not asked: the row goes on as
 // if it had answered nothing, and a blocked item page ends the row in
-// "连接错误！". Without a run, the session's current work token is used and
-// every source is asked.
-void DelistLookup(Session& session, RowId row, LookupRun* run = nullptr);
+// "连接错误！". Without a run, nothing cancels it and every source is asked.
+LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* run = nullptr);
 
 }  // namespace dp

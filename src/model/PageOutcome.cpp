@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "model/Session.h"
 #include "text/Cp936.h"
 
 namespace dp {
@@ -62,6 +61,17 @@ bool OnlyEmptyOrNoResults(const std::vector<PageReport>& pages) {
 
 }  // namespace
 
+const std::string& CompletionText() {
+    static const std::string text = Gbk("数据采集完毕!");
+    return text;
+}
+
+const std::string& NoItemsText() {
+    static const std::string text =
+        Gbk("没有采集到任何商品：搜索结果为空，可能是淘宝屏蔽了你的IP，换个IP再试。");
+    return text;
+}
+
 int WorkOutcomes::BlockedPages() const {
     return Pages(PageOutcome::Login) + Pages(PageOutcome::Verification) +
            Pages(PageOutcome::Refused);
@@ -108,9 +118,9 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
     if (blocks.empty()) {
         // Empty pages beside pages with items are no news (a short last page).
         if (itemsFound && OnlyEmptyOrNoResults(pages))
-            return Session::CompletionText();
+            return CompletionText();
         if (!itemsFound && allEmpty)
-            return Session::NoItemsText();
+            return NoItemsText();
     }
 
     std::string text;
@@ -143,7 +153,7 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
             line(Gbk("……另有 ") + std::to_string(ordered.size() - kMaxPageLines) + Gbk(" 页"));
     } else {
         // Every page normal: only the lookups have news.
-        line(itemsFound ? Session::CompletionText() : Session::NoItemsText());
+        line(itemsFound ? CompletionText() : NoItemsText());
     }
 
     std::set<PageOutcome> hinted;

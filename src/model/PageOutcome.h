@@ -48,7 +48,7 @@ struct SourceBlock {
     PageOutcome outcome = PageOutcome::Refused;
 };
 
-// The figures of the work that completed last (see Session::CompletedWork).
+// The figures of the work that completed last.
 struct WorkOutcomes {
     std::array<int, kPageOutcomeCount> pages{};  // search pages per outcome
     // Per lookup source, the number of presses whose lookups found it blocked.
@@ -74,6 +74,11 @@ WorkOutcomes CountOutcomes(const std::vector<PageReport>& pages,
 std::string CompletionMessage(const std::vector<PageReport>& pages,
                               const std::vector<SourceBlock>& blocks, bool itemsFound,
                               bool latestVersion = false);
+
+// "数据采集完毕!", the message of a completion with nothing to report (GBK).
+const std::string& CompletionText();
+// The message when no page held an item (GBK).
+const std::string& NoItemsText();
 
 // The first line of the message for one outcome of the search pages, e.g.
 // "淘宝要求登录"; "" for a normal page (GBK).

@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -32,9 +34,9 @@ struct Packet {
     int32_t value;
 };
 
-// One pool: its queue, counters, manager and workers. Every thread of the pool
-// holds a shared_ptr to it, so a task that ends after the pool's object is
-// gone still finds its pool in memory.
+// One pool: its queue, counters, manager and workers. The manager starts the
+// workers and joins each one that has ended; the pool's holder joins the
+// manager. Every thread of the pool holds a shared_ptr to it.
 struct Pool : std::enable_shared_from_this<Pool> {
     explicit Pool(TaskRoutine r, int16_t threadCount) : routine(std::move(r)) {
         maxThreads.store(threadCount);
@@ -50,31 +52,59 @@ struct Pool : std::enable_shared_from_this<Pool> {
     std::atomic<int> live{0};
     std::atomic<int> state{kRunning};
     std::atomic<bool> exists{true};
+    std::atomic<bool> managerEnded{false};
 
     std::mutex mutex;
     std::condition_variable workCv;     // workers: a packet, a state change
-    std::condition_variable managerCv;  // manager: something to start or to end
+    std::condition_variable managerCv;  // manager: something to start, to join or to end
     std::deque<Packet> queue;
     bool draining = false;  // replaced by a newer pool: finish the queue, then end
+
+    struct Worker {
+        std::thread thread;
+        bool ended = false;  // under mutex; the thread only returns after this
+    };
+    std::list<Worker> workers;  // manager only, ended flags under mutex
+    std::thread manager;        // started and joined by the holder
 
     bool CanStart() const {
         const int l = live.load();
         return state.load() == kRunning && l < maxThreads.load() && l < pending.load();
     }
 
+    bool AnyEnded() const {
+        return std::any_of(workers.begin(), workers.end(), [](const Worker& w) { return w.ended; });
+    }
+
+    // Joins the workers that have ended (under the lock: they no longer take it).
+    void Reap() {
+        for (auto it = workers.begin(); it != workers.end();) {
+            if (it->ended) {
+                it->thread.join();
+                it = workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     void Manage() {
         NameThisThread("dp-pool-manager");
         std::unique_lock lock(mutex);
         while (state.load() > kStopping) {
+            Reap();
             if (draining && pending.load() == 0) {
                 state.store(kStopping);
                 break;
             }
             if (CanStart()) {
                 live.fetch_add(1);
+                Worker& worker = workers.emplace_back();
                 try {
-                    std::thread([self = shared_from_this()] { self->Work(); }).detach();
+                    worker.thread =
+                        std::thread([self = shared_from_this(), &worker] { self->Work(worker); });
                 } catch (const std::system_error&) {
+                    workers.pop_back();
                     live.fetch_sub(1);
                 }
                 // The pause follows a failed start too, so a failing system
@@ -84,20 +114,22 @@ struct Pool : std::enable_shared_from_this<Pool> {
                 continue;
             }
             managerCv.wait(lock, [&] {
-                return state.load() <= kStopping || CanStart() || (draining && pending.load() == 0);
+                return state.load() <= kStopping || CanStart() || AnyEnded() ||
+                       (draining && pending.load() == 0);
             });
         }
-        // Tear down. Workers leave as soon as they are not inside a task.
+        // Tear down: workers leave as soon as they are not inside a task;
+        // a running task is waited for (its work is cancelled by its owner).
         workCv.notify_all();
-        if (state.load() != kTerminating) {
-            managerCv.wait(lock, [&] { return live.load() == 0; });
-        }
+        managerCv.wait(lock, [&] { return live.load() == 0; });
+        Reap();
         // Packets queued after the stop are never run.
         queue.clear();
         exists.store(false);
+        managerEnded.store(true);
     }
 
-    void Work() {
+    void Work(Worker& self) {
         NameThisThread("dp-pool-worker");
         std::unique_lock lock(mutex);
         for (;;) {
@@ -123,6 +155,7 @@ struct Pool : std::enable_shared_from_this<Pool> {
             }
         }
         live.fetch_sub(1);
+        self.ended = true;
         managerCv.notify_one();
     }
 
@@ -142,9 +175,26 @@ std::atomic<int64_t> g_nextPoolId{1};
 
 }  // namespace
 
+// Owns every pool the object has made: the current one and the ones it
+// replaced, which drain and end. Their managers are joined when a later
+// Create finds them ended, and all of them when the last copy goes.
 struct WorkerPool::Holder {
     mutable std::mutex mutex;
     std::shared_ptr<Pool> current;
+    std::vector<std::shared_ptr<Pool>> pools;  // current included
+
+    ~Holder() {
+        for (const auto& pool : pools) {
+            pool->Change([&] {
+                pool->maxThreads.store(0);
+                pool->state.store(kTerminating);
+            });
+        }
+        for (const auto& pool : pools) {
+            if (pool->manager.joinable())
+                pool->manager.join();
+        }
+    }
 
     std::shared_ptr<Pool> Current() const {
         std::lock_guard lock(mutex);
@@ -152,6 +202,17 @@ struct WorkerPool::Holder {
             return current;
         }
         return nullptr;
+    }
+
+    // Under mutex: joins the managers of pools that have ended.
+    void ReapEnded() {
+        std::erase_if(pools, [](const std::shared_ptr<Pool>& pool) {
+            if (!pool->managerEnded.load())
+                return false;
+            if (pool->manager.joinable())
+                pool->manager.join();
+            return true;
+        });
     }
 };
 
@@ -174,6 +235,13 @@ int64_t WorkerPool::Create(TaskRoutine routine, int16_t threadCount) {
     std::shared_ptr<Pool> previous;
     {
         std::lock_guard lock(m_holder->mutex);
+        m_holder->ReapEnded();
+        try {
+            pool->manager = std::thread([pool] { pool->Manage(); });
+        } catch (const std::system_error&) {
+            return -1;
+        }
+        m_holder->pools.push_back(pool);
         previous = std::exchange(m_holder->current, pool);
     }
     if (previous) {
@@ -184,19 +252,13 @@ int64_t WorkerPool::Create(TaskRoutine routine, int16_t threadCount) {
             }
         });
     }
-    try {
-        std::thread([pool] { pool->Manage(); }).detach();
-    } catch (const std::system_error&) {
-        pool->exists.store(false);
-        return -1;
-    }
     return g_nextPoolId.fetch_add(1);
 }
 
 // Stop(false) lets running tasks finish and releases idle workers at once
 // (they wake on the state change; no extra packet is needed); queued packets
-// are dropped. Stop(true) does not wait for running tasks: their workers end
-// when the task returns, holding the pool alive until then.
+// are dropped. Stop(true) does the same: a running task is never cut short,
+// its owner cancels it. Neither waits; the last copy of the object joins.
 int WorkerPool::Stop(bool terminate) {
     const auto pool = m_holder->Current();
     if (!pool) {

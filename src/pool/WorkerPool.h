@@ -1,7 +1,9 @@
 #pragma once
 // A pool of worker threads fed from one FIFO queue of (key, value) packets.
 // A manager thread starts workers lazily (one a pass, never more than pending
-// nor maxThreads). Copies share the current pool.
+// nor maxThreads). Copies share the current pool. The last copy to go stops
+// every pool it made and joins their threads, running tasks included; it must
+// not go on one of its own threads.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +15,7 @@ using TaskRoutine = std::function<void(int32_t key, int32_t value)>;
 class WorkerPool {
   public:
     WorkerPool();
-    ~WorkerPool();  // Stop(true) on the current pool, without waiting for a running task
+    ~WorkerPool();  // Stop(true) on the current pool; the last copy joins every thread
     WorkerPool(const WorkerPool&);
     WorkerPool& operator=(const WorkerPool&);
 

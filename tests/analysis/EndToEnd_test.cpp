@@ -5,9 +5,7 @@
 
 #include "analysis/SlotGrid.h"
 #include "collect/CollectJob.h"
-#include "collect/CollectJobs.h"
 #include "lookup/LookupDispatch.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -45,20 +43,20 @@ TEST(EndToEnd, CollectLookUpAndEveryGridCellMatchesTheMarketplace) {
             std::chrono::seconds(UnixSecondsFromMarketTime(now)));
     });
     SimSession s;
-    RouteFeedbackToLookups(*s.window, s.session);
     s.window->SetKeyword(Gbk("男装"));
     s.window->SetChoices(1, 1, 3);
     s.sim.SetLatencyMs(sim::Endpoint::Search, 100);
 
     SlotGridCells cells = SlotGridPreset();
-    s.window->OnUi([&] { Collect(s.session); });
+    s.Press();
     // Before completion the grid refuses.
-    EXPECT_FALSE(s.window->OnUi([&] { return OnAnalysisPageChanged(*s.session, 1, cells); }));
-    EXPECT_EQ(s.window->MessageCount(Gbk("太心急啦！数据还没采集完毕！")), 1);
+    EXPECT_FALSE(s.window->OnUi(
+        [&] { return OnAnalysisPageChanged(s.table, s.runner->Finished(), 1, cells); }));
 
     ASSERT_TRUE(s.WaitForCompletion());
-    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
-    ASSERT_TRUE(s.window->OnUi([&] { return OnAnalysisPageChanged(*s.session, 1, cells); }));
+    EXPECT_EQ(s.window->MessageCount(CompletionText()), 1);
+    ASSERT_TRUE(s.window->OnUi(
+        [&] { return OnAnalysisPageChanged(s.table, s.runner->Finished(), 1, cells); }));
 
     const auto sums = ExpectedSums(s.sim, Gbk("男装"), 3, UnixSecondsFromMarketTime(DatePart(now)));
     ASSERT_FALSE(sums.empty());
@@ -73,7 +71,8 @@ TEST(EndToEnd, CollectLookUpAndEveryGridCellMatchesTheMarketplace) {
     EXPECT_EQ(cells[0][7], Gbk("星期五/12-18"));
 
     const SlotGridCells first = cells;
-    ASSERT_TRUE(s.window->OnUi([&] { return OnAnalysisPageChanged(*s.session, 1, cells); }));
+    ASSERT_TRUE(s.window->OnUi(
+        [&] { return OnAnalysisPageChanged(s.table, s.runner->Finished(), 1, cells); }));
     EXPECT_EQ(cells, first);
 }
 

@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "model/LookupFailure.h"
-#include "model/Session.h"
-#include "support/FakeWindow.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 
@@ -42,29 +40,28 @@ class SlotGridTest : public testing::Test {
   protected:
     // Tuesday 29 July 2014, 14:30 in marketplace time.
     ScopedClockOverride m_clock{[] { return MarketMoment(2014, 7, 29, 14, 30); }};
-    std::shared_ptr<FakeWindow> m_window = std::make_shared<FakeWindow>();
-    Session m_session{m_window};
+    ItemTable m_table;
+    bool m_finished = false;
     SlotGridCells m_cells = SlotGridPreset();
 };
 
 TEST_F(SlotGridTest, PlacementByDayAndHour) {
-    AddRows(m_session.Table(),
-            {
-                {"2014-07-29 14:30:00", "25"},  // today 14:30: row 15, column 1
-                {"2014/8/5 14:05:00", "3"},     // seven days ahead: today's column
-                {"2014-7-30 00:00:00", "10"},   // tomorrow 00:00: row 1, column 2
-                {"2014-8-4 23:59:59", "7"},     // six days ahead 23:59:59: row 24, column 7
-                {"2014-7-31 9:15:00", "10"},    // "10" and "" in one slot
-                {"2014-7-31 9:45:00", ""},
-                {"2014-8-1 11:00:00", ""},        // only an empty count: "0"
-                {"2014-8-2 12:00:00", "12.9人"},  // cut to an integer
-                {"2014-8-6 10:00:00", "100"},     // eight days ahead: off the grid
-                {"2014-7-28 23:59:59", "100"},    // yesterday
-                {ConnectionErrorText(), "100"},
-                {TimeErrorText(), "100"},
-                {"", "100"},
-            });
-    BuildSlotGrid(m_session.Table(), MakeDateTime(2014, 7, 29), m_cells);
+    AddRows(m_table, {
+                         {"2014-07-29 14:30:00", "25"},  // today 14:30: row 15, column 1
+                         {"2014/8/5 14:05:00", "3"},     // seven days ahead: today's column
+                         {"2014-7-30 00:00:00", "10"},   // tomorrow 00:00: row 1, column 2
+                         {"2014-8-4 23:59:59", "7"},   // six days ahead 23:59:59: row 24, column 7
+                         {"2014-7-31 9:15:00", "10"},  // "10" and "" in one slot
+                         {"2014-7-31 9:45:00", ""},
+                         {"2014-8-1 11:00:00", ""},        // only an empty count: "0"
+                         {"2014-8-2 12:00:00", "12.9人"},  // cut to an integer
+                         {"2014-8-6 10:00:00", "100"},     // eight days ahead: off the grid
+                         {"2014-7-28 23:59:59", "100"},    // yesterday
+                         {ConnectionErrorText(), "100"},
+                         {TimeErrorText(), "100"},
+                         {"", "100"},
+                     });
+    BuildSlotGrid(m_table, MakeDateTime(2014, 7, 29), m_cells);
     const std::map<std::pair<int, int>, std::string> expected = {
         {{15, 1}, "28"}, {{1, 2}, "10"}, {{24, 7}, "7"},
         {{10, 3}, "10"}, {{12, 4}, "0"}, {{13, 5}, "12"},
@@ -80,40 +77,34 @@ TEST_F(SlotGridTest, PlacementByDayAndHour) {
 }
 
 TEST_F(SlotGridTest, AllRowsFailedGiveTheDateRowAndEmptySums) {
-    AddRows(m_session.Table(), {{ConnectionErrorText(), "5"}, {ConnectionErrorText(), "6"}});
+    AddRows(m_table, {{ConnectionErrorText(), "5"}, {ConnectionErrorText(), "6"}});
     m_cells[3][3] = "stale";
-    BuildSlotGrid(m_session.Table(), MakeDateTime(2014, 7, 29), m_cells);
+    BuildSlotGrid(m_table, MakeDateTime(2014, 7, 29), m_cells);
     EXPECT_TRUE(SumCells(m_cells).empty());
     for (int c = 1; c < 8; ++c)
         EXPECT_FALSE(m_cells[0][c].empty());
 }
 
 TEST_F(SlotGridTest, OpeningThePageTwiceGivesTheSameSums) {
-    AddRows(m_session.Table(), {{"2014-07-30 08:10:00", "4"}, {"2014-07-30 08:50:00", "5"}});
-    m_window->SetFlagCaption(Gbk("已结束"));
-    ASSERT_TRUE(OnAnalysisPageChanged(m_session, 1, m_cells));
+    AddRows(m_table, {{"2014-07-30 08:10:00", "4"}, {"2014-07-30 08:50:00", "5"}});
+    m_finished = true;
+    ASSERT_TRUE(OnAnalysisPageChanged(m_table, m_finished, 1, m_cells));
     const SlotGridCells first = m_cells;
-    ASSERT_TRUE(OnAnalysisPageChanged(m_session, 1, m_cells));
+    ASSERT_TRUE(OnAnalysisPageChanged(m_table, m_finished, 1, m_cells));
     EXPECT_EQ(m_cells, first);
     EXPECT_EQ(m_cells[9][2], "9");
-    EXPECT_TRUE(m_window->Messages().empty());
 }
 
 TEST_F(SlotGridTest, RefusesBeforeCompletionAndKeepsTheGrid) {
-    AddRows(m_session.Table(), {{"2014-07-30 08:10:00", "4"}});
+    AddRows(m_table, {{"2014-07-30 08:10:00", "4"}});
     m_cells[5][5] = "earlier";
     const SlotGridCells before = m_cells;
     for (int page : {0, 2})
-        EXPECT_FALSE(OnAnalysisPageChanged(m_session, page, m_cells));
-    EXPECT_TRUE(m_window->Messages().empty());
+        EXPECT_FALSE(OnAnalysisPageChanged(m_table, m_finished, page, m_cells));
 
-    EXPECT_FALSE(OnAnalysisPageChanged(m_session, 1, m_cells));
+    // The refusal's message is the window's (its tests show it).
+    EXPECT_FALSE(OnAnalysisPageChanged(m_table, m_finished, 1, m_cells));
     EXPECT_EQ(m_cells, before);
-    const auto messages = m_window->Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, Gbk("太心急啦！数据还没采集完毕！"));
-    EXPECT_EQ(messages[0].title, Gbk("信息："));
-    EXPECT_EQ(messages[0].buttons, kMessageOk);
 }
 
 TEST_F(SlotGridTest, TodayIsTheDateInMarketplaceTime) {
@@ -122,9 +113,9 @@ TEST_F(SlotGridTest, TodayIsTheDateInMarketplaceTime) {
         return std::chrono::system_clock::time_point(
             std::chrono::seconds(UnixSecondsFromMarketTime(MakeDateTime(2014, 7, 29, 1, 30))));
     });
-    AddRows(m_session.Table(), {{"2014-07-29 00:30:00", "2"}});
-    m_window->SetFlagCaption(Gbk("已结束"));
-    ASSERT_TRUE(OnAnalysisPageChanged(m_session, 1, m_cells));
+    AddRows(m_table, {{"2014-07-29 00:30:00", "2"}});
+    m_finished = true;
+    ASSERT_TRUE(OnAnalysisPageChanged(m_table, m_finished, 1, m_cells));
     EXPECT_EQ(m_cells[0][1], Gbk("星期二/07-29"));
     EXPECT_EQ(m_cells[1][1], "2");
 }

@@ -72,7 +72,7 @@ class AnalysisPageTest : public WindowFixture {
     }
 
     void Fill(const std::vector<Item>& items) {
-        ItemTable& table = window->GetSession()->Table();
+        ItemTable& table = window->Table();
         const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(items.size()));
         for (size_t i = 0; i < items.size(); ++i) {
             table.SetCellById(ids[i], kColNumber, std::to_string(i + 1));
@@ -96,7 +96,7 @@ class AnalysisPageTest : public WindowFixture {
 
     void OpenFinished() {
         Fill(kItems);
-        window->SetFlagCaption(U("已结束"));
+        window->Runner().RowsArrivedComplete();
         tabs->setCurrentIndex(1);
         ASSERT_TRUE(page->Built());
     }
@@ -162,7 +162,7 @@ TEST_F(AnalysisPageTest, CompletionWhileThePageIsShownBuildsAtOnce) {
     EXPECT_EQ(dialogs->messages[0].text, U("太心急啦！数据还没采集完毕！"));
     EXPECT_TRUE(grid->item(0, 1)->text().isEmpty());
     Fill(kItems);
-    window->SetFlagCaption(U("已结束"));
+    window->Runner().RowsArrivedComplete();
     EXPECT_EQ(grid->item(0, 1)->text(), U("星期二/12-16"));
     EXPECT_EQ(list->count(), 3);
     EXPECT_EQ(dialogs->messages.size(), 1);
@@ -170,7 +170,7 @@ TEST_F(AnalysisPageTest, CompletionWhileThePageIsShownBuildsAtOnce) {
 
 TEST_F(AnalysisPageTest, NoCountedItemSaysSo) {
     Fill({{"1", "", "5"}});
-    window->SetFlagCaption(U("已结束"));
+    window->Runner().RowsArrivedComplete();
     tabs->setCurrentIndex(1);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), app::FromGbk(NothingToRecommendText()));
@@ -255,7 +255,7 @@ TEST_F(AnalysisPageTest, ACellWhoseRowsWereClearedStillListsWhatItCounted) {
     // opens; rows cleared away since the build keep the payments and the
     // delisting time the grid counted them with.
     OpenFinished();
-    window->GetSession()->Table().DeleteAllRows();
+    window->Table().DeleteAllRows();
     QTableWidget* items = OpenWednesdayEvening();
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->rowCount(), 2);
@@ -268,7 +268,7 @@ TEST_F(AnalysisPageTest, ACellWhoseRowsWereClearedStillListsWhatItCounted) {
 
 TEST_F(AnalysisPageTest, TheSameItemCountsOnceUntilTheBoxIsCleared) {
     Fill({{"7", "2025-12-16 12:10:00", "30"}, {"7", "2025-12-16 12:10:00", "30"}});
-    window->SetFlagCaption(U("已结束"));
+    window->Runner().RowsArrivedComplete();
     tabs->setCurrentIndex(1);
     auto* once = Find<QCheckBox>("同一商品只计一次");
     ASSERT_NE(once, nullptr);

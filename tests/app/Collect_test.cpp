@@ -154,7 +154,9 @@ TEST_F(CollectTest, ClearEmptiesTheTableWhileJobsRun) {
     EXPECT_EQ(Rows(), 136);
     QTest::mouseClick(Find<QPushButton>("按钮清空"), Qt::LeftButton);
     EXPECT_EQ(Rows(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetSession()->LiveThreads() == 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Runner().PageJobsRunning() == 0 && !window->Runner().Running(); },
+        30000));
     EXPECT_EQ(Rows(), 0);
 }
 
@@ -164,11 +166,12 @@ TEST_F(CollectTest, ClosingDuringCollectionEndsTheJobs) {
     sim.SetLatencyMs(sim::Endpoint::Search, 5000);
     Press("dress");
     QTest::qWait(100);
-    std::shared_ptr<Session> session = window->GetSession();
-    ASSERT_GT(session->LiveThreads(), 0);
+    PressRunner& runner = window->Runner();
+    ASSERT_GT(runner.PageJobsRunning(), 0);
     window->close();
-    EXPECT_TRUE(session->Closing());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return session->LiveThreads() == 0; }, 10000));
+    // The close has joined the jobs by the time it returns.
+    EXPECT_TRUE(runner.Closing());
+    EXPECT_EQ(runner.PageJobsRunning(), 0);
 }
 
 // The sums of the analysis page, computed from the marketplace's own items:

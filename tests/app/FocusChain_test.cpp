@@ -28,7 +28,7 @@ class FocusChainTest : public WindowFixture {
         window->OpenHistory(dataDir);
         tabs = Find<QTabWidget>("高级选择夹1");
         // Rows in the item table, so a table that kept Tab for its cells would trap.
-        window->GetSession()->Table().AppendEmptyRows(3);
+        window->Table().AppendEmptyRows(3);
         QApplication::setActiveWindow(window.get());
     }
     void TearDown() override {

@@ -40,7 +40,7 @@ class HistoryTest : public SimWindowFixture {
     }
 
     app::HistoryPage* Open() { return window->OpenHistory(dataDir); }
-    int TableRows() const { return window->GetSession()->Table().RowCount(); }
+    int TableRows() const { return window->Table().RowCount(); }
 
     Collection Small(const char* keyword, int64_t started, std::vector<CollectedItem> items) {
         Collection c;
@@ -88,18 +88,18 @@ TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
 
     // Reopened in a new window on the same store, and appended after the
     // rows that are there.
-    const ItemRow firstRow = window->GetSession()->Table().Row(0);
+    const ItemRow firstRow = window->Table().Row(0);
     window.reset();
     MakeWindow();
     history = Open();
     ASSERT_EQ(1u, history->Listed().size());
-    window->GetSession()->Table().AppendEmptyRows(3);
+    window->Table().AppendEmptyRows(3);
     Find<QTableWidget>("历史列表")->selectRow(0);
     QTest::mouseClick(Find<QPushButton>("按钮打开历史"), Qt::LeftButton);
     ASSERT_EQ(3 + info.itemCount, TableRows());
     ItemRow expected = firstRow;
     expected[kColNumber] = "4";
-    EXPECT_EQ(expected, window->GetSession()->Table().Row(3));
+    EXPECT_EQ(expected, window->Table().Row(3));
     EXPECT_EQ(U("已结束"), window->FlagCaption());
 }
 
@@ -229,7 +229,7 @@ TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
     std::ofstream(good, std::ios::binary) << GbkToUtf8(CsvContent(rows));
     std::ofstream(broken, std::ios::binary)
         << CsvContent(rows) << "3,1,a,b,1,2,s,,u,3\r\n";  // a bare comma in line 4
-    window->GetSession()->Table().AppendEmptyRows(1);
+    window->Table().AppendEmptyRows(1);
 
     dialogs->SetNextOpenFileName(QString::fromStdString(broken.string()));
     QTest::mouseClick(Find<QPushButton>("按钮导入"), Qt::LeftButton);
@@ -241,7 +241,7 @@ TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
     dialogs->SetNextOpenFileName(QString::fromStdString(good.string()));
     QTest::mouseClick(Find<QPushButton>("按钮导入"), Qt::LeftButton);
     ASSERT_EQ(3, TableRows());
-    EXPECT_EQ(rows[1], window->GetSession()->Table().Row(2));
+    EXPECT_EQ(rows[1], window->Table().Row(2));
     EXPECT_EQ(U("已结束"), window->FlagCaption());
 }
 
@@ -263,8 +263,8 @@ TEST_F(HistoryTest, BrokenStoreSaysSoOnceAndCollectingGoesOn) {
 
 TEST_F(HistoryTest, ExportToANameEndingInXlsxWritesAWorkbook) {
     fs::create_directories(dataDir);
-    window->GetSession()->Table().AppendEmptyRows(2);
-    window->GetSession()->Table().SetCell(0, kColTitle, "t");
+    window->Table().AppendEmptyRows(2);
+    window->Table().SetCell(0, kColTitle, "t");
     const fs::path file = dataDir / "items.xlsx";
     dialogs->SetNextFileName(QString::fromStdString(file.string()));
     QTest::mouseClick(Find<QPushButton>("按钮导出"), Qt::LeftButton);

@@ -19,7 +19,7 @@ class ListOpsTest : public WindowFixture {
     void SetUp() override { MakeWindow(); }
 
     void AddRow(const std::string& number, const std::string& title, const std::string& count) {
-        ItemTable& table = window->GetSession()->Table();
+        ItemTable& table = window->Table();
         const RowId id = table.AppendEmptyRows(1).front();
         const std::string page = "1";
         std::array<const std::string*, kItemColumnCount> cells{};

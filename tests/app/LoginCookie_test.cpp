@@ -48,7 +48,7 @@ class LoginCookieTest : public WindowFixture {
         dialog->findChild<QPlainTextEdit*>(U("编辑框Cookie"))->setPlainText(text);
         dialog->findChild<QCheckBox*>(U("选择框记住"))->setChecked(remember);
     }
-    std::string Cookie() const { return window->GetSession()->LoginCookie(); }
+    std::string Cookie() const { return window->Cookie().Get(); }
     bool Kept() const { return std::filesystem::exists(button->KeptFile()); }
 
     app::LoginCookieButton* button = nullptr;
@@ -177,7 +177,7 @@ TEST_F(LoginCookieTest, TheKeptCookieIsTakenAtStartAndABrokenOneIsNamedAndLeftAl
     EXPECT_TRUE(dialogs->messages.empty());
     EXPECT_TRUE(Open()->findChild<QCheckBox*>(U("选择框记住"))->isChecked());
 
-    window->GetSession()->SetLoginCookie("");
+    window->Cookie().Set("");
     { std::ofstream(button->KeptFile(), std::ios::binary) << "kept=1\nother=2\n"; }
     button->LoadKept();
     EXPECT_EQ(Cookie(), "");

@@ -189,9 +189,9 @@ TEST_F(MainWindowTest, StartsEmptyWithTheDefaultChoices) {
     EXPECT_TRUE(Find<QLineEdit>("编辑框1")->text().isEmpty());
     // Finished and unfinished are told apart by colour as well.
     const QColor unfinished = flag->palette().color(QPalette::WindowText);
-    window->SetFlagCaption(U("已结束"));
+    window->Runner().RowsArrivedComplete();
     EXPECT_NE(flag->palette().color(QPalette::WindowText), unfinished);
-    window->SetFlagCaption(U("未结束"));
+    window->PressCollect(QString());  // refused: its first step is "未结束"
     EXPECT_EQ(flag->palette().color(QPalette::WindowText), unfinished);
 }
 
@@ -286,11 +286,11 @@ TEST_F(MainWindowTest, RadioPairsExcludeEachOther) {
     QTest::mouseClick(tmall, Qt::LeftButton);
     EXPECT_TRUE(tmall->isChecked());
     EXPECT_FALSE(Find<QRadioButton>("单选框全网")->isChecked());
-    EXPECT_FALSE(window->WholeMarketSelected());
+    EXPECT_EQ(window->RequestOfChoices().source, 2);
     auto* sales = Find<QRadioButton>("单选框销量");
     QTest::mouseClick(sales, Qt::LeftButton);
     EXPECT_FALSE(Find<QRadioButton>("单选框人气")->isChecked());
-    EXPECT_FALSE(window->PopularitySelected());
+    EXPECT_EQ(window->RequestOfChoices().sort, 2);
     // The other pair is untouched.
     EXPECT_TRUE(tmall->isChecked());
 }
@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, KeyboardReachesEveryInputInOrder) {
     auto* pages = Find<QComboBox>("组合框2");
     QTest::keyClick(pages, Qt::Key_Down);
     EXPECT_EQ(pages->currentText(), U("前2页"));
-    EXPECT_EQ(window->PagesChoiceText(), U("前2页"));
+    EXPECT_EQ(window->RequestOfChoices().pages, 2);
 }
 
 TEST_F(MainWindowTest, ScreenReadersGetANameAndTheControlsName) {
@@ -338,7 +338,7 @@ TEST_F(MainWindowTest, ScreenReadersGetANameAndTheControlsName) {
     }
     // Labels and buttons are named by their text, which follows changes.
     auto* flag = Find<QLabel>("标签1");
-    window->SetFlagCaption(U("已结束"));
+    window->Runner().RowsArrivedComplete();
     EXPECT_EQ(QAccessible::queryAccessibleInterface(flag)->text(QAccessible::Name), U("已结束"));
     auto* collect = Find<QPushButton>("按钮采集");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(collect)->text(QAccessible::Name),

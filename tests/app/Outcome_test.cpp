@@ -70,7 +70,7 @@ TEST_F(OutcomeTest, ExportsImportsAndOpeningsAreConfirmedWithoutABox) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Line()->text().startsWith(U("完成")); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->messages.isEmpty(); }, 10000));
     const int boxes = static_cast<int>(dialogs->messages.size());
-    const int rows = window->GetSession()->Table().RowCount();
+    const int rows = window->Table().RowCount();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

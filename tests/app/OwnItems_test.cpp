@@ -159,7 +159,7 @@ TEST_F(OwnItemsTest, TheListComesBackAfterARestart) {
 }
 
 TEST_F(OwnItemsTest, GridMarksTheCellsOfOwnItemsAndLeavesThemOutOfTheSums) {
-    ItemTable& items = window->GetSession()->Table();
+    ItemTable& items = window->Table();
     const std::vector<RowId> ids = items.AppendEmptyRows(2);
     items.SetCellById(ids[0], kColItemId, "620000000001");  // the seller's own
     items.SetCellById(ids[0], kColDelist, "2026-12-13 21:05:00");
@@ -170,7 +170,7 @@ TEST_F(OwnItemsTest, GridMarksTheCellsOfOwnItemsAndLeavesThemOutOfTheSums) {
     text->setPlainText(U("620000000001\n"));
     ASSERT_TRUE(page->ReadList());
     page->SetTimes({{"620000000001", "2026-12-13 21:05:00"}});
-    window->SetFlagCaption(U("已结束"));
+    window->Runner().RowsArrivedComplete();
     tabs->setCurrentIndex(1);
     auto* analysis = window->findChild<app::AnalysisPage*>();
     ASSERT_TRUE(analysis->Built());

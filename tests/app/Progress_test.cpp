@@ -95,7 +95,7 @@ TEST_F(ProgressTest, StopEndsTheWorkWithoutAMessageAndSaysSo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Text() == U("已停止"); }, 5000));
     EXPECT_FALSE(Stop()->isEnabled());
     EXPECT_TRUE(dialogs->messages.isEmpty());
-    EXPECT_EQ(window->GetSession()->Table().RowCount(), 136);
+    EXPECT_EQ(window->Table().RowCount(), 136);
 
     // The next press runs normally.
     sim.SetFault(Endpoint::Search, Fault::None);

@@ -1,5 +1,6 @@
-// The window as the core sees it: calls from worker threads are carried out
-// on the UI thread while the worker waits, and a close releases every waiter.
+// The window as the core's listener: calls from worker threads are carried
+// out on the UI thread while the worker waits (a state change is posted), and
+// a close releases every waiter.
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -9,7 +10,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
-#include "model/Session.h"
+#include "app/QtWindowPort.h"
 #include "text/Cp936.h"
 #include "text/Version.h"
 
@@ -19,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using QtWindowPortTest = WindowFixture;
+using app::QtWindowPort;
 
 // Runs `fn` on a worker and keeps the UI thread's event loop turning until
 // the worker is done.
@@ -32,30 +34,33 @@ auto OnWorker(F fn) {
 
 TEST_F(QtWindowPortTest, WorkersReadAndWriteControlsThroughTheUiThread) {
     MakeWindow();
-    Find<QLineEdit>("编辑框1")->setText(U("连衣裙 女"));
-    WindowPort& port = window->GetSession()->Window();
-    EXPECT_EQ(OnWorker([&] { return port.KeywordText(); }), Gbk("连衣裙 女"));
-    EXPECT_EQ(OnWorker([&] { return port.PagesChoiceText(); }), Gbk("前3页"));
-    EXPECT_TRUE(OnWorker([&] { return port.WholeMarketSelected(); }));
-    EXPECT_TRUE(OnWorker([&] { return port.PopularitySelected(); }));
+    QtWindowPort& port = *window->Port();
     OnWorker([&] {
-        port.SetFlagCaption(Gbk("已结束"));
-        return 0;
-    });
-    EXPECT_EQ(Find<QLabel>("标签1")->text(), U("已结束"));
-    EXPECT_EQ(OnWorker([&] { return port.FlagCaption(); }), Gbk("已结束"));
-    OnWorker([&] {
-        port.SetStatusText(kStatusNewestVersion, Gbk("已是最新版"));
+        port.ShowNewestVersion(Gbk("已是最新版"));
         return 0;
     });
     EXPECT_EQ(window->StatusText(3), U("已是最新版"));
-    EXPECT_EQ(OnWorker([&] { return port.StatusText(kStatusRunningVersion); }), kVersion);
+    EXPECT_EQ(OnWorker([&] { return port.RunningVersionText(); }), kVersion);
+}
+
+TEST_F(QtWindowPortTest, AStateChangeFromAWorkerShowsTheRunnersStateOnTheUiThread) {
+    MakeWindow();
+    QtWindowPort& port = *window->Port();
+    window->Runner().RowsArrivedComplete();
+    EXPECT_EQ(Find<QLabel>("标签1")->text(), U("已结束"));
+    // A posted change that the runner's state has overtaken shows nothing.
+    OnWorker([&] {
+        port.StateChanged(PressState::Unfinished);
+        return 0;
+    });
+    QTest::qWait(20);
+    EXPECT_EQ(Find<QLabel>("标签1")->text(), U("已结束"));
 }
 
 TEST_F(QtWindowPortTest, AWorkersMessageWaitsForItsAnswerWithoutBlockingTheWindow) {
     MakeWindow();
     dialogs->HoldMessages(true);
-    WindowPort& port = window->GetSession()->Window();
+    QtWindowPort& port = *window->Port();
     auto answer = std::async(std::launch::async, [&] {
         return port.ShowMessage(Gbk("最新版已发布，是否更新"), Gbk("更新提示"),
                                 kMessageOkCancelQuestion);
@@ -64,7 +69,7 @@ TEST_F(QtWindowPortTest, AWorkersMessageWaitsForItsAnswerWithoutBlockingTheWindo
     EXPECT_EQ(answer.wait_for(50ms), std::future_status::timeout);
     // The window still works while the box is open.
     Find<QLineEdit>("编辑框1")->setText(U("abc"));
-    EXPECT_EQ(window->KeywordText(), U("abc"));
+    EXPECT_EQ(window->RequestOfChoices().keyword, "abc");
     dialogs->ReleaseHeld(kMessageResultOk);
     EXPECT_EQ(answer.get(), kMessageResultOk);
     EXPECT_EQ(dialogs->messages[0].title, U("更新提示"));
@@ -74,34 +79,31 @@ TEST_F(QtWindowPortTest, AWorkersMessageWaitsForItsAnswerWithoutBlockingTheWindo
 TEST_F(QtWindowPortTest, ClosingReleasesWaitingWorkersAndLaterCallsReturnAtOnce) {
     MakeWindow();
     dialogs->HoldMessages(true);
-    std::shared_ptr<Session> session = window->GetSession();
+    std::shared_ptr<QtWindowPort> port = window->Port();
     std::atomic<int> result{-1};
-    std::thread worker([session, &result] {
-        Session::ThreadScope scope(*session);
-        result = session->Window().ShowMessage(Gbk("数据采集完毕!"), Gbk("信息："), kMessageOk);
+    std::thread worker([port, &result] {
+        result = port->ShowMessage(Gbk("数据采集完毕!"), Gbk("信息："), kMessageOk);
         // After the close nothing waits any more.
-        session->Window().SetFlagCaption(Gbk("已结束"));
-        (void)session->Window().KeywordText();
+        port->StateChanged(PressState::Finished);
+        (void)port->RunningVersionText();
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->HeldMessages() == 1; }));
     window->close();
     worker.join();
     EXPECT_EQ(result.load(), kMessageResultCancel);
-    EXPECT_TRUE(session->Closing());
-    EXPECT_EQ(session->LiveThreads(), 0);
-    EXPECT_EQ(session->Window().KeywordText(), "");
-    EXPECT_EQ(session->Window().ShowMessage("x", "y", kMessageOk), kMessageResultCancel);
+    EXPECT_TRUE(window->Runner().Closing());
+    EXPECT_EQ(port->RunningVersionText(), "");
+    EXPECT_EQ(port->ShowMessage("x", "y", kMessageOk), kMessageResultCancel);
 }
 
 TEST_F(QtWindowPortTest, WorkerCallsAfterTheWindowIsDestroyedReturnEmpty) {
     MakeWindow();
-    std::shared_ptr<Session> session = window->GetSession();
+    std::shared_ptr<QtWindowPort> port = window->Port();
     window.reset();
-    std::thread worker([session] {
-        EXPECT_EQ(session->Window().KeywordText(), "");
-        EXPECT_FALSE(session->Window().WholeMarketSelected());
-        session->Window().RaiseFeedback(1);
-        EXPECT_EQ(session->Window().ShowMessage("x", "y", kMessageOk), kMessageResultCancel);
+    std::thread worker([port] {
+        EXPECT_EQ(port->RunningVersionText(), "");
+        port->StateChanged(PressState::Finished);
+        EXPECT_EQ(port->ShowMessage("x", "y", kMessageOk), kMessageResultCancel);
     });
     worker.join();
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/Dialogs.h"
-#include "model/WindowPort.h"
+#include "text/MessageBox.h"
 
 namespace dp::tests {
 

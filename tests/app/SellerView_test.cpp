@@ -70,7 +70,7 @@ class SellerViewTest : public WindowFixture {
     }
 
     void Fill() {
-        ItemTable& table = window->GetSession()->Table();
+        ItemTable& table = window->Table();
         for (const Item& item : kItems) {
             const RowOrigin origin{Gbk(item.keyword), 1, 1, item.press};
             const RowId id = table.AppendEmptyRows(1, origin).front();
@@ -87,7 +87,7 @@ class SellerViewTest : public WindowFixture {
 
     void OpenAnalysis() {
         Fill();
-        window->SetFlagCaption(U("已结束"));
+        window->Runner().RowsArrivedComplete();
         tabs->setCurrentIndex(1);
         ASSERT_TRUE(page->Built());
     }

@@ -11,7 +11,7 @@
 #include "collect/KeywordEncoding.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
-#include "model/Session.h"
+#include "press/PressRunner.h"
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
@@ -311,7 +311,7 @@ TEST_F(BatchRunTest, NothingCollectedForAnyKeywordWritesNothing) {
     EXPECT_EQ(Run(), batch::kExitNothingCollected);
     EXPECT_TRUE(std::filesystem::is_empty(plan.outDir));
     ASSERT_EQ(outcomes.size(), 2u);
-    EXPECT_EQ(outcomes[0].note, GbkToUtf8(Session::NoItemsText()));
+    EXPECT_EQ(outcomes[0].note, GbkToUtf8(NoItemsText()));
     EXPECT_EQ(outcomes[0].state, batch::KeywordState::Empty);
     EXPECT_NE(Log().find("[2/2] 半身裙: nothing collected, 0 items"), std::string::npos) << Log();
 }

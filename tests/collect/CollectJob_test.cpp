@@ -2,45 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "collect/CollectJobs.h"
 #include "collect/ItemPatterns.h"
 #include "collect/SearchPageCollector.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
 namespace {
-
-TEST(CollectJob, CodesAreTheDigitsOfSourceSortPageAndFirstRow) {
-    struct Case {
-        int source, sort, page;
-        int64_t firstRow;
-        int64_t code;
-    };
-    const Case cases[] = {
-        {1, 1, 1, 0, 1110},
-        {1, 1, 2, 0, 1120},
-        {1, 1, 3, 0, 1130},
-        {2, 2, 1, 136, 221136},
-        {2, 2, 2, 136, 222136},
-        {1, 1, 1, 48, 11148},
-        // A first row above 1,000,000 no longer overflows the code.
-        {2, 1, 3, 1'234'567, 2131234567},
-        {1, 2, 2, 999'999'999'999, 122999999999999},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(MakeJobCode(c.source, c.sort, c.page, c.firstRow), c.code);
-        const auto job = DecodeJobCode(c.code);
-        ASSERT_TRUE(job);
-        EXPECT_EQ(job->source, c.source);
-        EXPECT_EQ(job->sort, c.sort);
-        EXPECT_EQ(job->page, c.page);
-        EXPECT_EQ(job->firstRow, c.firstRow);
-    }
-    EXPECT_FALSE(DecodeJobCode(111));
-    EXPECT_FALSE(DecodeJobCode(-1110));
-    EXPECT_EQ(MakeJobCode(1, 1, 1, -1), -1);
-}
 
 TEST(CollectJob, ReservationAndRunsFollowWholeMarketByPopularity) {
     struct Case {
@@ -78,18 +45,21 @@ TEST(CollectJob, PagesOfTheChoiceText) {
 TEST(SearchAddress, FourFormsWithTheEncodedKeywordAndTheOffset) {
     const std::string host = "http://127.0.0.1:8080";
     struct Case {
-        int64_t code;
+        CollectJob job;
         const char* expected;
     };
     const Case cases[] = {
-        {1110, "/search?&promote=0&sort=renqi-desc&tab=all&q=%61%62&apassall=1&bcoffset=1&s=0"},
-        {1230, "/search?&promote=0&sort=sale-desc&tab=all&q=%61%62&apassall=1&s=88"},
-        {2110, "/search?&promote=0&sort=renqi-desc&tab=mall&q=%61%62&apassall=1&bcoffset=1&s=0"},
-        {222136, "/search?&promote=0&sort=sale-desc&tab=mall&q=%61%62&apassall=1&s=44"},
+        {{1, 1, 1, 0, "ab"},
+         "/search?&promote=0&sort=renqi-desc&tab=all&q=%61%62&apassall=1&bcoffset=1&s=0"},
+        {{1, 2, 3, 0, "ab"}, "/search?&promote=0&sort=sale-desc&tab=all&q=%61%62&apassall=1&s=88"},
+        {{2, 1, 1, 0, "ab"},
+         "/search?&promote=0&sort=renqi-desc&tab=mall&q=%61%62&apassall=1&bcoffset=1&s=0"},
+        {{2, 2, 2, 136, "ab"},
+         "/search?&promote=0&sort=sale-desc&tab=mall&q=%61%62&apassall=1&s=44"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(SearchAddress(host, *DecodeJobCode(c.code), "ab"), host + c.expected);
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(SearchAddress(host, c.job), host + c.expected);
     }
 }
 

@@ -2,15 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "collect/CollectJob.h"
-#include "collect/CollectJobs.h"
 #include "collect/SearchPageCollector.h"
-#include "model/Session.h"
+#include "net/LoginCookie.h"
+#include "press/PressRunner.h"
 #include "support/FakeWindow.h"
 #include "support/SimSession.h"
 #include "text/Clock.h"
@@ -21,7 +22,8 @@ namespace dp::tests {
 namespace {
 
 // Every row of a press equals the marketplace's items of its pages, field by
-// field; reserved rows that no item reached stay empty.
+// field; reserved rows that no item reached stay empty. The delisting time is
+// the lookups' (they start when the press's last page is in), not compared.
 void ExpectPressRows(const ItemTable& table, const sim::SimMarketplace& sim,
                      const std::string& keyword, int firstRow, int source, int sort, int pages) {
     for (int page = 1; page <= pages; ++page) {
@@ -32,7 +34,8 @@ void ExpectPressRows(const ItemTable& table, const sim::SimMarketplace& sim,
         for (int i = 0; i < run; ++i) {
             const int row = firstRow + offset + i;
             SCOPED_TRACE(testing::Message() << "page " << page << " row " << row);
-            const ItemRow cells = table.Row(row);
+            ItemRow cells = table.Row(row);
+            cells[kColDelist].clear();
             if (i >= static_cast<int>(items.size())) {
                 EXPECT_EQ(cells, ItemRow{});
                 continue;
@@ -55,9 +58,7 @@ void ExpectPressRows(const ItemTable& table, const sim::SimMarketplace& sim,
 class PageJobs : public testing::Test {
   protected:
     SimSession s;
-    void Press() {
-        s.window->OnUi([&] { Collect(s.session); });
-    }
+    void Press() { s.Press(); }
 };
 
 TEST_F(PageJobs, EachSourceAndSortWithOneAndThreePagesGivesTheMarketplacesItems) {
@@ -70,11 +71,10 @@ TEST_F(PageJobs, EachSourceAndSortWithOneAndThreePagesGivesTheMarketplacesItems)
                 SCOPED_TRACE(testing::Message() << source << sort << pages);
                 s.window->SetChoices(source, sort, pages);
                 Press();
-                EXPECT_EQ(s.session->Table().RowCount(),
-                          firstRow + ReservedRows(source, sort, pages));
+                EXPECT_EQ(s.table.RowCount(), firstRow + ReservedRows(source, sort, pages));
                 ASSERT_TRUE(s.WaitForCompletion());
-                ExpectPressRows(s.session->Table(), s.sim, keyword, firstRow, source, sort, pages);
-                firstRow = s.session->Table().RowCount();
+                ExpectPressRows(s.table, s.sim, keyword, firstRow, source, sort, pages);
+                firstRow = s.table.RowCount();
             }
         }
     }
@@ -87,17 +87,17 @@ TEST_F(PageJobs, SecondPressAppendsItsBlockAfterTheFirstWhileTheFirstStillRuns) 
     s.window->SetKeyword("abc");
     s.window->SetChoices(1, 1, 1);
     Press();
-    // Each job reads the keyword when it starts, so both presses keep "abc".
+    // The keyword is taken at each press, so both presses keep "abc".
     s.window->SetChoices(2, 2, 2);
     Press();
-    ASSERT_EQ(s.session->Table().RowCount(), 48 + 88);
+    ASSERT_EQ(s.table.RowCount(), 48 + 88);
     ASSERT_TRUE(s.WaitForCompletion());
-    ExpectPressRows(s.session->Table(), s.sim, "abc", 0, 1, 1, 1);
-    ExpectPressRows(s.session->Table(), s.sim, "abc", 48, 2, 2, 2);
-    EXPECT_EQ(s.session->Table().Cell(48, kColNumber), "49");
-    EXPECT_EQ(s.session->Table().Cell(92, kColNumber), "93");
+    ExpectPressRows(s.table, s.sim, "abc", 0, 1, 1, 1);
+    ExpectPressRows(s.table, s.sim, "abc", 48, 2, 2, 2);
+    EXPECT_EQ(s.table.Cell(48, kColNumber), "49");
+    EXPECT_EQ(s.table.Cell(92, kColNumber), "93");
     // One announcement for the work of both presses.
-    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
+    EXPECT_EQ(s.window->MessageCount(CompletionText()), 1);
 }
 
 TEST_F(PageJobs, EveryRowKnowsTheKeywordSourceOrderAndPressItCameFrom) {
@@ -110,7 +110,7 @@ TEST_F(PageJobs, EveryRowKnowsTheKeywordSourceOrderAndPressItCameFrom) {
     Press();
     ASSERT_TRUE(s.WaitForCompletion());
 
-    const std::vector<TableRow> rows = s.session->Table().Rows();
+    const std::vector<TableRow> rows = s.table.Rows();
     ASSERT_EQ(rows.size(), 48u + 88u);
     for (size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
@@ -122,7 +122,7 @@ TEST_F(PageJobs, EveryRowKnowsTheKeywordSourceOrderAndPressItCameFrom) {
         expected.press = first ? 1 : 2;
         // Rows that no item reached keep the origin of their reservation.
         EXPECT_EQ(rows[r].origin, expected);
-        EXPECT_EQ(s.session->Table().Cell(static_cast<int>(r), kColKeyword), expected.keyword);
+        EXPECT_EQ(s.table.Cell(static_cast<int>(r), kColKeyword), expected.keyword);
     }
 }
 
@@ -136,8 +136,8 @@ TEST_F(PageJobs, EmptyKeywordShowsTheMessageAndStartsNothing) {
     EXPECT_EQ(messages[0].title, Gbk("信息："));
     EXPECT_EQ(messages[0].buttons, kMessageOk);
     EXPECT_EQ(s.window->FlagCaption(), Gbk("未结束"));
-    EXPECT_EQ(s.session->Table().RowCount(), 0);
-    EXPECT_EQ(s.session->Work().Outstanding(), 0);
+    EXPECT_EQ(s.table.RowCount(), 0);
+    EXPECT_FALSE(s.runner->Running());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(s.sim.RequestLog().empty());
     EXPECT_TRUE(s.window->FeedbackCalls().empty());
@@ -148,17 +148,17 @@ TEST_F(PageJobs, ClearWhileJobsRunLeavesTheTableEmptyAndTheNextPressStartsAtRowZ
     s.window->SetKeyword("abc");
     s.window->SetChoices(1, 1, 3);
     Press();
-    s.window->OnUi([&] { ClearTable(*s.session); });
-    EXPECT_EQ(s.session->Table().RowCount(), 0);
+    s.window->OnUi([&] { s.table.DeleteAllRows(); });
+    EXPECT_EQ(s.table.RowCount(), 0);
     ASSERT_TRUE(s.WaitForCompletion());
-    EXPECT_EQ(s.session->Table().RowCount(), 0);
+    EXPECT_EQ(s.table.RowCount(), 0);
     EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>{1});
 
     s.sim.SetLatencyMs(sim::Endpoint::Search, 0);
     Press();
     ASSERT_TRUE(s.window->WaitFor([&] { return s.window->FeedbackCalls().size() == 2; }));
     ASSERT_TRUE(s.WaitForCompletion());
-    ExpectPressRows(s.session->Table(), s.sim, "abc", 0, 1, 1, 3);
+    ExpectPressRows(s.table, s.sim, "abc", 0, 1, 1, 3);
 }
 
 TEST_F(PageJobs, BlockedMarketplaceLeavesRowsEmptyAndStillHandsOver) {
@@ -173,11 +173,11 @@ TEST_F(PageJobs, BlockedMarketplaceLeavesRowsEmptyAndStillHandsOver) {
     const auto waits = clock.Waits();
     EXPECT_EQ(std::count(waits.begin(), waits.end(), std::chrono::milliseconds(1000)), 3);
     EXPECT_EQ(std::count(waits.begin(), waits.end(), std::chrono::milliseconds(2000)), 3);
-    for (const ItemRow& row : s.session->Table().Snapshot())
+    for (const ItemRow& row : s.table.Snapshot())
         EXPECT_EQ(row, ItemRow{});
     EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>{1});
-    EXPECT_EQ(s.window->MessageCount(Session::NoItemsText()), 1);
-    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 0);
+    EXPECT_EQ(s.window->MessageCount(NoItemsText()), 1);
+    EXPECT_EQ(s.window->MessageCount(CompletionText()), 0);
 }
 
 TEST_F(PageJobs, CloseDuringTheRetryPauseEndsTheJobsPromptly) {
@@ -190,10 +190,9 @@ TEST_F(PageJobs, CloseDuringTheRetryPauseEndsTheJobsPromptly) {
     // Every page job fetched once and now pauses for its retry.
     ASSERT_TRUE(clock.WaitForPendingWaits(3));
     EXPECT_EQ(s.Requests("/search").size(), 3u);
-    s.session->BeginClosing();
-    s.window->SetClosing();
-    // The close, not the clock, ended the pauses: the clock never moved.
-    EXPECT_TRUE(s.session->WaitForThreads(std::chrono::seconds(10)));
+    // The close, not the clock, ends the pauses: the clock never moved.
+    s.Close();
+    EXPECT_EQ(s.runner->PageJobsRunning(), 0);
     EXPECT_EQ(clock.Now(), start);
     EXPECT_EQ(s.Requests("/search").size(), 3u);
     EXPECT_TRUE(s.window->FeedbackCalls().empty());
@@ -219,16 +218,16 @@ TEST_F(PageJobs, AnnouncementOfAnEarlierPressLeavesTheFlagToTheNewerPress) {
     s.window->SetChoices(1, 1, 1);
     s.window->HoldMessages();
     Press();
-    ASSERT_TRUE(s.window->WaitForMessages(Session::CompletionText(), 1));
+    ASSERT_TRUE(s.window->WaitForMessages(CompletionText(), 1));
     // A new press while the first completion message is still open.
     s.sim.SetLatencyMs(sim::Endpoint::Search, 300);
     Press();
     s.window->ReleaseMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(s.window->FlagCaption(), Gbk("未结束"));
-    EXPECT_GT(s.session->Work().Outstanding(), 0);
+    EXPECT_TRUE(s.runner->Running());
     ASSERT_TRUE(s.WaitForCompletion());
-    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 2);
+    EXPECT_EQ(s.window->MessageCount(CompletionText()), 2);
     const std::vector<std::string> history = {Gbk("未结束"), Gbk("未结束"), Gbk("已结束")};
     EXPECT_EQ(s.window->FlagHistory(), history);
 }
@@ -238,7 +237,7 @@ TEST_F(PageJobs, PressRefusedForAnEmptyKeywordLeavesTheFlagToTheFinishedWork) {
     s.window->SetChoices(1, 1, 1);
     s.window->HoldMessages();
     Press();
-    ASSERT_TRUE(s.window->WaitForMessages(Session::CompletionText(), 1));
+    ASSERT_TRUE(s.window->WaitForMessages(CompletionText(), 1));
     // While the completion message is open the seller empties the box and
     // presses again: that press starts nothing, so once the message is
     // closed the finished work still sets "已结束".
@@ -249,51 +248,52 @@ TEST_F(PageJobs, PressRefusedForAnEmptyKeywordLeavesTheFlagToTheFinishedWork) {
     s.window->ReleaseMessages();
     refused.join();
     EXPECT_TRUE(s.window->WaitForFlag(Gbk("已结束"), std::chrono::seconds(5)));
-    EXPECT_EQ(s.session->Table().RowCount(), 48);
+    EXPECT_EQ(s.table.RowCount(), 48);
 }
 
-// Ends one unit of earlier work on another thread while the collect handler
-// is between reading the choices and starting its jobs.
+// While the collect handler runs (at its first step, setting 标签1 to
+// "未结束"), the earlier press's work ends on its own thread: its completion
+// message is shown before the handler has started its jobs.
 class EndWorkDuringPressWindow : public FakeWindow {
   public:
-    std::shared_ptr<Session> session;
-    std::thread ender;
-    std::string PagesChoiceText() override {
-        if (session && !ender.joinable()) {
-            ender = std::thread([s = session] { s->EndWork(); });
-            WaitForMessages(Session::CompletionText(), 1);
+    std::atomic<bool> armed{false};
+    void StateChanged(PressState state) override {
+        FakeWindow::StateChanged(state);
+        if (state == PressState::Unfinished && armed.exchange(false)) {
+            ReleaseMessages();
+            WaitForMessages(CompletionText(), 1);
         }
-        return FakeWindow::PagesChoiceText();
     }
 };
 
 TEST(PressRace, EarlierWorkEndingDuringAPressNeverMarksThePressFinished) {
     sim::SimMarketplace sim;
     ASSERT_TRUE(sim.Start());
-    sim.SetLatencyMs(sim::Endpoint::Search, 500);
     auto window = std::make_shared<EndWorkDuringPressWindow>();
-    Endpoints urls;
-    urls.searchHost = sim.BaseUrl();
-    auto session = std::make_shared<Session>(window, urls);
-    window->session = session;
-    // One unit of earlier work (a lookup, say) is still outstanding.
-    session->Work().Add(1);
-    session->Work().NoteItemsFound();
+    ItemTable table;
+    LoginCookie cookie;
+    PressRunner runner(table, AllAt(sim.BaseUrl()), cookie);
+    runner.AddListener(window.get());
     window->SetKeyword("abc");
     window->SetChoices(1, 1, 1);
-    window->OnUi([&] { Collect(session); });
-    window->ender.join();
+    // The earlier press's work ends while its message is held, so its last
+    // unit is still outstanding when the next press begins.
+    window->HoldMessages();
+    window->OnUi([&] { runner.Press(window->Request()); });
+    ASSERT_TRUE(window->WaitFor([&] { return window->Messages().size() == 1; }));
+    sim.SetLatencyMs(sim::Endpoint::Search, 500);
+    window->armed = true;
+    window->OnUi([&] { runner.Press(window->Request()); });
     // The earlier work announced its end, but the press's page job still runs.
-    EXPECT_EQ(window->MessageCount(Session::CompletionText()), 1);
-    EXPECT_GT(session->Work().Outstanding(), 0);
-    EXPECT_EQ(window->FlagCaption(), Gbk("未结束"));
+    EXPECT_EQ(window->MessageCount(CompletionText()), 1);
+    EXPECT_TRUE(runner.Running());
+    EXPECT_FALSE(runner.Finished());
+    EXPECT_TRUE(window->WaitForFlag(Gbk("未结束")));
 
-    EXPECT_TRUE(window->WaitForMessages(Session::CompletionText(), 2));
+    EXPECT_TRUE(window->WaitForMessages(CompletionText(), 2));
     EXPECT_TRUE(window->WaitForFlag(Gbk("已结束")));
-    session->BeginClosing();
     window->SetClosing();
-    EXPECT_TRUE(session->WaitForThreads(std::chrono::seconds(10)));
-    window->session.reset();
+    runner.Close();
 }
 
 TEST_F(PageJobs, OverlappingPressesAnnounceOnceAndCountTheItemsOfEither) {
@@ -309,8 +309,8 @@ TEST_F(PageJobs, OverlappingPressesAnnounceOnceAndCountTheItemsOfEither) {
     Press();
     ASSERT_TRUE(s.WaitForCompletion());
     EXPECT_EQ(s.Requests("/search").size(), 4u);
-    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
-    EXPECT_EQ(s.window->MessageCount(Session::NoItemsText()), 0);
+    EXPECT_EQ(s.window->MessageCount(CompletionText()), 1);
+    EXPECT_EQ(s.window->MessageCount(NoItemsText()), 0);
     EXPECT_EQ(s.window->FeedbackCalls(), (std::vector<int>{1, 1}));
 }
 
@@ -321,7 +321,7 @@ TEST_F(PageJobs, HandOverComesOnceEveryPageOfThePressIsWritten) {
     bool allWritten = false;
     s.window->SetFeedbackHandler([&](int) {
         // Each page's first row is written when the handler runs.
-        const ItemTable& t = s.session->Table();
+        const ItemTable& t = s.table;
         allWritten = !t.Cell(0, kColItemId).empty() && !t.Cell(48, kColItemId).empty() &&
                      !t.Cell(92, kColItemId).empty();
     });

@@ -3,10 +3,8 @@
 
 #include <memory>
 
-#include "collect/CollectJobs.h"
-#include "model/Session.h"
 #include "sim/PageMarkup.h"
-#include "support/FakeWindow.h"
+#include "support/HostSession.h"
 #include "support/TestServer.h"
 #include "text/Number.h"
 
@@ -18,17 +16,15 @@ TEST(SurplusMatches, AreDroppedNotWrittenIntoTheNextPagesRows) {
     // Every search page lists the same 50 items.
     TestServer server(sim::SimServer::Answer(
         sim::HttpAnswer("200 OK", sim::RenderSearchPage(items, false, 100'000, 7))));
-    auto window = std::make_shared<FakeWindow>();
     Endpoints urls;
     urls.searchHost = server.BaseUrl();
-    auto session = std::make_shared<Session>(window, urls);
-    window->SetKeyword("many");
-    window->SetChoices(1, 1, 2);
-    window->OnUi([&] { Collect(session); });
-    ASSERT_TRUE(window->WaitForFlag(Gbk("已结束")));
-    ASSERT_TRUE(session->WaitForThreads(std::chrono::seconds(10)));
+    HostSession s(urls);
+    s.window->SetKeyword("many");
+    s.window->SetChoices(1, 1, 2);
+    s.Press();
+    ASSERT_TRUE(s.WaitForCompletion());
 
-    const ItemTable& table = session->Table();
+    const ItemTable& table = s.table;
     ASSERT_EQ(table.RowCount(), 92);
     // Page 1 owns rows 0..47, page 2 rows 48..91.
     for (int row = 0; row < 92; ++row) {

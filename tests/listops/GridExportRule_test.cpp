@@ -10,9 +10,7 @@
 #include <sstream>
 
 #include "analysis/SlotAnalysis.h"
-#include "collect/CollectJobs.h"
 #include "listops/GridExport.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -154,15 +152,14 @@ TEST(GridExportRule, CollectionsFromTheMarketplace) {
             std::chrono::seconds(UnixSecondsFromMarketTime(now)));
     });
     SimSession s;
-    RouteFeedbackToLookups(*s.window, s.session);
     s.window->SetChoices(1, 1, 3);
     // Two keywords accumulated, the second by sales.
     for (const char* keyword : {"男装", "连衣裙"}) {
         s.window->SetKeyword(Gbk(keyword));
-        s.window->OnUi([&] { Collect(s.session); });
+        s.Press();
         ASSERT_TRUE(s.WaitForCompletion());
         s.window->SetChoices(1, 2, 2);
-        const std::vector<AnalysisRow> rows = AnalysisRowsOf(s.session->Table());
+        const std::vector<AnalysisRow> rows = AnalysisRowsOf(s.table);
         ASSERT_FALSE(rows.empty());
         for (int k : {1, 3, 7, 20}) {
             SCOPED_TRACE(testing::Message() << keyword << " k " << k);

@@ -7,11 +7,9 @@
 #include <thread>
 
 #include "collect/CollectJob.h"
-#include "collect/CollectJobs.h"
 #include "listops/ColumnSort.h"
 #include "lookup/LookupDispatch.h"
 #include "sim/PageMarkup.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -24,7 +22,6 @@ using namespace std::chrono_literals;
 
 TEST(SortDuringCollection, EveryRowAgreesWithTheMarketplaceForItsItem) {
     SimSession s;
-    RouteFeedbackToLookups(*s.window, s.session);
     // Slow pages and lookups, so the clicks fall among their writes.
     s.sim.SetLatencyMs(sim::Endpoint::Search, 300);
     s.sim.SetLatencyMs(sim::Endpoint::ServiceA, 40);
@@ -32,13 +29,13 @@ TEST(SortDuringCollection, EveryRowAgreesWithTheMarketplaceForItsItem) {
     s.window->SetKeyword(keyword);
     s.window->SetChoices(1, 1, 3);
 
-    ItemTable& table = s.session->Table();
+    ItemTable& table = s.table;
     ColumnSorter sorter;
-    s.window->OnUi([&] { Collect(s.session); });
+    s.Press();
     const int columns[] = {kColCount, kColPrice, kColItemId, kColDelist, kColNumber};
     int clicks = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!(s.session->Work().Outstanding() == 0 && s.session->LiveThreads() == 0 &&
+    while (!(!s.runner->Running() && s.runner->PageJobsRunning() == 0 &&
              s.window->FlagCaption() == Gbk("已结束"))) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         s.window->OnUi([&] { sorter.OnHeaderClicked(table, columns[clicks % 5]); });

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "collect/CollectJobs.h"
 #include "model/LookupFailure.h"
 #include "model/PageOutcome.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -25,17 +23,14 @@ using sim::Fault;
 
 constexpr const char* kServiceBPath = "/stock_oper/4c2f8e1a6b0d93f5e7a1c4b8d2f06e39";
 
-// A session whose feedback event starts the lookups; the retry pauses pass
+// A runner on the marketplace; the retry pauses pass
 // at once and are recorded.
 struct BlockedSession : SimSession {
     TestClock clock{TestClock::Mode::Automatic};
-    BlockedSession() {
-        RouteFeedbackToLookups(*window, session);
-        window->SetChoices(1, 1, 3);
-    }
+    BlockedSession() { window->SetChoices(1, 1, 3); }
     void Press(const std::string& keyword) {
         window->SetKeyword(keyword);
-        window->OnUi([&] { Collect(session); });
+        SimSession::Press();
     }
     std::string LastMessage() const {
         const auto messages = window->Messages();
@@ -92,12 +87,12 @@ TEST(BlockedAnswers, EachSearchAnswerIsNamedAndNeverFetchedAgain) {
         // The rows hold no item, so nothing is looked up.
         EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>{1});
         EXPECT_EQ(s.LookupRequests(), 0u);
-        for (const ItemRow& row : s.session->Table().Snapshot())
+        for (const ItemRow& row : s.table.Snapshot())
             EXPECT_EQ(row, ItemRow{});
-        const WorkOutcomes done = s.session->Work().Completed();
+        const WorkOutcomes done = s.runner->LastOutcomes();
         EXPECT_EQ(done.Pages(c.outcome), 3);
         EXPECT_EQ(done.BlockedPages(), IsBlocked(c.outcome) ? 3 : 0);
-        EXPECT_EQ(s.session->Progress().Figures().pagesBlocked, done.BlockedPages());
+        EXPECT_EQ(s.runner->Progress().pagesBlocked, done.BlockedPages());
     }
 }
 
@@ -108,9 +103,9 @@ TEST(BlockedAnswers, EmptyPagesKeepTheirRetriesAndTheNothingCollectedText) {
     ASSERT_TRUE(s.WaitForCompletion());
     EXPECT_EQ(s.Requests("/search").size(), 9u);
     EXPECT_EQ(s.RetryPauses(), 6u);
-    EXPECT_EQ(s.LastMessage(), Session::NoItemsText());
-    EXPECT_EQ(s.session->Work().Completed().Pages(PageOutcome::Empty), 3);
-    EXPECT_EQ(s.session->Work().Completed().BlockedPages(), 0);
+    EXPECT_EQ(s.LastMessage(), NoItemsText());
+    EXPECT_EQ(s.runner->LastOutcomes().Pages(PageOutcome::Empty), 3);
+    EXPECT_EQ(s.runner->LastOutcomes().BlockedPages(), 0);
 }
 
 TEST(BlockedAnswers, PagesThatDifferAreNamedPageByPage) {
@@ -132,12 +127,12 @@ TEST(BlockedAnswers, PagesThatDifferAreNamedPageByPage) {
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(normal, 2);
     EXPECT_TRUE(Holds(message, "请等一段时间")) << GbkToUtf8(message);
-    const WorkOutcomes done = s.session->Work().Completed();
+    const WorkOutcomes done = s.runner->LastOutcomes();
     EXPECT_EQ(done.Pages(PageOutcome::Refused), 1);
     EXPECT_EQ(done.Pages(PageOutcome::Normal), 2);
     // Only rows with an item were looked up.
     int items = 0;
-    for (const ItemRow& row : s.session->Table().Snapshot())
+    for (const ItemRow& row : s.table.Snapshot())
         items += row[kColItemId].empty() ? 0 : 1;
     EXPECT_GT(items, 0);
     EXPECT_EQ(s.Requests("/xjsj/search").size(), static_cast<size_t>(items));
@@ -149,14 +144,14 @@ TEST(BlockedAnswers, OnePressBlockedAndTheNextNotAreToldApart) {
     s.sim.SetKeywordAnswer("blocked", Answer::LoginRedirect);
     s.Press("fine");
     ASSERT_TRUE(s.WaitForCompletion());
-    EXPECT_EQ(s.LastMessage(), Session::CompletionText());
-    EXPECT_EQ(s.session->Work().Completed().Pages(PageOutcome::Normal), 1);
+    EXPECT_EQ(s.LastMessage(), CompletionText());
+    EXPECT_EQ(s.runner->LastOutcomes().Pages(PageOutcome::Normal), 1);
 
     s.Press("blocked");
     ASSERT_TRUE(s.WaitForCompletion());
     EXPECT_TRUE(StartsWith(s.LastMessage(), "淘宝要求登录"));
     // The figures are those of the work that completed last.
-    const WorkOutcomes done = s.session->Work().Completed();
+    const WorkOutcomes done = s.runner->LastOutcomes();
     EXPECT_EQ(done.Pages(PageOutcome::Login), 1);
     EXPECT_EQ(done.Pages(PageOutcome::Normal), 0);
     EXPECT_EQ(s.Requests("/search").size(), 2u);
@@ -190,7 +185,7 @@ TEST(BlockedAnswers, BlockedLookupSourceIsAskedOncePerPressNotPerRow) {
         s.Press("abc");
         ASSERT_TRUE(s.WaitForCompletion());
         EXPECT_EQ(s.Requests(c.path).size(), 1u);
-        const std::vector<ItemRow> rows = s.session->Table().Snapshot();
+        const std::vector<ItemRow> rows = s.table.Snapshot();
         ASSERT_EQ(rows.size(), 48u);
         for (const ItemRow& row : rows) {
             // Rows end as the failure texts would: the item page's block as
@@ -207,7 +202,7 @@ TEST(BlockedAnswers, BlockedLookupSourceIsAskedOncePerPressNotPerRow) {
             EXPECT_TRUE(Holds(message, "点“登录 Cookie”粘贴")) << GbkToUtf8(message);
         }
         EXPECT_EQ(s.window->FlagCaption(), Gbk("已结束"));
-        const WorkOutcomes done = s.session->Work().Completed();
+        const WorkOutcomes done = s.runner->LastOutcomes();
         EXPECT_EQ(done.blockedSources[static_cast<size_t>(c.source)], 1);
         EXPECT_EQ(done.BlockedPages(), 0);
     }

@@ -43,18 +43,18 @@ class DelistLookupTest : public testing::Test {
         row = AddItemRow(item, "");
     }
     RowId AddItemRow(const sim::SimItem& it, const std::string& delist) {
-        const RowId id = s.session->Table().AppendEmptyRows(1).at(0);
-        s.session->Table().SetCellById(id, kColAddress, it.address);
-        s.session->Table().SetCellById(id, kColItemId, it.id);
-        s.session->Table().SetCellById(id, kColDelist, delist);
+        const RowId id = s.table.AppendEmptyRows(1).at(0);
+        s.table.SetCellById(id, kColAddress, it.address);
+        s.table.SetCellById(id, kColItemId, it.id);
+        s.table.SetCellById(id, kColDelist, delist);
         return id;
     }
-    std::string Delist() const { return s.session->Table().CellById(row, kColDelist); }
+    std::string Delist() const { return s.table.CellById(row, kColDelist); }
     size_t Count(const char* path) const { return s.Requests(path).size(); }
 };
 
 TEST_F(DelistLookupTest, ServiceAAnswerBecomesSlashesWithoutTheBlanks) {
-    DelistLookup(*s.session, row);
+    DelistLookup(s.Lookups(), row);
     EXPECT_EQ(Delist(), Replace(sim::MarketTimeText(item.delistUnixSeconds), "-", "/"));
     const auto requests = s.Requests(kPathA);
     ASSERT_EQ(requests.size(), 1u);
@@ -66,7 +66,7 @@ TEST_F(DelistLookupTest, ServiceAAnswerBecomesSlashesWithoutTheBlanks) {
 
 TEST_F(DelistLookupTest, ServiceAFailsTwiceThenServiceBAnswers) {
     s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
-    DelistLookup(*s.session, row);
+    DelistLookup(s.Lookups(), row);
     EXPECT_EQ(Delist(), Replace(sim::MarketTimeText(item.delistUnixSeconds), "-", "/"));
     EXPECT_EQ(Count(kPathA), 2u);
     const auto requests = s.Requests(kPathB);
@@ -78,7 +78,7 @@ TEST_F(DelistLookupTest, ServiceAFailsTwiceThenServiceBAnswers) {
 TEST_F(DelistLookupTest, BothServicesFailAndTheItemPageHasAStamp) {
     s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
     s.sim.SetFault(Endpoint::ServiceB, Fault::EmptyBody);
-    DelistLookup(*s.session, row);
+    DelistLookup(s.Lookups(), row);
     EXPECT_EQ(Delist(), StampText(item.delistUnixSeconds));
     EXPECT_EQ(Count(kPathA), 2u);
     EXPECT_EQ(Count(kPathB), 2u);
@@ -104,8 +104,8 @@ TEST_F(DelistLookupTest, ItemPageOutcomesAfterThreeAttempts) {
         s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
         s.sim.SetFault(Endpoint::ServiceB, Fault::NoMarkers);
         s.sim.SetFault(Endpoint::ItemPage, c.itemPage);
-        s.session->Table().SetCellById(row, kColDelist, c.before);
-        DelistLookup(*s.session, row);
+        s.table.SetCellById(row, kColDelist, c.before);
+        DelistLookup(s.Lookups(), row);
         EXPECT_EQ(Delist(), c.after);
         // Seven requests at most: two to A, two to B, three to the item page.
         EXPECT_EQ(Count(kPathA), 2u);
@@ -121,11 +121,11 @@ TEST_F(DelistLookupTest, AStampOfZerosCountsAsNoStamp) {
     });
     s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
     s.sim.SetFault(Endpoint::ServiceB, Fault::NoMarkers);
-    s.session->Table().SetCellById(row, kColAddress, s.sim.BaseUrl() + "/zeros.htm");
+    s.table.SetCellById(row, kColAddress, s.sim.BaseUrl() + "/zeros.htm");
     for (const std::string& before : {std::string(), TimeErrorText()}) {
         s.sim.ClearRequestLog();
-        s.session->Table().SetCellById(row, kColDelist, before);
-        DelistLookup(*s.session, row);
+        s.table.SetCellById(row, kColDelist, before);
+        DelistLookup(s.Lookups(), row);
         // Three attempts, then the cell is left as it was.
         EXPECT_EQ(Delist(), before);
         EXPECT_EQ(Count("/zeros.htm"), 3u);
@@ -135,22 +135,23 @@ TEST_F(DelistLookupTest, AStampOfZerosCountsAsNoStamp) {
 TEST_F(DelistLookupTest, ServicesWithoutAHostCountAsFailingWithoutARequest) {
     Endpoints urls;
     urls.searchHost = s.sim.BaseUrl();
-    auto session = std::make_shared<Session>(s.window, urls);
-    const RowId id = session->Table().AppendEmptyRows(1).at(0);
-    session->Table().SetCellById(id, kColAddress, item.address);
-    session->Table().SetCellById(id, kColItemId, item.id);
-    DelistLookup(*session, id);
-    EXPECT_EQ(session->Table().CellById(id, kColDelist), StampText(item.delistUnixSeconds));
+    ItemTable table;
+    LoginCookie cookie;
+    const RowId id = table.AppendEmptyRows(1).at(0);
+    table.SetCellById(id, kColAddress, item.address);
+    table.SetCellById(id, kColItemId, item.id);
+    DelistLookup({table, urls, cookie}, id);
+    EXPECT_EQ(table.CellById(id, kColDelist), StampText(item.delistUnixSeconds));
     EXPECT_EQ(Count(kPathA), 0u);
     EXPECT_EQ(Count(kPathB), 0u);
     EXPECT_EQ(Count(kPathItem), 1u);
 }
 
 TEST_F(DelistLookupTest, ARowThatWasClearedAwayIsNotLookedUp) {
-    s.session->Table().DeleteAllRows();
-    DelistLookup(*s.session, row);
+    s.table.DeleteAllRows();
+    DelistLookup(s.Lookups(), row);
     EXPECT_TRUE(s.sim.RequestLog().empty());
-    EXPECT_EQ(s.session->Table().RowCount(), 0);
+    EXPECT_EQ(s.table.RowCount(), 0);
 }
 
 TEST(FormEncode, Utf8PercentEncodingOfFormValues) {
@@ -224,8 +225,8 @@ TEST(DelistLookupAnswers, MarkersTrimmingAndStampsAsTheServicesWriteThem) {
     Endpoints urls;
     urls.serviceAHost = market.BaseUrl() + "/a";
     urls.serviceBHost = market.BaseUrl() + "/b";
-    auto window = std::make_shared<FakeWindow>();
-    auto session = std::make_shared<Session>(window, urls);
+    ItemTable table;
+    LoginCookie cookie;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,11 +235,11 @@ TEST(DelistLookupAnswers, MarkersTrimmingAndStampsAsTheServicesWriteThem) {
             current = &c;
         }
         market.ClearRequestLog();
-        const RowId id = session->Table().AppendEmptyRows(1).at(0);
-        session->Table().SetCellById(id, kColAddress, market.BaseUrl() + "/page");
-        session->Table().SetCellById(id, kColItemId, "123");
-        DelistLookup(*session, id);
-        EXPECT_EQ(session->Table().CellById(id, kColDelist), Gbk(c.expected));
+        const RowId id = table.AppendEmptyRows(1).at(0);
+        table.SetCellById(id, kColAddress, market.BaseUrl() + "/page");
+        table.SetCellById(id, kColItemId, "123");
+        DelistLookup({table, urls, cookie}, id);
+        EXPECT_EQ(table.CellById(id, kColDelist), Gbk(c.expected));
         size_t a = 0, b = 0, page = 0;
         for (const sim::RequestRecord& r : market.RequestLog()) {
             a += r.path == "/a/xjsj/search" ? 1 : 0;

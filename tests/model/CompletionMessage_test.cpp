@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "model/PageOutcome.h"
-#include "model/Session.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -26,14 +25,14 @@ TEST(CompletionMessage, PlainTextsOnlyWhenNothingWasBlockedOrChanged) {
         bool itemsFound;
         std::string expected;
     } cases[] = {
-        {{Page(O::Normal, 1, 48), Page(O::Normal, 2, 44)}, true, Session::CompletionText()},
+        {{Page(O::Normal, 1, 48), Page(O::Normal, 2, 44)}, true, CompletionText()},
         // A short last page beside pages with items is no news.
         {{Page(O::Normal, 1, 48), Page(O::Empty, 2), Page(O::NoResults, 3)},
          true,
-         Session::CompletionText()},
-        {{Page(O::Empty, 1), Page(O::Empty, 2)}, false, Session::NoItemsText()},
-        {{}, false, Session::NoItemsText()},
-        {{}, true, Session::CompletionText()},
+         CompletionText()},
+        {{Page(O::Empty, 1), Page(O::Empty, 2)}, false, NoItemsText()},
+        {{}, false, NoItemsText()},
+        {{}, true, CompletionText()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pages.size());
@@ -90,7 +89,7 @@ TEST(CompletionMessage, BlockedLookupSourcesFollowWithTheirHints) {
     const std::string text = CompletionMessage(
         {Page(O::Normal, 1, 48)},
         {{LookupSource::ServiceA, O::Refused}, {LookupSource::ItemPage, O::Login}}, true);
-    EXPECT_EQ(text.rfind(Session::CompletionText() + "\n", 0), 0u) << GbkToUtf8(text);
+    EXPECT_EQ(text.rfind(CompletionText() + "\n", 0), 0u) << GbkToUtf8(text);
     EXPECT_NE(text.find(Gbk("查询服务A：拒绝访问")), std::string::npos) << GbkToUtf8(text);
     EXPECT_NE(text.find(Gbk("商品页面：要求登录")), std::string::npos) << GbkToUtf8(text);
     EXPECT_NE(text.find(OutcomeHint(O::Login)), std::string::npos) << GbkToUtf8(text);

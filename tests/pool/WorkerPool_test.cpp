@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -266,20 +267,37 @@ TEST(WorkerPoolTest, StopReleasesIdleWorkersAndThenThePoolIsGone) {
     EXPECT_TRUE(Eventually([&] { return ThreadsOfProcess() == before; }));
 }
 
-TEST(WorkerPoolTest, DestroyingThePoolDoesNotWaitForARunningTask) {
+TEST(WorkerPoolTest, DestroyingThePoolLetsRunningTasksEndDropsTheQueueAndJoinsEveryThread) {
     const int before = SettledThreadsOfProcess();
+    // A replaced pool whose one task still runs, and the current pool with
+    // two tasks running and three queued.
+    auto first = std::make_shared<Gate>();
     auto gate = std::make_shared<Gate>();
     auto pool = std::make_unique<WorkerPool>();
-    ASSERT_GT(pool->Create(gate->Routine(gate), 10), 0);
+    ASSERT_GT(pool->Create(first->Routine(first), 2), 0);
     pool->Post(1, 0);
-    pool->Post(2, 0);
+    ASSERT_TRUE(Eventually([&] { return first->Started() == 1; }));
+    ASSERT_GT(pool->Create(gate->Routine(gate), 2), 0);
+    for (int i = 1; i <= 5; ++i)
+        pool->Post(i, 0);
     ASSERT_TRUE(Eventually([&] { return gate->Started() == 2; }));
-    pool.reset();  // Stop(true): returns while both tasks still block
-    EXPECT_EQ(gate->Finished(), 0);
-    // The tasks finish later against a pool that only they still hold.
+    // What the destruction does first; the queued tasks never run.
+    EXPECT_EQ(pool->Stop(true), 1);
+
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        pool.reset();
+        destroyed = true;
+    });
+    // The running tasks hold the destruction until they end.
+    EXPECT_FALSE(destroyed.load());
+    first->Open();
     gate->Open();
-    EXPECT_TRUE(Eventually([&] { return gate->Finished() == 2; }));
-    EXPECT_TRUE(Eventually([&] { return ThreadsOfProcess() == before; }));
+    destroyer.join();
+    EXPECT_EQ(first->Finished(), 1);
+    EXPECT_EQ(gate->Finished(), 2);
+    // Every thread of both pools has been joined.
+    EXPECT_EQ(ThreadsOfProcess(), before);
 }
 
 TEST(WorkerPoolTest, CopiesShareTheCurrentPool) {

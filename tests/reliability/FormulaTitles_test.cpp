@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "collect/CollectJobs.h"
 #include "listops/CsvExport.h"
 #include "listops/CsvImport.h"
 #include "listops/XlsxExport.h"
 #include "reliability/GroundTruth.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "support/WorkbookReader.h"
 #include "text/Cp936.h"
@@ -87,14 +85,13 @@ TEST(FormulaTitles, ExportedAsTextToCsvAndWorkbookAndImportedBackUnchanged) {
     };
     SimSession s;
     s.sim.SetLeadingTexts(leads);
-    RouteFeedbackToLookups(*s.window, s.session);
     s.window->SetKeyword(Gbk("连衣裙"));
     s.window->SetChoices(1, 1, 1);
-    s.window->OnUi([&] { Collect(s.session); });
+    s.Press();
     ASSERT_TRUE(s.WaitForCompletion());
 
     // The table keeps what the marketplace wrote.
-    const std::vector<ItemRow> rows = s.session->Table().Snapshot();
+    const std::vector<ItemRow> rows = s.table.Snapshot();
     ASSERT_GE(rows.size(), leads.size());
     for (size_t i = 0; i < leads.size(); ++i) {
         EXPECT_TRUE(rows[i][kColTitle].starts_with(leads[i])) << i;
@@ -106,7 +103,7 @@ TEST(FormulaTitles, ExportedAsTextToCsvAndWorkbookAndImportedBackUnchanged) {
     const fs::path dir = fs::temp_directory_path() / ("dp-formula-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path csv = dir / "items.csv";
-    ASSERT_TRUE(ExportCsv(s.session->Table(), csv).ok);
+    ASSERT_TRUE(ExportCsv(s.table, csv).ok);
     std::ifstream in(csv, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
 
@@ -136,7 +133,7 @@ TEST(FormulaTitles, ExportedAsTextToCsvAndWorkbookAndImportedBackUnchanged) {
 
     // The workbook holds the captured texts as strings and no formula.
     const fs::path xlsx = dir / "items.xlsx";
-    ASSERT_TRUE(ExportItemsXlsx(s.session->Table(), xlsx).ok);
+    ASSERT_TRUE(ExportItemsXlsx(s.table, xlsx).ok);
     const WorkbookReadBack book = ReadWorkbook(xlsx, dir);
     ASSERT_TRUE(book.read) << "python3 could not read the workbook";
     EXPECT_EQ(book.formulas, 0);

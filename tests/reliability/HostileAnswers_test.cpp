@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "collect/CollectJob.h"
-#include "collect/CollectJobs.h"
 #include "collect/ItemPatterns.h"
 #include "collect/SearchPageCollector.h"
 #include "lookup/DelistLookup.h"
@@ -78,12 +77,20 @@ void ExpectRows(const ItemTable& table, int first, const std::vector<sim::SimIte
     }
 }
 
+// Only the search host: the lookups that follow the page (they start when
+// its job ends) ask no service and fail at once on the items' own address.
+Endpoints SearchOnlyAt(const std::string& base) {
+    Endpoints urls;
+    urls.searchHost = base;
+    return urls;
+}
+
 // One press of one page of the whole marketplace by popularity against a
 // search host, waited for.
 void PressOnePage(HostSession& s) {
     s.window->SetKeyword(Gbk("连衣裙"));
     s.window->SetChoices(1, 1, 1);
-    s.window->OnUi([&] { Collect(s.session); });
+    s.Press();
     ASSERT_TRUE(s.WaitForCompletion());
 }
 
@@ -104,11 +111,11 @@ TEST(HostileAnswers, TenMegabyteSearchPageArrivesWholeAndItsItemsAreFound) {
     EXPECT_LT(f.Seconds(), kSafetySeconds);
     EXPECT_LT(f.PeakGrowthKiB(), MemoryBoundKiB(256));
 
-    HostSession s(AllAt(server.BaseUrl()));
+    HostSession s(SearchOnlyAt(server.BaseUrl()));
     Figures job;
     PressOnePage(s);
     job.Print("ten-megabyte page: page job");
-    ExpectRows(s.session->Table(), 0, items);
+    ExpectRows(s.table, 0, items);
     EXPECT_LT(job.Seconds(), kSafetySeconds);
 }
 
@@ -130,14 +137,14 @@ TEST(HostileAnswers, PageOfAHundredThousandItemsIsMatchedAndOnlyThePagesRunIsWri
 
     // The page job keeps the page's own run of 48 rows and drops the rest.
     TestServer server(Serve(page));
-    HostSession s(AllAt(server.BaseUrl()));
+    HostSession s(SearchOnlyAt(server.BaseUrl()));
     Figures job;
     PressOnePage(s);
     job.Print("hundred-thousand-item page: page job");
-    ASSERT_EQ(s.session->Table().RowCount(), PageRunLength(1, 1, 1));
-    ExpectRows(s.session->Table(), 0,
+    ASSERT_EQ(s.table.RowCount(), PageRunLength(1, 1, 1));
+    ExpectRows(s.table, 0,
                std::vector<sim::SimItem>(items.begin(), items.begin() + PageRunLength(1, 1, 1)));
-    EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
+    EXPECT_EQ(s.window->MessageCount(CompletionText()), 1);
     EXPECT_LT(job.Seconds(), 2 * kSafetySeconds);
 }
 
@@ -152,14 +159,14 @@ TEST(HostileAnswers, InvalidGbkBytesInAPageBecomeQuestionMarks) {
     }
     const std::string page = CompactPage(items);
     TestServer server(Serve(page));
-    HostSession s(AllAt(server.BaseUrl()));
+    HostSession s(SearchOnlyAt(server.BaseUrl()));
     Figures f;
     PressOnePage(s);
     f.Print("invalid GBK page: page job");
 
     for (size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
-        const ItemRow row = s.session->Table().Row(static_cast<int>(i));
+        const ItemRow row = s.table.Row(static_cast<int>(i));
         // What the conversions give: every invalid byte or pair as "?".
         const std::string title = Utf16ToGbk(GbkToUtf16(items[i].title));
         const std::string seller = Utf16ToGbk(GbkToUtf16(items[i].seller));

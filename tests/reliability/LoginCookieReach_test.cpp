@@ -9,10 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "collect/CollectJobs.h"
 #include "sim/SimMarketplace.h"
 #include "support/HostSession.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "support/TestServer.h"
 #include "text/Cp936.h"
@@ -50,20 +48,29 @@ TEST(LoginCookieReach, OnlyTheMarketplacesSearchAndItemPagesReceiveIt) {
     urls.serviceAHost = serviceA.BaseUrl();
     urls.serviceBHost = serviceBAndVersion.BaseUrl();
     urls.versionHost = serviceBAndVersion.BaseUrl();
+    // The update check asks the version host; its outcome goes nowhere.
+    struct NoWindow final : UpdateView {
+        std::string RunningVersionText() override { return "1"; }
+        void ShowNewestVersion(const std::string&) override {}
+        int ShowMessage(const std::string&, const std::string&, int) override {
+            return kMessageResultCancel;
+        }
+        void OpenUrl(const std::string&) override {}
+    } noWindow;
+    CancelToken closing;
     std::thread updateCheck;
     {
         HostSession s(urls);
-        s.session->SetLoginCookie(kCookie);
-        RouteFeedbackToLookups(*s.window, s.session);
-        updateCheck = std::thread([session = s.session] { UpdateCheck(session); });
+        s.cookie.Set(kCookie);
+        updateCheck = std::thread([&] { UpdateCheck(urls.versionHost, noWindow, closing); });
         s.window->SetKeyword("abc");
         s.window->SetChoices(1, 1, 2);
-        s.window->OnUi([&] { Collect(s.session); });
-        ASSERT_TRUE(s.window->WaitFor([&] {
-            return s.session->Work().Outstanding() == 0 && s.window->FlagCaption() == Gbk("已结束");
-        }));
+        s.Press();
+        ASSERT_TRUE(s.window->WaitFor(
+            [&] { return !s.runner->Running() && s.window->FlagCaption() == Gbk("已结束"); }));
         ASSERT_TRUE(serviceBAndVersion.WaitForRequests(1));
-    }  // closes the session: the update check ends too
+        closing.Cancel();
+    }  // closes the runner
     updateCheck.join();
 
     // The marketplace: every search and item page carried the cookie as given.
@@ -111,11 +118,10 @@ TEST(LoginCookieReach, ALoginBlockedMarketplaceOpensToTheSellersCookie) {
         s.sim.SetFault(sim::Endpoint::ServiceA, sim::Fault::NoMarkers);
         s.sim.SetFault(sim::Endpoint::ServiceB, sim::Fault::NoMarkers);
         s.sim.SetAcceptedCookie("cookie2=ok");
-        s.session->SetLoginCookie(c.cookie);
-        RouteFeedbackToLookups(*s.window, s.session);
+        s.cookie.Set(c.cookie);
         s.window->SetKeyword("abc");
         s.window->SetChoices(1, 1, 1);
-        s.window->OnUi([&] { Collect(s.session); });
+        s.Press();
         ASSERT_TRUE(s.WaitForCompletion());
         ASSERT_EQ(s.window->Messages().size(), 1u);
         const std::string message = s.window->Messages().back().text;
@@ -123,12 +129,12 @@ TEST(LoginCookieReach, ALoginBlockedMarketplaceOpensToTheSellersCookie) {
         EXPECT_EQ(s.Requests("/search").size(), 1u);
         int items = 0;
         int times = 0;
-        for (const ItemRow& row : s.session->Table().Snapshot()) {
+        for (const ItemRow& row : s.table.Snapshot()) {
             items += row[kColItemId].empty() ? 0 : 1;
             times += row[kColDelist].empty() ? 0 : 1;
         }
         if (c.passes) {
-            EXPECT_EQ(message, Session::CompletionText()) << GbkToUtf8(message);
+            EXPECT_EQ(message, CompletionText()) << GbkToUtf8(message);
             EXPECT_EQ(items, 48);
             // Every time came from an item page behind the same login.
             EXPECT_EQ(times, items);

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "collect/CollectJob.h"
-#include "collect/CollectJobs.h"
 #include "collect/KeywordEncoding.h"
 #include "listops/ColumnSort.h"
 #include "listops/CsvExport.h"
 #include "lookup/LookupDispatch.h"
 #include "reliability/GroundTruth.h"
 #include "reliability/ProcessFigures.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -63,7 +61,7 @@ TEST(SellerInput, OddKeywordsReachTheMarketplacePercentEncodedAndThePressEnds) {
         s.window->SetKeyword(c.keyword);
         s.window->SetChoices(1, 1, 1);
         Figures f;
-        s.window->OnUi([&] { Collect(s.session); });
+        s.Press();
         ASSERT_TRUE(s.WaitForCompletion());
         f.Print(std::string("seller keyword, ") + c.name);
 
@@ -78,8 +76,8 @@ TEST(SellerInput, OddKeywordsReachTheMarketplacePercentEncodedAndThePressEnds) {
         const auto items = s.sim.SearchItems(c.keyword, 1, 1, 0);
         ASSERT_FALSE(items.empty());
         for (size_t i = 0; i < items.size() && i < 48; ++i) {
-            EXPECT_EQ(s.session->Table().Cell(static_cast<int>(i), kColItemId), items[i].id);
-            EXPECT_TRUE(RowAgrees(s.session->Table().Row(static_cast<int>(i)), s.sim));
+            EXPECT_EQ(s.table.Cell(static_cast<int>(i), kColItemId), items[i].id);
+            EXPECT_TRUE(RowAgrees(s.table.Row(static_cast<int>(i)), s.sim));
         }
     }
 }
@@ -117,7 +115,6 @@ TEST(SellerInput, ExportingAnEmptyTableWritesTheHeaderAlone) {
 // every job and lookup ends, and completion is announced.
 TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
     SimSession s;
-    RouteFeedbackToLookups(*s.window, s.session);
     // One keyword: a page job reads the keyword when its thread starts, so a
     // keyword typed right after a press could still reach that press's jobs.
     const std::string keyword = Gbk("连衣裙");
@@ -132,8 +129,8 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
     for (int n = 0; n < 50; ++n) {
         Press p{keyword, 1 + n % 2, 1 + (n / 2) % 2, 1 + n % 3, 0};
         s.window->SetChoices(p.source, p.sort, p.pages);
-        p.firstRow = s.session->Table().RowCount();
-        s.window->OnUi([&] { Collect(s.session); });
+        p.firstRow = s.table.RowCount();
+        s.Press();
         presses.push_back(p);
     }
     const int peakThreadsSoon = ThreadCount();
@@ -142,7 +139,7 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
     std::printf("FIGURE fifty quick presses: threads before %d, soon after %d, after %d\n",
                 threadsBefore, peakThreadsSoon, ThreadCount());
 
-    const ItemTable& table = s.session->Table();
+    const ItemTable& table = s.table;
     int expectedRows = 0;
     for (const Press& p : presses)
         expectedRows += ReservedRows(p.source, p.sort, p.pages);
@@ -170,10 +167,10 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
             }
         }
     }
-    EXPECT_GE(s.window->MessageCount(Session::CompletionText()), 1);
+    EXPECT_GE(s.window->MessageCount(CompletionText()), 1);
     EXPECT_EQ(s.window->FlagHistory().back(), Gbk("已结束"));
-    EXPECT_EQ(s.session->Work().Outstanding(), 0);
-    EXPECT_EQ(LookupsInFlight(*s.session), 0);
+    EXPECT_FALSE(s.runner->Running());
+    EXPECT_EQ(s.runner->LookupsInFlight(), 0);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "collect/CollectJobs.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 
@@ -59,24 +57,25 @@ TEST(StopInEachPhase, EndsTheWorkPromptlyKeepsTheRowsAndShowsNoMessage) {
     for (const StopPhase& phase : Phases()) {
         SCOPED_TRACE(phase.name);
         SimSession s;
-        RouteFeedbackToLookups(*s.window, s.session);
         phase.arrange(s.sim);
         s.window->SetKeyword("abc");
         s.window->SetChoices(1, 1, 3);
-        s.window->OnUi([&] { Collect(s.session); });
+        s.Press();
         ASSERT_TRUE(s.window->WaitFor([&] { return phase.reached(s); }));
 
         const auto start = Clock::now();
-        EXPECT_TRUE(s.window->OnUi([&] { return s.session->StopWork(); }));
+        EXPECT_TRUE(s.window->OnUi([&] { return s.runner->Stop(); }));
         ASSERT_TRUE(s.window->WaitForFlag(Gbk("已结束"), std::chrono::seconds(5)));
-        EXPECT_TRUE(s.session->WaitForThreads(std::chrono::seconds(5)));
+        EXPECT_TRUE(s.window->WaitFor(
+            [&] { return s.runner->PageJobsRunning() == 0 && s.runner->LookupsInFlight() == 0; },
+            std::chrono::seconds(5)));
         // Generous: the bound the seller is promised is 2 s.
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
-        EXPECT_EQ(s.session->Work().Outstanding(), 0);
+        EXPECT_FALSE(s.runner->Running());
         EXPECT_TRUE(s.window->Messages().empty());
         const size_t requestsAtStop = s.sim.RequestLog().size();
 
-        const ItemTable& table = s.session->Table();
+        const ItemTable& table = s.table;
         ASSERT_EQ(table.RowCount(), 136);
         // Pages that came in stay; no lookup wrote a failure text.
         size_t expectedItems = 0;
@@ -101,9 +100,9 @@ TEST(StopInEachPhase, EndsTheWorkPromptlyKeepsTheRowsAndShowsNoMessage) {
         s.sim.SetFault(Endpoint::ItemPage, Fault::None);
         s.sim.SetBlocked(false);
         s.window->SetChoices(1, 1, 1);
-        s.window->OnUi([&] { Collect(s.session); });
+        s.Press();
         ASSERT_TRUE(s.WaitForCompletion());
-        EXPECT_EQ(s.window->MessageCount(Session::CompletionText()), 1);
+        EXPECT_EQ(s.window->MessageCount(CompletionText()), 1);
         EXPECT_FALSE(table.Cell(136, kColDelist).empty());
         EXPECT_GT(s.sim.RequestLog().size(), requestsAtStop);
     }
@@ -111,7 +110,7 @@ TEST(StopInEachPhase, EndsTheWorkPromptlyKeepsTheRowsAndShowsNoMessage) {
 
 TEST(StopInEachPhase, StopWithNothingRunningDoesNothing) {
     SimSession s;
-    EXPECT_FALSE(s.window->OnUi([&] { return s.session->StopWork(); }));
+    EXPECT_FALSE(s.window->OnUi([&] { return s.runner->Stop(); }));
     EXPECT_TRUE(s.window->FlagHistory().empty());
 }
 

@@ -1,23 +1,25 @@
 #pragma once
-// A window for core tests: scripted control values, recorded messages, and a
-// feedback handler run synchronously as the UI thread would run it. One
-// recursive "UI lock" serialises the handlers the test runs as the UI thread
-// (OnUi) with the calls that the window carries out for other threads.
+// A window for core tests: the seller's choices, from which a press is taken
+// as the real window takes it, and a listener of the press runner that
+// records what the window would show (messages, 标签1, the hand-overs) and
+// every event in order. One recursive "UI lock" serialises the handlers the
+// test runs as the UI thread (OnUi) with the views it updates.
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "model/WindowPort.h"
+#include "collect/CollectJob.h"
+#include "press/PressListener.h"
 #include "text/Cp936.h"
+#include "text/MessageBox.h"
 
 namespace dp::tests {
 
-class FakeWindow : public WindowPort {
+class FakeWindow : public PressListener {
     // Defined first: the members below deduce their results from them.
     template <typename F>
     void Locked(F&& fn) {
@@ -59,8 +61,19 @@ class FakeWindow : public WindowPort {
         SetPopularity(sort == 1);
         SetPages(pages);
     }
+    // The press the controls stand for now, as the window takes it.
+    CollectRequest Request() const {
+        return Read([&] {
+            CollectRequest request;
+            request.keyword = m_keyword;
+            request.source = m_wholeMarket ? 1 : 2;
+            request.sort = m_popularity ? 1 : 2;
+            request.pages = PagesOfChoice(m_pages);
+            return request;
+        });
+    }
 
-    // The feedback handler of 标签1 (the app connects DispatchLookups).
+    // Runs at every hand-over to the lookups (as the old feedback handler).
     void SetFeedbackHandler(std::function<void(int)> handler) {
         std::lock_guard ui(m_ui);
         m_feedback = std::move(handler);
@@ -71,14 +84,14 @@ class FakeWindow : public WindowPort {
         std::lock_guard ui(m_ui);
         return fn();
     }
-    // While held, ShowMessage blocks its caller until ReleaseMessages().
+    // While held, messages block their caller until ReleaseMessages().
     void HoldMessages() {
         Locked([&] { m_hold = true; });
     }
     void ReleaseMessages() {
         Locked([&] { m_hold = false; });
     }
-    // Window closing: calls return at once, messages answer Cancel.
+    // Window closing: messages answer Cancel, nothing is recorded any more.
     void SetClosing() {
         Locked([&] {
             m_closing = true;
@@ -97,11 +110,25 @@ class FakeWindow : public WindowPort {
             return n;
         });
     }
+    // One 1 per hand-over to the lookups.
     std::vector<int> FeedbackCalls() const {
         return Read([&] { return m_feedbackCalls; });
     }
     std::vector<std::string> FlagHistory() const {
         return Read([&] { return m_flagHistory; });
+    }
+    std::string FlagCaption() const {
+        return Read([&] { return m_flag; });
+    }
+    // Sets the caption as another writer would (a view only).
+    void SetFlagCaption(const std::string& caption) {
+        Locked([&] { m_flag = caption; });
+    }
+    // Every event, in the order it came: "started", "page 1 normal 48",
+    // "blocked 1", "lookups 3", "row found", "completed <message>",
+    // "stopped", "未结束", "已结束" (GBK texts).
+    std::vector<std::string> Events() const {
+        return Read([&] { return m_events; });
     }
 
     // Polls pred() until it holds; false on time-out.
@@ -126,40 +153,9 @@ class FakeWindow : public WindowPort {
         return WaitFor([&] { return FlagCaption() == caption; }, timeout);
     }
 
-    // WindowPort
-    std::string KeywordText() override {
-        return Read([&] { return m_keyword; });
-    }
-    std::string PagesChoiceText() override {
-        return Read([&] { return m_pages; });
-    }
-    bool WholeMarketSelected() override {
-        return Read([&] { return m_wholeMarket; });
-    }
-    bool PopularitySelected() override {
-        return Read([&] { return m_popularity; });
-    }
-    std::string FlagCaption() override {
-        return Read([&] { return m_flag; });
-    }
-    void SetFlagCaption(const std::string& caption) override {
-        if (Closing())
-            return;
-        std::lock_guard ui(m_ui);
-        Locked([&] {
-            m_flag = caption;
-            m_flagHistory.push_back(caption);
-        });
-    }
-    void RaiseFeedback(int argument) override {
-        if (Closing())
-            return;
-        std::lock_guard ui(m_ui);
-        Locked([&] { m_feedbackCalls.push_back(argument); });
-        if (m_feedback)
-            m_feedback(argument);
-    }
-    int ShowMessage(const std::string& text, const std::string& title, int buttons) override {
+    // A message box that blocks only the calling thread.
+    int ShowMessage(const std::string& text, const std::string& title = Gbk("信息："),
+                    int buttons = kMessageOk) {
         std::unique_lock lock(m_mutex);
         if (m_closing)
             return kMessageResultCancel;
@@ -168,19 +164,54 @@ class FakeWindow : public WindowPort {
         m_changed.wait(lock, [&] { return !m_hold || m_closing; });
         return m_closing ? kMessageResultCancel : kMessageResultOk;
     }
-    std::string StatusText(int part) override {
-        return Read([&] { return m_status.count(part) ? m_status.at(part) : std::string(); });
+
+    // PressListener
+    void PressStarted(uint64_t serial, const CollectRequest&,
+                      const std::vector<RowId>& rows) override {
+        Note("started " + std::to_string(serial) + " " + std::to_string(rows.size()));
     }
-    void SetStatusText(int part, const std::string& text) override {
-        Locked([&] { m_status[part] = text; });
+    void PageWritten(const PageReport& report) override {
+        Note("page " + std::to_string(report.page) + " " +
+             std::to_string(static_cast<int>(report.outcome)) + " " + std::to_string(report.items));
     }
-    void OpenUrl(const std::string& url) override {
-        Locked([&] { m_opened.push_back(url); });
+    void PageBlocked(const PageReport& report) override {
+        Note("blocked " + std::to_string(report.page));
+    }
+    void LookupsStarted(int rows) override {
+        Note("lookups " + std::to_string(rows));
+        std::function<void(int)> feedback;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closing)
+                return;
+            m_feedbackCalls.push_back(1);
+            feedback = m_feedback;
+        }
+        m_changed.notify_all();
+        if (feedback) {
+            std::lock_guard ui(m_ui);
+            feedback(1);
+        }
+    }
+    void Completed(const PressOutcome& outcome) override {
+        Note("completed " + outcome.message);
+        ShowMessage(outcome.message, Gbk("信息："), kMessageOk);
+    }
+    void Stopped(const PressOutcome&) override { Note("stopped"); }
+    void StateChanged(PressState state) override {
+        const std::string caption = state == PressState::Finished ? Gbk("已结束") : Gbk("未结束");
+        Note(caption);
+        Locked([&] {
+            if (m_closing)
+                return;
+            m_flag = caption;
+            m_flagHistory.push_back(caption);
+        });
     }
 
   private:
-    bool Closing() const {
-        return Read([&] { return m_closing; });
+    void Note(const std::string& event) {
+        Locked([&] { m_events.push_back(event); });
     }
 
     mutable std::mutex m_mutex;
@@ -195,8 +226,7 @@ class FakeWindow : public WindowPort {
     std::vector<std::string> m_flagHistory;
     std::vector<int> m_feedbackCalls;
     std::vector<Message> m_messages;
-    std::map<int, std::string> m_status;
-    std::vector<std::string> m_opened;
+    std::vector<std::string> m_events;
     bool m_hold = false;
     bool m_closing = false;
 };

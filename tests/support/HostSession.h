@@ -1,12 +1,14 @@
 #pragma once
-// A session with a FakeWindow whose endpoints point wherever a test says (the
-// simulated marketplace, a hostile server, or both). Closing it ends whatever
-// still runs.
+// A press runner on endpoints wherever a test says (the simulated
+// marketplace, a hostile server, or both), with its item table, login cookie
+// and a FakeWindow as its listener. Closing it ends whatever still runs.
 #include <chrono>
 #include <memory>
 #include <string>
 
-#include "model/Session.h"
+#include "model/ItemTable.h"
+#include "net/LoginCookie.h"
+#include "press/PressRunner.h"
 #include "support/FakeWindow.h"
 #include "text/Cp936.h"
 
@@ -14,17 +16,41 @@ namespace dp::tests {
 
 struct HostSession {
     std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
-    std::shared_ptr<Session> session;
+    const Endpoints urls;
+    ItemTable table;
+    LoginCookie cookie;
+    std::unique_ptr<PressRunner> runner;
 
-    explicit HostSession(const Endpoints& urls)
-        : session(std::make_shared<Session>(window, urls)) {}
-    ~HostSession() {
-        session->BeginClosing();
-        window->SetClosing();
-        session->WaitForThreads(std::chrono::seconds(10));
+    explicit HostSession(const Endpoints& endpoints)
+        : urls(endpoints),
+          cookie(endpoints.searchHost),
+          runner(std::make_unique<PressRunner>(table, endpoints, cookie)) {
+        runner->AddListener(window.get());
     }
+    ~HostSession() { Close(); }
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
+
+    // The window's close: its message boxes answer at once, then the runner
+    // joins every thread it started.
+    void Close() {
+        window->SetClosing();
+        runner->Close();
+    }
+
+    // Presses the collect button with the choices the window shows now, as
+    // the window does: an empty keyword gets its message.
+    PressRunner::PressResult Press() {
+        return window->OnUi([&] {
+            const PressRunner::PressResult result = runner->Press(window->Request());
+            if (result == PressRunner::PressResult::EmptyKeyword)
+                window->ShowMessage(Gbk("请检查是关键词是否为空！"), Gbk("信息："), kMessageOk);
+            return result;
+        });
+    }
+
+    // Where a single lookup of a test reads, writes and asks.
+    LookupContext Lookups() { return {table, urls, cookie}; }
 
     // Waits until every page job and lookup has ended and completion has
     // been announced.
@@ -32,8 +58,8 @@ struct HostSession {
         static const std::string finished = Gbk("已结束");
         return window->WaitFor(
             [&] {
-                return session->Work().Outstanding() == 0 && window->FlagCaption() == finished &&
-                       session->LiveThreads() == 0;
+                return !runner->Running() && window->FlagCaption() == finished &&
+                       runner->PageJobsRunning() == 0;
             },
             timeout);
     }

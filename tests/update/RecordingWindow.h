@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "model/WindowPort.h"
+#include "update/UpdateCheck.h"
 
 namespace dp::tests {
 
-class RecordingWindow : public WindowPort {
+class RecordingWindow : public UpdateView {
   public:
     struct StatusWrite {
         int part;
@@ -24,27 +24,19 @@ class RecordingWindow : public WindowPort {
     RecordingWindow(std::string runningVersion, int answer)
         : m_runningVersion(std::move(runningVersion)), m_answer(answer) {}
 
-    std::string KeywordText() override { return {}; }
-    std::string PagesChoiceText() override { return {}; }
-    bool WholeMarketSelected() override { return true; }
-    bool PopularitySelected() override { return true; }
-    std::string FlagCaption() override { return {}; }
-    void SetFlagCaption(const std::string&) override {}
-    void RaiseFeedback(int) override {}
-
     int ShowMessage(const std::string& text, const std::string& title, int buttons) override {
         std::lock_guard lock(m_mutex);
         m_messages.push_back({text, title, buttons});
         return m_answer;
     }
-    std::string StatusText(int part) override {
+    std::string RunningVersionText() override {
         std::lock_guard lock(m_mutex);
         ++m_statusReads;
-        return part == kStatusRunningVersion ? m_runningVersion : std::string();
+        return m_runningVersion;
     }
-    void SetStatusText(int part, const std::string& text) override {
+    void ShowNewestVersion(const std::string& text) override {
         std::lock_guard lock(m_mutex);
-        m_statusWrites.push_back({part, text});
+        m_statusWrites.push_back({kStatusNewestVersion, text});
     }
     void OpenUrl(const std::string& url) override {
         std::lock_guard lock(m_mutex);

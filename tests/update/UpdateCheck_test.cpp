@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "model/Endpoints.h"
 #include "sim/SimMarketplace.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
@@ -56,7 +57,8 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
 
     std::vector<std::unique_ptr<sim::SimMarketplace>> sims;
     std::vector<std::shared_ptr<RecordingWindow>> windows;
-    std::vector<std::shared_ptr<Session>> sessions;
+    std::vector<Endpoints> urlsOf;
+    std::vector<std::unique_ptr<CancelToken>> closings;
     for (const Case& c : cases) {
         auto market = std::make_unique<sim::SimMarketplace>();
         ASSERT_TRUE(market->Start()) << c.name;
@@ -69,7 +71,8 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
         Endpoints urls;
         if (c.hasHost)
             urls.versionHost = market->BaseUrl();
-        sessions.push_back(std::make_shared<Session>(window, urls));
+        urlsOf.push_back(urls);
+        closings.push_back(std::make_unique<CancelToken>());
         windows.push_back(window);
         sims.push_back(std::move(market));
     }
@@ -77,7 +80,8 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
     TestClock clock;
     std::vector<std::thread> threads;
     for (size_t i = 0; i < n; ++i)
-        threads.emplace_back(UpdateCheck, sessions[i]);
+        threads.emplace_back(
+            [&, i] { UpdateCheck(urlsOf[i].versionHost, *windows[i], *closings[i]); });
     // Nothing shows for the first two seconds, however fast the page came.
     ASSERT_TRUE(clock.WaitForPendingWaits(n));
     clock.Advance(1999ms);
@@ -123,7 +127,6 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
         if (!c.hasHost) {
             EXPECT_EQ(pageRequests, 0);
         }
-        EXPECT_EQ(sessions[i]->LiveThreads(), 0);
     }
 }
 
@@ -134,19 +137,18 @@ TEST(UpdateCheck, ClosingDuringTheWaitEndsTheCheckWithoutTouchingTheWindow) {
     auto window = std::make_shared<RecordingWindow>(kRunningVersion, kMessageResultOk);
     Endpoints urls;
     urls.versionHost = market.BaseUrl();
-    auto session = std::make_shared<Session>(window, urls);
+    CancelToken closing;
 
     TestClock clock;
     const SystemTime start = clock.Now();
-    std::thread check(UpdateCheck, session);
+    std::thread check([&] { UpdateCheck(urls.versionHost, *window, closing); });
     // Close once the page has been fetched and the wait has begun.
     ASSERT_TRUE(clock.WaitForPendingWaits(1));
     EXPECT_EQ(market.RequestLog().size(), 1u);
-    session->BeginClosing();
+    closing.Cancel();
     // The close, not the clock, ends the wait.
-    EXPECT_TRUE(session->WaitForThreads(10s));
-    EXPECT_EQ(clock.Now(), start);
     check.join();
+    EXPECT_EQ(clock.Now(), start);
 
     EXPECT_TRUE(window->StatusWrites().empty());
     EXPECT_TRUE(window->Messages().empty());

@@ -14,14 +14,12 @@
 #include <vector>
 
 #include "collect/CollectJob.h"
-#include "collect/CollectJobs.h"
 #include "collect/SearchPageCollector.h"
 #include "listops/ColumnSort.h"
 #include "lookup/LookupDispatch.h"
 #include "net/WebRequest.h"
 #include "reliability/GroundTruth.h"
 #include "reliability/ProcessFigures.h"
-#include "support/LookupHandOver.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 
@@ -145,8 +143,7 @@ void Apply(sim::SimMarketplace& sim, const Plan& p) {
 
 TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
     SimSession s;
-    RouteFeedbackToLookups(*s.window, s.session);
-    ItemTable& table = s.session->Table();
+    ItemTable& table = s.table;
     ColumnSorter sorter;
     std::mt19937 rng(kSeed);
     // The clicks draw from their own stream: how many fall in a press
@@ -159,8 +156,8 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
     // before the tool's is measured.
     for (const std::string& keyword : Keywords()) {
         for (int code = 0; code < 12; ++code) {
-            const CollectJob job{1 + code % 2, 1 + code / 2 % 2, 1 + code / 4, 0};
-            ASSERT_FALSE(WebRequest(SearchAddress(s.sim.BaseUrl(), job, keyword)).empty());
+            const CollectJob job{1 + code % 2, 1 + code / 2 % 2, 1 + code / 4, 0, keyword};
+            ASSERT_FALSE(WebRequest(SearchAddress(s.sim.BaseUrl(), job)).empty());
         }
     }
     rng.seed(kSeed);
@@ -184,18 +181,18 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
         s.window->SetChoices(plan.source, plan.sort, plan.pages);
 
         const auto start = std::chrono::steady_clock::now();
-        s.window->OnUi([&] { Collect(s.session); });
+        s.Press();
         ++presses;
         if (plan.secondPressAtOnce && presses < kPresses) {
             s.window->SetChoices(plan.source == 1 ? 2 : 1, plan.sort, 1 + plan.pages % 3);
-            s.window->OnUi([&] { Collect(s.session); });
+            s.Press();
             ++presses;
         }
         const double bound = plan.BoundSeconds();
         bool cleared = false;
         int clicks = 0;
         const auto done = [&] {
-            return s.session->Work().Outstanding() == 0 && s.window->FlagCaption() == finished;
+            return !s.runner->Running() && s.window->FlagCaption() == finished;
         };
         while (!done()) {
             const double elapsed =
@@ -208,7 +205,7 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
             }
             if (plan.clearWhileRunning && !cleared &&
                 elapsed > 0.05 + plan.searchLatencyMs / 2000.0) {
-                s.window->OnUi([&] { ClearTable(*s.session); });
+                s.window->OnUi([&] { s.table.DeleteAllRows(); });
                 cleared = true;
             }
             std::this_thread::sleep_for(
@@ -227,12 +224,13 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
 
         // Threads come back down once the collection is over.
         int threads = ThreadCount();
-        for (int i = 0; i < 500 && (threads > threadBound || s.session->LiveThreads() > 0); ++i) {
+        for (int i = 0; i < 500 && (threads > threadBound || s.runner->PageJobsRunning() > 0);
+             ++i) {
             std::this_thread::sleep_for(10ms);
             threads = ThreadCount();
         }
         EXPECT_LE(threads, threadBound) << "after press " << presses;
-        EXPECT_EQ(s.session->LiveThreads(), 0);
+        EXPECT_EQ(s.runner->PageJobsRunning(), 0);
         maxThreadsAfter = std::max(maxThreadsAfter, threads);
 
         s.sim.ClearRequestLog();  // the log is the marketplace's memory, not the tool's

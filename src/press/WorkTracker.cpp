@@ -1,4 +1,4 @@
-#include "model/WorkTracker.h"
+#include "press/WorkTracker.h"
 
 #include <utility>
 

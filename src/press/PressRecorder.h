@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "model/ItemTable.h"
+#include "press/PressListener.h"
 #include "store/Collection.h"
 
 namespace dp {
 
-class PressRecorder {
+class PressRecorder : public PressListener {
   public:
+    // Begins the press with its choices, started now.
+    void PressStarted(uint64_t serial, const CollectRequest& request,
+                      const std::vector<RowId>& rows) override;
+
     // A press that reserved `rows` (in their order) with these choices.
     void Begin(CollectionInfo info, std::vector<RowId> rows);
     // Every press begun and not yet taken, with its items as the table holds

@@ -1,4 +1,4 @@
-#include "model/WorkProgress.h"
+#include "press/WorkProgress.h"
 
 namespace dp {
 

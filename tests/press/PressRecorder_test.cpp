@@ -1,4 +1,4 @@
-#include "store/PressRecorder.h"
+#include "press/PressRecorder.h"
 
 #include <gtest/gtest.h>
 

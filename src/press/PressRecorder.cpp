@@ -1,4 +1,8 @@
-#include "store/PressRecorder.h"
+#include "press/PressRecorder.h"
+
+#include <chrono>
+
+#include "text/Clock.h"
 
 namespace dp {
 
@@ -17,6 +21,20 @@ std::vector<CollectedItem> ItemsOfRows(const ItemTable& table, const std::vector
             items.push_back(CollectedItemOf(cells, static_cast<int>(i) + 1));
     }
     return items;
+}
+
+void PressRecorder::PressStarted(uint64_t, const CollectRequest& request,
+                                 const std::vector<RowId>& rows) {
+    if (rows.empty())
+        return;
+    CollectionInfo info;
+    info.keyword = request.keyword;
+    info.source = request.source;
+    info.sort = request.sort;
+    info.pages = request.pages;
+    info.startedUnix =
+        std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
+    Begin(std::move(info), rows);
 }
 
 void PressRecorder::Begin(CollectionInfo info, std::vector<RowId> rows) {
