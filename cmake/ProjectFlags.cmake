@@ -1,7 +1,8 @@
 # Common flags for every target of the project, carried by one INTERFACE target.
 add_library(dp_flags INTERFACE)
 target_compile_features(dp_flags INTERFACE cxx_std_20)
-target_compile_options(dp_flags INTERFACE -Wall -Wextra)
+target_compile_options(dp_flags INTERFACE -Wall -Wextra -Wshadow -Wpedantic
+                                          $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast>)
 if(DP_WERROR)
   target_compile_options(dp_flags INTERFACE -Werror)
 endif()

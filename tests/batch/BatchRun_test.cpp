@@ -166,12 +166,13 @@ TEST_F(BatchRunTest, EachKeywordsItemsAreWrittenAsTheMarketplaceListsThem) {
             EXPECT_NE(r.query.find(c.sort == 1 ? "renqi-desc" : "sale-desc"), std::string::npos);
         }
     }
-    const std::string log = Log();
-    EXPECT_NE(log.find("[1/2] 连衣裙: collecting 3 pages"), std::string::npos) << log;
-    EXPECT_NE(log.find("[2/2] 半身裙: done, 88 items, 88 delisting times, 0 failures"),
+    const std::string progress = Log();
+    EXPECT_NE(progress.find("[1/2] 连衣裙: collecting 3 pages"), std::string::npos) << progress;
+    EXPECT_NE(progress.find("[2/2] 半身裙: done, 88 items, 88 delisting times, 0 failures"),
               std::string::npos)
-        << log;
-    EXPECT_NE(log.find("Summary: 2 of 2 keywords done, 176 items"), std::string::npos) << log;
+        << progress;
+    EXPECT_NE(progress.find("Summary: 2 of 2 keywords done, 176 items"), std::string::npos)
+        << progress;
 }
 
 TEST_F(BatchRunTest, MergeNumbersTheRowsOnThroughTheKeywords) {
@@ -307,7 +308,7 @@ TEST_F(BatchRunTest, NothingCollectedForAnyKeywordWritesNothing) {
     plan.keywords = {"连衣裙", "半身裙"};
     plan.pages = 1;
     sim.SetBlocked(true);
-    TestClock clock(TestClock::Mode::Automatic);  // the retry pauses pass at once
+    TestClock pauses(TestClock::Mode::Automatic);  // the retry pauses pass at once
     EXPECT_EQ(Run(), batch::kExitNothingCollected);
     EXPECT_TRUE(std::filesystem::is_empty(plan.outDir));
     ASSERT_EQ(outcomes.size(), 2u);

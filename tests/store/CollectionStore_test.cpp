@@ -202,7 +202,7 @@ TEST_P(UnusableStore, GivesOneMessageAndNoStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableStore, ::testing::ValuesIn(kUnusable),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CollectionStore, ReadOnlyStoreListsButDoesNotSave) {
     ScratchDir dir;
