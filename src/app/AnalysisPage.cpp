@@ -180,7 +180,7 @@ void AnalysisPage::resizeEvent(QResizeEvent* event) {
 }
 
 void AnalysisPage::FitPanel() {
-    // The design's width at the opening size; a wider window gives the
+    // The page's width at the opening size; a wider window gives the
     // reasons room, up to about two lines each on a full-HD screen.
     constexpr int kOpeningPageWidth = 871;
     constexpr int kWidestPanel = 470;

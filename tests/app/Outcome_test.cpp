@@ -50,7 +50,7 @@ TEST_F(OutcomeTest, TheWholeCompletionLineIsReadAtTheOpeningSize) {
     // Between the tabs and the status bar, clear of both.
     EXPECT_FALSE(Line()->geometry().intersects(Find<QWidget>("高级选择夹1")->geometry()));
     EXPECT_FALSE(Line()->geometry().intersects(Find<QWidget>("状态条1")->geometry()));
-    // Page 1's controls keep the window data's places.
+    // Page 1's controls keep their places at the opening size.
     EXPECT_EQ(Find<QWidget>("分组框4")->geometry(), QRect(10, 24, 490, 55));
     EXPECT_EQ(Find<QWidget>("分组框2")->geometry(), QRect(504, 24, 129, 55));
     EXPECT_EQ(Find<QWidget>("分组框3")->geometry(), QRect(636, 24, 127, 55));
