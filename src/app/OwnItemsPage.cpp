@@ -16,6 +16,7 @@
 #include "plan/OwnItemImport.h"
 #include "plan/PlanExport.h"
 #include "store/CollectionStore.h"
+#include "text/DateTime.h"
 #include "text/MessageBox.h"
 
 namespace dp::app {
@@ -196,6 +197,21 @@ void OwnItemsPage::SetTimes(const std::vector<std::pair<std::string, std::string
     emit itemsChanged();
 }
 
+void OwnItemsPage::ShowProgress(int done, int asked) {
+    m_status->setText(U("正在查询下架时间：%1 / %2").arg(done).arg(asked));
+}
+
+void OwnItemsPage::LookupsEnded(const QString& message) {
+    m_lookUpButton->setEnabled(true);
+    int found = 0;
+    for (const OwnItem& item : m_items)
+        found += TextToDateTime(item.delistText) == EarliestDateTime() ? 0 : 1;
+    QString text = U("查询结束：%1件宝贝中%2件有下架时间。").arg(m_items.size()).arg(found);
+    if (!message.isEmpty())
+        text += U(" ") + message;
+    m_status->setText(text);
+}
+
 void OwnItemsPage::ImportFile() {
     const std::optional<QString> path = m_dialogs->OpenFileName(
         this,
@@ -229,8 +245,12 @@ void OwnItemsPage::LookUp() {
         Tell(U("请先粘贴或导入商品ID或宝贝网址。"));
         return;
     }
-    if (!m_lookUp || !m_lookUp(m_items))
-        Tell(U("正在采集或查询，请等当前的工作结束后再查询。"));
+    if (!m_lookUp || !m_lookUp(m_items)) {
+        Tell(U("上一次查询还没有结束，请等它结束后再查询。"));
+        return;
+    }
+    m_lookUpButton->setEnabled(false);
+    m_status->setText(U("正在查询下架时间：0 / %1").arg(m_items.size()));
 }
 
 void OwnItemsPage::MakePlan() {

@@ -51,6 +51,10 @@ class OwnItemsPage final : public QWidget {
     bool ReadList();
     // The delisting times found (item id, text), as the lookups end.
     void SetTimes(const std::vector<std::pair<std::string, std::string>>& times);
+    // While the lookups run: how many of them have ended.
+    void ShowProgress(int done, int asked);
+    // The lookups ended; `message` is their completion message (may be empty).
+    void LookupsEnded(const QString& message);
     void ImportFile();
     void LookUp();
     void MakePlan();
