@@ -35,6 +35,7 @@
 #include "app/KeyboardNavigation.h"
 #include "app/LoginCookieButton.h"
 #include "app/OutcomeLine.h"
+#include "app/OwnItemLookups.h"
 #include "app/OwnItemsPage.h"
 #include "app/ProgressPanel.h"
 #include "app/QtText.h"
@@ -185,6 +186,10 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
         AnalysisOptions options = m_analysis->Options();
         options.ownItemIds = ownIds;
         return AnalyseSlots(AnalysisRowsOf(m_table), DatePart(Now()), options);
+    });
+    m_ownLookups = std::make_unique<OwnItemLookups>(m_endpoints, m_cookie, m_ownItems);
+    m_ownItems->SetLookUp([this](const std::vector<OwnItem>& items) {
+        return !m_closing && m_ownLookups->Start(items);
     });
     connect(m_ownItems, &OwnItemsPage::itemsChanged, this,
             [this] { m_analysis->SetOwnItems(m_ownItems->Items()); });
@@ -580,9 +585,11 @@ void MainWindow::BeginClosing() {
     // then every thread joined: none of them waits for this thread any more.
     m_closeToken.Cancel();
     m_runner->BeginClose();
+    m_ownLookups->BeginClose();
     m_port->Shutdown();
     m_dialogs->CloseAll();
     m_runner->Close();
+    m_ownLookups->Close();
     if (m_updateCheck.joinable())
         m_updateCheck.join();
 }

@@ -38,6 +38,7 @@ class HistoryPage;
 class ItemTableModel;
 class LoginCookieButton;
 class OutcomeLine;
+class OwnItemLookups;
 class OwnItemsPage;
 class ProgressPanel;
 class QtWindowPort;
@@ -165,6 +166,8 @@ class MainWindow final : public QMainWindow {
     ItemTable m_table;
     dp::LoginCookie m_cookie;
     std::unique_ptr<PressRunner> m_runner;
+    // The own items' lookups: a runner of their own over a table of their own.
+    std::unique_ptr<OwnItemLookups> m_ownLookups;
     CancelToken m_closeToken;  // the update check's
     std::thread m_updateCheck;
     std::unique_ptr<ColumnSorter> m_sorter;
