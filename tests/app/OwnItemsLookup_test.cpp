@@ -26,7 +26,7 @@ class OwnItemsLookupTest : public SimWindowFixture {
     // Every lookup source fails for this item.
     void FailEverySource(const std::string& itemId) {
         for (Endpoint endpoint : {Endpoint::ServiceA, Endpoint::ServiceB, Endpoint::ItemPage})
-            sim.SetItemFault(itemId, endpoint, Fault::NotFound);
+            sim.SetItemFault(itemId, endpoint, Fault::Refuse);
     }
 };
 
