@@ -472,11 +472,6 @@ void MainWindow::SetStatusText(int part, const QString& text) {
         m_runner->NoteLatestVersion(text == U("已是最新版"));
 }
 
-void MainWindow::PressCollect(const QString& keyword) {
-    m_keyword->setText(keyword);
-    m_collect->click();
-}
-
 void MainWindow::OnCollect() {
     if (m_closing)
         return;

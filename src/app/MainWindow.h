@@ -107,9 +107,6 @@ class MainWindow final : public QMainWindow {
     QString StatusText(int part) const;
     void SetStatusText(int part, const QString& text);
 
-    // Types the keyword and presses the collect button, as the user would.
-    void PressCollect(const QString& keyword);
-
     // Adds the history page on the store in `dataDir`; until then nothing is
     // kept between runs.
     HistoryPage* OpenHistory(const std::filesystem::path& dataDir);

@@ -15,6 +15,7 @@
 #include "SimWindowFixture.h"
 #include "app/HistoryPage.h"
 #include "app/QtText.h"
+#include "app/program/PressCollect.h"
 #include "listops/CsvExport.h"
 #include "model/LookupFailure.h"
 #include "store/CollectionStore.h"
@@ -70,7 +71,7 @@ TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
     EXPECT_EQ(U("  【4】历史记录  "), tabs->tabText(3));
     EXPECT_TRUE(dialogs->messages.isEmpty());
 
-    window->PressCollect(U("连衣裙"));
+    app::PressCollect(*window, U("连衣裙"));
     ASSERT_TRUE(WaitForFlag("已结束"));
     ASSERT_EQ(1u, history->Listed().size());
     const CollectionInfo info = history->Listed()[0];
@@ -254,7 +255,7 @@ TEST_F(HistoryTest, BrokenStoreSaysSoOnceAndCollectingGoesOn) {
     EXPECT_TRUE(dialogs->messages[0].text.contains(U("已损坏")));
     EXPECT_FALSE(Find<QPushButton>("按钮打开历史")->isEnabled());
 
-    window->PressCollect(U("连衣裙"));
+    app::PressCollect(*window, U("连衣裙"));
     ASSERT_TRUE(WaitForFlag("已结束"));
     EXPECT_GT(TableRows(), 100);
     // Only the completion message came after the store's.

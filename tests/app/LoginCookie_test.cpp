@@ -20,6 +20,7 @@
 #include "app/CookieDialog.h"
 #include "app/LoginCookieButton.h"
 #include "app/ProgressPanel.h"
+#include "app/program/PressCollect.h"
 #include "store/RememberedCookie.h"
 
 namespace dp::tests {
@@ -194,7 +195,7 @@ TEST_F(LoginCookieSimTest, APressSendsTheCookieWithTheSearchPages) {
     auto* dialog = window->findChild<app::CookieDialog*>();
     dialog->findChild<QPlainTextEdit*>(U("编辑框Cookie"))->setPlainText(U("cookie2=abc"));
     dialog->accept();
-    window->PressCollect(U("abc"));
+    app::PressCollect(*window, U("abc"));
     ASSERT_TRUE(WaitForFlag("已结束"));
     int searches = 0;
     for (const sim::RequestRecord& request : sim.RequestLog()) {

@@ -22,6 +22,7 @@
 #include "WindowFixture.h"
 #include "analysis/SlotGrid.h"
 #include "app/QtText.h"
+#include "app/program/PressCollect.h"
 #include "text/Version.h"
 
 namespace dp::tests {
@@ -191,7 +192,7 @@ TEST_F(MainWindowTest, StartsEmptyWithTheDefaultChoices) {
     const QColor unfinished = flag->palette().color(QPalette::WindowText);
     window->Runner().RowsArrivedComplete();
     EXPECT_NE(flag->palette().color(QPalette::WindowText), unfinished);
-    window->PressCollect(QString());  // refused: its first step is "未结束"
+    app::PressCollect(*window, QString());  // refused: its first step is "未结束"
     EXPECT_EQ(flag->palette().color(QPalette::WindowText), unfinished);
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PressCollect.h"
 #include "app/AppMain.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
@@ -115,8 +116,9 @@ int main(int argc, char** argv) {
         if (closeAfterMs >= 0)
             QTimer::singleShot(closeAfterMs, &window, [w = &window] { CloseForTest(w); });
         if (collectKeyword) {
-            QTimer::singleShot(0, &window,
-                               [w = &window, text = *collectKeyword] { w->PressCollect(text); });
+            QTimer::singleShot(0, &window, [w = &window, text = *collectKeyword] {
+                dp::app::PressCollect(*w, text);
+            });
         }
     };
     return dp::app::RunApp(static_cast<int>(rest.size()) - 1, rest.data(), extras);
