@@ -31,9 +31,12 @@ struct HostSession {
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // The window's close: its message boxes answer at once, then the runner
-    // joins every thread it started.
+    // The window's close, in the window's order: the runner refuses further
+    // work and events first, then its message boxes answer at once, then the
+    // runner joins every thread it started. Released the other way round, a
+    // held completion message could still turn the flag "已结束".
     void Close() {
+        runner->BeginClose();
         window->SetClosing();
         runner->Close();
     }
