@@ -4,7 +4,7 @@
 
 #include "app/OwnItemsPage.h"
 #include "app/QtText.h"
-#include "plan/OwnItemText.h"
+#include "plan/OwnItemRows.h"
 
 namespace dp::app {
 
@@ -22,16 +22,7 @@ OwnItemLookups::~OwnItemLookups() {
 bool OwnItemLookups::Start(const std::vector<OwnItem>& items) {
     if (m_runner->Running() || m_runner->Closing())
         return false;
-    m_table.DeleteAllRows();
-    const std::vector<RowId> rows = m_table.AppendEmptyRows(static_cast<int>(items.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-        m_table.SetCellById(rows[i], kColNumber, std::to_string(i + 1));
-        m_table.SetCellById(rows[i], kColTitle, items[i].title);
-        m_table.SetCellById(rows[i], kColItemId, items[i].itemId);
-        m_table.SetCellById(rows[i], kColAddress,
-                            OwnItemAddress(m_endpoints.searchHost, items[i].itemId));
-    }
-    return m_runner->LookUp(rows);
+    return m_runner->LookUp(PutOwnItemRows(m_table, items, m_endpoints.searchHost));
 }
 
 void OwnItemLookups::ProgressChanged(const ProgressFigures& figures) {
@@ -50,12 +41,8 @@ void OwnItemLookups::Stopped(const PressOutcome&) {
 
 void OwnItemLookups::Finish(const std::string& message) {
     // The results go over to the UI thread; the runner's thread goes on.
-    std::vector<std::pair<std::string, std::string>> times;
     // A row the stop left unread keeps the time found before.
-    m_table.ReadRows([&times](RowId, const ItemRow& cells, const RowOrigin&) {
-        if (!cells[kColDelist].empty())
-            times.emplace_back(cells[kColItemId], cells[kColDelist]);
-    });
+    std::vector<std::pair<std::string, std::string>> times = LookedUpTimes(m_table);
     QMetaObject::invokeMethod(
         this,
         [this, times = std::move(times), message] {

@@ -14,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/QtText.h"
 #include "plan/OwnItemImport.h"
+#include "plan/OwnItemRows.h"
 #include "plan/PlanExport.h"
 #include "store/CollectionStore.h"
 #include "text/DateTime.h"
@@ -186,11 +187,7 @@ bool OwnItemsPage::ReadList() {
 }
 
 void OwnItemsPage::SetTimes(const std::vector<std::pair<std::string, std::string>>& times) {
-    std::unordered_map<std::string, std::string> found(times.begin(), times.end());
-    for (OwnItem& item : m_items) {
-        if (const auto it = found.find(item.itemId); it != found.end())
-            item.delistText = it->second;
-    }
+    m_items = WithTimes(std::move(m_items), times);
     m_planned = false;
     ShowItems();
     Keep();

@@ -150,6 +150,24 @@ int BatchMain(int argc, char** argv) {
             PrintError(Say("the keyword '" + keyword + "' is named more than once; collected once",
                            "关键词 '" + keyword + "' 给了不止一次，只采集一次"));
     }
+    if (!options.myItemsFile.empty()) {
+        OwnItemsFile file = ReadOwnItemsFile(options.myItemsFile);
+        if (!file.error.empty()) {
+            PrintError(file.error);
+            return kExitBadOption;
+        }
+        if (!file.ignoredLines.empty()) {
+            std::string lines;
+            for (size_t i = 0; i < file.ignoredLines.size() && i < 5; ++i)
+                lines += (i ? Say(", ", "、") : "") + std::to_string(file.ignoredLines[i]);
+            if (file.ignoredLines.size() > 5)
+                lines += " …";
+            PrintError(Say("the own items file: lines without an item id are ignored: ",
+                           "我的宝贝文件里没有商品ID的行被忽略：") +
+                       lines);
+        }
+        plan.ownItems = std::move(file.items);
+    }
     if (!options.cookieFile.empty()) {
         std::string bytes;
         std::string error;

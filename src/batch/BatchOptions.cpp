@@ -1,9 +1,16 @@
 #include "batch/BatchOptions.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "batch/BatchWords.h"
+#include "listops/XlsxExport.h"
 #include "net/CookieText.h"
+#include "plan/OwnItemImport.h"
 #include "text/Cp936.h"
 #include "text/Utf8.h"
 
@@ -129,6 +136,67 @@ CookieFile ParseCookieFile(const std::string& bytes) {
     return {{}, Say("the cookie is refused", "Cookie 无法使用")};
 }
 
+OwnItemsFile ReadOwnItemsFile(const std::string& path) {
+    OwnItemsFile file;
+    const std::string shown = Visible(path);
+    const std::string named = Say("the own items file ", "我的宝贝文件 ") + shown;
+    auto unreadable = [&](const std::string& reason) {
+        file.error =
+            Say("cannot read the own items file ", "无法读取我的宝贝文件 ") + shown + ": " + reason;
+        return file;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return unreadable(std::strerror(EISDIR));
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxOwnItemFileBytes) {
+        file.error = named + Say(" is too large (over 64 MiB)", " 太大（超过 64 MiB）");
+        return file;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return unreadable(std::strerror(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        return unreadable(Say("read error", "读取出错"));
+
+    const OwnItemParse parse =
+        IsXlsxPath(path) ? ImportOwnItems(path) : OwnItemsFromText(content.str());
+    if (!parse.ok) {
+        // The library's reason is Chinese; in English each kind gets its words.
+        std::string english;
+        switch (parse.refusal) {
+            case OwnItemRefusal::TooManyIds:
+                english = " holds more than " + std::to_string(kMaxOwnItems) +
+                          " item ids; split it into several runs";
+                break;
+            case OwnItemRefusal::TooLarge:
+                english = " is too large: a text of ids may hold at most 1 MiB";
+                break;
+            case OwnItemRefusal::Unreadable:
+                return unreadable(Say("read error", GbkToUtf8(parse.message)));
+            case OwnItemRefusal::NotATable:
+            case OwnItemRefusal::None:
+                english =
+                    " is not a table of this tool (an item export or a plan with the column "
+                    "商品ID) nor a readable workbook";
+                break;
+        }
+        file.error = named + Say(english, " 无法使用：" + GbkToUtf8(parse.message));
+        return file;
+    }
+    if (parse.items.empty()) {
+        file.error = named + Say(" holds no item id (see 'delist-planner batch --help')",
+                                 " 里没有商品ID（见 'delist-planner batch --help'）");
+        return file;
+    }
+    for (const OwnItemEntry& entry : parse.items)
+        file.items.push_back({entry.itemId, entry.title, {}});
+    file.ignoredLines = parse.ignoredLines;
+    return file;
+}
+
 BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
     BatchOptions result;
     // The options that take a value, each with what it does to the result;
@@ -204,6 +272,12 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
          [&](const std::string& v) {
              result.outDir = v;
              return v.empty() ? Say("--out needs a folder", "--out 需要一个文件夹") : "";
+         }},
+        {"my-items",
+         [&](const std::string& v) {
+             result.myItemsFile = v;
+             return v.empty() ? Say("--my-items needs a file name", "--my-items 需要一个文件名")
+                              : "";
          }},
         {"data-dir",
          [&](const std::string& v) {
@@ -352,7 +426,14 @@ std::string EnglishHelpText() {
                       "DIR/merged-grid.csv, each item counted once in the grid.");
     text += HelpEntry("--xlsx",
                       "Also writes the item tables and the analyses as Excel workbooks "
-                      "(<keyword>-items.xlsx, <keyword>-grid.xlsx).");
+                      "(<keyword>-items.xlsx, <keyword>-grid.xlsx; with --my-items also "
+                      "<keyword>-plan.xlsx).");
+    text += HelpEntry("--my-items F",
+                      "The seller's own items: a file of item ids or item addresses in any form "
+                      "the window's own items list takes (or an item export or plan of this "
+                      "tool). Their delisting times are looked up first; they are left out of "
+                      "the grids as competitors, and DIR/<keyword>-plan.csv (with --merge also "
+                      "DIR/merged-plan.csv) is the plan that spreads them over the good hours.");
     text += HelpEntry("--cookie-file F",
                       "The login cookie of the marketplace: the Cookie header text of a "
                       "logged-in browser, on one line. It is sent only to the search host and "
@@ -373,14 +454,17 @@ std::string EnglishHelpText() {
     text +=
         "\n"
         "For each keyword it writes DIR/<keyword>-items.csv (the item export: GBK, CR LF)\n"
-        "and DIR/<keyword>-grid.csv (the analysis of the week's hours). Progress goes to\n"
-        "standard error.\n"
+        "and DIR/<keyword>-grid.csv (the analysis of the week's hours), with --my-items\n"
+        "also DIR/<keyword>-plan.csv (the plan: GBK, CR LF). Progress goes to standard\n"
+        "error.\n"
         "\n"
         "Exit codes: 0 all keywords done; 1 a run error (an unwritable folder, an\n"
-        "unreadable keywords file); 2 a bad option or no keyword; 3 the marketplace asked\n"
-        "for a login or a verification, or refused (the run stops at that keyword, whose\n"
-        "files are written if it found items); 4 nothing collected for any keyword; 130\n"
-        "stopped by Ctrl-C (finished keywords' files are kept).\n";
+        "unreadable keywords file); 2 a bad option, no keyword, or an own items file that\n"
+        "cannot be read or holds no id; 3 the marketplace asked for a login or a\n"
+        "verification, or refused (the run stops at that keyword, whose files are written\n"
+        "if it found items, or before the first keyword when it blocked the own items'\n"
+        "lookups); 4 nothing collected for any keyword; 130 stopped by Ctrl-C (finished\n"
+        "keywords' files are kept).\n";
     return text;
 }
 
@@ -402,9 +486,15 @@ std::string ChineseHelpText() {
     text += HelpEntry("--merge",
                       "另外把所有关键词叠加成一份：DIR/merged-items.csv 和 DIR/merged-grid.csv，"
                       "同一商品在分析里只计一次。");
-    text += HelpEntry(
-        "--xlsx",
-        "另外把商品表和分析写成 Excel 工作簿（<关键词>-items.xlsx、<关键词>-grid.xlsx）。");
+    text +=
+        HelpEntry("--xlsx",
+                  "另外把商品表和分析写成 Excel 工作簿（<关键词>-items.xlsx、<关键词>-grid.xlsx；"
+                  "用 --my-items 时还有 <关键词>-plan.xlsx）。");
+    text += HelpEntry("--my-items F",
+                      "我的宝贝：一个写着商品ID或宝贝网址的文件，写法同窗口里的“我的宝贝列表”"
+                      "（也可以是本工具导出的商品表或计划）。先查出它们的下架时间；"
+                      "分析时它们不算竞品，并写出 DIR/<关键词>-plan.csv"
+                      "（加 --merge 时还有 DIR/merged-plan.csv），即把它们错开排到好时段的计划。");
     text += HelpEntry(
         "--cookie-file F",
         "淘宝的登录 Cookie：已登录浏览器请求里 Cookie 头的文本，写在一行里。"
@@ -440,13 +530,15 @@ std::string ChineseHelpText() {
     text +=
         "\n"
         "每个关键词写出 DIR/<关键词>-items.csv（商品表：GBK 编码，CR LF 换行）和\n"
-        "DIR/<关键词>-grid.csv（一周各时段的分析，最后一行是分析依据）。\n"
+        "DIR/<关键词>-grid.csv（一周各时段的分析，最后一行是分析依据），\n"
+        "用 --my-items 时还有 DIR/<关键词>-plan.csv（计划：GBK 编码，CR LF 换行）。\n"
         "进度写到标准错误。\n"
         "\n"
         "退出码：0 所有关键词完成；1 运行出错（文件夹无法写入、关键词文件无法读取）；\n"
-        "2 选项有误或没有关键词；3 淘宝要求登录或验证，或拒绝访问（运行停在这个关键词，\n"
-        "采到商品时它的文件照样写出）；4 所有关键词都没有采到东西；130 被 Ctrl-C 停止\n"
-        "（已完成关键词的文件保留）。\n";
+        "2 选项有误、没有关键词，或我的宝贝文件无法读取、里面没有商品ID；\n"
+        "3 淘宝要求登录或验证，或拒绝访问（运行停在这个关键词，采到商品时它的文件照样写出；\n"
+        "查询我的宝贝时受阻则在第一个关键词之前停止）；4 所有关键词都没有采到东西；\n"
+        "130 被 Ctrl-C 停止（已完成关键词的文件保留）。\n";
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "batch/HostOptions.h"
+#include "plan/DelistPlan.h"
 
 namespace dp::batch {
 
@@ -23,7 +24,8 @@ struct BatchOptions {
     std::string outDir = ".";
     bool merge = false;
     bool xlsx = false;
-    std::string dataDir;  // empty: the store's default folder
+    std::string dataDir;      // empty: the store's default folder
+    std::string myItemsFile;  // the seller's own items; empty: none
 };
 
 // `arguments` are those after "batch". A keyword is required here only when
@@ -58,5 +60,16 @@ struct CookieFile {
     std::string error;
 };
 CookieFile ParseCookieFile(const std::string& bytes);
+
+// The seller's own items of --my-items: item ids or addresses as the
+// window's list takes them, or an item export or plan of this tool (CSV or
+// .xlsx). The error, one line, when the file cannot be read, is refused, or
+// holds no id at all.
+struct OwnItemsFile {
+    std::vector<OwnItem> items;  // in the file's order, each id once, no time yet
+    std::vector<int> ignoredLines;
+    std::string error;
+};
+OwnItemsFile ReadOwnItemsFile(const std::string& path);
 
 }  // namespace dp::batch

@@ -16,6 +16,8 @@
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
 #include "model/LookupFailure.h"
+#include "plan/OwnItemRows.h"
+#include "plan/PlanExport.h"
 #include "press/PressRecorder.h"
 #include "store/CollectionStore.h"
 #include "text/Clock.h"
@@ -67,13 +69,18 @@ BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
     : m_plan(std::move(plan)),
       m_progress(progress),
       m_cookie(m_plan.endpoints.searchHost),
+      m_ownItems(m_plan.ownItems),
+      m_ownRunner(std::make_unique<PressRunner>(m_ownTable, m_plan.endpoints, m_cookie)),
       m_runner(std::make_unique<PressRunner>(m_table, m_plan.endpoints, m_cookie)) {
     m_cookie.Set(m_plan.cookie);
     m_runner->AddListener(this);
+    // The run waits for both alike; they never work at the same time.
+    m_ownRunner->AddListener(this);
 }
 
 BatchRunner::~BatchRunner() {
     m_runner->Close();
+    m_ownRunner->Close();
 }
 
 void BatchRunner::News() {
@@ -140,11 +147,13 @@ void BatchRunner::Cancel() {
     m_cancelled = true;
     // Requests in flight end at once; Run joins the threads.
     m_runner->BeginClose();
+    m_ownRunner->BeginClose();
     News();
 }
 
 int BatchRunner::ThreadsLeft() const {
-    return m_runner->PageJobsRunning() + m_runner->LookupsInFlight();
+    return m_runner->PageJobsRunning() + m_runner->LookupsInFlight() +
+           m_ownRunner->LookupsInFlight();
 }
 
 std::vector<ItemRow> BatchRunner::ItemRows(int firstRow) const {
@@ -228,7 +237,17 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
     // files name their basis as the page's exports do.
     AnalysisOptions options;
     options.picks = m_plan.picks;
-    const SlotAnalysis analysis = AnalyseSlots(analysed, DatePart(Now()), options);
+    // The seller's own items are no competition: left out of the sums and
+    // counted in the grid's last column, as the window's grid does.
+    for (const OwnItem& item : m_ownItems)
+        options.ownItemIds.insert(item.itemId);
+    const DateTime now = Now();
+    SlotAnalysis analysis = AnalyseSlots(analysed, DatePart(now), options);
+    const auto own = OwnItemCells(m_ownItems, DatePart(now));
+    for (int j = 0; j < kGridDays; ++j) {
+        for (int h = 0; h < kGridHours; ++h)
+            analysis.ownCount[j][h] = static_cast<int>(own[j][h].size());
+    }
     const std::vector<bool> counted = CountedRows(analysis, rows.size());
     std::vector<BasisPress> presses;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -240,11 +259,81 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
             press.collected = it->second;
         presses.push_back(std::move(press));
     }
-    const std::string basis = AnalysisBasisText(presses, analysis.countedItems);
+    std::string basis = AnalysisBasisText(presses, analysis.countedItems);
+    if (analysis.ownItemsAmongRows > 0 && !basis.empty()) {
+        basis += Gbk(" · 其中我的宝贝") + std::to_string(analysis.ownItemsAmongRows) +
+                 Gbk("件，未计入竞品");
+    }
     if (!WriteFile(stem + "-grid.csv", GridCsvContent(analysis, basis), outcome))
         return false;
-    return !m_plan.xlsx ||
-           WriteWorkbook(stem + "-grid.xlsx", {GridSheet(analysis), BasisSheet(basis)}, outcome);
+    if (m_plan.xlsx &&
+        !WriteWorkbook(stem + "-grid.xlsx", {GridSheet(analysis), BasisSheet(basis)}, outcome))
+        return false;
+    if (m_ownItems.empty())
+        return true;
+    // The plan from this grid, as the window's plan button makes it.
+    const DelistPlan plan = MakeDelistPlan(m_ownItems, analysis, now);
+    if (!WriteFile(stem + "-plan.csv", PlanCsvContent(plan), outcome))
+        return false;
+    return !m_plan.xlsx || WriteWorkbook(stem + "-plan.xlsx", {PlanSheet(plan)}, outcome);
+}
+
+int BatchRunner::LookUpOwnItems() {
+    const int count = static_cast<int>(m_ownItems.size());
+    m_progress.Line(
+        Say("Own items: looking up the delisting times of " + std::to_string(count) + " items",
+            "我的宝贝：查询 " + std::to_string(count) + " 件宝贝的下架时间"));
+    {
+        std::lock_guard lock(m_newsMutex);
+        m_messages.clear();
+    }
+    const std::vector<RowId> rows =
+        PutOwnItemRows(m_ownTable, m_ownItems, m_plan.endpoints.searchHost);
+    if (!m_ownRunner->LookUp(rows))
+        return kExitInterrupted;
+    auto finished = [&] { return m_ownRunner->Finished() && !m_ownRunner->Running(); };
+    while (!m_cancelled && !finished())
+        WaitForNews(kProgressInterval);
+    m_ownItems = WithTimes(std::move(m_ownItems), LookedUpTimes(m_ownTable));
+    if (m_cancelled)
+        return kExitInterrupted;
+    int times = 0;
+    int failures = 0;
+    for (const OwnItem& item : m_ownItems) {
+        if (IsLookupFailure(item.delistText))
+            ++failures;
+        else if (!item.delistText.empty())
+            ++times;
+    }
+    // An item without a time keeps its row in the plan files, its time unknown.
+    m_progress.Line(Say("Own items: " + std::to_string(count) + " items, " + std::to_string(times) +
+                            " delisting times, " + std::to_string(failures) + " failures" +
+                            (failures > 0 ? " (their time stays unknown in the plans)" : ""),
+                        "我的宝贝：" + std::to_string(count) + " 件宝贝，" + std::to_string(times) +
+                            " 个下架时间，" + std::to_string(failures) + " 个失败" +
+                            (failures > 0 ? "（计划里它们的下架时间未知）" : "")));
+    std::vector<std::string> messages;
+    {
+        std::lock_guard lock(m_newsMutex);
+        messages.swap(m_messages);
+    }
+    for (const std::string& message : messages) {
+        if (message != CompletionText())
+            m_progress.Line(Say("Own items: ", "我的宝贝：") + InBatchTerms(message));
+    }
+    // A block of the marketplace's own item pages: asking it for the
+    // keywords' pages now would only make the block worse.
+    const WorkOutcomes done = m_ownRunner->LastOutcomes();
+    if (done.blockedSources[static_cast<size_t>(LookupSource::ItemPage)] > 0) {
+        m_progress.Line(
+            Say("Own items: the marketplace blocked their item pages; the run stops "
+                "here. A login or a verification passes with the browser's login "
+                "cookie given by --cookie-file.",
+                "我的宝贝：淘宝拦下了商品页面，运行到此为止。要求登录或验证时，"
+                "把已登录浏览器的 Cookie 存成文件，用 --cookie-file 文件名 再运行即可通过。"));
+        return kExitBlocked;
+    }
+    return kExitDone;
 }
 
 KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
@@ -357,8 +446,10 @@ int BatchRunner::Run() {
     OpenStore();
 
     int code = kExitDone;
+    if (!m_ownItems.empty())
+        code = LookUpOwnItems();
     bool anyItems = false;
-    for (size_t i = 0; i < m_plan.keywords.size() && !m_cancelled; ++i) {
+    for (size_t i = 0; i < m_plan.keywords.size() && !m_cancelled && code == kExitDone; ++i) {
         const KeywordState end = RunKeyword(i, stems[i]);
         anyItems = anyItems || m_outcomes.back().items > 0;
         if (end == KeywordState::WriteFailed) {
@@ -379,6 +470,7 @@ int BatchRunner::Run() {
 
     // What still runs (only after a stop) ends promptly once the runner closes.
     m_runner->Close();
+    m_ownRunner->Close();
     return code;
 }
 

@@ -18,6 +18,7 @@
 #include "model/Endpoints.h"
 #include "model/ItemTable.h"
 #include "net/LoginCookie.h"
+#include "plan/DelistPlan.h"
 #include "press/PressListener.h"
 #include "press/PressRunner.h"
 
@@ -53,6 +54,10 @@ struct BatchPlan {
     // The seller's login cookie (the Cookie header's value, GBK); empty: none.
     // The runner sends it where the cookie routing lets it go.
     std::string cookie;
+    // The seller's own items (--my-items); empty: none. Their times are
+    // looked up before the first keyword; each keyword's grid leaves them
+    // out, and its plan spreads them over the grid's good hours.
+    std::vector<OwnItem> ownItems;
 };
 
 // The name of the merged files ("merged-items.csv"); no keyword's files take it.
@@ -82,6 +87,10 @@ class BatchRunner final : public PressListener {
     void StateChanged(PressState state) override;
 
   private:
+    // Looks up the own items' delisting times with a lookup-only press on a
+    // table of their own, as the window's own items page does. The exit code
+    // when the run must end here (a stop or a block), else kExitDone.
+    int LookUpOwnItems();
     // Collects, looks up and writes one keyword; its outcome is the last of
     // Outcomes().
     KeywordState RunKeyword(size_t index, const std::string& stem);
@@ -112,6 +121,7 @@ class BatchRunner final : public PressListener {
     std::atomic<bool> m_cancelled{false};
     std::vector<KeywordOutcome> m_outcomes;
     std::map<uint64_t, DateTime> m_pressTimes;  // when each press was made
+    std::vector<OwnItem> m_ownItems;            // with the times found
 
     mutable std::mutex m_newsMutex;
     std::condition_variable m_newsChanged;
@@ -119,6 +129,9 @@ class BatchRunner final : public PressListener {
     int m_handOvers = 0;                  // hand-overs to the lookups so far
     std::vector<std::string> m_messages;  // completion messages not yet taken (GBK)
 
+    // The own items' lookups: their table, then their runner, which goes first.
+    ItemTable m_ownTable;
+    std::unique_ptr<PressRunner> m_ownRunner;
     // Last: it goes first, joining its threads while the rest still stands.
     std::unique_ptr<PressRunner> m_runner;
 };

@@ -16,8 +16,9 @@ namespace dp {
 
 namespace {
 
-OwnItemParse Refused(std::string message) {
+OwnItemParse Refused(OwnItemRefusal refusal, std::string message) {
     OwnItemParse parse;
+    parse.refusal = refusal;
     parse.message = std::move(message);
     return parse;
 }
@@ -25,7 +26,7 @@ OwnItemParse Refused(std::string message) {
 // The id and title columns of a table whose first row names them.
 OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
     if (rows.empty())
-        return Refused(Gbk("表格是空的，没有找到“商品ID”一列。"));
+        return Refused(OwnItemRefusal::NotATable, Gbk("表格是空的，没有找到“商品ID”一列。"));
     const std::vector<std::string>& header = rows.front();
     int idColumn = -1;
     int titleColumn = -1;
@@ -36,7 +37,8 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
             titleColumn = static_cast<int>(c);
     }
     if (idColumn < 0)
-        return Refused(Gbk("表格的第一行没有“商品ID”一列，不是本工具导出的表。"));
+        return Refused(OwnItemRefusal::NotATable,
+                       Gbk("表格的第一行没有“商品ID”一列，不是本工具导出的表。"));
     std::vector<std::pair<std::string, std::string>> idTitles;
     for (size_t r = 1; r < rows.size(); ++r) {
         const auto& row = rows[r];
@@ -115,18 +117,19 @@ OwnItemParse ImportOwnItems(const std::filesystem::path& path) {
     std::error_code error;
     if (IsXlsxPath(path)) {
         const WorkbookSheet sheet = ReadFirstSheet(path);
-        return sheet.ok ? FromTable(sheet.rows) : Refused(sheet.message);
+        return sheet.ok ? FromTable(sheet.rows) : Refused(OwnItemRefusal::NotATable, sheet.message);
     }
     const uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > kMaxOwnItemFileBytes) {
-        return Refused(Gbk("文件太大（") + IntegerToText(static_cast<int64_t>(size >> 20)) +
-                       Gbk(" MiB），没有读取。"));
+        return Refused(OwnItemRefusal::TooLarge,
+                       Gbk("文件太大（") + IntegerToText(static_cast<int64_t>(size >> 20)) +
+                           Gbk(" MiB），没有读取。"));
     }
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         const std::string reason = std::error_code(errno, std::generic_category()).message();
-        return Refused(Gbk("无法读取文件：") + Utf8ToGbkText(reason));
+        return Refused(OwnItemRefusal::Unreadable, Gbk("无法读取文件：") + Utf8ToGbkText(reason));
     }
     std::string content;
     char buffer[1 << 16];
@@ -137,9 +140,9 @@ OwnItemParse ImportOwnItems(const std::filesystem::path& path) {
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed)
-        return Refused(Gbk("读取文件时出错。"));
+        return Refused(OwnItemRefusal::Unreadable, Gbk("读取文件时出错。"));
     if (content.size() > kMaxOwnItemFileBytes)
-        return Refused(Gbk("文件太大，没有读取。"));
+        return Refused(OwnItemRefusal::TooLarge, Gbk("文件太大，没有读取。"));
     return OwnItemsFromText(content);
 }
 

@@ -137,17 +137,19 @@ bool Blank(std::string_view line) {
     return true;
 }
 
-OwnItemParse Refused(std::string message) {
+OwnItemParse Refused(OwnItemRefusal refusal, std::string message) {
     OwnItemParse parse;
+    parse.refusal = refusal;
     parse.message = std::move(message);
     return parse;
 }
 
 OwnItemParse Limited(OwnItemParse parse) {
     if (parse.items.size() > static_cast<size_t>(kMaxOwnItems)) {
-        return Refused(Gbk("宝贝ID太多（") +
-                       IntegerToText(static_cast<int64_t>(parse.items.size())) +
-                       Gbk("个，最多2000个），没有读取。请分批处理。"));
+        return Refused(OwnItemRefusal::TooManyIds,
+                       Gbk("宝贝ID太多（") +
+                           IntegerToText(static_cast<int64_t>(parse.items.size())) +
+                           Gbk("个，最多2000个），没有读取。请分批处理。"));
     }
     parse.ok = true;
     return parse;
@@ -157,8 +159,9 @@ OwnItemParse Limited(OwnItemParse parse) {
 
 OwnItemParse ParseOwnItemText(std::string_view gbk) {
     if (gbk.size() > kMaxOwnItemTextBytes) {
-        return Refused(Gbk("文字太长（") + IntegerToText(static_cast<int64_t>(gbk.size())) +
-                       Gbk("字节，最多1 MiB），没有读取。请分批粘贴。"));
+        return Refused(OwnItemRefusal::TooLarge,
+                       Gbk("文字太长（") + IntegerToText(static_cast<int64_t>(gbk.size())) +
+                           Gbk("字节，最多1 MiB），没有读取。请分批粘贴。"));
     }
     OwnItemParse parse;
     std::unordered_map<std::string, size_t> seen;

@@ -17,8 +17,18 @@ struct OwnItemEntry {
     int line = 0;        // 1-based line of its first mention
 };
 
+// Why a text or file was refused, for a caller that words it itself.
+enum class OwnItemRefusal {
+    None,
+    TooManyIds,  // more than kMaxOwnItems ids
+    TooLarge,    // a text over kMaxOwnItemTextBytes, a file over its limit
+    Unreadable,  // the file could not be opened or read
+    NotATable,   // a table or workbook without the id column, or broken
+};
+
 struct OwnItemParse {
-    bool ok = false;                  // false: refused, nothing taken
+    bool ok = false;  // false: refused, nothing taken
+    OwnItemRefusal refusal = OwnItemRefusal::None;
     std::vector<OwnItemEntry> items;  // in order of first mention, each id once
     std::vector<int> ignoredLines;    // non-blank lines without any id
     int repeats = 0;                  // mentions of an id already taken

@@ -37,7 +37,7 @@ ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& 
     return WriteWholeFile(path, PlanCsvContent(plan));
 }
 
-ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path) {
+XlsxSheet PlanSheet(const DelistPlan& plan) {
     XlsxSheet sheet;
     sheet.name = Gbk("计划");
     sheet.header.assign(PlanHeader().begin(), PlanHeader().end());
@@ -54,7 +54,11 @@ ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path&
         }
         sheet.rows.push_back(std::move(out));
     }
-    return WriteXlsx(sheet, path);
+    return sheet;
+}
+
+ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path) {
+    return WriteXlsx(PlanSheet(plan), path);
 }
 
 ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path) {

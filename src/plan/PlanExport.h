@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "listops/CsvExport.h"
+#include "listops/XlsxExport.h"
 #include "plan/DelistPlan.h"
 
 namespace dp {
@@ -22,6 +23,8 @@ PlanCells PlanRowCells(const PlanRow& row);
 // The header and one line per row, each ending in CR LF.
 std::string PlanCsvContent(const DelistPlan& plan);
 ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& path);
+// The plan as the workbook's one sheet, "计划".
+XlsxSheet PlanSheet(const DelistPlan& plan);
 ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path);
 // By the name's ending: ".xlsx" a workbook, else CSV.
 ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path);

@@ -11,6 +11,8 @@
 #include "collect/KeywordEncoding.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
+#include "plan/DelistPlan.h"
+#include "plan/PlanExport.h"
 #include "press/PressRunner.h"
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
@@ -373,6 +375,139 @@ TEST_F(BatchRunTest, TheLoginCookiePassesTheLogin) {
     EXPECT_EQ(outcomes[1].items, 48);
     EXPECT_EQ(outcomes[1].blockedPages, 0);
     EXPECT_TRUE(std::filesystem::exists(plan.outDir / "半身裙-items.csv"));
+}
+
+// The analysis of rows as the batch makes it with the seller's own items:
+// each keyword's rows one press, the own items left out and counted apart.
+SlotAnalysis OwnItemsGrid(const std::vector<std::vector<ItemRow>>& presses,
+                          const std::vector<OwnItem>& own, const DateTime& today) {
+    std::vector<AnalysisRow> rows;
+    for (size_t p = 0; p < presses.size(); ++p) {
+        for (const ItemRow& cells : presses[p])
+            rows.push_back(AnalysisRowOf(cells, p + 1));
+    }
+    AnalysisOptions options;
+    for (const OwnItem& item : own)
+        options.ownItemIds.insert(item.itemId);
+    SlotAnalysis analysis = AnalyseSlots(rows, today, options);
+    const auto cells = OwnItemCells(own, today);
+    for (int j = 0; j < kGridDays; ++j) {
+        for (int h = 0; h < kGridHours; ++h)
+            analysis.ownCount[j][h] = static_cast<int>(cells[j][h].size());
+    }
+    return analysis;
+}
+
+// The sum of a grid file's count column (件数): the competitors it counted.
+int CountedInGrid(const std::string& grid) {
+    const std::vector<std::string> lines = Split(WithoutBasis(grid), "\r\n");
+    const std::vector<std::string> header = Split(lines[0], ",");
+    const size_t field = std::find(header.begin(), header.end(), Gbk("件数")) - header.begin();
+    int sum = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = Split(lines[i], ",");
+        if (field < fields.size() && !fields[field].empty())
+            sum += std::stoi(fields[field]);
+    }
+    return sum;
+}
+
+// The seller's own items (--my-items): their times are looked up before the
+// first keyword, they are no competitors in any grid, and each grid (the
+// merged one too) gets its plan.
+TEST_F(BatchRunTest, OwnItemsArePlannedOnEachGridAndAreNoCompetitors) {
+    const struct {
+        std::vector<std::string> keywords;
+        bool merge;
+        std::vector<std::string> planned;  // the stems with a plan file
+    } cases[] = {
+        {{"连衣裙"}, false, {"连衣裙"}},
+        {{"连衣裙", "半身裙"}, true, {"连衣裙", "半身裙", "merged"}},
+    };
+    // Two of the items the first keyword finds, and one it does not.
+    const auto listed = sim.SearchItems(Gbk("连衣裙"), 1, 1, 0);
+    ASSERT_GE(listed.size(), 2u);
+    const std::vector<OwnItem> own = {
+        {listed[0].id, listed[0].title, {}},
+        {listed[1].id, {}, {}},
+        {"620000000001", Gbk("半身裙 夏季"), {}},
+    };
+    std::vector<OwnItem> timed = own;
+    for (OwnItem& item : timed)
+        item.delistText =
+            Replace(sim::MarketTimeText(sim.ItemById(item.itemId)->delistUnixSeconds), "-", "/");
+    const DateTime madeAt = MarketTimeFromUnixSeconds(
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords.size());
+        std::filesystem::remove_all(plan.outDir);
+        sim.ClearRequestLog();
+        plan.keywords = c.keywords;
+        plan.pages = 1;
+        plan.merge = c.merge;
+        plan.ownItems = own;
+        ASSERT_EQ(Run(), batch::kExitDone) << Log();
+        std::vector<std::vector<ItemRow>> presses;
+        int firstNumber = 1;
+        for (const std::string& keyword : c.keywords) {
+            presses.push_back(ExpectedRows(sim, keyword, 1, 1, 1, c.merge ? firstNumber : 1));
+            firstNumber += ReservedRows(1, 1, 1);
+        }
+        for (size_t i = 0; i < c.planned.size(); ++i) {
+            const std::string& stem = c.planned[i];
+            SCOPED_TRACE(stem);
+            const bool merged = stem == "merged";
+            const SlotAnalysis grid = merged ? OwnItemsGrid(presses, timed, today)
+                                             : OwnItemsGrid({presses[i]}, timed, today);
+            EXPECT_EQ(WithoutBasis(File(stem + "-grid.csv")), GridCsvContent(grid));
+            const std::string planFile = File(stem + "-plan.csv");
+            EXPECT_EQ(planFile, PlanCsvContent(MakeDelistPlan(timed, grid, madeAt)));
+            EXPECT_TRUE(planFile.starts_with(
+                Gbk("商品ID,标题,现在下架时间,建议下架时间,重新上架时刻,操作,原因\r\n")));
+            EXPECT_EQ(std::count(planFile.begin(), planFile.end(), '\n'), 4);
+        }
+        // The first keyword lists two of the own items: neither is counted,
+        // and its basis says so.
+        const std::string first = File(c.keywords[0] + "-grid.csv");
+        EXPECT_EQ(CountedInGrid(first), static_cast<int>(presses[0].size()) - 2);
+        EXPECT_NE(GbkToUtf8(BasisLine(first)).find("其中我的宝贝2件，未计入竞品"),
+                  std::string::npos)
+            << GbkToUtf8(BasisLine(first));
+        EXPECT_EQ(std::filesystem::exists(plan.outDir / "merged-plan.csv"), c.merge);
+        // Each own item was looked up once, before the first search page.
+        const auto requests = sim.RequestLog();
+        const auto firstSearch =
+            std::find_if(requests.begin(), requests.end(),
+                         [](const sim::RequestRecord& r) { return r.path == "/search"; });
+        for (const OwnItem& item : own) {
+            const auto asked = [&](const sim::RequestRecord& r) {
+                return r.path != "/search" &&
+                       (r.query + r.body).find(item.itemId) != std::string::npos;
+            };
+            EXPECT_NE(std::find_if(requests.begin(), firstSearch, asked), firstSearch)
+                << item.itemId;
+        }
+        EXPECT_NE(Log().find("Own items: 3 items, 3 delisting times, 0 failures"),
+                  std::string::npos)
+            << Log();
+    }
+}
+
+// The marketplace blocks the own items' item pages: the run stops before
+// the first keyword, as a block of a keyword's pages stops it there.
+TEST_F(BatchRunTest, OwnItemsBlockedByTheMarketplaceStopTheRunBeforeAnyKeyword) {
+    plan.keywords = {"连衣裙"};
+    plan.endpoints.serviceAHost.clear();  // every own item reaches the item page
+    plan.endpoints.serviceBHost.clear();
+    plan.ownItems = {{"620000000001", {}, {}}, {"620000000002", {}, {}}};
+    sim.SetAnswer(sim::Endpoint::ItemPage, sim::Answer::LoginRedirect);
+    EXPECT_EQ(Run(), batch::kExitBlocked) << Log();
+    EXPECT_TRUE(outcomes.empty());
+    for (const sim::RequestRecord& r : sim.RequestLog())
+        EXPECT_NE(r.path, "/search");
+    EXPECT_NE(Log().find("Own items: 2 items, 0 delisting times, 2 failures"), std::string::npos)
+        << Log();
+    EXPECT_NE(Log().find("--cookie-file"), std::string::npos) << Log();
 }
 
 TEST_F(BatchRunTest, AFolderThatCannotBeWrittenStopsBeforeAnyRequest) {

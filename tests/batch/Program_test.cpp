@@ -83,6 +83,41 @@ TEST(BatchProgram, AnUnreadableKeywordsFileIsARunError) {
     }
 }
 
+// An own items file that cannot be used ends the run before any request,
+// in one line in the locale's language that names the file.
+TEST(BatchProgram, AnOwnItemsFileWithoutAnIdOrUnreadableExitsTwoWithOneLine) {
+    ScratchFolder scratch;
+    const std::filesystem::path noId = scratch.Path() / "no-id.txt";
+    { std::ofstream(noId, std::ios::binary) << "价格 39.00\n\nhttps://shop.example/?userid=1\n"; }
+    const std::filesystem::path missing = scratch.Path() / "missing.txt";
+    const std::vector<std::string> chinese = {"LANG=zh_CN.UTF-8"};
+    const struct {
+        std::filesystem::path file;
+        std::vector<std::string> locale;
+        const char* says;
+    } cases[] = {
+        {noId, {}, " holds no item id"},
+        {noId, chinese, " 里没有商品ID"},
+        {missing, {}, "cannot read the own items file "},
+        {missing, chinese, "无法读取我的宝贝文件 "},
+        {scratch.Path(), {}, "cannot read the own items file "},  // a folder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        ChildProcess child(
+            Batch({"--keyword", "k", "--search-host", "http://127.0.0.1:9", "--out",
+                   (scratch.Path() / "out").string(), "--my-items", c.file.string()}),
+            kNoDisplay, c.locale);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(20s), 2) << child.Err();
+        EXPECT_EQ(Lines(child.Err()), 1) << child.Err();
+        EXPECT_TRUE(child.Err().starts_with("delist-planner batch: ")) << child.Err();
+        EXPECT_NE(child.Err().find(c.says), std::string::npos) << child.Err();
+        EXPECT_NE(child.Err().find(c.file.string()), std::string::npos) << child.Err();
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path() / "out"));
+    }
+}
+
 TEST(BatchProgram, HelpGoesToStandardOutput) {
     ChildProcess child(Batch({"--help"}), kNoDisplay);
     ASSERT_TRUE(child.Started());
@@ -110,7 +145,8 @@ TEST(BatchProgram, HelpAndErrorsSpeakTheLocalesLanguage) {
         ASSERT_TRUE(help.Started());
         EXPECT_EQ(help.Wait(20s), 0);
         EXPECT_NE(help.Out().find(c.usage), std::string::npos) << help.Out();
-        for (const char* option : {"--keyword", "--keywords-file", "--picks", "--cookie-file"})
+        for (const char* option :
+             {"--keyword", "--keywords-file", "--picks", "--cookie-file", "--my-items"})
             EXPECT_NE(help.Out().find(option), std::string::npos) << option;
         ChildProcess bad(Batch({"--keyword", "k", "--pages", "4"}), unset, c.locale);
         ASSERT_TRUE(bad.Started());

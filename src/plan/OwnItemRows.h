@@ -1,0 +1,26 @@
+#pragma once
+// The own items as rows of an item table of their own, which a lookup-only
+// press fills with their delisting times, and the times read back from it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/ItemTable.h"
+#include "plan/DelistPlan.h"
+
+namespace dp {
+
+// Empties `table` and gives each item a row: its number, title, id and the
+// item page address the lookups read (OwnItemAddress). The rows, in order.
+std::vector<RowId> PutOwnItemRows(ItemTable& table, const std::vector<OwnItem>& items,
+                                  const std::string& searchHost);
+
+// (item id, 下架时间 or failure text) of every row the lookups wrote; a row
+// they never reached (a stop) is left out, so it keeps what it had before.
+std::vector<std::pair<std::string, std::string>> LookedUpTimes(const ItemTable& table);
+
+// The items with the times found put in by id; the others keep theirs.
+std::vector<OwnItem> WithTimes(std::vector<OwnItem> items,
+                               const std::vector<std::pair<std::string, std::string>>& times);
+
+}  // namespace dp
