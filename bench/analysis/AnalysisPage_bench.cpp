@@ -13,6 +13,7 @@
 #include "app/AnalysisPage.h"
 #include "app/Dialogs.h"
 #include "press/PressRunner.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 
 namespace {

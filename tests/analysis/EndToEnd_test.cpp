@@ -7,6 +7,7 @@
 #include "collect/CollectJob.h"
 #include "lookup/LookupDispatch.h"
 #include "support/SimSession.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

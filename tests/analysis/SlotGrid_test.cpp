@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "model/LookupFailure.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

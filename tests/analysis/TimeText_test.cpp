@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

@@ -29,6 +29,7 @@
 #include "app/SlotGridView.h"
 #include "listops/GridExport.h"
 #include "model/LookupFailure.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

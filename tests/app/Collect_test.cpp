@@ -18,6 +18,7 @@
 #include "analysis/HeatScale.h"
 #include "analysis/SlotGrid.h"
 #include "app/QtText.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

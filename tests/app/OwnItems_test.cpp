@@ -20,6 +20,7 @@
 #include "app/SlotGridView.h"
 #include "plan/PlanExport.h"
 #include "store/CollectionStore.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

@@ -29,6 +29,7 @@
 #include "app/QtText.h"
 #include "app/SlotGridView.h"
 #include "store/RememberedCookie.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "SimWindowFixture.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 
 namespace dp::tests {

@@ -5,6 +5,7 @@
 
 #include "BatchTestSupport.h"
 #include "batch/BatchProgress.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 
 namespace dp::tests {

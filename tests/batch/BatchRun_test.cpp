@@ -17,6 +17,7 @@
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
+#include "support/TestClock.h"
 #include "support/WorkbookReader.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"

@@ -14,6 +14,7 @@
 #include "press/PressRunner.h"
 #include "support/FakeWindow.h"
 #include "support/SimSession.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/Number.h"

@@ -12,6 +12,7 @@
 #include "analysis/SlotAnalysis.h"
 #include "listops/GridExport.h"
 #include "support/SimSession.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/Number.h"

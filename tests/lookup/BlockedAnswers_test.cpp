@@ -11,6 +11,7 @@
 #include "model/LookupFailure.h"
 #include "model/PageOutcome.h"
 #include "support/SimSession.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

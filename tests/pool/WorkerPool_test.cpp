@@ -1,5 +1,6 @@
 #include "pool/WorkerPool.h"
 
+#include "support/TestClock.h"
 #include "text/Clock.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/SimSession.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

@@ -15,6 +15,7 @@
 #include "collect/PageClassification.h"
 #include "net/WebRequest.h"
 #include "sim/PageMarkup.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/Version.h"

@@ -1,4 +1,5 @@
 #include "text/Clock.h"
+#include "support/TestClock.h"
 
 #include <gtest/gtest.h>
 

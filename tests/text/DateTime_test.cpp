@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/LookupFailure.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

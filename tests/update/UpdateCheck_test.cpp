@@ -8,6 +8,7 @@
 
 #include "model/Endpoints.h"
 #include "sim/SimMarketplace.h"
+#include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "update/RecordingWindow.h"
