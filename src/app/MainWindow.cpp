@@ -194,6 +194,7 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     connect(m_ownItems, &OwnItemsPage::itemsChanged, this,
             [this] { m_analysis->SetOwnItems(m_ownItems->Items()); });
     BuildPage1(page1);
+    ConnectOwnItemsStop();
     BuildPage3(page3);
     helpScroll->setWidget(page3);
     BuildStatusBar();
@@ -250,6 +251,25 @@ QString MainWindow::HelpText() {
     for (const char* line : kLines)
         lines << U(line);
     return lines.join(QStringLiteral("\r\n"));
+}
+
+void MainWindow::ConnectOwnItemsStop() {
+    // The one stop button also stops the own items' lookups, and is there
+    // to press while they run, whatever the collection does.
+    QPushButton* stop = m_progress->StopButton();
+    connect(stop, &QPushButton::clicked, this, [this] {
+        if (m_ownLookups->Stop())
+            m_ownItems->LookupsStopping();
+    });
+    connect(m_ownItems, &OwnItemsPage::lookupsRunning, this, [this](bool running) {
+        if (!m_closing)
+            m_progress->StopButton()->setEnabled(running || m_runner->Running());
+    });
+    // The collection's end turns the button off; the lookups may still run.
+    connect(m_progress, &ProgressPanel::finished, this, [this] {
+        if (!m_closing && m_ownLookups->Running())
+            m_progress->StopButton()->setEnabled(true);
+    });
 }
 
 void MainWindow::BuildPage1(QWidget* page) {

@@ -144,6 +144,8 @@ class MainWindow final : public QMainWindow {
     void LayOut();
     void LayOutPage1();
     void BuildPage1(QWidget* page);
+    // The stop button for the own items' lookups too (after BuildPage1).
+    void ConnectOwnItemsStop();
     void BuildPage3(QWidget* page);
     void BuildStatusBar();
     void SetUpTabOrder();

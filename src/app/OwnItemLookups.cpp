@@ -32,22 +32,22 @@ void OwnItemLookups::ProgressChanged(const ProgressFigures& figures) {
 }
 
 void OwnItemLookups::Completed(const PressOutcome& outcome) {
-    Finish(outcome.message);
+    Finish(outcome.message, false);
 }
 
 void OwnItemLookups::Stopped(const PressOutcome&) {
-    Finish({});
+    Finish({}, true);
 }
 
-void OwnItemLookups::Finish(const std::string& message) {
+void OwnItemLookups::Finish(const std::string& message, bool stopped) {
     // The results go over to the UI thread; the runner's thread goes on.
     // A row the stop left unread keeps the time found before.
     std::vector<std::pair<std::string, std::string>> times = LookedUpTimes(m_table);
     QMetaObject::invokeMethod(
         this,
-        [this, times = std::move(times), message] {
+        [this, times = std::move(times), message, stopped] {
             m_page->SetTimes(times);
-            m_page->LookupsEnded(FromGbk(message));
+            m_page->LookupsEnded(FromGbk(message), stopped);
         },
         Qt::QueuedConnection);
 }

@@ -38,7 +38,7 @@ class OwnItemLookups final : public QObject, public PressListener {
     void Stopped(const PressOutcome& outcome) override;
 
   private:
-    void Finish(const std::string& message);
+    void Finish(const std::string& message, bool stopped);
 
     const Endpoints m_endpoints;
     OwnItemsPage* m_page;

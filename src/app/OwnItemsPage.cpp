@@ -13,6 +13,7 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
+#include "model/LookupFailure.h"
 #include "plan/OwnItemImport.h"
 #include "plan/OwnItemRows.h"
 #include "plan/PlanExport.h"
@@ -195,18 +196,41 @@ void OwnItemsPage::SetTimes(const std::vector<std::pair<std::string, std::string
 }
 
 void OwnItemsPage::ShowProgress(int done, int asked) {
-    m_status->setText(U("正在查询下架时间：%1 / %2").arg(done).arg(asked));
+    // The stop button is the window's one, on the collect page.
+    m_status->setText(U("正在查询下架时间：%1 / %2（可在【1】页点“停止”）").arg(done).arg(asked));
 }
 
-void OwnItemsPage::LookupsEnded(const QString& message) {
+void OwnItemsPage::LookupsStopping() {
+    m_status->setText(U("正在停止查询…"));
+}
+
+void OwnItemsPage::LookupsEnded(const QString& message, bool stopped) {
     m_lookUpButton->setEnabled(true);
     int found = 0;
-    for (const OwnItem& item : m_items)
-        found += TextToDateTime(item.delistText) == EarliestDateTime() ? 0 : 1;
-    QString text = U("查询结束：%1件宝贝中%2件有下架时间。").arg(m_items.size()).arg(found);
+    int failed = 0;
+    for (const OwnItem& item : m_items) {
+        if (TextToDateTime(item.delistText) != EarliestDateTime())
+            ++found;
+        else if (IsLookupFailure(item.delistText))
+            ++failed;
+    }
+    QString text;
+    if (stopped) {
+        // Items the stop came before have nothing new: no time, no failure.
+        text = U("查询已停止：%1件宝贝中%2件有下架时间").arg(m_items.size()).arg(found);
+        if (failed > 0)
+            text += U("，%1件查询失败").arg(failed);
+        const int rest = static_cast<int>(m_items.size()) - found - failed;
+        if (rest > 0)
+            text += U("，%1件没有查到").arg(rest);
+        text += U("。");
+    } else {
+        text = U("查询结束：%1件宝贝中%2件有下架时间。").arg(m_items.size()).arg(found);
+    }
     if (!message.isEmpty())
         text += U(" ") + message;
     m_status->setText(text);
+    emit lookupsRunning(false);
 }
 
 void OwnItemsPage::ImportFile() {
@@ -247,7 +271,8 @@ void OwnItemsPage::LookUp() {
         return;
     }
     m_lookUpButton->setEnabled(false);
-    m_status->setText(U("正在查询下架时间：0 / %1").arg(m_items.size()));
+    ShowProgress(0, static_cast<int>(m_items.size()));
+    emit lookupsRunning(true);
 }
 
 void OwnItemsPage::MakePlan() {

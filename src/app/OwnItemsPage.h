@@ -53,8 +53,12 @@ class OwnItemsPage final : public QWidget {
     void SetTimes(const std::vector<std::pair<std::string, std::string>>& times);
     // While the lookups run: how many of them have ended.
     void ShowProgress(int done, int asked);
-    // The lookups ended; `message` is their completion message (may be empty).
-    void LookupsEnded(const QString& message);
+    // The lookups ended; `message` is their completion message (may be
+    // empty). Stopped: the seller stopped them, so some items may not have
+    // been looked up this time.
+    void LookupsEnded(const QString& message, bool stopped = false);
+    // The seller asked the running lookups to stop.
+    void LookupsStopping();
     void ImportFile();
     void LookUp();
     void MakePlan();
@@ -63,6 +67,8 @@ class OwnItemsPage final : public QWidget {
   signals:
     // The list or the times changed: the grid's own marks follow.
     void itemsChanged();
+    // The lookups began (true) or ended (false): the window's stop button follows.
+    void lookupsRunning(bool running);
 
   private:
     void ShowItems();

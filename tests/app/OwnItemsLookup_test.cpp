@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "SimWindowFixture.h"
@@ -64,6 +65,41 @@ TEST_F(OwnItemsLookupTest, LooksUpEveryItemThenPlansThem) {
     for (int r = 0; r < plan->rowCount(); ++r)
         unknown += plan->item(r, 6)->text() == U("下架时间未知") ? 1 : 0;
     EXPECT_EQ(unknown, 1);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+// The window's stop button stops the own items' lookups: what was found
+// stays, the item the stop came before has neither a time nor a failure.
+TEST_F(OwnItemsLookupTest, TheStopButtonStopsTheLookups) {
+    auto* page = window->findChild<app::OwnItemsPage*>();
+    auto* tabs = Find<QTabWidget>("高级选择夹1");
+    const std::string silent = "620000000002";
+    for (Endpoint endpoint : {Endpoint::ServiceA, Endpoint::ServiceB, Endpoint::ItemPage})
+        sim.SetItemFault(silent, endpoint, Fault::Silent);
+    tabs->setCurrentWidget(page);
+    Paste();
+    auto* lookUp = Find<QPushButton>("按钮查询我的宝贝");
+    auto* status = Find<QLabel>("我的宝贝状态");
+    QTest::mouseClick(lookUp, Qt::LeftButton);
+    // The other two are found; the silent one waits for its answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains(U("2 / 3")); }, 60000))
+        << status->text().toStdString();
+    tabs->setCurrentIndex(0);
+    auto* stop = Find<QPushButton>("按钮停止");
+    ASSERT_TRUE(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUp->isEnabled(); }, 60000));
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(status->text().startsWith(U("查询已停止：3件宝贝中2件有下架时间，1件没有查到")))
+        << status->text().toStdString();
+    ASSERT_EQ(page->Items().size(), 3u);
+    for (const OwnItem& item : page->Items()) {
+        SCOPED_TRACE(item.itemId);
+        if (item.itemId == silent)
+            EXPECT_EQ(item.delistText, "");
+        else
+            EXPECT_NE(TextToDateTime(item.delistText), EarliestDateTime());
+    }
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
