@@ -1,19 +1,23 @@
 // The own items' lookups on the simulated marketplace: the same sources as a
 // press's lookups, their times in the list and the store, a plan from them.
+#include <unistd.h>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <map>
 
 #include "SimWindowFixture.h"
 #include "app/OwnItemsPage.h"
 #include "sim/SimMarketplace.h"
+#include "text/Cp936.h"
 #include "text/DateTime.h"
 
 namespace dp::tests {
 namespace {
 
+using sim::Answer;
 using sim::Endpoint;
 using sim::Fault;
 
@@ -66,6 +70,97 @@ TEST_F(OwnItemsLookupTest, LooksUpEveryItemThenPlansThem) {
         unknown += plan->item(r, 6)->text() == U("下架时间未知") ? 1 : 0;
     EXPECT_EQ(unknown, 1);
     EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+// The marketplace blocks the own items' pages (the services know no time):
+// each item keeps the failure text and has no place in the plan, and the
+// status line says which source blocked and what to do; the blocked source
+// is asked once.
+TEST_F(OwnItemsLookupTest, ItemsWhoseSourcesAreBlockedEndInTheFailureText) {
+    const struct {
+        Answer answer;
+        const char* line;  // in the status line
+        const char* hint;
+    } cases[] = {
+        {Answer::LoginRedirect, "商品页面：要求登录", "点“登录 Cookie”粘贴"},
+        {Answer::Verification, "商品页面：要求验证", "完成验证"},
+        {Answer::Forbidden, "商品页面：拒绝访问", "请等一段时间"},
+    };
+    auto* page = window->findChild<app::OwnItemsPage*>();
+    auto* lookUp = Find<QPushButton>("按钮查询我的宝贝");
+    auto* status = Find<QLabel>("我的宝贝状态");
+    Paste();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        sim.ClearFaults();
+        sim.ClearRequestLog();
+        sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
+        sim.SetFault(Endpoint::ServiceB, Fault::NoMarkers);
+        sim.SetAnswer(Endpoint::ItemPage, c.answer);
+        QTest::mouseClick(lookUp, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lookUp->isEnabled(); }, 60000));
+        int itemPages = 0;
+        for (const auto& request : sim.RequestLog())
+            itemPages += request.path == "/item.htm" ? 1 : 0;
+        EXPECT_EQ(itemPages, 1);
+        for (const OwnItem& item : page->Items())
+            EXPECT_EQ(item.delistText, Gbk("连接错误！")) << item.itemId;
+        EXPECT_TRUE(status->text().startsWith(U("查询结束：3件宝贝中0件有下架时间。")))
+            << status->text().toStdString();
+        EXPECT_TRUE(status->text().contains(U(c.line))) << status->text().toStdString();
+        EXPECT_TRUE(status->text().contains(U(c.hint))) << status->text().toStdString();
+        QTest::mouseClick(Find<QPushButton>("按钮生成计划"), Qt::LeftButton);
+        auto* plan = Find<QTableWidget>("计划表");
+        ASSERT_EQ(plan->rowCount(), 3);
+        for (int r = 0; r < plan->rowCount(); ++r) {
+            EXPECT_EQ(plan->item(r, 2)->text(), U("连接错误！"));
+            EXPECT_EQ(plan->item(r, 5)->text(), QString());
+            EXPECT_EQ(plan->item(r, 6)->text(), U("下架时间未知"));
+        }
+    }
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+// A restart over the same store brings back the list with what the last
+// lookups found: the times and the failure texts.
+TEST_F(OwnItemsLookupTest, ARestartKeepsTheTimesTheLookupsFound) {
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("dp_ownlookups_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    window->OpenHistory(dataDir);
+    FailEverySource("620000000003");
+    Paste();
+    auto* lookUp = Find<QPushButton>("按钮查询我的宝贝");
+    QTest::mouseClick(lookUp, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUp->isEnabled(); }, 60000));
+    const std::vector<OwnItem> found = window->findChild<app::OwnItemsPage*>()->Items();
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_NE(TextToDateTime(found[0].delistText), EarliestDateTime());
+    EXPECT_EQ(found[2].delistText, Gbk("连接错误！"));
+
+    window.reset();
+    Endpoints urls;
+    urls.searchHost = urls.serviceAHost = urls.serviceBHost = sim.BaseUrl();
+    MakeWindow(urls);
+    window->OpenHistory(dataDir);
+    const auto* page = window->findChild<app::OwnItemsPage*>();
+    ASSERT_EQ(page->Items().size(), 3u);
+    // The table shows them too, in whatever order it is sorted.
+    auto* table = Find<QTableWidget>("计划表");
+    ASSERT_EQ(table->rowCount(), 3);
+    std::map<QString, QString> shown;
+    for (int r = 0; r < table->rowCount(); ++r)
+        shown[table->item(r, 0)->text()] = table->item(r, 2)->text();
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(found[i].itemId);
+        EXPECT_EQ(page->Items()[i].itemId, found[i].itemId);
+        EXPECT_EQ(page->Items()[i].title, found[i].title);
+        EXPECT_EQ(page->Items()[i].delistText, found[i].delistText);
+        EXPECT_EQ(shown[QString::fromStdString(found[i].itemId)],
+                  QString::fromStdString(GbkToUtf8(found[i].delistText)));
+    }
+    window.reset();
+    std::filesystem::remove_all(dataDir);
 }
 
 // The window's stop button stops the own items' lookups: what was found
