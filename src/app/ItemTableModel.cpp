@@ -66,6 +66,11 @@ void ItemTableRelay::Reordered() {
 void ItemTableRelay::CellsChanged() {
     WithModel([](ItemTableModel& m) { m.QueueRefresh(); });
 }
+// A page job removes its blocked page's rows from its own thread, after the
+// fact; the view starts over from the table on the UI thread.
+void ItemTableRelay::RowsRemoved() {
+    WithModel([](ItemTableModel& m) { m.QueueFullReset(); });
+}
 
 ItemTableModel::ItemTableModel(ItemTable& table, ItemTableRelay& relay, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_relay(relay) {
@@ -230,8 +235,9 @@ void ItemTableModel::QueueRefresh() {
         Qt::QueuedConnection);
 }
 
-// Only reached when the table was changed in a way the model was not told
-// about on its own thread; starting over keeps the view consistent.
+// Reached when the table's rows changed in a way the model was not told
+// about on its own thread beforehand (a removal, an append from elsewhere);
+// starting over keeps the view consistent.
 void ItemTableModel::QueueFullReset() {
     QMetaObject::invokeMethod(
         this,

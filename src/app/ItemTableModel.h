@@ -27,6 +27,7 @@ class ItemTableRelay final : public ItemTableListener {
     void AboutToReorder() override;
     void Reordered() override;
     void CellsChanged() override;
+    void RowsRemoved() override;
 
   private:
     template <class F>

@@ -76,6 +76,31 @@ void ItemTable::DeleteAllRows() {
         listener->Reset();
 }
 
+int ItemTable::RemoveRows(const std::vector<RowId>& ids) {
+    ItemTableListener* listener;
+    int removed = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        listener = m_listener;
+        for (RowId id : ids) {
+            const int row = PositionOfLocked(id);
+            if (row < 0)
+                continue;
+            m_rows[row].id = 0;  // marks it for the sweep below
+            m_positions[id - m_firstId] = -1;
+            ++removed;
+        }
+        if (removed == 0)
+            return 0;
+        std::erase_if(m_rows, [](const Entry& e) { return e.id == 0; });
+        for (size_t at = 0; at < m_rows.size(); ++at)
+            m_positions[m_rows[at].id - m_firstId] = static_cast<int>(at);
+    }
+    if (listener)
+        listener->RowsRemoved();
+    return removed;
+}
+
 std::string ItemTable::Cell(int row, int column) const {
     std::lock_guard lock(m_mutex);
     if (row < 0 || row >= static_cast<int>(m_rows.size()))

@@ -57,7 +57,8 @@ struct TableRow {
 
 // Told about changes. Structural changes (append, clear, reorder) happen on
 // the thread that owns the view and are reported before and after, outside the
-// table's lock; cell changes may come from any thread.
+// table's lock; cell changes and removals may come from any thread, and a
+// removal is reported once, after it, outside the lock.
 class ItemTableListener {
   public:
     virtual ~ItemTableListener() = default;
@@ -68,6 +69,7 @@ class ItemTableListener {
     virtual void AboutToReorder() = 0;
     virtual void Reordered() = 0;
     virtual void CellsChanged() = 0;
+    virtual void RowsRemoved() = 0;
 };
 
 class ItemTable {
@@ -83,6 +85,10 @@ class ItemTable {
     // identities in order.
     std::vector<RowId> AppendEmptyRows(int count, const RowOrigin& origin = {});
     void DeleteAllRows();
+    // Removes the rows of the given identities in one step; the other rows
+    // keep their identities, cells and order. Any thread. Returns how many
+    // rows went.
+    int RemoveRows(const std::vector<RowId>& ids);
     // Appends filled rows in one step (rows read back from a file or the
     // history) and returns their identities in order. Row i gets origins[i]
     // when there is one.
@@ -146,9 +152,9 @@ class ItemTable {
     mutable std::mutex m_mutex;
     std::vector<Entry> m_rows;
     RowId m_nextId = 1;
-    // Rows are appended with consecutive identities and only ever removed all
-    // at once, so the rows hold exactly the identities m_firstId ..
-    // m_nextId - 1; m_positions[id - m_firstId] is the row's position.
+    // Rows are appended with consecutive identities, so every identity from
+    // m_firstId to m_nextId - 1 has a slot: m_positions[id - m_firstId] is the
+    // row's position, or -1 for a row that was removed.
     RowId m_firstId = 1;
     std::vector<int> m_positions;
     ItemTableListener* m_listener = nullptr;

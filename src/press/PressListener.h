@@ -39,6 +39,7 @@ class PressListener {
     virtual void PressStarted(uint64_t /*serial*/, const CollectRequest& /*request*/,
                               const std::vector<RowId>& /*rows*/) {}
     // A page job ended with its page judged; report.items rows were written.
+    // A blocked or changed page's rows are already gone from the table.
     virtual void PageWritten(const PageReport& /*report*/) {}
     // ... and the page was a login, verification or refusal (after PageWritten).
     virtual void PageBlocked(const PageReport& /*report*/) {}

@@ -106,7 +106,7 @@ PressRunner::PressResult PressRunner::Press(const CollectRequest& request) {
             // ended, so the hand-over and the completion still come.
             PageJobResult none;
             none.stopped = true;
-            JobEnded(jobs, none);
+            JobEnded(jobs, job, none);
         }
     }
     return PressResult::Started;
@@ -114,12 +114,28 @@ PressRunner::PressResult PressRunner::Press(const CollectRequest& request) {
 
 void PressRunner::RunJob(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job) {
     const PageJobContext context{m_table, m_endpoints.searchHost, m_cookie, *jobs->cancel};
-    JobEnded(jobs, RunPageJob(context, jobs->press, job));
+    JobEnded(jobs, job, RunPageJob(context, jobs->press, job));
 }
 
-void PressRunner::JobEnded(const std::shared_ptr<PressJobs>& jobs, const PageJobResult& result) {
+void PressRunner::JobEnded(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job,
+                           const PageJobResult& result) {
     if (!result.stopped) {
         const PageReport& report = result.report;
+        // A page the marketplace blocked or that the program could not read
+        // wrote nothing and never will: its run of rows goes, before anyone
+        // hears of the page, so no table, export or history shows them blank.
+        // A page that merely brought fewer items keeps its run.
+        if (IsBlocked(report.outcome) || report.outcome == PageOutcome::MarkupChanged) {
+            const auto offset = static_cast<size_t>(PageOffset(job.source, job.sort, job.page));
+            const auto run = static_cast<size_t>(PageRunLength(job.source, job.sort, job.page));
+            const std::vector<RowId>& ids = jobs->press.rowIds;
+            if (offset < ids.size()) {
+                const auto first = ids.begin() + static_cast<std::ptrdiff_t>(offset);
+                const auto end =
+                    ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), offset + run));
+                m_table.RemoveRows(std::vector<RowId>(first, end));
+            }
+        }
         if (report.items > 0)
             m_work.NoteItemsFound();
         if (IsBlocked(report.outcome))

@@ -94,7 +94,8 @@ class PressRunner {
     };
 
     void RunJob(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job);
-    void JobEnded(const std::shared_ptr<PressJobs>& jobs, const PageJobResult& result);
+    void JobEnded(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job,
+                  const PageJobResult& result);
     // The hand-over: queues the lookups of `rows` (all that need one when
     // empty) for the work of `cancel`.
     // A lookup-only press counts the rows it looks up as its items.

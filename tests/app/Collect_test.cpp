@@ -65,6 +65,43 @@ class CollectTest : public SimWindowFixture {
     }
 };
 
+// A blocked or changed page gives its rows back: no blank row stays in the
+// view after any kind of block, and the next press numbers its rows from 1.
+TEST_F(CollectTest, ABlockedPressLeavesNoBlankRow) {
+    const struct {
+        const char* name;
+        sim::Answer answer;
+    } cases[] = {
+        {"login", sim::Answer::LoginRedirect}, {"verification", sim::Answer::Verification},
+        {"403", sim::Answer::Forbidden},       {"429", sim::Answer::TooManyRequests},
+        {"503", sim::Answer::Unavailable},     {"changed", sim::Answer::ChangedMarkup},
+    };
+    TestClock clock(TestClock::Mode::Automatic);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetAnswer(sim::Endpoint::Search, c.answer);
+        Press("dress");
+        ASSERT_TRUE(WaitForFlag("已结束"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Rows() == 0; }, 5000)) << Rows();
+    }
+    sim.SetAnswer(sim::Endpoint::Search, sim::Answer::Normal);
+    Press("dress");
+    ASSERT_TRUE(WaitForFlag("已结束"));
+    EXPECT_EQ(Rows(), 136);
+    ExpectRowsShown("dress", 0, 1, 1, 3);
+}
+
+// A blocked press beside one that is not: the other press's rows stay whole
+// and in place.
+TEST_F(CollectTest, ABlockedPressLeavesTheOtherPressRowsInPlace) {
+    sim.SetKeywordAnswer(Gbk("shoes"), sim::Answer::LoginRedirect);
+    Press("dress");
+    Press("shoes");
+    ASSERT_TRUE(WaitForFlag("已结束"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows() == 136; }, 5000)) << Rows();
+    ExpectRowsShown("dress", 0, 1, 1, 3);
+}
+
 TEST_F(CollectTest, APressFillsTheTableAndASecondOneAppends) {
     Press("dress");
     EXPECT_EQ(Rows(), 136);  // reserved at once, on the press

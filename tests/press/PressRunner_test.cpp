@@ -214,5 +214,82 @@ TEST(PressRunner, EmptyKeywordIsRefusedAfterTheStateTurnsUnfinished) {
     EXPECT_EQ(s.table.RowCount(), 0);
 }
 
+// A page the marketplace blocked, or whose markup the program cannot read,
+// gives its reserved rows back when its job ends; a page that found nothing
+// keeps them, as a short page does.
+TEST(PressRunner, BlockedOrChangedPageGivesItsRowsBack) {
+    const struct {
+        const char* name;
+        sim::Answer answer;
+        int rowsLeft;
+    } cases[] = {
+        {"login", sim::Answer::LoginRedirect, 0},   {"verification", sim::Answer::Verification, 0},
+        {"403", sim::Answer::Forbidden, 0},         {"429", sim::Answer::TooManyRequests, 0},
+        {"503", sim::Answer::Unavailable, 0},       {"changed", sim::Answer::ChangedMarkup, 0},
+        {"no results", sim::Answer::NoResults, 92},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestClock clock(TestClock::Mode::Automatic);
+        SimSession s;
+        s.sim.SetAnswer(Endpoint::Search, c.answer);
+        s.window->SetKeyword("abc");
+        s.window->SetChoices(1, 1, 2);
+        s.Press();
+        ASSERT_TRUE(s.WaitForCompletion());
+        EXPECT_EQ(s.table.RowCount(), c.rowsLeft);
+    }
+}
+
+// One press blocked, one not: the other press's rows stay whole, in their
+// order, with the numbers their pages wrote.
+TEST(PressRunner, BlockedPressLeavesTheOtherPressRowsWhole) {
+    for (const bool blockedFirst : {true, false}) {
+        SCOPED_TRACE(blockedFirst ? "blocked first" : "blocked second");
+        SimSession s;
+        s.sim.SetKeywordAnswer("blocked", sim::Answer::Verification);
+        s.window->SetChoices(1, 1, 2);
+        for (const char* keyword : blockedFirst ? std::vector<const char*>{"blocked", "good"}
+                                                : std::vector<const char*>{"good", "blocked"}) {
+            s.window->SetKeyword(keyword);
+            s.Press();
+        }
+        ASSERT_TRUE(s.WaitForCompletion());
+        const std::vector<TableRow> rows = s.table.Rows();
+        ASSERT_EQ(rows.size(), 92u);
+        const int64_t firstNumber = blockedFirst ? 93 : 1;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].origin.keyword, "good");
+            EXPECT_EQ(rows[i].cells[kColNumber], std::to_string(firstNumber + i));
+            EXPECT_FALSE(rows[i].cells[kColItemId].empty());
+            if (i > 0)
+                EXPECT_EQ(rows[i].id, rows[i - 1].id + 1);
+        }
+    }
+}
+
+// One page of a press blocked, the other not: only the blocked page's run
+// goes; the other page's rows keep their places and cells.
+TEST(PressRunner, BlockedPageOfAPressGivesBackOnlyItsRun) {
+    TestClock clock(TestClock::Mode::Automatic);
+    SimSession s;
+    s.sim.SetAnswer(Endpoint::Search, sim::Answer::Forbidden, 1);
+    s.window->SetKeyword("abc");
+    s.window->SetChoices(1, 1, 2);
+    s.Press();
+    ASSERT_TRUE(s.WaitForCompletion());
+    const std::vector<std::string> events = s.window->Events();
+    const bool firstBlocked = std::count(events.begin(), events.end(), "blocked 1") == 1;
+    ASSERT_NE(firstBlocked, std::count(events.begin(), events.end(), "blocked 2") == 1);
+    const int keptPage = firstBlocked ? 2 : 1;
+    const std::vector<TableRow> rows = s.table.Rows();
+    ASSERT_EQ(static_cast<int>(rows.size()), PageRunLength(1, 1, keptPage));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].cells[kColPage], std::to_string(keptPage));
+        EXPECT_EQ(rows[i].cells[kColNumber],
+                  std::to_string(PageOffset(1, 1, keptPage) + static_cast<int>(i) + 1));
+    }
+}
+
 }  // namespace
 }  // namespace dp::tests
