@@ -83,5 +83,24 @@ TEST_F(ItemTableTest, RowsByIdFollowTheirRowsAndAreGoneWithTheClear) {
     EXPECT_EQ(table.Column(kColTitle), (std::vector<std::string>{"", ""}));
 }
 
+// Removed rows are gone by identity; the rest keep theirs, their cells and
+// their order, also after a sort and with rows appended later.
+TEST_F(ItemTableTest, RemovedRowsAreGoneAndTheOthersKeepTheirIdentities) {
+    ASSERT_TRUE(table.Reorder({2, 0, 1}));
+    EXPECT_EQ(table.RemoveRows({ids[0], ids[0], 9999}), 1);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"t2", "t1"}));
+    EXPECT_EQ(table.PositionOf(ids[0]), -1);
+    EXPECT_FALSE(table.SetCellById(ids[0], kColTitle, "late"));
+    EXPECT_EQ(table.PositionOf(ids[2]), 0);
+    EXPECT_EQ(table.PositionOf(ids[1]), 1);
+    EXPECT_TRUE(table.SetCellById(ids[1], kColTitle, "w1"));
+    const std::vector<RowId> added = table.AppendEmptyRows(1);
+    EXPECT_EQ(table.PositionOf(added[0]), 2);
+    EXPECT_EQ(table.RemoveRows({ids[2]}), 1);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"w1", ""}));
+    EXPECT_EQ(table.PositionOf(added[0]), 1);
+    EXPECT_EQ(table.RemoveRows({}), 0);
+}
+
 }  // namespace
 }  // namespace dp::tests
