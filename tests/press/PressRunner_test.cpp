@@ -262,8 +262,9 @@ TEST(PressRunner, BlockedPressLeavesTheOtherPressRowsWhole) {
             EXPECT_EQ(rows[i].origin.keyword, "good");
             EXPECT_EQ(rows[i].cells[kColNumber], std::to_string(firstNumber + i));
             EXPECT_FALSE(rows[i].cells[kColItemId].empty());
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(rows[i].id, rows[i - 1].id + 1);
+            }
         }
     }
 }
