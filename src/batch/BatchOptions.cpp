@@ -1,5 +1,6 @@
 #include "batch/BatchOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -378,11 +379,26 @@ std::string HelpEntry(const std::string& name, const std::string& description) {
         size_t width = 0;
         const bool wide = static_cast<unsigned char>(description[at]) >= 0x80;
         if (wide) {
-            end = at + 1;
-            while (end < description.size() &&
-                   (static_cast<unsigned char>(description[end]) & 0xC0) == 0x80)
-                ++end;
+            const auto charEnd = [&description](size_t from) {
+                size_t to = from + 1;
+                while (to < description.size() &&
+                       (static_cast<unsigned char>(description[to]) & 0xC0) == 0x80)
+                    ++to;
+                return to;
+            };
+            end = charEnd(at);
             width = 2;
+            // A closing mark never begins a line: it goes with the character before it.
+            static const std::string_view kClosing[] = {"，", "。", "；", "：", "、", "）", "”"};
+            while (end < description.size()) {
+                const size_t next = charEnd(end);
+                const std::string_view following(description.data() + end, next - end);
+                if (std::find(std::begin(kClosing), std::end(kClosing), following) ==
+                    std::end(kClosing))
+                    break;
+                end = next;
+                width += 2;
+            }
         } else {
             while (end < description.size() && description[end] != ' ' &&
                    static_cast<unsigned char>(description[end]) < 0x80)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "batch/BatchOptions.h"
 #include "model/PageOutcome.h"
 #include "text/Cp936.h"
@@ -56,8 +58,8 @@ TEST(BatchWords, HelpAndErrorsInChineseKeepTheOptionNames) {
     EXPECT_EQ(help.message.rfind("用法：delist-planner batch [选项] --keyword 关键词", 0), 0u);
     for (const char* option :
          {"--keyword", "--keywords-file", "--source", "--order", "--pages", "--picks", "--out",
-          "--merge", "--xlsx", "--cookie-file", "--data-dir", "--search-host", "--demo",
-          "--demo-answer", "--help", "130"}) {
+          "--merge", "--xlsx", "--cookie-file", "--my-items", "--data-dir", "--search-host",
+          "--demo", "--demo-answer", "--help", "130"}) {
         EXPECT_NE(help.message.find(option), std::string::npos) << option;
     }
     // Wrapped by display width: no line is wider than 80 columns.
@@ -73,6 +75,10 @@ TEST(BatchWords, HelpAndErrorsInChineseKeepTheOptionNames) {
                 columns += 2;
         }
         EXPECT_LE(columns, 80u) << line;
+        // A closing mark stays with the character before it.
+        const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        for (const char* mark : {"，", "。", "；", "：", "、", "）", "”"})
+            EXPECT_FALSE(text.starts_with(mark)) << line;
     }
     const batch::BatchOptions bad = batch::ParseBatchOptions({"--keyword", "k", "--picks", "0"});
     EXPECT_EQ(bad.message,
