@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/TimeText.h"
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 #include "text/Cp936.h"
 
 namespace dp::bench {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "model/Endpoints.h"
-#include "model/ItemTable.h"
+#include "net/Endpoints.h"
 #include "net/LoginCookie.h"
 #include "plan/OwnItemRows.h"
 #include "press/PressRunner.h"
 #include "sim/SimMarketplace.h"
+#include "table/ItemTable.h"
 #include "text/Cp936.h"
 
 namespace {

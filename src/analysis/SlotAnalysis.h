@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 #include "text/DateTime.h"
 
 namespace dp {

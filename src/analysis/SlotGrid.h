@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 #include "text/DateTime.h"
 
 namespace dp {

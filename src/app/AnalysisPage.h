@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "analysis/SlotAnalysis.h"
-#include "model/ItemTable.h"
 #include "plan/DelistPlan.h"
 #include "press/PressRunner.h"
+#include "table/ItemTable.h"
 
 class QCheckBox;
 class QLabel;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 
 class QTableWidget;
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "batch/HostOptions.h"
-#include "model/Endpoints.h"
+#include "net/Endpoints.h"
 
 namespace dp::app {
 

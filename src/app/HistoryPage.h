@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "model/ItemTable.h"
 #include "press/PressRecorder.h"
 #include "press/PressRunner.h"
 #include "store/CollectionStore.h"
 #include "store/CompareCollections.h"
+#include "table/ItemTable.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 
 namespace dp::app {
 

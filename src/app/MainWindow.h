@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "collect/CollectJob.h"
-#include "model/Endpoints.h"
-#include "model/ItemTable.h"
 #include "net/CancelToken.h"
+#include "net/Endpoints.h"
 #include "net/LoginCookie.h"
 #include "press/PressRunner.h"
+#include "table/ItemTable.h"
 
 class QButtonGroup;
 class QComboBox;

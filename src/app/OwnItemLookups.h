@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "model/Endpoints.h"
-#include "model/ItemTable.h"
+#include "net/Endpoints.h"
 #include "net/LoginCookie.h"
 #include "plan/DelistPlan.h"
 #include "press/PressListener.h"
 #include "press/PressRunner.h"
+#include "table/ItemTable.h"
 
 namespace dp::app {
 

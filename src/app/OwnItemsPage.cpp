@@ -13,11 +13,11 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
-#include "model/LookupFailure.h"
 #include "plan/OwnItemImport.h"
 #include "plan/OwnItemRows.h"
 #include "plan/PlanExport.h"
 #include "store/CollectionStore.h"
+#include "table/LookupFailure.h"
 #include "text/DateTime.h"
 #include "text/MessageBox.h"
 

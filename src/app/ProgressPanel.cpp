@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "model/LookupFailure.h"
+#include "table/LookupFailure.h"
 
 namespace dp::app {
 

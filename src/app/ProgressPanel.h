@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "model/ItemTable.h"
 #include "press/PressRunner.h"
+#include "table/ItemTable.h"
 
 class QLabel;
 class QProgressBar;

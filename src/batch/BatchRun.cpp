@@ -15,11 +15,12 @@
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
-#include "model/LookupFailure.h"
 #include "plan/OwnItemRows.h"
 #include "plan/PlanExport.h"
 #include "press/PressRecorder.h"
+#include "press/WorkOutcome.h"
 #include "store/CollectionStore.h"
+#include "table/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

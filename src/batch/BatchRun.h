@@ -15,12 +15,12 @@
 #include "analysis/SlotAnalysis.h"
 #include "batch/BatchProgress.h"
 #include "listops/XlsxExport.h"
-#include "model/Endpoints.h"
-#include "model/ItemTable.h"
+#include "net/Endpoints.h"
 #include "net/LoginCookie.h"
 #include "plan/DelistPlan.h"
 #include "press/PressListener.h"
 #include "press/PressRunner.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 class CollectionStore;

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "model/PageOutcome.h"
+#include "press/WorkOutcome.h"
 #include "text/Cp936.h"
 
 namespace dp::batch {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "model/Endpoints.h"
+#include "net/Endpoints.h"
 #include "sim/SimMarketplace.h"
 
 namespace dp::batch {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/PageOutcome.h"
+#include "collect/PageOutcome.h"
 
 namespace dp {
 

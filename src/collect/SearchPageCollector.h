@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "collect/CollectJob.h"
-#include "model/ItemTable.h"
-#include "model/PageOutcome.h"
+#include "collect/PageOutcome.h"
 #include "net/CancelToken.h"
 #include "net/LoginCookie.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "listops/CsvExport.h"
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 #include "text/DateTime.h"
 
 namespace dp {

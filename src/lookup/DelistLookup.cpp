@@ -3,11 +3,11 @@
 #include "collect/PageClassification.h"
 #include "lookup/StampPattern.h"
 #include "lookup/StampToDateText.h"
-#include "model/LookupFailure.h"
 #include "net/ReadUrl.h"
 #include "net/TextBetween.h"
 #include "net/WebRequest.h"
 #include "regex/RegexObject.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/Text.h"
 

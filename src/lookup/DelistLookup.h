@@ -10,11 +10,11 @@
 #include <mutex>
 #include <string>
 
-#include "model/Endpoints.h"
-#include "model/ItemTable.h"
-#include "model/PageOutcome.h"
+#include "collect/PageOutcome.h"
 #include "net/CancelToken.h"
+#include "net/Endpoints.h"
 #include "net/LoginCookie.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

@@ -1,6 +1,6 @@
 #include "lookup/LookupDispatch.h"
 
-#include "model/LookupFailure.h"
+#include "table/LookupFailure.h"
 
 namespace dp {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lookup/DelistLookup.h"
-#include "model/ItemTable.h"
 #include "pool/WorkerPool.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

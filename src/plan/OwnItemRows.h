@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/ItemTable.h"
 #include "plan/DelistPlan.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

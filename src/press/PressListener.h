@@ -11,9 +11,9 @@
 
 #include "collect/CollectJob.h"
 #include "lookup/DelistLookup.h"
-#include "model/ItemTable.h"
-#include "model/PageOutcome.h"
+#include "press/WorkOutcome.h"
 #include "press/WorkProgress.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/ItemTable.h"
 #include "press/PressListener.h"
 #include "store/Collection.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

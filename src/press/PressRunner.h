@@ -16,14 +16,14 @@
 #include "collect/CollectJob.h"
 #include "collect/SearchPageCollector.h"
 #include "lookup/LookupDispatch.h"
-#include "model/Endpoints.h"
-#include "model/ItemTable.h"
 #include "net/CancelToken.h"
+#include "net/Endpoints.h"
 #include "net/LoginCookie.h"
 #include "pool/ThreadGroup.h"
 #include "press/PressListener.h"
 #include "press/WorkProgress.h"
 #include "press/WorkTracker.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "model/PageOutcome.h"
+#include "press/WorkOutcome.h"
 
 namespace dp {
 

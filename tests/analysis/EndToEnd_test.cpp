@@ -6,6 +6,7 @@
 #include "analysis/SlotGrid.h"
 #include "collect/CollectJob.h"
 #include "lookup/LookupDispatch.h"
+#include "press/WorkOutcome.h"
 #include "support/SimSession.h"
 #include "support/TestClock.h"
 #include "text/Clock.h"

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "analysis/SlotGrid.h"
-#include "model/ItemTable.h"
-#include "model/LookupFailure.h"
+#include "table/ItemTable.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

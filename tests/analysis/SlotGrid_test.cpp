@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "model/LookupFailure.h"
 #include "support/TestClock.h"
+#include "table/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

@@ -28,8 +28,8 @@
 #include "app/QtText.h"
 #include "app/SlotGridView.h"
 #include "listops/GridExport.h"
-#include "model/LookupFailure.h"
 #include "support/TestClock.h"
+#include "table/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

@@ -17,8 +17,8 @@
 #include "app/QtText.h"
 #include "app/program/PressCollect.h"
 #include "listops/CsvExport.h"
-#include "model/LookupFailure.h"
 #include "store/CollectionStore.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

@@ -14,6 +14,7 @@
 #include "plan/DelistPlan.h"
 #include "plan/PlanExport.h"
 #include "press/PressRunner.h"
+#include "press/WorkOutcome.h"
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"

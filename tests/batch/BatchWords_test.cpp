@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "batch/BatchOptions.h"
-#include "model/PageOutcome.h"
+#include "press/WorkOutcome.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

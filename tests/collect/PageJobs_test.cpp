@@ -12,6 +12,7 @@
 #include "collect/SearchPageCollector.h"
 #include "net/LoginCookie.h"
 #include "press/PressRunner.h"
+#include "press/WorkOutcome.h"
 #include "support/FakeWindow.h"
 #include "support/SimSession.h"
 #include "support/TestClock.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "model/LookupFailure.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "listops/CsvExport.h"
-#include "model/LookupFailure.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

@@ -12,8 +12,8 @@
 #include <map>
 #include <sstream>
 
-#include "model/LookupFailure.h"
 #include "support/WorkbookReader.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "model/LookupFailure.h"
-#include "model/PageOutcome.h"
+#include "press/WorkOutcome.h"
 #include "support/SimSession.h"
 #include "support/TestClock.h"
+#include "table/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "model/LookupFailure.h"
 #include "sim/PageMarkup.h"
 #include "support/SimSession.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/Text.h"

@@ -6,10 +6,11 @@
 #include <algorithm>
 
 #include "lookup/DelistLookup.h"
-#include "model/LookupFailure.h"
 #include "net/WebRequest.h"
+#include "press/WorkOutcome.h"
 #include "sim/PageMarkup.h"
 #include "support/SimSession.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/Text.h"
 

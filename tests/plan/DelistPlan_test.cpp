@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

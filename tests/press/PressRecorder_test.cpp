@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/LookupFailure.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

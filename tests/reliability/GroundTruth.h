@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "model/ItemTable.h"
-#include "model/LookupFailure.h"
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
+#include "table/ItemTable.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/Text.h"

@@ -16,6 +16,7 @@
 #include "net/NetTestSupport.h"
 #include "net/ReadUrl.h"
 #include "net/WebRequest.h"
+#include "press/WorkOutcome.h"
 #include "regex/RegexObject.h"
 #include "reliability/CompactPage.h"
 #include "reliability/ProcessFigures.h"

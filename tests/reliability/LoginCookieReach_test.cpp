@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "press/WorkOutcome.h"
 #include "sim/SimMarketplace.h"
 #include "support/HostSession.h"
 #include "support/SimSession.h"

@@ -13,6 +13,7 @@
 #include "listops/ColumnSort.h"
 #include "listops/CsvExport.h"
 #include "lookup/LookupDispatch.h"
+#include "press/WorkOutcome.h"
 #include "reliability/GroundTruth.h"
 #include "reliability/ProcessFigures.h"
 #include "support/SimSession.h"

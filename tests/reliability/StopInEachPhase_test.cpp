@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "press/WorkOutcome.h"
 #include "support/SimSession.h"
 #include "text/Cp936.h"
 

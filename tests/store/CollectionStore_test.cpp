@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "StoreFixture.h"
-#include "model/LookupFailure.h"
+#include "table/LookupFailure.h"
 
 namespace dp::tests {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "model/LookupFailure.h"
 #include "store/Collection.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
 

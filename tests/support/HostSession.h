@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "model/ItemTable.h"
 #include "net/LoginCookie.h"
 #include "press/PressRunner.h"
 #include "support/FakeWindow.h"
+#include "table/ItemTable.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/LookupFailure.h"
 #include "support/TestClock.h"
+#include "table/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <thread>
 
-#include "model/Endpoints.h"
+#include "net/Endpoints.h"
 #include "sim/SimMarketplace.h"
 #include "support/TestClock.h"
 #include "text/Clock.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

@@ -1,4 +1,4 @@
-#include "model/ItemTable.h"
+#include "table/ItemTable.h"
 
 namespace dp {
 

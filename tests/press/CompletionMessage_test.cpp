@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/PageOutcome.h"
+#include "press/WorkOutcome.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {

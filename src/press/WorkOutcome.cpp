@@ -1,4 +1,4 @@
-#include "model/PageOutcome.h"
+#include "press/WorkOutcome.h"
 
 #include <algorithm>
 #include <set>

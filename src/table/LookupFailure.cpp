@@ -1,4 +1,4 @@
-#include "model/LookupFailure.h"
+#include "table/LookupFailure.h"
 
 #include "text/Cp936.h"
 

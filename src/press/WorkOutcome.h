@@ -1,52 +1,13 @@
 #pragma once
-// What a fetched page turned out to be, and what the session tells the seller
-// about the pages and lookup sources of the work that has just completed.
-// The markers that decide a page's outcome live in collect.
+// What the press runner tells the seller about the pages and lookup sources
+// of the work that has just completed: the counts and the completion message.
 #include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "collect/PageOutcome.h"
+
 namespace dp {
-
-enum class PageOutcome : int {
-    Normal,         // the page held the item list
-    NoResults,      // a search page that says it found nothing
-    Empty,          // an empty or failed answer (also an answer that is no known page)
-    MarkupChanged,  // looks like a search page but holds none of the item list markup
-    Login,          // a login page, or a redirect to one
-    Verification,   // a slider, captcha or "unusual traffic" page
-    Refused,        // HTTP 403, 429 or 503
-};
-inline constexpr int kPageOutcomeCount = 7;
-
-// Login, verification and refusal: the marketplace is blocking this client.
-// Such a page is never fetched again in the same press (that only makes the
-// block worse), and a lookup source that answers so is skipped for the rest
-// of its press.
-constexpr bool IsBlocked(PageOutcome outcome) {
-    return outcome == PageOutcome::Login || outcome == PageOutcome::Verification ||
-           outcome == PageOutcome::Refused;
-}
-
-// The sources a lookup asks, in the order it asks them.
-enum class LookupSource : int { ServiceA, ServiceB, ItemPage };
-inline constexpr int kLookupSourceCount = 3;
-
-// One search page of a press, as its job ended (not for a stopped job).
-struct PageReport {
-    uint64_t press = 0;   // the press serial
-    std::string keyword;  // GBK, as the job searched for it
-    int page = 0;         // 1 to 3
-    PageOutcome outcome = PageOutcome::Empty;
-    int items = 0;  // rows written
-};
-
-// A lookup source that a press's lookups found blocked (and then skipped).
-struct SourceBlock {
-    LookupSource source = LookupSource::ServiceA;
-    PageOutcome outcome = PageOutcome::Refused;
-};
 
 // The figures of the work that completed last.
 struct WorkOutcomes {
