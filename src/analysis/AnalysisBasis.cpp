@@ -67,6 +67,27 @@ std::string AnalysisBasisText(const std::vector<BasisPress>& presses, int counte
     return line;
 }
 
+std::string AnalysisBasisLine(const SlotAnalysis& analysis, const std::vector<RowOrigin>& origins,
+                              const std::map<uint64_t, DateTime>& collectedAt) {
+    const std::vector<bool> counted = CountedRows(analysis, origins.size());
+    std::vector<BasisPress> presses;
+    for (size_t i = 0; i < origins.size(); ++i) {
+        if (!counted[i])
+            continue;
+        const RowOrigin& origin = origins[i];
+        BasisPress press{origin.keyword, origin.source, origin.sort, std::nullopt};
+        if (const auto it = collectedAt.find(origin.press); it != collectedAt.end())
+            press.collected = it->second;
+        presses.push_back(std::move(press));
+    }
+    std::string line = AnalysisBasisText(presses, analysis.countedItems);
+    if (analysis.ownItemsAmongRows > 0) {
+        line += Gbk(" · 其中我的宝贝") + IntegerToText(analysis.ownItemsAmongRows) +
+                Gbk("件，未计入竞品");
+    }
+    return line;
+}
+
 std::vector<bool> CountedRows(const SlotAnalysis& analysis, size_t rowCount) {
     std::vector<bool> counted(rowCount, false);
     for (const auto& day : analysis.cells) {

@@ -2,11 +2,14 @@
 // What an analysis counted, named in one line for the page and its exports:
 // the keywords, the number of items, when they were collected and by which
 // source and order.
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/SlotAnalysis.h"
+#include "table/ItemTable.h"
 #include "text/DateTime.h"
 
 namespace dp {
@@ -23,6 +26,13 @@ struct BasisPress {
 // are the searches of the counted rows in table order, repeats allowed; each
 // keyword, time and source/order is named once, in order of first appearance.
 std::string AnalysisBasisText(const std::vector<BasisPress>& presses, int countedItems);
+
+// The basis line of `analysis`, whose rows (by index) came from the searches
+// `origins`; `collectedAt` holds when each press (by serial) collected. The
+// seller's own items found among the rows, which the analysis left out of the
+// competition, are named at its end.
+std::string AnalysisBasisLine(const SlotAnalysis& analysis, const std::vector<RowOrigin>& origins,
+                              const std::map<uint64_t, DateTime>& collectedAt);
 
 // For each analysed row (by index), whether some cell of the analysis counted it.
 std::vector<bool> CountedRows(const SlotAnalysis& analysis, size_t rowCount);

@@ -229,24 +229,7 @@ void AnalysisPage::NotePressTime(uint64_t press, DateTime collected) {
 std::string AnalysisPage::BasisText() const {
     if (!m_built)
         return {};
-    const std::vector<bool> counted = CountedRows(m_analysis, m_rows.size());
-    std::vector<BasisPress> presses;
-    for (size_t i = 0; i < m_rows.size() && i < m_origins.size(); ++i) {
-        if (!counted[i])
-            continue;
-        const RowOrigin& origin = m_origins[i];
-        BasisPress press{origin.keyword, origin.source, origin.sort, std::nullopt};
-        if (const auto it = m_pressTimes.find(origin.press); it != m_pressTimes.end())
-            press.collected = it->second;
-        presses.push_back(std::move(press));
-    }
-    std::string text = AnalysisBasisText(presses, m_analysis.countedItems);
-    // The seller's own items among the rows stand apart from the competitors.
-    if (m_analysis.ownItemsAmongRows > 0 && !text.empty()) {
-        text += Gbk(" · 其中我的宝贝") + IntegerToText(m_analysis.ownItemsAmongRows) +
-                Gbk("件，未计入竞品");
-    }
-    return text;
+    return AnalysisBasisLine(m_analysis, m_origins, m_pressTimes);
 }
 
 void AnalysisPage::ShowBasis() {

@@ -249,22 +249,11 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
         for (int h = 0; h < kGridHours; ++h)
             analysis.ownCount[j][h] = static_cast<int>(own[j][h].size());
     }
-    const std::vector<bool> counted = CountedRows(analysis, rows.size());
-    std::vector<BasisPress> presses;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!counted[i])
-            continue;
-        const RowOrigin& origin = rows[i].origin;
-        BasisPress press{origin.keyword, origin.source, origin.sort, std::nullopt};
-        if (const auto it = m_pressTimes.find(origin.press); it != m_pressTimes.end())
-            press.collected = it->second;
-        presses.push_back(std::move(press));
-    }
-    std::string basis = AnalysisBasisText(presses, analysis.countedItems);
-    if (analysis.ownItemsAmongRows > 0 && !basis.empty()) {
-        basis += Gbk(" · 其中我的宝贝") + std::to_string(analysis.ownItemsAmongRows) +
-                 Gbk("件，未计入竞品");
-    }
+    std::vector<RowOrigin> origins;
+    origins.reserve(rows.size());
+    for (const TableRow& row : rows)
+        origins.push_back(row.origin);
+    const std::string basis = AnalysisBasisLine(analysis, origins, m_pressTimes);
     if (!WriteFile(stem + "-grid.csv", GridCsvContent(analysis, basis), outcome))
         return false;
     if (m_plan.xlsx &&

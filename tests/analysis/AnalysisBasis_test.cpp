@@ -57,5 +57,32 @@ TEST(AnalysisBasis, CountedRowsAreThoseOfSomeCell) {
     EXPECT_EQ(CountedRows(a, 2), (std::vector<bool>{true, false}));
 }
 
+// The line of an analysis: the searches of the rows it counted, when each
+// press collected, and the seller's own items it left out.
+TEST(AnalysisBasis, LineOfAnAnalysisNamesItsSearchesAndTheOwnItemsLeftOut) {
+    const auto row = [](const char* id, const char* payments) {
+        ItemRow cells;
+        cells[kColItemId] = id;
+        cells[kColCount] = payments;
+        cells[kColDelist] = "2026-12-13 10:30:00";
+        return AnalysisRowOf(cells, 1);
+    };
+    const std::vector<AnalysisRow> rows = {row("111111", "5"), row("222222", "9"),
+                                           row("333333", "2")};
+    const std::vector<RowOrigin> origins = {
+        {Gbk("连衣裙"), 1, 1, 1}, {Gbk("连衣裙"), 1, 1, 1}, {Gbk("半身裙"), 2, 2, 2}};
+    const std::map<uint64_t, DateTime> collected = {{1, MakeDateTime(2026, 12, 13, 17, 40)}};
+    AnalysisOptions options;
+    options.ownItemIds = {"333333"};
+    const SlotAnalysis a = AnalyseSlots(rows, MakeDateTime(2026, 12, 13), options);
+    EXPECT_EQ(GbkToUtf8(AnalysisBasisLine(a, origins, collected)),
+              "依据：连衣裙 · 2 件 · 12-13 17:40 采集 · 全网/人气 · 其中我的宝贝1件，未计入竞品");
+    options.ownItemIds.clear();
+    const SlotAnalysis all = AnalyseSlots(rows, MakeDateTime(2026, 12, 13), options);
+    EXPECT_EQ(GbkToUtf8(AnalysisBasisLine(all, origins, collected)),
+              "依据：连衣裙、半身裙 · 3 件 · 12-13 17:40 采集 · 另有采集时间不详的行 · "
+              "全网/人气、天猫/销量");
+}
+
 }  // namespace
 }  // namespace dp::tests
