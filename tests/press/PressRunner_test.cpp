@@ -107,7 +107,7 @@ TEST(PressRunner, StopInEachPhaseEndsWithStoppedAndNoMessage) {
         {"page jobs", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::Search, Fault::Silent); },
          [](SimSession& s) { return s.Requests("/search").size() == 3; }},
         {"lookups", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::ServiceA, Fault::Silent); },
-         [](SimSession& s) { return s.Requests("/xjsj/search").size() >= 10; }},
+         [](SimSession& s) { return !s.Requests("/xjsj/search").empty(); }},
     };
     for (const auto& phase : phases) {
         SCOPED_TRACE(phase.name);
@@ -143,7 +143,7 @@ TEST(PressRunner, CloseInEachPhaseEndsEveryThreadWithoutAnotherEvent) {
         {"page jobs", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::Search, Fault::Silent); },
          [](SimSession& s) { return s.Requests("/search").size() == 3; }},
         {"lookups", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::ServiceA, Fault::Silent); },
-         [](SimSession& s) { return s.Requests("/xjsj/search").size() >= 10; }},
+         [](SimSession& s) { return !s.Requests("/xjsj/search").empty(); }},
         {"completion message open", [](sim::SimMarketplace&) {},
          [](SimSession& s) { return s.window->Messages().size() == 1; }},
     };

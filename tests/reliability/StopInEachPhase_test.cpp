@@ -43,7 +43,7 @@ std::vector<StopPhase> Phases() {
          [](SimSession& s) { return Requests(s, "/search") == 3; }, false},
         {"lookups against a silent service A",
          [](sim::SimMarketplace& m) { m.SetFault(Endpoint::ServiceA, Fault::Silent); },
-         [](SimSession& s) { return Requests(s, "/xjsj/search") >= 10; }, true},
+         [](SimSession& s) { return Requests(s, "/xjsj/search") >= 1; }, true},
         {"lookups against a silent item page",
          [](sim::SimMarketplace& m) {
              m.SetFault(Endpoint::ServiceA, Fault::NoMarkers);

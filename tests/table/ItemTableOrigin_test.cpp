@@ -12,12 +12,7 @@ namespace dp::tests {
 namespace {
 
 RowOrigin Origin(const std::string& keyword, int source, int sort, uint64_t press) {
-    RowOrigin o;
-    o.keyword = keyword;
-    o.source = source;
-    o.sort = sort;
-    o.press = press;
-    return o;
+    return {keyword, source, sort, press};
 }
 
 TEST(ItemTableOrigin, TravelsWithItsRowThroughSortAndIsGoneWithTheClear) {
