@@ -96,20 +96,33 @@ TEST(PressRunner, BlockedPressReportsEachBlockedPageAndNoLookups) {
     EXPECT_EQ(s.runner->LastOutcomes().Pages(PageOutcome::Login), 2);
 }
 
+// The moments of a press at which a stop or a close comes: the marketplace
+// is arranged so that the press stays in the phase until then.
+struct WorkPhase {
+    const char* name;
+    std::function<void(sim::SimMarketplace&)> arrange;
+    std::function<bool(SimSession&)> reached;
+    bool working;  // work still runs (not only its message waits)
+};
+
+std::vector<WorkPhase> WorkPhases() {
+    return {
+        {"page jobs", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::Search, Fault::Silent); },
+         [](SimSession& s) { return s.Requests("/search").size() == 3; }, true},
+        // The first request to a source goes alone, so one is out.
+        {"lookups", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::ServiceA, Fault::Silent); },
+         [](SimSession& s) { return !s.Requests("/xjsj/search").empty(); }, true},
+        {"completion message open", [](sim::SimMarketplace&) {},
+         [](SimSession& s) { return s.window->Messages().size() == 1; }, false},
+    };
+}
+
 // A stop in each phase: the work ends, the listener hears "stopped" and then
 // 已结束, never a completion message; the runner's threads have all ended.
 TEST(PressRunner, StopInEachPhaseEndsWithStoppedAndNoMessage) {
-    const struct {
-        const char* name;
-        std::function<void(sim::SimMarketplace&)> arrange;
-        std::function<bool(SimSession&)> reached;
-    } phases[] = {
-        {"page jobs", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::Search, Fault::Silent); },
-         [](SimSession& s) { return s.Requests("/search").size() == 3; }},
-        {"lookups", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::ServiceA, Fault::Silent); },
-         [](SimSession& s) { return !s.Requests("/xjsj/search").empty(); }},
-    };
-    for (const auto& phase : phases) {
+    for (const WorkPhase& phase : WorkPhases()) {
+        if (!phase.working)
+            continue;
         SCOPED_TRACE(phase.name);
         const int before = ProgramThreads();
         {
@@ -135,19 +148,7 @@ TEST(PressRunner, StopInEachPhaseEndsWithStoppedAndNoMessage) {
 }
 
 TEST(PressRunner, CloseInEachPhaseEndsEveryThreadWithoutAnotherEvent) {
-    const struct {
-        const char* name;
-        std::function<void(sim::SimMarketplace&)> arrange;
-        std::function<bool(SimSession&)> reached;
-    } phases[] = {
-        {"page jobs", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::Search, Fault::Silent); },
-         [](SimSession& s) { return s.Requests("/search").size() == 3; }},
-        {"lookups", [](sim::SimMarketplace& m) { m.SetFault(Endpoint::ServiceA, Fault::Silent); },
-         [](SimSession& s) { return !s.Requests("/xjsj/search").empty(); }},
-        {"completion message open", [](sim::SimMarketplace&) {},
-         [](SimSession& s) { return s.window->Messages().size() == 1; }},
-    };
-    for (const auto& phase : phases) {
+    for (const WorkPhase& phase : WorkPhases()) {
         SCOPED_TRACE(phase.name);
         const int before = ProgramThreads();
         SimSession s;
