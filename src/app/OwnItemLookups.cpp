@@ -25,6 +25,16 @@ bool OwnItemLookups::Start(const std::vector<OwnItem>& items) {
     return m_runner->LookUp(PutOwnItemRows(m_table, items, m_endpoints.searchHost));
 }
 
+void OwnItemLookups::RowLookedUp(RowId row, LookupResult result) {
+    if (result != LookupResult::Found && result != LookupResult::Failed)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, itemId = m_table.CellById(row, kColItemId),
+         delist = m_table.CellById(row, kColDelist)] { m_page->ShowLookedUp(itemId, delist); },
+        Qt::QueuedConnection);
+}
+
 void OwnItemLookups::ProgressChanged(const ProgressFigures& figures) {
     QMetaObject::invokeMethod(
         this, [this, figures] { m_page->ShowProgress(figures.lookupsDone, figures.lookupsAsked); },

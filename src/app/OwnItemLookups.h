@@ -33,6 +33,7 @@ class OwnItemLookups final : public QObject, public PressListener {
     void Close() { m_runner->Close(); }
 
     // PressListener, from the runner's threads.
+    void RowLookedUp(RowId row, LookupResult result) override;
     void ProgressChanged(const ProgressFigures& figures) override;
     void Completed(const PressOutcome& outcome) override;
     void Stopped(const PressOutcome& outcome) override;

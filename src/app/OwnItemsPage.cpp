@@ -200,6 +200,21 @@ void OwnItemsPage::ShowProgress(int done, int asked) {
     m_status->setText(U("正在查询下架时间：%1 / %2（可在【1】页点“停止”）").arg(done).arg(asked));
 }
 
+void OwnItemsPage::ShowLookedUp(const std::string& itemId, const std::string& delistText) {
+    constexpr int kIdColumn = 0;
+    constexpr int kCurrentColumn = 2;
+    const QString id = FromGbk(itemId);
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        const QTableWidgetItem* idCell = m_table->item(r, kIdColumn);
+        QTableWidgetItem* timeCell = m_table->item(r, kCurrentColumn);
+        if (idCell && timeCell && idCell->text() == id) {
+            timeCell->setText(FromGbk(delistText));
+            m_table->resizeColumnToContents(kCurrentColumn);
+            return;
+        }
+    }
+}
+
 void OwnItemsPage::LookupsStopping() {
     m_status->setText(U("正在停止查询…"));
 }

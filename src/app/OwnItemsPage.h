@@ -53,6 +53,9 @@ class OwnItemsPage final : public QWidget {
     void SetTimes(const std::vector<std::pair<std::string, std::string>>& times);
     // While the lookups run: how many of them have ended.
     void ShowProgress(int done, int asked);
+    // While the lookups run: the time (or failure text) one of them found,
+    // shown in its row at once; the list takes it with SetTimes at the end.
+    void ShowLookedUp(const std::string& itemId, const std::string& delistText);
     // The lookups ended; `message` is their completion message (may be
     // empty). Stopped: the seller stopped them, so some items may not have
     // been looked up this time.

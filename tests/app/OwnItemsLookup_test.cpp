@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <map>
 
+#include "Screenshots.h"
 #include "SimWindowFixture.h"
 #include "app/OwnItemsPage.h"
 #include "sim/SimMarketplace.h"
@@ -179,6 +180,20 @@ TEST_F(OwnItemsLookupTest, TheStopButtonStopsTheLookups) {
     // The other two are found; the silent one waits for its answer.
     ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains(U("2 / 3")); }, 60000))
         << status->text().toStdString();
+    // The times found so far show in their rows while the last one waits.
+    auto* table = Find<QTableWidget>("计划表");
+    const auto shownTimes = [&] {
+        int shown = 0;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString text = table->item(r, 2)->text();
+            const bool ofSilent = table->item(r, 0)->text() == QString::fromStdString(silent);
+            EXPECT_TRUE(!ofSilent || text.isEmpty()) << r;
+            shown += text.isEmpty() ? 0 : 1;
+        }
+        return shown;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTimes() == 2; }, 60000));
+    QImage(window->grab().toImage()).save(ScreenshotPath("own-items-looking-up.png"));
     tabs->setCurrentIndex(0);
     auto* stop = Find<QPushButton>("按钮停止");
     ASSERT_TRUE(stop->isEnabled());
@@ -187,6 +202,9 @@ TEST_F(OwnItemsLookupTest, TheStopButtonStopsTheLookups) {
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_TRUE(status->text().startsWith(U("查询已停止：3件宝贝中2件有下架时间，1件没有查到")))
         << status->text().toStdString();
+    tabs->setCurrentWidget(page);
+    QTest::qWait(50);
+    QImage(window->grab().toImage()).save(ScreenshotPath("own-items-stopped.png"));
     ASSERT_EQ(page->Items().size(), 3u);
     for (const OwnItem& item : page->Items()) {
         SCOPED_TRACE(item.itemId);
