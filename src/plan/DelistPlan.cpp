@@ -93,117 +93,171 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
     const std::vector<Recommendation> order =
         RecommendationOrder(competitors.score, competitors.profile);
     const int cells = static_cast<int>(order.size());
+    const int n = static_cast<int>(items.size());
     plan.eligibleCells = cells;
+    auto scoreOf = [&](int column, int hour) { return competitors.score[column - 1][hour]; };
 
     plan.rows.resize(items.size());
-    std::vector<int> known;  // indexes of items with a time
     std::vector<DateTime> times(items.size());
     Coverage before;
+    double sumBefore = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         PlanRow& row = plan.rows[i];
         row.itemId = items[i].itemId;
         row.title = items[i].title;
         row.currentText = items[i].delistText;
         times[i] = TextToDateTime(items[i].delistText);
-        if (!HasTime(times[i]) || cells == 0) {
-            row.action = PlanAction::Unknown;
-            row.reason = Gbk("下架时间未知");
+        row.timeKnown = HasTime(times[i]);
+        if (!row.timeKnown)
             continue;
-        }
-        known.push_back(static_cast<int>(i));
         const WeekSlot slot = WeekSlotOf(times[i]);
-        before.Add(ColumnOfWeekday(plan.today, slot.dayOfWeek), slot.dayOfWeek, slot.hour);
+        const int column = ColumnOfWeekday(plan.today, slot.dayOfWeek);
+        before.Add(column, slot.dayOfWeek, slot.hour);
+        row.scoreBefore = scoreOf(column, slot.hour);
+        sumBefore += row.scoreBefore;
+        ++plan.summary.timed;
     }
-    const int n = static_cast<int>(known.size());
-    plan.summary.unknown = static_cast<int>(items.size()) - n;
     plan.summary.daysBefore = before.Days();
     plan.summary.hoursBefore = before.Hours();
+    if (plan.summary.timed > 0)
+        plan.summary.meanBefore = sumBefore / plan.summary.timed;
     if (n == 0)
         return plan;
+    if (cells == 0) {
+        for (PlanRow& row : plan.rows)
+            row.reason = Gbk("没有可选的时段");
+        plan.summary.unknown = n;
+        return plan;
+    }
     plan.perCell = (n + cells - 1) / cells;
 
-    // The n places are the order's cells, lap after lap: the cell at
-    // position p has room for one place in each lap that reaches it.
     SlotWeek<int> position;
     for (auto& day : position)
         day.fill(-1);
     for (int p = 0; p < cells; ++p)
         position[order[p].column - 1][order[p].hour] = p;
-    auto room = [&](int p) { return p < n ? (n - 1 - p) / cells + 1 : 0; };
 
-    std::sort(known.begin(), known.end(),
+    std::vector<int> byId(items.size());
+    for (int i = 0; i < n; ++i)
+        byId[i] = i;
+    std::sort(byId.begin(), byId.end(),
               [&](int a, int b) { return IdLess(items[a].itemId, items[b].itemId); });
 
-    // Keep: in id order, while the item's cell has room.
-    std::vector<int> kept(static_cast<size_t>(cells), 0);
-    std::vector<int> movers;
-    for (int i : known) {
+    // An item keeps its cell when the cell is eligible and has room, smaller
+    // ids first; its value is then the cell's score, else 0.
+    std::vector<int> held(static_cast<size_t>(cells), 0);
+    std::vector<int> place(items.size(), -1);
+    std::vector<double> value(items.size(), 0);
+    for (int i : byId) {
+        if (!plan.rows[i].timeKnown)
+            continue;
         const WeekSlot slot = WeekSlotOf(times[i]);
-        const int column = ColumnOfWeekday(plan.today, slot.dayOfWeek);
-        const int p = position[column - 1][slot.hour];
-        if (p < 0 || kept[p] >= room(p)) {
-            movers.push_back(i);
+        const int p = position[ColumnOfWeekday(plan.today, slot.dayOfWeek) - 1][slot.hour];
+        if (p < 0)
+            continue;
+        if (held[p] >= plan.perCell) {
+            plan.rows[i].shared = true;
             continue;
         }
-        PlanRow& row = plan.rows[i];
-        row.action = PlanAction::Keep;
-        row.column = column;
-        row.dayOfWeek = slot.dayOfWeek;
-        row.hour = slot.hour;
-        row.minute = times[i].minute;
-        row.second = times[i].second;
-        row.orderRank = p + 1;
-        row.reason = Gbk("已在推荐时段（第") + IntegerToText(p + 1) + Gbk("位），保持：") +
-                     CellWords(competitors, column, slot.hour);
-        ++kept[p];
+        place[i] = p;
+        value[i] = order[p].score;
+        ++held[p];
+    }
+    // The places of the order lap by lap: every cell's first place before
+    // any cell's second, so the items spread over as many hours as they can.
+    auto firstWithRoom = [&] {
+        int best = -1;
+        for (int p = 0; p < cells; ++p)
+            if (held[p] < plan.perCell && (best < 0 || held[p] < held[best]))
+                best = p;
+        return best;
+    };
+
+    // The best free place goes to the item of lowest value (ties: smaller
+    // id) while it gains enough; a moved item frees its place and moves no
+    // more. Values never change, so one pass in value order does it.
+    std::vector<int> byValue = byId;
+    std::stable_sort(byValue.begin(), byValue.end(),
+                     [&](int a, int b) { return value[a] < value[b]; });
+    std::vector<int> target(items.size(), -1);
+    std::vector<std::vector<int>> movedInto(static_cast<size_t>(cells));
+    for (int i : byValue) {
+        const int p = firstWithRoom();
+        if (p < 0 || (place[i] >= 0 && !(order[p].score >= kRelistGain * value[i])))
+            break;
+        if (place[i] >= 0)
+            --held[place[i]];
+        ++held[p];
+        target[i] = p;
+        movedInto[p].push_back(i);
+    }
+    // What the kept items were offered and turned down.
+    const int bestFree = firstWithRoom();
+
+    // The q items moved into one cell spread over its hour in the order
+    // they moved.
+    for (int p = 0; p < cells; ++p) {
+        const int q = static_cast<int>(movedInto[p].size());
+        for (int k = 1; k <= q; ++k)
+            plan.rows[movedInto[p][k - 1]].minute = 60 * k / (q + 1);
     }
 
-    // The free places, lap by lap in the order, go to the others in id order.
-    std::vector<int> movedInto(static_cast<size_t>(cells), 0);
-    size_t next = 0;
-    int placeIndex = 0;
-    for (int lap = 0; lap < plan.perCell && next < movers.size(); ++lap) {
-        for (int p = 0; p < cells && next < movers.size(); ++p) {
-            if (lap >= room(p))
-                continue;
-            ++placeIndex;
-            if (lap < kept[p])
-                continue;
-            PlanRow& row = plan.rows[movers[next++]];
-            row.action = PlanAction::Relist;
-            row.column = order[p].column;
-            row.dayOfWeek = DayOfWeek(AddDays(plan.today, row.column - 1));
-            row.hour = order[p].hour;
-            row.orderRank = p + 1;
-            row.giveWay = placeIndex > 1;
-            ++movedInto[p];
-        }
-    }
-
-    // The q items moved into one cell spread over its hour.
-    std::vector<int> seenInCell(static_cast<size_t>(cells), 0);
+    const std::string among = Gbk("在") + IntegerToText(cells) + Gbk("个可选时段中排第");
     Coverage after;
-    for (int i : known) {
+    double sumAfter = 0;
+    for (int i = 0; i < n; ++i) {
         PlanRow& row = plan.rows[i];
+        const int p = target[i] >= 0 ? target[i] : place[i];
+        if (p < 0) {
+            // Never reached: the places are at least as many as the items.
+            row.reason = Gbk("没有可选的时段");
+            ++plan.summary.unknown;
+            continue;
+        }
+        row.column = order[p].column;
+        row.dayOfWeek = DayOfWeek(AddDays(plan.today, row.column - 1));
+        row.hour = order[p].hour;
+        row.orderRank = p + 1;
+        row.scoreAfter = order[p].score;
         after.Add(row.column, row.dayOfWeek, row.hour);
-        if (row.action == PlanAction::Keep) {
+        if (row.timeKnown)
+            sumAfter += row.scoreAfter;
+        const std::string rank = among + IntegerToText(p + 1);
+        const std::string words = CellWords(competitors, row.column, row.hour);
+        if (target[i] < 0) {
+            row.action = PlanAction::Keep;
+            row.minute = times[i].minute;
+            row.second = times[i].second;
+            row.reason = Gbk("已在可选时段，保持：得分") + ScoreText(row.scoreAfter) + Gbk("，") +
+                         rank + Gbk("：") + words;
+            if (bestFree >= 0 && order[bestFree].score > row.scoreAfter)
+                row.reason += Gbk("；可换的最好时段得分") + ScoreText(order[bestFree].score) +
+                              Gbk("，提高不到10%，不值得重新上架");
             ++plan.summary.kept;
             continue;
         }
-        ++plan.summary.relist;
-        const int p = row.orderRank - 1;
-        const int q = movedInto[p];
-        const int k = ++seenInCell[p];
-        row.minute = 60 * k / (q + 1);
+        row.action = PlanAction::Relist;
         row.second = 0;
         row.relistAt = NextOccurrence(now, row.dayOfWeek, row.hour, row.minute);
-        row.reason = Gbk("推荐第") + IntegerToText(row.orderRank) + Gbk("位：") +
-                     CellWords(competitors, row.column, row.hour);
-        if (row.giveWay)
+        row.giveWay = p > 0;
+        if (row.timeKnown) {
+            row.reason =
+                Gbk("得分 ") + ScoreText(row.scoreBefore) + Gbk(" → ") + ScoreText(row.scoreAfter);
+            ++plan.summary.relist;
+        } else {
+            row.reason = Gbk("下架时间未知，按计划后得分 ") + ScoreText(row.scoreAfter);
+            ++plan.summary.placed;
+        }
+        row.reason += Gbk("；") + rank + Gbk("：") + words;
+        if (row.shared)
+            row.reason += Gbk("；原时段已有本店其他宝贝");
+        else if (row.giveWay)
             row.reason += Gbk("；与本店其他宝贝错开");
     }
     plan.summary.daysAfter = after.Days();
     plan.summary.hoursAfter = after.Hours();
+    if (plan.summary.timed > 0)
+        plan.summary.meanAfter = sumAfter / plan.summary.timed;
     return plan;
 }
 
@@ -235,11 +289,26 @@ std::string RelistText(const PlanRow& row) {
 
 std::string PlanSummaryText(const DelistPlan& plan) {
     const PlanSummary& s = plan.summary;
-    return Gbk("保持") + IntegerToText(s.kept) + Gbk("件，重新上架") + IntegerToText(s.relist) +
-           Gbk("件，下架时间未知") + IntegerToText(s.unknown) + Gbk("件；本店宝贝覆盖一周的") +
-           IntegerToText(s.daysBefore) + Gbk("天、") + IntegerToText(s.hoursBefore) +
-           Gbk("个小时，按计划后为") + IntegerToText(s.daysAfter) + Gbk("天、") +
-           IntegerToText(s.hoursAfter) + Gbk("个小时。");
+    std::string text = Gbk("保持") + IntegerToText(s.kept) + Gbk("件，重新上架") +
+                       IntegerToText(s.relist) + Gbk("件");
+    if (s.placed > 0)
+        text += Gbk("，另有下架时间未知的") + IntegerToText(s.placed) + Gbk("件一并安排");
+    if (s.unknown > 0)
+        text += Gbk("，没有安排") + IntegerToText(s.unknown) + Gbk("件");
+    if (s.timed > 0) {
+        text += Gbk("；平均得分 ") + ScoreText(s.meanBefore) + Gbk(" → ") + ScoreText(s.meanAfter);
+        if (s.timed < static_cast<int>(plan.rows.size()))
+            text += Gbk("（有下架时间的") + IntegerToText(s.timed) + Gbk("件）");
+    }
+    return text + Gbk("；本店宝贝覆盖一周的") + IntegerToText(s.daysBefore) + Gbk("天、") +
+           IntegerToText(s.hoursBefore) + Gbk("个小时，按计划后为") + IntegerToText(s.daysAfter) +
+           Gbk("天、") + IntegerToText(s.hoursAfter) + Gbk("个小时。");
+}
+
+std::string ScoreText(double score) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", score);
+    return buffer;
 }
 
 SlotWeek<std::vector<int>> OwnItemCells(const std::vector<OwnItem>& items, const DateTime& today) {

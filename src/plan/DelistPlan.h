@@ -1,7 +1,8 @@
 #pragma once
-// The plan for the seller's own items: keep those already in a good hour,
-// move the others to distinct good hours of the competitors' grid, and when
-// to relist each so that it delists there every week.
+// The plan for the seller's own items: each keeps its hour unless a free
+// place of the competitors' grid scores clearly better, items without a
+// usable hour take the best free places, and each moved item gets the moment
+// to relist it so that it delists there every week.
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ WeekSlot WeekSlotOf(const DateTime& t);
 // The grid column (1..7) of a weekday in the week that starts at `today`.
 int ColumnOfWeekday(const DateTime& today, int dayOfWeek);
 
+// A move must raise an item's score by at least this factor: a relist takes
+// the item out of the search for a moment and costs the seller's time, so a
+// gain within the noise of the score is not worth one.
+constexpr double kRelistGain = 1.10;
+
+// Unknown: no eligible cell to place the item in (never with a usable profile).
 enum class PlanAction { Keep, Relist, Unknown };
 
 struct PlanRow {
@@ -33,23 +40,31 @@ struct PlanRow {
     std::string title;
     std::string currentText;  // 现在下架时间, as given
     PlanAction action = PlanAction::Unknown;
-    int column = 0;     // the planned cell (1..7, 0 for an unknown time)
-    int dayOfWeek = 0;  // its weekday, 1 = Sunday .. 7 = Saturday
+    bool timeKnown = false;  // the current text is a time
+    double scoreBefore = 0;  // the score of the current cell (timeKnown only)
+    double scoreAfter = 0;   // the score of the planned cell
+    bool shared = false;     // the current cell had no room left for it
+    int column = 0;          // the planned cell (1..7; 0 without a place)
+    int dayOfWeek = 0;       // its weekday, 1 = Sunday .. 7 = Saturday
     int hour = 0;
     int minute = 0;
     int second = 0;
     DateTime relistAt;     // 重新上架时刻 (Relist only)
-    int orderRank = 0;     // 1-based position of the cell in the recommendation order
+    int orderRank = 0;     // 1-based place of the cell among the eligible cells, in their order
     bool giveWay = false;  // other own items took better cells
     std::string reason;    // GBK
 };
 
 struct PlanSummary {
     int kept = 0;
-    int relist = 0;
-    int unknown = 0;
-    int daysBefore = 0;   // weekdays holding at least one own item
-    int hoursBefore = 0;  // hours of the week holding at least one own item
+    int relist = 0;         // moved from a known time
+    int placed = 0;         // placed, their time unknown before
+    int unknown = 0;        // without a place
+    int timed = 0;          // items with a known time, whom the means cover
+    double meanBefore = 0;  // mean score of their current cells
+    double meanAfter = 0;   // and of their planned ones
+    int daysBefore = 0;     // weekdays holding at least one own item
+    int hoursBefore = 0;    // hours of the week holding at least one own item
     int daysAfter = 0;
     int hoursAfter = 0;
 };
@@ -64,7 +79,8 @@ struct DelistPlan {
 };
 
 // `competitors` is the analysis of the competitors' rows with the own items
-// left out; `now` the marketplace time the plan is made at.
+// left out; `now` the marketplace time the plan is made at. Every item takes
+// part; the rule is stated in docs/analysis.md.
 DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis& competitors,
                           const DateTime& now);
 
@@ -76,6 +92,8 @@ std::string SuggestedText(const PlanRow& row);
 // page's stamps are written); "" unless the row is relisted.
 std::string RelistText(const PlanRow& row);
 std::string PlanSummaryText(const DelistPlan& plan);
+// A score as the plan's texts show it: "0.81".
+std::string ScoreText(double score);
 
 // How many own items with a known time delist in each cell of the grid that
 // starts at `today`; [column - 1][hour] holds their indexes into `items`.

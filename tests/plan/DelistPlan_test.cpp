@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "analysis/TimeText.h"
 #include "table/ItemTable.h"
 #include "text/Cp936.h"
 
@@ -114,10 +115,44 @@ INSTANTIATE_TEST_SUITE_P(
                  {Competitor("100001", "2026-12-13 22:00:00", "5000"),
                   Competitor("900001", "2026-12-16 03:00:00", "1")},
                  {{K, 1, 22, 0}}},
-        PlanCase{"UnknownTimeGetsNoPlace",
-                 {{"100001", "", "连接错误！"}, {"100002", "", ""}, {"100003", "", kNight}},
+        // Items without a usable hour have value 0 and go first, by id: the
+        // unknown, the night and the one whose cell is full take the best
+        // places before an item with a place is offered a better one.
+        PlanCase{"UnknownAndNightItemsArePlacedFirst",
+                 {{"100004", "", "2026-12-13 15:10:00"},
+                  {"100001", "", "连接错误！"},
+                  {"100002", "", ""},
+                  {"100003", "", kNight}},
                  {},
-                 {{U, 0, 0, 0}, {U, 0, 0, 0}, {R, 1, 22, 30}}},
+                 {{R, 4, 22, 30}, {R, 1, 22, 30}, {R, 2, 22, 30}, {R, 3, 22, 30}}},
+        // Sunday 21:00 is the 8th cell of the order, outside the first two;
+        // 22:00 would gain 6 %, so it stays, and the unknown item takes the best.
+        PlanCase{"ABetterCellOutsideTheFirstNKeeps",
+                 {{"100001", "", "2026-12-13 21:05:00"}, {"100002", "", ""}},
+                 {},
+                 {{K, 1, 21, 5}, {R, 1, 22, 30}}},
+        // Tuesday 23:00 against 22:00 of every day gains 9 %: kept.
+        PlanCase{"TwentyThreeHoursGainNinePercentKept",
+                 {{"100001", "", "2026-12-15 23:40:00"}},
+                 {},
+                 {{K, 3, 23, 40}}},
+        // Competitors make Sunday 22:00 score 1/1.09 and 1/1.11 of an empty
+        // 22:00: 9 % is not worth a relist, 11 % is.
+        PlanCase{"NinePercentKept",
+                 {{"100001", "", "2026-12-13 22:10:00"}},
+                 {Competitor("900001", "2026-12-13 22:00:00", "9"),
+                  Competitor("900002", "2026-12-16 04:00:00", "5591")},
+                 {{K, 1, 22, 10}}},
+        PlanCase{"ElevenPercentMoved",
+                 {{"100001", "", "2026-12-13 22:10:00"}},
+                 {Competitor("900001", "2026-12-13 22:00:00", "11"),
+                  Competitor("900002", "2026-12-16 04:00:00", "5589")},
+                 {{R, 2, 22, 30}}},
+        // Equal values: the smaller id (as a number) takes the better place.
+        PlanCase{"TiesGoToTheSmallerId",
+                 {{"1000", "", ""}, {"999", "", ""}, {"02000", "", kNight}},
+                 {},
+                 {{R, 2, 22, 30}, {R, 1, 22, 30}, {R, 3, 22, 30}}},
         // Crowded 21:00 every day: it counts against 21:00 to 23:00, and
         // Sunday's best place moves to 15:00 (15:00 and 16:00 tie).
         PlanCase{"CompetitorsMoveTheTarget",
@@ -163,24 +198,83 @@ TEST(DelistPlan, RelistMomentIsTheNextOccurrenceAfterNow) {
 TEST(DelistPlan, TextsReasonsAndSummary) {
     std::vector<OwnItem> own = {{"100003", "", Gbk("2026-12-13 22:05:00")},
                                 {"100001", "", Gbk(kNight)},
-                                {"100002", "", Gbk("错误时间！")}};
+                                {"100002", "", Gbk("错误时间！")},
+                                {"100004", "", Gbk("2026-12-14 23:10:00")}};
     const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow);
     EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[0])), "星期日 22:05");
     EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[0].action)), "保持");
     EXPECT_EQ(RelistText(plan.rows[0]), "");
+    const std::string kept = GbkToUtf8(plan.rows[0].reason);
+    EXPECT_EQ(
+        kept.rfind("已在可选时段，保持：得分1.65，在126个可选时段中排第1：本时段及前两小时", 0), 0u)
+        << kept;
+    // The night item, then the unknown one, take the next places of the order.
     EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[1])), "星期一 22:30");
     EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[1].action)), "重新上架");
     EXPECT_EQ(RelistText(plan.rows[1]), "2026-12-14 22:30:00");
-    const std::string reason = GbkToUtf8(plan.rows[1].reason);
-    EXPECT_EQ(reason.rfind("推荐第2位：本时段及前两小时：买家活跃度排第1", 0), 0u) << reason;
-    EXPECT_NE(reason.find("没有竞品在这三小时内下架"), std::string::npos) << reason;
-    EXPECT_NE(reason.find("与本店其他宝贝错开"), std::string::npos) << reason;
-    EXPECT_EQ(GbkToUtf8(plan.rows[0].reason).find("与本店其他宝贝错开"), std::string::npos);
-    EXPECT_EQ(GbkToUtf8(plan.rows[2].reason), "下架时间未知");
-    EXPECT_EQ(SuggestedText(plan.rows[2]), "");
+    const std::string moved = GbkToUtf8(plan.rows[1].reason);
+    EXPECT_EQ(moved.rfind(
+                  "得分 0.19 → 1.65；在126个可选时段中排第2：本时段及前两小时：买家活跃度排第1", 0),
+              0u)
+        << moved;
+    EXPECT_NE(moved.find("没有竞品在这三小时内下架"), std::string::npos) << moved;
+    EXPECT_NE(moved.find("与本店其他宝贝错开"), std::string::npos) << moved;
+    EXPECT_EQ(kept.find("与本店其他宝贝错开"), std::string::npos);
+    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[2])), "星期二 22:30");
+    EXPECT_EQ(GbkToUtf8(plan.rows[2].reason)
+                  .rfind("下架时间未知，按计划后得分 1.65；在126个可选时段中排第3", 0),
+              0u)
+        << GbkToUtf8(plan.rows[2].reason);
+    // Monday 23:00 would gain 9 % at the best free place: it stays and says so.
+    const std::string stays = GbkToUtf8(plan.rows[3].reason);
+    EXPECT_NE(stays.find("可换的最好时段得分1.65，提高不到10%，不值得重新上架"), std::string::npos)
+        << stays;
     EXPECT_EQ(GbkToUtf8(PlanSummaryText(plan)),
-              "保持1件，重新上架1件，下架时间未知1件；本店宝贝覆盖一周的2天、2个小时，"
-              "按计划后为2天、2个小时。");
+              "保持2件，重新上架1件，另有下架时间未知的1件一并安排；平均得分 1.12 → 1.60"
+              "（有下架时间的3件）；本店宝贝覆盖一周的3天、3个小时，按计划后为3天、4个小时。");
+}
+
+// Whatever the grid and the items, no item with a place moves for less than
+// the guard's gain, and every item gets a place.
+TEST(DelistPlan, NoMoveMakesAnItemWorse) {
+    std::vector<AnalysisRow> rows;
+    std::vector<OwnItem> own;
+    unsigned seed = 7;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (int i = 0; i < 400; ++i) {
+        const DateTime t = AddDays(MakeDateTime(2026, 12, 13, static_cast<int>(next(24)), 0, 0),
+                                   static_cast<int>(next(7)));
+        rows.push_back(
+            Competitor(std::to_string(900000 + i), TimeText(t, 1, 0), std::to_string(next(500))));
+    }
+    for (int i = 0; i < 160; ++i) {
+        const DateTime t = AddDays(
+            MakeDateTime(2026, 12, 13, static_cast<int>(next(24)), static_cast<int>(next(60)), 0),
+            static_cast<int>(next(7)));
+        own.push_back({std::to_string(100000 + next(100000)), "",
+                       i % 9 == 0 ? std::string() : TimeText(t, 1, 0)});
+    }
+    const SlotAnalysis grid = Competitors(rows, own);
+    const DelistPlan plan = MakeDelistPlan(own, grid, kNow);
+    ASSERT_EQ(plan.perCell, 2);
+    int moved = 0;
+    for (const PlanRow& row : plan.rows) {
+        SCOPED_TRACE(row.itemId + " " + row.currentText);
+        ASSERT_NE(row.action, PlanAction::Unknown);
+        EXPECT_EQ(row.scoreAfter, grid.score[row.column - 1][row.hour]);
+        const int hourBefore = WeekSlotOf(TextToDateTime(row.currentText)).hour;
+        const bool hadPlace = row.timeKnown && !row.shared &&
+                              HourEligible(grid.profile, hourBefore) &&
+                              row.action == PlanAction::Relist;
+        if (hadPlace) {
+            EXPECT_GE(row.scoreAfter, kRelistGain * row.scoreBefore);
+            ++moved;
+        }
+    }
+    EXPECT_GT(moved, 0);
 }
 
 TEST(DelistPlan, SummaryCountsCoverageBeforeAndAfter) {
