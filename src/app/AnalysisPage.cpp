@@ -29,6 +29,7 @@
 #include "app/UiFont.h"
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
+#include "ownitems/SellerAnalysis.h"
 #include "text/MessageBox.h"
 #include "text/Number.h"
 
@@ -255,16 +256,10 @@ void AnalysisPage::SetOwnItems(std::vector<OwnItem> items) {
 void AnalysisPage::Recompute() {
     if (!m_built)
         return;
-    AnalysisOptions options = Options();
-    for (const OwnItem& item : m_ownItems)
-        options.ownItemIds.insert(item.itemId);
-    m_analysis = AnalyseSlots(m_rows, m_today, options);
-    const auto own = OwnItemCells(m_ownItems, m_today);
-    for (int j = 0; j < kGridDays; ++j)
-        for (int h = 0; h < kGridHours; ++h)
-            m_analysis.ownCount[j][h] = static_cast<int>(own[j][h].size());
+    m_analysis = SellerAnalysis(m_rows, m_today, Options(), m_ownItems);
     ShowAnalysis();
     ShowBasis();
+    emit rebuilt();
 }
 
 void AnalysisPage::ShowAnalysis() {

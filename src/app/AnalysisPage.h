@@ -64,6 +64,8 @@ class AnalysisPage final : public QWidget {
   signals:
     // A short confirmation of what was done ("已导出分析到 grid.csv").
     void told(const QString& text);
+    // The grid was computed anew (a build, the page's choices, the own items).
+    void rebuilt();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -182,17 +182,27 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     m_tabs->addTab(helpScroll, U("  【3】优化帮助"));
     m_ownItems = new OwnItemsPage(m_dialogs);
     m_tabs->addTab(m_ownItems, U("  【5】我的宝贝  "));
-    m_ownItems->SetCompetitors([this](const std::unordered_set<std::string>& ownIds) {
-        AnalysisOptions options = m_analysis->Options();
-        options.ownItemIds = ownIds;
-        return AnalyseSlots(AnalysisRowsOf(m_table), DatePart(Now()), options);
+    // The plan rests on the grid the analysis page shows, built now if the
+    // seller has not opened it yet.
+    m_ownItems->SetCompetitors([this] {
+        if (!m_analysis->Built())
+            m_analysis->Build();
+        return m_analysis->Analysis();
+    });
+    m_ownItems->SetBusy([this] {
+        if (m_ownLookups->Running())
+            return U("正在查询我的宝贝的下架时间：查询结束后再生成计划。");
+        if (m_runner->Running())
+            return U("正在采集数据：采集结束后再生成计划。");
+        return QString();
     });
     m_ownLookups = std::make_unique<OwnItemLookups>(m_endpoints, m_cookie, m_ownItems);
-    m_ownItems->SetLookUp([this](const std::vector<OwnItem>& items) {
-        return !m_closing && m_ownLookups->Start(items);
+    m_ownItems->SetLookUp([this](const std::vector<OwnItem>& items, LookUpWhich which) {
+        return !m_closing && m_ownLookups->Start(items, which);
     });
     connect(m_ownItems, &OwnItemsPage::itemsChanged, this,
             [this] { m_analysis->SetOwnItems(m_ownItems->Items()); });
+    connect(m_analysis, &AnalysisPage::rebuilt, m_ownItems, &OwnItemsPage::GridChanged);
     BuildPage1(page1);
     ConnectOwnItemsStop();
     BuildPage3(page3);
@@ -264,6 +274,16 @@ void MainWindow::ConnectOwnItemsStop() {
     connect(m_ownItems, &OwnItemsPage::lookupsRunning, this, [this](bool running) {
         if (!m_closing)
             m_progress->StopButton()->setEnabled(running || m_runner->Running());
+    });
+    // The window's progress line follows them too, whichever tab is open.
+    connect(m_ownLookups.get(), &OwnItemLookups::progress, this, [this](int done, int asked) {
+        if (!m_closing)
+            m_progress->ShowSideWork(U("我的宝贝：查询下架时间 %1/%2").arg(done).arg(asked),
+                                     U("我的宝贝 %1/%2").arg(done).arg(asked), true);
+    });
+    connect(m_ownItems, &OwnItemsPage::lookupsEnded, this, [this](const QString& text) {
+        if (!m_closing)
+            m_progress->ShowSideWork(U("我的宝贝：") + text, text, false);
     });
     // The collection's end turns the button off; the lookups may still run.
     connect(m_progress, &ProgressPanel::finished, this, [this] {

@@ -13,11 +13,11 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
+#include "ownitems/OwnItemTally.h"
 #include "plan/OwnItemImport.h"
 #include "plan/OwnItemRows.h"
 #include "plan/PlanExport.h"
 #include "store/CollectionStore.h"
-#include "table/LookupFailure.h"
 #include "text/DateTime.h"
 #include "text/MessageBox.h"
 
@@ -57,19 +57,23 @@ QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
 OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QWidget(parent), m_dialogs(std::move(dialogs)) {
     setObjectName(QStringLiteral("page5"));
-    auto* hint = new QLabel(
-        U("我的宝贝（每行一个或几个商品ID或宝贝网址，ID后可隔一个Tab或两个空格写标题）："), this);
+    // Tab leaves the box, so the title follows two blanks.
+    auto* hint =
+        new QLabel(U("我的宝贝（每行一个或几个商品ID或宝贝网址，ID后隔两个空格可写标题）："), this);
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(U("我的宝贝列表"));
     m_text->setAccessibleName(U("我的宝贝列表"));
     m_text->setTabChangesFocus(true);
     m_text->setPlaceholderText(
         U("https://item.taobao.com/item.htm?id=620000000001\n"
-          "620000000002\t连衣裙 夏季"));
+          "620000000002  连衣裙 夏季"));
     hint->setBuddy(m_text);
 
     m_import = Button("导入…", "按钮导入我的宝贝", this);
     m_lookUpButton = Button("查询下架时间", "按钮查询我的宝贝", this);
+    m_lookUpButton->setToolTip(U("只查询还没有下架时间的宝贝"));
+    m_lookUpAllButton = Button("全部重新查询", "按钮重新查询我的宝贝", this);
+    m_lookUpAllButton->setToolTip(U("所有宝贝的下架时间都重新查询一遍"));
     m_planButton = Button("生成计划", "按钮生成计划", this);
     m_export = Button("导出计划", "按钮导出计划", this);
     m_status = new QLabel(this);
@@ -77,6 +81,11 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     m_status->setAccessibleName(U("我的宝贝状态"));
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(U("计划摘要"));
+    m_summary->setAccessibleName(U("计划摘要"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_table = new QTableWidget(0, kPlanColumnCount, this);
     m_table->setObjectName(U("计划表"));
@@ -99,7 +108,7 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     m_fileDialog->defaultSuffix = QStringLiteral("csv");
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {m_import, m_lookUpButton, m_planButton, m_export})
+    for (QPushButton* b : {m_import, m_lookUpButton, m_lookUpAllButton, m_planButton, m_export})
         buttons->addWidget(b);
     buttons->addStretch(1);
     auto* top = new QHBoxLayout;
@@ -112,15 +121,18 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     layout->addWidget(hint);
     layout->addLayout(top, 2);
     layout->addWidget(m_status);
+    layout->addWidget(m_summary);
     layout->addWidget(m_table, 3);
 
     connect(m_import, &QPushButton::clicked, this, &OwnItemsPage::ImportFile);
     connect(m_lookUpButton, &QPushButton::clicked, this, &OwnItemsPage::LookUp);
+    connect(m_lookUpAllButton, &QPushButton::clicked, this, &OwnItemsPage::LookUpAll);
     connect(m_planButton, &QPushButton::clicked, this, &OwnItemsPage::MakePlan);
     connect(m_export, &QPushButton::clicked, this, &OwnItemsPage::Export);
     setTabOrder(m_text, m_import);
     setTabOrder(m_import, m_lookUpButton);
-    setTabOrder(m_lookUpButton, m_planButton);
+    setTabOrder(m_lookUpButton, m_lookUpAllButton);
+    setTabOrder(m_lookUpAllButton, m_planButton);
     setTabOrder(m_planButton, m_export);
     setTabOrder(m_export, m_table);
 }
@@ -143,7 +155,7 @@ void OwnItemsPage::SetStore(CollectionStore* store) {
     QString text;
     for (const SavedOwnItem& s : saved) {
         m_items.push_back({s.itemId, s.title, s.delistTime});
-        text += FromGbk(s.itemId) + (s.title.empty() ? QString() : U("\t") + FromGbk(s.title)) +
+        text += FromGbk(s.itemId) + (s.title.empty() ? QString() : U("  ") + FromGbk(s.title)) +
                 U("\n");
     }
     m_text->setPlainText(text);
@@ -180,6 +192,7 @@ bool OwnItemsPage::ReadList() {
     m_status->setText(FromGbk(OwnItemParseSummary(parse)));
     if (changed) {
         m_planned = false;
+        m_summary->clear();
         ShowItems();
         Keep();
         emit itemsChanged();
@@ -188,9 +201,21 @@ bool OwnItemsPage::ReadList() {
 }
 
 void OwnItemsPage::SetTimes(const std::vector<std::pair<std::string, std::string>>& times) {
-    m_items = WithTimes(std::move(m_items), times);
-    m_planned = false;
-    ShowItems();
+    std::vector<OwnItem> items = WithTimes(m_items, times);
+    const bool changed = !std::equal(
+        items.begin(), items.end(), m_items.begin(), m_items.end(),
+        [](const OwnItem& a, const OwnItem& b) { return a.delistText == b.delistText; });
+    m_items = std::move(items);
+    if (!changed)
+        return;
+    // A plan stays in sight with the new times in its rows, marked out of date.
+    if (m_planned) {
+        for (const auto& [id, text] : times)
+            ShowLookedUp(id, text);
+        MarkStale();
+    } else {
+        ShowItems();
+    }
     Keep();
     emit itemsChanged();
 }
@@ -219,33 +244,40 @@ void OwnItemsPage::LookupsStopping() {
     m_status->setText(U("正在停止查询…"));
 }
 
-void OwnItemsPage::LookupsEnded(const QString& message, bool stopped) {
+void OwnItemsPage::LookupsEnded(const OwnLookupsEnd& end) {
     m_lookUpButton->setEnabled(true);
-    int found = 0;
-    int failed = 0;
-    for (const OwnItem& item : m_items) {
-        if (TextToDateTime(item.delistText) != EarliestDateTime())
-            ++found;
-        else if (IsLookupFailure(item.delistText))
-            ++failed;
-    }
-    QString text;
-    if (stopped) {
-        // Items the stop came before have nothing new: no time, no failure.
-        text = U("查询已停止：%1件宝贝中%2件有下架时间").arg(m_items.size()).arg(found);
-        if (failed > 0)
-            text += U("，%1件查询失败").arg(failed);
-        const int rest = static_cast<int>(m_items.size()) - found - failed;
-        if (rest > 0)
-            text += U("，%1件没有查到").arg(rest);
-        text += U("。");
-    } else {
-        text = U("查询结束：%1件宝贝中%2件有下架时间。").arg(m_items.size()).arg(found);
-    }
-    if (!message.isEmpty())
-        text += U(" ") + message;
-    m_status->setText(text);
+    m_lookUpAllButton->setEnabled(true);
+    SetTimes(end.found);
+    // The list may have changed while they ran: the tally is of the list now.
+    OwnLookupsEnd shown = end;
+    shown.tally = TallyOwnItems(m_items);
+    m_status->setText(FromGbk(OwnLookupsEndText(shown)));
     emit lookupsRunning(false);
+    emit lookupsEnded(m_status->text());
+}
+
+void OwnItemsPage::GridChanged() {
+    MarkStale();
+}
+
+void OwnItemsPage::MarkStale() {
+    if (!m_planned || m_stale)
+        return;
+    m_stale = true;
+    ShowSummary();
+}
+
+void OwnItemsPage::ShowSummary() {
+    if (!m_planned) {
+        m_summary->clear();
+        return;
+    }
+    QString text = FromGbk(PlanSummaryText(m_plan));
+    if (m_noCompetitors)
+        text += U("（还没有竞品的下架时间，计划只按买家活跃度排时段。）");
+    if (m_stale)
+        text = U("【计划已过期：下架时间或分析表格变了，请重新点“生成计划”】") + text;
+    m_summary->setText(text);
 }
 
 void OwnItemsPage::ImportFile() {
@@ -266,7 +298,7 @@ void OwnItemsPage::ImportFile() {
     }
     QString text;
     for (const OwnItemEntry& e : parse.items) {
-        text += FromGbk(e.itemId) + (e.title.empty() ? QString() : U("\t") + FromGbk(e.title)) +
+        text += FromGbk(e.itemId) + (e.title.empty() ? QString() : U("  ") + FromGbk(e.title)) +
                 U("\n");
     }
     m_text->setPlainText(text);
@@ -275,41 +307,62 @@ void OwnItemsPage::ImportFile() {
 }
 
 void OwnItemsPage::LookUp() {
+    StartLookups(LookUpWhich::WithoutTime);
+}
+
+void OwnItemsPage::LookUpAll() {
+    StartLookups(LookUpWhich::All);
+}
+
+void OwnItemsPage::StartLookups(LookUpWhich which) {
     if (!ReadList())
         return;
     if (m_items.empty()) {
         Tell(U("请先粘贴或导入商品ID或宝贝网址。"));
         return;
     }
-    if (!m_lookUp || !m_lookUp(m_items)) {
+    const int asked = static_cast<int>(ItemsToLookUp(m_items, which).size());
+    if (asked == 0) {
+        Tell(U("所有宝贝都已有下架时间。要全部重新查询，请点“全部重新查询”。"));
+        return;
+    }
+    if (!m_lookUp || !m_lookUp(m_items, which)) {
         Tell(U("上一次查询还没有结束，请等它结束后再查询。"));
         return;
     }
     m_lookUpButton->setEnabled(false);
-    ShowProgress(0, static_cast<int>(m_items.size()));
+    m_lookUpAllButton->setEnabled(false);
+    ShowProgress(0, asked);
     emit lookupsRunning(true);
 }
 
 void OwnItemsPage::MakePlan() {
+    if (const QString busy = m_busy ? m_busy() : QString(); !busy.isEmpty()) {
+        Tell(busy);
+        return;
+    }
     if (!ReadList())
         return;
     if (m_items.empty()) {
         Tell(U("请先粘贴或导入商品ID或宝贝网址。"));
         return;
     }
-    const SlotAnalysis competitors = m_competitors ? m_competitors(ItemIds()) : SlotAnalysis{};
+    const SlotAnalysis competitors = m_competitors ? m_competitors() : SlotAnalysis{};
     m_plan = MakeDelistPlan(m_items, competitors, Now());
     m_planned = true;
+    m_stale = false;
+    m_noCompetitors = competitors.countedItems == 0;
     ShowPlan();
-    QString status = FromGbk(PlanSummaryText(m_plan));
-    if (competitors.countedItems == 0)
-        status += U("（还没有竞品的下架时间，计划只按买家活跃度排时段。）");
-    m_status->setText(status);
+    ShowSummary();
 }
 
 void OwnItemsPage::Export() {
     if (!m_planned) {
         Tell(U("还没有计划：请先点“生成计划”。"));
+        return;
+    }
+    if (m_stale) {
+        Tell(U("计划已过期（下架时间或分析表格变了）：请先重新点“生成计划”。"));
         return;
     }
     const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);

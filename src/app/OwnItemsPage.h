@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/SlotAnalysis.h"
+#include "ownitems/OwnItemsService.h"
 #include "plan/DelistPlan.h"
 
 class QLabel;
@@ -30,14 +31,16 @@ class OwnItemsPage final : public QWidget {
   public:
     OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr);
 
-    // The competitors' analysis with these own ids left out, as the
-    // analysis page would make it now.
-    using CompetitorsFn =
-        std::function<SlotAnalysis(const std::unordered_set<std::string>& ownItemIds)>;
+    // The grid the analysis page shows: the competitors' analysis with the
+    // own items left out and their cells filled.
+    using CompetitorsFn = std::function<SlotAnalysis()>;
     void SetCompetitors(CompetitorsFn competitors) { m_competitors = std::move(competitors); }
-    // Starts the lookups of the items (UI thread); false when they cannot
-    // start now. The page learns the times through SetTimes.
-    using LookUpFn = std::function<bool(const std::vector<OwnItem>& items)>;
+    // Why a plan cannot be made now (a press or the own lookups run), or "".
+    using BusyFn = std::function<QString()>;
+    void SetBusy(BusyFn busy) { m_busy = std::move(busy); }
+    // Starts the lookups of `which` of the items (UI thread); false when they
+    // cannot start now. The page learns the times through LookupsEnded.
+    using LookUpFn = std::function<bool(const std::vector<OwnItem>& items, LookUpWhich which)>;
     void SetLookUp(LookUpFn lookUp) { m_lookUp = std::move(lookUp); }
     // Restores the list kept in the store and keeps it there from now on.
     void SetStore(CollectionStore* store);
@@ -49,21 +52,25 @@ class OwnItemsPage final : public QWidget {
     // Reads the text box; false (with a message, nothing changed) when it
     // is refused. Times already found stay with their ids.
     bool ReadList();
-    // The delisting times found (item id, text), as the lookups end.
+    // The delisting times found (item id, text).
     void SetTimes(const std::vector<std::pair<std::string, std::string>>& times);
     // While the lookups run: how many of them have ended.
     void ShowProgress(int done, int asked);
     // While the lookups run: the time (or failure text) one of them found,
-    // shown in its row at once; the list takes it with SetTimes at the end.
+    // shown in its row at once; the list takes it when they end.
     void ShowLookedUp(const std::string& itemId, const std::string& delistText);
-    // The lookups ended; `message` is their completion message (may be
-    // empty). Stopped: the seller stopped them, so some items may not have
-    // been looked up this time.
-    void LookupsEnded(const QString& message, bool stopped = false);
+    // The lookups ended (or were stopped): the list takes what they found.
+    void LookupsEnded(const OwnLookupsEnd& end);
     // The seller asked the running lookups to stop.
     void LookupsStopping();
+    // The grid the plan was made from changed.
+    void GridChanged();
+    // True once a plan was made and nothing it rests on has changed since.
+    bool PlanCurrent() const { return m_planned && !m_stale; }
     void ImportFile();
+    // Asks the items without a time; LookUpAll asks every item again.
     void LookUp();
+    void LookUpAll();
     void MakePlan();
     void Export();
 
@@ -72,30 +79,41 @@ class OwnItemsPage final : public QWidget {
     void itemsChanged();
     // The lookups began (true) or ended (false): the window's stop button follows.
     void lookupsRunning(bool running);
+    // The lookups ended: their outcome as the status line says it.
+    void lookupsEnded(const QString& text);
 
   private:
+    void StartLookups(LookUpWhich which);
     void ShowItems();
     void ShowPlan();
+    void ShowSummary();
+    // The plan's times or grid changed: its summary says it is out of date.
+    void MarkStale();
     void Keep();
     void Tell(const QString& text);
 
     std::shared_ptr<Dialogs> m_dialogs;
     CompetitorsFn m_competitors;
+    BusyFn m_busy;
     LookUpFn m_lookUp;
     CollectionStore* m_store = nullptr;
 
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_import = nullptr;
     QPushButton* m_lookUpButton = nullptr;
+    QPushButton* m_lookUpAllButton = nullptr;
     QPushButton* m_planButton = nullptr;
     QPushButton* m_export = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_summary = nullptr;
     QTableWidget* m_table = nullptr;
     FileDialogSettings* m_fileDialog = nullptr;
 
     std::vector<OwnItem> m_items;
     DelistPlan m_plan;
     bool m_planned = false;
+    bool m_stale = false;
+    bool m_noCompetitors = false;  // the plan's grid counted no competitor
 };
 
 }  // namespace dp::app

@@ -161,6 +161,14 @@ QString ProgressPanel::Text() const {
     return m_line->text();
 }
 
+void ProgressPanel::ShowSideWork(const QString& text, const QString& shortText, bool running) {
+    // A press's line goes first; its end shows the press's outcome.
+    if (m_halted || m_timer->isActive())
+        return;
+    SetLine(text, shortText);
+    emit shortTextChanged(running ? shortText : QString());
+}
+
 void ProgressPanel::Follow() {
     if (m_halted)
         return;

@@ -30,6 +30,9 @@ class ProgressPanel final : public QWidget {
     // Ends the following (the window closes).
     void Halt();
     QString Text() const;
+    // Other work that reports here (the own items' lookups) while no press
+    // is followed; `running` keeps its short form in the title bar.
+    void ShowSideWork(const QString& text, const QString& shortText, bool running);
     QPushButton* StopButton() const { return m_stop; }
 
     // The texts of the line (UTF-8 in the source, as the seller reads them).

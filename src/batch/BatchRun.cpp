@@ -15,7 +15,7 @@
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
-#include "plan/OwnItemRows.h"
+#include "ownitems/SellerAnalysis.h"
 #include "plan/PlanExport.h"
 #include "press/PressRecorder.h"
 #include "press/WorkOutcome.h"
@@ -71,17 +71,16 @@ BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
       m_progress(progress),
       m_cookie(m_plan.endpoints.searchHost),
       m_ownItems(m_plan.ownItems),
-      m_ownRunner(std::make_unique<PressRunner>(m_ownTable, m_plan.endpoints, m_cookie)),
+      m_own(std::make_unique<OwnItemsService>(m_plan.endpoints, m_cookie)),
       m_runner(std::make_unique<PressRunner>(m_table, m_plan.endpoints, m_cookie)) {
     m_cookie.Set(m_plan.cookie);
     m_runner->AddListener(this);
-    // The run waits for both alike; they never work at the same time.
-    m_ownRunner->AddListener(this);
+    m_own->SetListener(this);
 }
 
 BatchRunner::~BatchRunner() {
     m_runner->Close();
-    m_ownRunner->Close();
+    m_own->Close();
 }
 
 void BatchRunner::News() {
@@ -118,6 +117,14 @@ void BatchRunner::StateChanged(PressState) {
     News();
 }
 
+void BatchRunner::LookupsEnded(const OwnLookupsEnd& end) {
+    {
+        std::lock_guard lock(m_newsMutex);
+        m_ownEnd = end;
+    }
+    News();
+}
+
 void BatchRunner::OpenStore() {
     if (!m_plan.useStore)
         return;
@@ -148,13 +155,12 @@ void BatchRunner::Cancel() {
     m_cancelled = true;
     // Requests in flight end at once; Run joins the threads.
     m_runner->BeginClose();
-    m_ownRunner->BeginClose();
+    m_own->BeginClose();
     News();
 }
 
 int BatchRunner::ThreadsLeft() const {
-    return m_runner->PageJobsRunning() + m_runner->LookupsInFlight() +
-           m_ownRunner->LookupsInFlight();
+    return m_runner->PageJobsRunning() + m_runner->LookupsInFlight() + m_own->LookupsInFlight();
 }
 
 std::vector<ItemRow> BatchRunner::ItemRows(int firstRow) const {
@@ -234,21 +240,13 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
     if (m_plan.xlsx && !WriteWorkbook(stem + "-items.xlsx", {ItemSheet(rows)}, outcome))
         return false;
     // The grid as the analysis page builds it today: the once-only count, the
-    // default buying activity and the asked number of recommendations; its
-    // files name their basis as the page's exports do.
+    // default buying activity and the asked number of recommendations, the
+    // seller's own items left out and counted in their cells; its files name
+    // their basis as the page's exports do.
     AnalysisOptions options;
     options.picks = m_plan.picks;
-    // The seller's own items are no competition: left out of the sums and
-    // counted in the grid's last column, as the window's grid does.
-    for (const OwnItem& item : m_ownItems)
-        options.ownItemIds.insert(item.itemId);
     const DateTime now = Now();
-    SlotAnalysis analysis = AnalyseSlots(analysed, DatePart(now), options);
-    const auto own = OwnItemCells(m_ownItems, DatePart(now));
-    for (int j = 0; j < kGridDays; ++j) {
-        for (int h = 0; h < kGridHours; ++h)
-            analysis.ownCount[j][h] = static_cast<int>(own[j][h].size());
-    }
+    const SlotAnalysis analysis = SellerAnalysis(analysed, DatePart(now), options, m_ownItems);
     std::vector<RowOrigin> origins;
     origins.reserve(rows.size());
     for (const TableRow& row : rows)
@@ -275,46 +273,41 @@ int BatchRunner::LookUpOwnItems() {
             "我的宝贝：查询 " + std::to_string(count) + " 件宝贝的下架时间"));
     {
         std::lock_guard lock(m_newsMutex);
-        m_messages.clear();
+        m_ownEnd.reset();
     }
-    const std::vector<RowId> rows =
-        PutOwnItemRows(m_ownTable, m_ownItems, m_plan.endpoints.searchHost);
-    if (!m_ownRunner->LookUp(rows))
+    if (!m_own->Start(m_ownItems, LookUpWhich::All))
         return kExitInterrupted;
-    auto finished = [&] { return m_ownRunner->Finished() && !m_ownRunner->Running(); };
-    while (!m_cancelled && !finished())
+    auto ended = [&] {
+        std::lock_guard lock(m_newsMutex);
+        return m_ownEnd.has_value();
+    };
+    while (!m_cancelled && !(ended() && !m_own->Running()))
         WaitForNews(kProgressInterval);
-    m_ownItems = WithTimes(std::move(m_ownItems), LookedUpTimes(m_ownTable));
     if (m_cancelled)
         return kExitInterrupted;
-    int times = 0;
-    int failures = 0;
-    for (const OwnItem& item : m_ownItems) {
-        if (IsLookupFailure(item.delistText))
-            ++failures;
-        else if (!item.delistText.empty())
-            ++times;
-    }
-    // An item without a time keeps its row in the plan files, its time unknown.
-    m_progress.Line(Say("Own items: " + std::to_string(count) + " items, " + std::to_string(times) +
-                            " delisting times, " + std::to_string(failures) + " failures" +
-                            (failures > 0 ? " (their time stays unknown in the plans)" : ""),
-                        "我的宝贝：" + std::to_string(count) + " 件宝贝，" + std::to_string(times) +
-                            " 个下架时间，" + std::to_string(failures) + " 个失败" +
-                            (failures > 0 ? "（计划里它们的下架时间未知）" : "")));
-    std::vector<std::string> messages;
+    OwnLookupsEnd end;
     {
         std::lock_guard lock(m_newsMutex);
-        messages.swap(m_messages);
+        end = std::move(*m_ownEnd);
     }
-    for (const std::string& message : messages) {
-        if (message != CompletionText())
-            m_progress.Line(Say("Own items: ", "我的宝贝：") + InBatchTerms(message));
-    }
+    m_ownItems = end.items;
+    const OwnItemTally& tally = end.tally;
+    // An item without a time is placed in the plan as well, its time unknown.
+    m_progress.Line(
+        Say("Own items: " + std::to_string(count) + " items, " + std::to_string(tally.withTime) +
+                " delisting times, " + std::to_string(tally.failed) + " failures" +
+                (tally.failed > 0 ? " (the plans place them as unknown)" : ""),
+            "我的宝贝：" + std::to_string(count) + " 件宝贝，" + std::to_string(tally.withTime) +
+                " 个下架时间，" + std::to_string(tally.failed) + " 个失败" +
+                (tally.failed > 0 ? "（计划按下架时间未知安排它们）" : "")));
+    if (end.asked > 0 && end.FoundTimes() == 0)
+        m_progress.Line(
+            Say("Own items: not one delisting time was found", "我的宝贝：一个下架时间也没有查到"));
+    if (!end.news.empty())
+        m_progress.Line(Say("Own items: ", "我的宝贝：") + InBatchTerms(end.news));
     // A block of the marketplace's own item pages: asking it for the
     // keywords' pages now would only make the block worse.
-    const WorkOutcomes done = m_ownRunner->LastOutcomes();
-    if (done.blockedSources[static_cast<size_t>(LookupSource::ItemPage)] > 0) {
+    if (end.itemPagesBlocked) {
         m_progress.Line(
             Say("Own items: the marketplace blocked their item pages; the run stops "
                 "here. A login or a verification passes with the browser's login "
@@ -460,7 +453,7 @@ int BatchRunner::Run() {
 
     // What still runs (only after a stop) ends promptly once the runner closes.
     m_runner->Close();
-    m_ownRunner->Close();
+    m_own->Close();
     return code;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "listops/XlsxExport.h"
 #include "net/Endpoints.h"
 #include "net/LoginCookie.h"
+#include "ownitems/OwnItemsService.h"
 #include "plan/DelistPlan.h"
 #include "press/PressListener.h"
 #include "press/PressRunner.h"
@@ -63,7 +65,7 @@ struct BatchPlan {
 // The name of the merged files ("merged-items.csv"); no keyword's files take it.
 inline constexpr const char* kMergedStem = "merged";
 
-class BatchRunner final : public PressListener {
+class BatchRunner final : public PressListener, private OwnItemsListener {
   public:
     BatchRunner(BatchPlan plan, BatchProgress& progress);
     ~BatchRunner();
@@ -87,9 +89,12 @@ class BatchRunner final : public PressListener {
     void StateChanged(PressState state) override;
 
   private:
-    // Looks up the own items' delisting times with a lookup-only press on a
-    // table of their own, as the window's own items page does. The exit code
-    // when the run must end here (a stop or a block), else kExitDone.
+    // OwnItemsListener: the end of the own items' lookups.
+    void LookupsEnded(const OwnLookupsEnd& end) override;
+
+    // Looks up the own items' delisting times with the same service as the
+    // window's own items page. The exit code when the run must end here (a
+    // stop or a block), else kExitDone.
     int LookUpOwnItems();
     // Collects, looks up and writes one keyword; its outcome is the last of
     // Outcomes().
@@ -128,10 +133,10 @@ class BatchRunner final : public PressListener {
     uint64_t m_news = 0;
     int m_handOvers = 0;                  // hand-overs to the lookups so far
     std::vector<std::string> m_messages;  // completion messages not yet taken (GBK)
+    std::optional<OwnLookupsEnd> m_ownEnd;
 
-    // The own items' lookups: their table, then their runner, which goes first.
-    ItemTable m_ownTable;
-    std::unique_ptr<PressRunner> m_ownRunner;
+    // The own items' lookups, before the runner, which goes first.
+    std::unique_ptr<OwnItemsService> m_own;
     // Last: it goes first, joining its threads while the rest still stands.
     std::unique_ptr<PressRunner> m_runner;
 };

@@ -7,10 +7,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <map>
+#include <set>
 
 #include "Screenshots.h"
 #include "SimWindowFixture.h"
 #include "app/OwnItemsPage.h"
+#include "app/ProgressPanel.h"
 #include "sim/SimMarketplace.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
@@ -68,13 +70,13 @@ TEST_F(OwnItemsLookupTest, LooksUpEveryItemThenPlansThem) {
     ASSERT_EQ(plan->rowCount(), 3);
     int unknown = 0;
     for (int r = 0; r < plan->rowCount(); ++r)
-        unknown += plan->item(r, 6)->text() == U("下架时间未知") ? 1 : 0;
+        unknown += plan->item(r, 6)->text().startsWith(U("下架时间未知")) ? 1 : 0;
     EXPECT_EQ(unknown, 1);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
 // The marketplace blocks the own items' pages (the services know no time):
-// each item keeps the failure text and has no place in the plan, and the
+// each item keeps the failure text and is placed as unknown, and the
 // status line says which source blocked and what to do; the blocked source
 // is asked once.
 TEST_F(OwnItemsLookupTest, ItemsWhoseSourcesAreBlockedEndInTheFailureText) {
@@ -106,8 +108,10 @@ TEST_F(OwnItemsLookupTest, ItemsWhoseSourcesAreBlockedEndInTheFailureText) {
         EXPECT_EQ(itemPages, 1);
         for (const OwnItem& item : page->Items())
             EXPECT_EQ(item.delistText, Gbk("连接错误！")) << item.itemId;
-        EXPECT_TRUE(status->text().startsWith(U("查询结束：3件宝贝中0件有下架时间。")))
+        EXPECT_TRUE(status->text().startsWith(
+            U("查询结束：3件宝贝中0件有下架时间。这次查询的3件一个下架时间也没有查到。")))
             << status->text().toStdString();
+        EXPECT_FALSE(status->text().contains(U("数据采集完毕"))) << status->text().toStdString();
         EXPECT_TRUE(status->text().contains(U(c.line))) << status->text().toStdString();
         EXPECT_TRUE(status->text().contains(U(c.hint))) << status->text().toStdString();
         QTest::mouseClick(Find<QPushButton>("按钮生成计划"), Qt::LeftButton);
@@ -115,8 +119,8 @@ TEST_F(OwnItemsLookupTest, ItemsWhoseSourcesAreBlockedEndInTheFailureText) {
         ASSERT_EQ(plan->rowCount(), 3);
         for (int r = 0; r < plan->rowCount(); ++r) {
             EXPECT_EQ(plan->item(r, 2)->text(), U("连接错误！"));
-            EXPECT_EQ(plan->item(r, 5)->text(), QString());
-            EXPECT_EQ(plan->item(r, 6)->text(), U("下架时间未知"));
+            EXPECT_EQ(plan->item(r, 5)->text(), U("重新上架"));
+            EXPECT_TRUE(plan->item(r, 6)->text().startsWith(U("下架时间未知")));
         }
     }
     EXPECT_TRUE(dialogs->messages.isEmpty());
@@ -213,6 +217,84 @@ TEST_F(OwnItemsLookupTest, TheStopButtonStopsTheLookups) {
         else
             EXPECT_NE(TextToDateTime(item.delistText), EarliestDateTime());
     }
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+// While the lookups run, the plan waits and says why, and the window's
+// progress line follows them. After a stop, "查询下架时间" asks only the item
+// the stop came before, and the plan made in between is marked out of date
+// once its times change; "全部重新查询" asks every item again.
+TEST_F(OwnItemsLookupTest, ThePlanWaitsAndTheLookupsResume) {
+    auto* page = window->findChild<app::OwnItemsPage*>();
+    auto* tabs = Find<QTabWidget>("高级选择夹1");
+    const std::string silent = "620000000002";
+    for (Endpoint endpoint : {Endpoint::ServiceA, Endpoint::ServiceB, Endpoint::ItemPage})
+        sim.SetItemFault(silent, endpoint, Fault::Silent);
+    tabs->setCurrentWidget(page);
+    Paste();
+    auto* lookUp = Find<QPushButton>("按钮查询我的宝贝");
+    auto* lookUpAll = Find<QPushButton>("按钮重新查询我的宝贝");
+    auto* status = Find<QLabel>("我的宝贝状态");
+    auto* summary = Find<QLabel>("计划摘要");
+    auto* progress = window->findChild<app::ProgressPanel*>();
+    QTest::mouseClick(lookUp, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text().contains(U("2 / 3")); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return progress->Text() == U("我的宝贝：查询下架时间 2/3"); }, 60000))
+        << progress->Text().toStdString();
+
+    QTest::mouseClick(Find<QPushButton>("按钮生成计划"), Qt::LeftButton);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(U("正在查询我的宝贝的下架时间")));
+    EXPECT_FALSE(page->PlanCurrent());
+    dialogs->messages.clear();
+
+    QTest::mouseClick(Find<QPushButton>("按钮停止"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUp->isEnabled(); }, 60000));
+    EXPECT_TRUE(progress->Text().startsWith(U("我的宝贝：查询已停止：")))
+        << progress->Text().toStdString();
+    QTest::mouseClick(Find<QPushButton>("按钮生成计划"), Qt::LeftButton);
+    ASSERT_TRUE(page->PlanCurrent());
+    EXPECT_TRUE(summary->text().startsWith(U("保持"))) << summary->text().toStdString();
+
+    // Lookup requests name their item in the address or the body.
+    const auto askedIds = [&] {
+        std::set<std::string> ids;
+        for (const auto& request : sim.RequestLog()) {
+            if (request.path == "/search" || request.path.rfind("/40", 0) == 0)
+                continue;
+            for (const char* id : {"620000000001", "620000000002", "620000000003"})
+                if ((request.query + request.body).find(id) != std::string::npos)
+                    ids.insert(id);
+        }
+        return ids;
+    };
+    sim.ClearFaults();
+    sim.ClearRequestLog();
+    QTest::mouseClick(lookUp, Qt::LeftButton);
+    ASSERT_FALSE(lookUp->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUp->isEnabled(); }, 60000));
+    EXPECT_EQ(askedIds(), (std::set<std::string>{silent}));
+    EXPECT_TRUE(status->text().startsWith(
+        U("查询结束：3件宝贝中3件有下架时间。这次查询了没有下架时间的1件。")))
+        << status->text().toStdString();
+    EXPECT_FALSE(page->PlanCurrent());
+    EXPECT_TRUE(summary->text().startsWith(U("【计划已过期"))) << summary->text().toStdString();
+    QTest::mouseClick(Find<QPushButton>("按钮导出计划"), Qt::LeftButton);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.startsWith(U("计划已过期")));
+    dialogs->messages.clear();
+
+    // Every item has its time now: the first choice has nothing to ask.
+    QTest::mouseClick(lookUp, Qt::LeftButton);
+    ASSERT_EQ(dialogs->messages.size(), 1);
+    EXPECT_TRUE(dialogs->messages[0].text.contains(U("全部重新查询")));
+    dialogs->messages.clear();
+    sim.ClearRequestLog();
+    QTest::mouseClick(lookUpAll, Qt::LeftButton);
+    ASSERT_FALSE(lookUp->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUp->isEnabled(); }, 60000));
+    EXPECT_EQ(askedIds().size(), 3u);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 

@@ -84,8 +84,8 @@ TEST_F(OwnItemsTest, TabAndControlsCarryTheirNames) {
     EXPECT_EQ(table->accessibleName(), U("我的宝贝计划"));
     EXPECT_FALSE(table->tabKeyNavigation());
     EXPECT_TRUE(table->isSortingEnabled());
-    for (const char* name :
-         {"按钮导入我的宝贝", "按钮查询我的宝贝", "按钮生成计划", "按钮导出计划"})
+    for (const char* name : {"按钮导入我的宝贝", "按钮查询我的宝贝", "按钮重新查询我的宝贝",
+                             "按钮生成计划", "按钮导出计划"})
         EXPECT_FALSE(Find<QPushButton>(name)->accessibleName().isEmpty()) << name;
     // The history tab, when opened, goes before this one.
     window->OpenHistory(dataDir);
@@ -111,11 +111,16 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
     ASSERT_EQ(table->rowCount(), 3);
     table->sortItems(0);
     EXPECT_EQ(Column(0), (QStringList{U("620000000001"), U("620000000002"), U("620000000003")}));
-    EXPECT_EQ(Column(5), (QStringList{U("保持"), U("重新上架"), QString()}));
+    // The unknown one is placed as well: relisting fixes its time.
+    EXPECT_EQ(Column(5), (QStringList{U("保持"), U("重新上架"), U("重新上架")}));
     EXPECT_EQ(table->item(1, 3)->text(), U("星期一 22:30"));
     EXPECT_EQ(table->item(1, 4)->text(), U("2026-12-14 22:30:00"));
-    EXPECT_EQ(table->item(2, 6)->text(), U("下架时间未知"));
-    EXPECT_TRUE(Find<QLabel>("我的宝贝状态")->text().startsWith(U("保持1件，重新上架1件")));
+    EXPECT_EQ(table->item(2, 3)->text(), U("星期二 22:30"));
+    EXPECT_TRUE(table->item(2, 6)->text().startsWith(U("下架时间未知，按计划后得分")));
+    EXPECT_TRUE(Find<QLabel>("计划摘要")
+                    ->text()
+                    .startsWith(U("保持1件，重新上架1件，另有下架时间未知的1件一并安排；平均得分")))
+        << Find<QLabel>("计划摘要")->text().toStdString();
 
     const QString path = QString::fromStdString((dataDir / "plan.csv").string());
     dialogs->SetNextFileName(path);
