@@ -1,9 +1,10 @@
 // The plan for a shop's own items over a large accumulated table: reading
-// the table, the competitors' analysis without the own items, the plan with
-// every row's texts.
+// the table, the seller's analysis (the competitors without the own items,
+// their cells filled), the plan with every row's texts.
 #include <benchmark/benchmark.h>
 
 #include "BenchTable.h"
+#include "ownitems/SellerAnalysis.h"
 #include "plan/DelistPlan.h"
 #include "plan/PlanExport.h"
 
@@ -36,11 +37,8 @@ void BM_Plan(benchmark::State& state) {
     const std::vector<dp::OwnItem> own = OwnItems(t.table, static_cast<int>(state.range(0)));
     const dp::DateTime now = dp::MakeDateTime(2025, 12, 16, 10, 0, 0);
     for (auto _ : state) {
-        dp::AnalysisOptions options;
-        for (const dp::OwnItem& item : own)
-            options.ownItemIds.insert(item.itemId);
         const dp::SlotAnalysis competitors =
-            dp::AnalyseSlots(dp::AnalysisRowsOf(t.table), kToday, options);
+            dp::SellerAnalysis(dp::AnalysisRowsOf(t.table), kToday, {}, own);
         const dp::DelistPlan plan = dp::MakeDelistPlan(own, competitors, now);
         size_t bytes = dp::PlanSummaryText(plan).size();
         for (const dp::PlanRow& row : plan.rows)
@@ -54,11 +52,8 @@ void BM_Plan(benchmark::State& state) {
 void BM_PlanOnly(benchmark::State& state) {
     const Table t(50000);
     const std::vector<dp::OwnItem> own = OwnItems(t.table, static_cast<int>(state.range(0)));
-    dp::AnalysisOptions options;
-    for (const dp::OwnItem& item : own)
-        options.ownItemIds.insert(item.itemId);
     const dp::SlotAnalysis competitors =
-        dp::AnalyseSlots(dp::AnalysisRowsOf(t.table), kToday, options);
+        dp::SellerAnalysis(dp::AnalysisRowsOf(t.table), kToday, {}, own);
     const dp::DateTime now = dp::MakeDateTime(2025, 12, 16, 10, 0, 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(dp::MakeDelistPlan(own, competitors, now));

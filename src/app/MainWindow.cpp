@@ -189,6 +189,8 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
             m_analysis->Build();
         return m_analysis->Analysis();
     });
+    m_ownItems->SetBasis([this] { return m_analysis->BasisText(); });
+    m_ownItems->SetKeyword([this] { return m_keyword->text(); });
     m_ownItems->SetBusy([this] {
         if (m_ownLookups->Running())
             return U("正在查询我的宝贝的下架时间：查询结束后再生成计划。");
@@ -211,6 +213,7 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     m_outcome = new OutcomeLine(this);
     connect(m_progress, &ProgressPanel::finished, m_outcome, &OutcomeLine::Show);
     connect(m_analysis, &AnalysisPage::told, m_outcome, &OutcomeLine::Show);
+    connect(m_ownItems, &OwnItemsPage::told, m_outcome, &OutcomeLine::Show);
     SetUpTabOrder();
 
     page1->installEventFilter(this);

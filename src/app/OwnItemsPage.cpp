@@ -1,6 +1,8 @@
 #include "app/OwnItemsPage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
+#include "batch/SafeFileName.h"
 #include "ownitems/OwnItemTally.h"
 #include "plan/OwnItemImport.h"
 #include "plan/OwnItemRows.h"
@@ -29,21 +32,50 @@ QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Item ids sort as the numbers they are, every other column as text.
+constexpr int kIdColumn = 0;
+constexpr int kCurrentColumn = 2;
+constexpr int kSuggestedColumn = 3;
+constexpr int kRelistColumn = 4;
+constexpr int kReasonColumn = 6;
+constexpr int kSortRole = Qt::UserRole + 1;     // the key the column sorts by
+constexpr int kPlanRowRole = Qt::UserRole + 2;  // the row's index in the plan
+
+// A cell that sorts by its key: ids as numbers, times in week order. A row
+// without a key (a kept row's relist moment) goes last in either order.
 class PlanCell final : public QTableWidgetItem {
   public:
-    PlanCell(const QString& text, bool number) : QTableWidgetItem(text), m_number(number) {}
+    PlanCell(const QString& text, const QString& key) : QTableWidgetItem(text) {
+        setData(kSortRole, key);
+    }
     bool operator<(const QTableWidgetItem& other) const override {
-        const QString a = text();
-        const QString b = other.text();
-        if (m_number && a.size() != b.size())
-            return a.size() < b.size();
+        const QString a = data(kSortRole).toString();
+        const QString b = other.data(kSortRole).toString();
+        if (a.isEmpty() != b.isEmpty()) {
+            const bool ascending =
+                !tableWidget() ||
+                tableWidget()->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
+            return a.isEmpty() ? !ascending : ascending;
+        }
         return a < b;
     }
-
-  private:
-    bool m_number;
 };
+
+QString Padded(int64_t n, int width) {
+    return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+}
+
+// Weekday and time in the order of the grid's columns, which start today.
+QString WeekKey(const DateTime& today, int dayOfWeek, int hour, int minute, int second) {
+    return Padded(ColumnOfWeekday(today, dayOfWeek), 1) + Padded(hour, 2) + Padded(minute, 2) +
+           Padded(second, 2);
+}
+
+QString CurrentKey(const DateTime& today, const std::string& delistText) {
+    const DateTime t = TextToDateTime(delistText);
+    if (t == EarliestDateTime())
+        return {};
+    return WeekKey(today, DayOfWeek(t), t.hour, t.minute, t.second);
+}
 
 QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
     auto* button = new QPushButton(U(caption), parent);
@@ -97,6 +129,8 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setTabKeyNavigation(false);
+    // The items' own order until the seller sorts by a column.
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     m_table->verticalHeader()->setVisible(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
@@ -226,14 +260,15 @@ void OwnItemsPage::ShowProgress(int done, int asked) {
 }
 
 void OwnItemsPage::ShowLookedUp(const std::string& itemId, const std::string& delistText) {
-    constexpr int kIdColumn = 0;
-    constexpr int kCurrentColumn = 2;
     const QString id = FromGbk(itemId);
+    const DateTime today = m_planned ? m_plan.today : DatePart(Now());
     for (int r = 0; r < m_table->rowCount(); ++r) {
         const QTableWidgetItem* idCell = m_table->item(r, kIdColumn);
         QTableWidgetItem* timeCell = m_table->item(r, kCurrentColumn);
         if (idCell && timeCell && idCell->text() == id) {
-            timeCell->setText(FromGbk(delistText));
+            timeCell->setText(FromGbk(WeekTimeText(delistText)));
+            timeCell->setToolTip(FromGbk(delistText));
+            timeCell->setData(kSortRole, CurrentKey(today, delistText));
             m_table->resizeColumnToContents(kCurrentColumn);
             return;
         }
@@ -349,6 +384,7 @@ void OwnItemsPage::MakePlan() {
     }
     const SlotAnalysis competitors = m_competitors ? m_competitors() : SlotAnalysis{};
     m_plan = MakeDelistPlan(m_items, competitors, Now());
+    m_basis = m_basisOf ? m_basisOf() : std::string();
     m_planned = true;
     m_stale = false;
     m_noCompetitors = competitors.countedItems == 0;
@@ -365,13 +401,43 @@ void OwnItemsPage::Export() {
         Tell(U("计划已过期（下架时间或分析表格变了）：请先重新点“生成计划”。"));
         return;
     }
+    // "<keyword>-plan.csv" in the folder chosen last, as the batch names it.
+    const QString keyword = m_keyword ? m_keyword().trimmed() : QString();
+    const QString suffix =
+        m_fileDialog->fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+            ? QStringLiteral("xlsx")
+            : QStringLiteral("csv");
+    const QString name =
+        (keyword.isEmpty() ? QStringLiteral("plan")
+                           : QString::fromStdString(batch::SafeFileStem(keyword.toStdString())) +
+                                 QStringLiteral("-plan")) +
+        QStringLiteral(".") + suffix;
+    m_fileDialog->fileName = m_fileDialog->fileName.isEmpty()
+                                 ? name
+                                 : QFileInfo(m_fileDialog->fileName).dir().filePath(name);
     const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
+    const DelistPlan shown = PlanAsShown();
     const ExportResult result =
-        ExportPlan(m_plan, std::filesystem::path(QFile::encodeName(*path).toStdString()));
-    if (!result.ok)
+        ExportPlan(shown, std::filesystem::path(QFile::encodeName(*path).toStdString()), m_basis);
+    if (!result.ok) {
         Tell(U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)));
+        return;
+    }
+    emit told(U("已导出计划（%1件宝贝和依据）到 %2")
+                  .arg(shown.rows.size())
+                  .arg(QFileInfo(*path).fileName()));
+}
+
+DelistPlan OwnItemsPage::PlanAsShown() const {
+    DelistPlan shown = m_plan;
+    shown.rows.clear();
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        const int index = m_table->item(r, kIdColumn)->data(kPlanRowRole).toInt();
+        shown.rows.push_back(m_plan.rows[static_cast<size_t>(index)]);
+    }
+    return shown;
 }
 
 void OwnItemsPage::ShowItems() {
@@ -390,13 +456,33 @@ void OwnItemsPage::ShowItems() {
 }
 
 void OwnItemsPage::ShowPlan() {
+    const DateTime today = m_planned ? m_plan.today : DatePart(Now());
     m_table->setSortingEnabled(false);
     m_table->setRowCount(static_cast<int>(m_plan.rows.size()));
     for (int r = 0; r < m_table->rowCount(); ++r) {
-        const PlanCells cells = PlanRowCells(m_plan.rows[static_cast<size_t>(r)]);
+        const PlanRow& row = m_plan.rows[static_cast<size_t>(r)];
+        PlanCells cells = PlanRowCells(row);
+        cells[kCurrentColumn] = WeekTimeText(row.currentText);
         for (int c = 0; c < kPlanColumnCount; ++c) {
-            auto* item = new PlanCell(FromGbk(cells[static_cast<size_t>(c)]), c == 0);
-            if (c == 6)
+            const QString text = FromGbk(cells[static_cast<size_t>(c)]);
+            QString key = text;
+            if (c == kIdColumn) {
+                key = QString(20 - std::min<qsizetype>(20, text.size()), QLatin1Char('0')) + text;
+            } else if (c == kCurrentColumn) {
+                key = CurrentKey(today, row.currentText);
+            } else if (c == kSuggestedColumn) {
+                key = row.action == PlanAction::Unknown
+                          ? QString()
+                          : WeekKey(today, row.dayOfWeek, row.hour, row.minute, row.second);
+            } else if (c == kRelistColumn && row.action == PlanAction::Relist) {
+                key = Padded(ToSerialSeconds(row.relistAt), 14);
+            }
+            auto* item = new PlanCell(text, key);
+            if (c == kIdColumn)
+                item->setData(kPlanRowRole, r);
+            if (c == kCurrentColumn)
+                item->setToolTip(FromGbk(row.currentText));
+            if (c == kReasonColumn)
                 item->setToolTip(item->text());
             m_table->setItem(r, c, item);
         }

@@ -35,6 +35,12 @@ class OwnItemsPage final : public QWidget {
     // own items left out and their cells filled.
     using CompetitorsFn = std::function<SlotAnalysis()>;
     void SetCompetitors(CompetitorsFn competitors) { m_competitors = std::move(competitors); }
+    // The basis line of that grid ("依据：…", GBK), which the plan's export ends with.
+    using BasisFn = std::function<std::string()>;
+    void SetBasis(BasisFn basis) { m_basisOf = std::move(basis); }
+    // The keyword the export's suggested name begins with ("<keyword>-plan.csv").
+    using KeywordFn = std::function<QString()>;
+    void SetKeyword(KeywordFn keyword) { m_keyword = std::move(keyword); }
     // Why a plan cannot be made now (a press or the own lookups run), or "".
     using BusyFn = std::function<QString()>;
     void SetBusy(BusyFn busy) { m_busy = std::move(busy); }
@@ -81,11 +87,15 @@ class OwnItemsPage final : public QWidget {
     void lookupsRunning(bool running);
     // The lookups ended: their outcome as the status line says it.
     void lookupsEnded(const QString& text);
+    // A short confirmation of what was done ("已导出计划…到 连衣裙-plan.csv").
+    void told(const QString& text);
 
   private:
     void StartLookups(LookUpWhich which);
     void ShowItems();
     void ShowPlan();
+    // The plan's rows in the order the table shows them.
+    DelistPlan PlanAsShown() const;
     void ShowSummary();
     // The plan's times or grid changed: its summary says it is out of date.
     void MarkStale();
@@ -94,6 +104,8 @@ class OwnItemsPage final : public QWidget {
 
     std::shared_ptr<Dialogs> m_dialogs;
     CompetitorsFn m_competitors;
+    BasisFn m_basisOf;
+    KeywordFn m_keyword;
     BusyFn m_busy;
     LookUpFn m_lookUp;
     CollectionStore* m_store = nullptr;
@@ -111,6 +123,7 @@ class OwnItemsPage final : public QWidget {
 
     std::vector<OwnItem> m_items;
     DelistPlan m_plan;
+    std::string m_basis;  // of the grid m_plan was made from
     bool m_planned = false;
     bool m_stale = false;
     bool m_noCompetitors = false;  // the plan's grid counted no competitor

@@ -261,9 +261,10 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
         return true;
     // The plan from this grid, as the window's plan button makes it.
     const DelistPlan plan = MakeDelistPlan(m_ownItems, analysis, now);
-    if (!WriteFile(stem + "-plan.csv", PlanCsvContent(plan), outcome))
+    if (!WriteFile(stem + "-plan.csv", PlanCsvContent(plan, basis), outcome))
         return false;
-    return !m_plan.xlsx || WriteWorkbook(stem + "-plan.xlsx", {PlanSheet(plan)}, outcome);
+    return !m_plan.xlsx ||
+           WriteWorkbook(stem + "-plan.xlsx", {PlanSheet(plan), BasisSheet(basis)}, outcome);
 }
 
 int BatchRunner::LookUpOwnItems() {

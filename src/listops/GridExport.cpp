@@ -33,25 +33,29 @@ std::string GridCsvContent(const SlotAnalysis& analysis, const std::string& basi
             content += "\r\n";
         }
     }
+    AppendBasisLine(content, basis);
+    return content;
+}
+
+void AppendBasisLine(std::string& content, const std::string& basis) {
     // One line that begins with its "依据：". A comma in a keyword splits it
     // into fields, and each is written as every CSV field is, so no keyword
     // reaches a spreadsheet as a formula.
-    if (!basis.empty()) {
-        std::string line = basis;
-        std::replace_if(
-            line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-        // A comma (0x2C) is never the second byte of a GBK character.
-        for (size_t start = 0;;) {
-            const size_t comma = line.find(',', start);
-            AppendCsvField(content, std::string_view(line).substr(start, comma - start));
-            if (comma == std::string::npos)
-                break;
-            content += ',';
-            start = comma + 1;
-        }
-        content += "\r\n";
+    if (basis.empty())
+        return;
+    std::string line = basis;
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    // A comma (0x2C) is never the second byte of a GBK character.
+    for (size_t start = 0;;) {
+        const size_t comma = line.find(',', start);
+        AppendCsvField(content, std::string_view(line).substr(start, comma - start));
+        if (comma == std::string::npos)
+            break;
+        content += ',';
+        start = comma + 1;
     }
-    return content;
+    content += "\r\n";
 }
 
 ExportResult ExportGridCsv(const SlotAnalysis& analysis, const std::filesystem::path& path,

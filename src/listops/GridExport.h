@@ -18,6 +18,8 @@ std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour);
 // The header and 168 lines, column 1 hour 0 first, each ending in CR LF; then
 // the basis line ("依据：…", AnalysisBasisText) when there is one.
 std::string GridCsvContent(const SlotAnalysis& analysis, const std::string& basis = {});
+// The basis line ("依据：…", GBK) as the last line of a CSV file; nothing for "".
+void AppendBasisLine(std::string& content, const std::string& basis);
 ExportResult ExportGridCsv(const SlotAnalysis& analysis, const std::filesystem::path& path,
                            const std::string& basis = {});
 

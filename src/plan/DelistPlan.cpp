@@ -279,6 +279,13 @@ std::string SuggestedText(const PlanRow& row) {
     return WeekdayName(row.dayOfWeek) + " " + TwoDigits(row.hour) + ":" + TwoDigits(row.minute);
 }
 
+std::string WeekTimeText(const std::string& delistText) {
+    const DateTime t = TextToDateTime(delistText);
+    if (!HasTime(t))
+        return delistText;
+    return WeekdayName(DayOfWeek(t)) + " " + TwoDigits(t.hour) + ":" + TwoDigits(t.minute);
+}
+
 std::string RelistText(const PlanRow& row) {
     if (row.action != PlanAction::Relist)
         return {};

@@ -88,6 +88,9 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
 std::string PlanActionText(PlanAction action);  // "保持", "重新上架", ""
 // "星期四 21:30"; "" for an unknown time.
 std::string SuggestedText(const PlanRow& row);
+// A delisting text as the plan table shows it: "星期二 11:23" for a time,
+// anything else as it is.
+std::string WeekTimeText(const std::string& delistText);
 // "2026-12-17 21:30:00" (month and day without leading zeros, as the item
 // page's stamps are written); "" unless the row is relisted.
 std::string RelistText(const PlanRow& row);

@@ -1,5 +1,7 @@
 #include "plan/PlanExport.h"
 
+#include "listops/GridExport.h"
+#include "listops/GridXlsx.h"
 #include "listops/XlsxExport.h"
 #include "text/Cp936.h"
 
@@ -18,7 +20,7 @@ PlanCells PlanRowCells(const PlanRow& row) {
             row.reason};
 }
 
-std::string PlanCsvContent(const DelistPlan& plan) {
+std::string PlanCsvContent(const DelistPlan& plan, const std::string& basis) {
     std::string content;
     const PlanCells& header = PlanHeader();
     for (size_t c = 0; c < header.size(); ++c)
@@ -30,11 +32,13 @@ std::string PlanCsvContent(const DelistPlan& plan) {
             content += (c ? "," : "") + CsvField(cells[c]);
         content += "\r\n";
     }
+    AppendBasisLine(content, basis);
     return content;
 }
 
-ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& path) {
-    return WriteWholeFile(path, PlanCsvContent(plan));
+ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& path,
+                           const std::string& basis) {
+    return WriteWholeFile(path, PlanCsvContent(plan, basis));
 }
 
 XlsxSheet PlanSheet(const DelistPlan& plan) {
@@ -57,12 +61,16 @@ XlsxSheet PlanSheet(const DelistPlan& plan) {
     return sheet;
 }
 
-ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path) {
-    return WriteXlsx(PlanSheet(plan), path);
+ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path,
+                            const std::string& basis) {
+    if (basis.empty())
+        return WriteXlsx(PlanSheet(plan), path);
+    return WriteXlsx({PlanSheet(plan), BasisSheet(basis)}, path);
 }
 
-ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path) {
-    return IsXlsxPath(path) ? ExportPlanXlsx(plan, path) : ExportPlanCsv(plan, path);
+ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path,
+                        const std::string& basis) {
+    return IsXlsxPath(path) ? ExportPlanXlsx(plan, path, basis) : ExportPlanCsv(plan, path, basis);
 }
 
 }  // namespace dp

@@ -20,13 +20,18 @@ const PlanCells& PlanHeader();
 // One row's cells as the table shows them.
 PlanCells PlanRowCells(const PlanRow& row);
 
-// The header and one line per row, each ending in CR LF.
-std::string PlanCsvContent(const DelistPlan& plan);
-ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& path);
-// The plan as the workbook's one sheet, "计划".
+// The header and one line per row, each ending in CR LF, then the basis line
+// of the grid the plan was made from ("依据：…", GBK) as the analysis export
+// ends; none when `basis` is empty.
+std::string PlanCsvContent(const DelistPlan& plan, const std::string& basis = {});
+ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& path,
+                           const std::string& basis = {});
+// The plan as the workbook's sheet "计划" (and the basis on a sheet of its own).
 XlsxSheet PlanSheet(const DelistPlan& plan);
-ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path);
+ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path,
+                            const std::string& basis = {});
 // By the name's ending: ".xlsx" a workbook, else CSV.
-ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path);
+ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path,
+                        const std::string& basis = {});
 
 }  // namespace dp

@@ -150,12 +150,12 @@ TEST_F(OwnItemsLookupTest, ARestartKeepsTheTimesTheLookupsFound) {
     window->OpenHistory(dataDir);
     const auto* page = window->findChild<app::OwnItemsPage*>();
     ASSERT_EQ(page->Items().size(), 3u);
-    // The table shows them too, in whatever order it is sorted.
+    // The table shows them too (whole in the tooltip), in whatever order it is sorted.
     auto* table = Find<QTableWidget>("计划表");
     ASSERT_EQ(table->rowCount(), 3);
     std::map<QString, QString> shown;
     for (int r = 0; r < table->rowCount(); ++r)
-        shown[table->item(r, 0)->text()] = table->item(r, 2)->text();
+        shown[table->item(r, 0)->text()] = table->item(r, 2)->toolTip();
     for (size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(found[i].itemId);
         EXPECT_EQ(page->Items()[i].itemId, found[i].itemId);

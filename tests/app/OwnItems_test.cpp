@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -107,6 +108,12 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
     page->SetTimes({{"620000000001", "2026-12-13 22:05:00"},
                     {"620000000002", "2026-12-15 03:10:00"},
                     {"620000000003", Gbk("连接错误！")}});
+    // One competitor, at night, so the grid has a basis and the same order.
+    ItemTable& items = window->Table();
+    const RowId competitor = items.AppendEmptyRows(1)[0];
+    items.SetCellById(competitor, kColItemId, "900000000001");
+    items.SetCellById(competitor, kColDelist, "2026-12-16 03:00:00");
+    items.SetCellById(competitor, kColCount, "7");
     Click("按钮生成计划");
     ASSERT_EQ(table->rowCount(), 3);
     table->sortItems(0);
@@ -122,13 +129,38 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
                     .startsWith(U("保持1件，重新上架1件，另有下架时间未知的1件一并安排；平均得分")))
         << Find<QLabel>("计划摘要")->text().toStdString();
 
+    // The current time reads as the suggestion does; the tooltip has it whole.
+    EXPECT_EQ(Column(2), (QStringList{U("星期日 22:05"), U("星期二 03:10"), U("连接错误！")}));
+    EXPECT_EQ(table->item(0, 2)->toolTip(), U("2026-12-13 22:05:00"));
+
+    // By the relist moment the kept row goes last, in either order.
+    table->sortItems(4, Qt::AscendingOrder);
+    EXPECT_EQ(Column(0), (QStringList{U("620000000002"), U("620000000003"), U("620000000001")}));
+    table->sortItems(4, Qt::DescendingOrder);
+    EXPECT_EQ(Column(0), (QStringList{U("620000000003"), U("620000000002"), U("620000000001")}));
+
+    // The export follows the table's order, is named for the keyword and ends
+    // with the basis of the grid; the outcome line confirms it.
+    Find<QLineEdit>("编辑框1")->setText(U("连衣裙"));
     const QString path = QString::fromStdString((dataDir / "plan.csv").string());
     dialogs->SetNextFileName(path);
     Click("按钮导出计划");
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    EXPECT_EQ(dialogs->saveRequests[0].startPath, U("连衣裙-plan.csv"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().toStdString(), PlanCsvContent(page->Plan()));
+    DelistPlan shown = page->Plan();
+    shown.rows.clear();
+    for (const QString& id : Column(0)) {
+        for (const PlanRow& row : page->Plan().rows)
+            if (row.itemId == id.toStdString())
+                shown.rows.push_back(row);
+    }
+    const std::string basis = window->findChild<app::AnalysisPage*>()->BasisText();
+    ASSERT_TRUE(basis.starts_with(Gbk("依据：")));
+    EXPECT_EQ(file.readAll().toStdString(), PlanCsvContent(shown, basis));
     EXPECT_TRUE(dialogs->messages.isEmpty());
+    EXPECT_EQ(Find<QLabel>("结果行")->text(), U("已导出计划（3件宝贝和依据）到 plan.csv"));
     QTest::qWait(50);
     QImage(window->grab().toImage()).save(ScreenshotPath("own-items-opening-size.png"));
     window->resize(1920, 1080);

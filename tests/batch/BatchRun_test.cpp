@@ -462,11 +462,13 @@ TEST_F(BatchRunTest, OwnItemsArePlannedOnEachGridAndAreNoCompetitors) {
             const SlotAnalysis grid = merged ? OwnItemsGrid(presses, timed, today)
                                              : OwnItemsGrid({presses[i]}, timed, today);
             EXPECT_EQ(WithoutBasis(File(stem + "-grid.csv")), GridCsvContent(grid));
+            // The plan ends with the basis of its grid, as the grid file does.
             const std::string planFile = File(stem + "-plan.csv");
-            EXPECT_EQ(planFile, PlanCsvContent(MakeDelistPlan(timed, grid, madeAt)));
+            EXPECT_EQ(planFile, PlanCsvContent(MakeDelistPlan(timed, grid, madeAt),
+                                               BasisLine(File(stem + "-grid.csv"))));
             EXPECT_TRUE(planFile.starts_with(
                 Gbk("商品ID,标题,现在下架时间,建议下架时间,重新上架时刻,操作,原因\r\n")));
-            EXPECT_EQ(std::count(planFile.begin(), planFile.end(), '\n'), 4);
+            EXPECT_EQ(std::count(planFile.begin(), planFile.end(), '\n'), 5);
         }
         // The first keyword lists two of the own items: neither is counted,
         // and its basis says so.
