@@ -34,10 +34,16 @@ endif()
 
 # dp_add_library(NAME [DEPS lib...]) builds every .cpp of the calling folder
 # into the static library dp_NAME, with the folder's parent on the include path
-# (includes read "text/Text.h").
+# (includes read "text/Text.h"). A platform's side of a seam is named
+# *_posix.cpp or *_windows.cpp and built on its platform only.
 function(dp_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_windows\\.cpp$")
+  endif()
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(dp_${name} STATIC ${sources} ${headers})
   target_include_directories(dp_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

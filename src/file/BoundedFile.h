@@ -1,0 +1,49 @@
+#pragma once
+// Reading a whole input file with its limit known before anything is
+// allocated: at most limit + 1 bytes are read, and a file past its limit is
+// refused, not cut. Only a plain file is read; a folder, a FIFO or a device
+// is refused at once, without a read that could block or never end.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace dp {
+
+// Limits of the tool's input files.
+constexpr uintmax_t kMaxCookieFileBytes = uintmax_t{32} << 10;
+constexpr uintmax_t kMaxKeywordsFileBytes = uintmax_t{1} << 20;
+constexpr uintmax_t kMaxOwnItemsTextFileBytes = uintmax_t{1} << 20;
+constexpr uintmax_t kMaxCsvFileBytes = uintmax_t{64} << 20;
+constexpr uintmax_t kMaxWorkbookFileBytes = uintmax_t{64} << 20;
+
+enum class ReadRefusal {
+    None,
+    NotAFile,  // a folder, a FIFO, a device or a socket
+    TooLarge,  // more bytes than the limit
+    System,    // the system refused: see systemError
+};
+
+struct FileBytes {
+    bool ok = false;
+    std::string bytes;
+    ReadRefusal refusal = ReadRefusal::None;
+    int systemError = 0;  // errno of the failed step, for System
+    // The permission bits of a file read (0644); a file others may read or
+    // write has some of 077.
+    unsigned permissions = 0;
+};
+
+FileBytes ReadBoundedFile(const std::filesystem::path& path, uintmax_t maxBytes);
+
+// The same checks without reading, for a file a library opens itself (a
+// workbook): ok with no bytes when it is a plain file within the limit.
+FileBytes CheckInputFile(const std::filesystem::path& path, uintmax_t maxBytes);
+
+// A limit as people read it: "32 KiB", "1 MiB", "64 MiB".
+std::string LimitText(uintmax_t bytes);
+
+// Why a file was not read (GBK), naming the limit where it was the limit;
+// the caller names the file.
+std::string ReadRefusalText(const FileBytes& read, uintmax_t maxBytes);
+
+}  // namespace dp

@@ -1,0 +1,87 @@
+// Every kind of hostile input file through the one bounded reader: refused
+// at once, before anything is allocated for it, and never a blocking read.
+#include "file/BoundedFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "text/Cp936.h"
+
+namespace dp::tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = (fs::temp_directory_path() / "dp_bounded_XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() { fs::remove_all(m_path); }
+    const fs::path& Path() const { return m_path; }
+    fs::path File(const std::string& name, const std::string& bytes) const {
+        std::ofstream(m_path / name, std::ios::binary) << bytes;
+        return m_path / name;
+    }
+
+  private:
+    fs::path m_path;
+};
+
+TEST(BoundedFile, HostileFilesAreRefusedAtOnce) {
+    ScratchFolder scratch;
+    const uintmax_t limit = 1024;
+    const fs::path fifo = scratch.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        fs::path path;
+        ReadRefusal refusal;
+        const char* says;
+    } cases[] = {
+        {"endless device", "/dev/zero", ReadRefusal::NotAFile, "不是普通文件"},
+        {"FIFO without a writer", fifo, ReadRefusal::NotAFile, "不是普通文件"},
+        {"folder", scratch.Path(), ReadRefusal::NotAFile, "不是普通文件"},
+        {"one byte over", scratch.File("over", std::string(limit + 1, 'x')), ReadRefusal::TooLarge,
+         "超过 1 KiB 的上限"},
+        {"missing", scratch.Path() / "missing", ReadRefusal::System, "No such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileBytes read = ReadBoundedFile(c.path, limit);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.refusal, c.refusal);
+        EXPECT_TRUE(read.bytes.empty());
+        EXPECT_NE(GbkToUtf8(ReadRefusalText(read, limit)).find(c.says), std::string::npos)
+            << GbkToUtf8(ReadRefusalText(read, limit));
+        EXPECT_EQ(CheckInputFile(c.path, limit).refusal, c.refusal);
+    }
+}
+
+TEST(BoundedFile, AFileUpToItsLimitIsReadWhole) {
+    ScratchFolder scratch;
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{1024}}) {
+        SCOPED_TRACE(size);
+        const std::string bytes(size, 'a');
+        const fs::path path = scratch.File("f" + std::to_string(size), bytes);
+        ::chmod(path.c_str(), 0640);
+        const FileBytes read = ReadBoundedFile(path, 1024);
+        ASSERT_TRUE(read.ok);
+        EXPECT_EQ(read.bytes, bytes);
+        EXPECT_EQ(read.permissions, 0640u);
+    }
+}
+
+TEST(BoundedFile, LimitsReadAsPeopleWriteThem) {
+    EXPECT_EQ(LimitText(kMaxCookieFileBytes), "32 KiB");
+    EXPECT_EQ(LimitText(kMaxKeywordsFileBytes), "1 MiB");
+    EXPECT_EQ(LimitText(kMaxCsvFileBytes), "64 MiB");
+    EXPECT_EQ(LimitText(1000), "1000 B");
+}
+
+}  // namespace
+}  // namespace dp::tests
