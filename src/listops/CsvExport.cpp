@@ -1,9 +1,8 @@
 #include "listops/CsvExport.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 
+#include "file/SafeFile.h"
 #include "text/Cp936.h"
 #include "text/SpreadsheetText.h"
 
@@ -100,18 +99,11 @@ ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path
 }
 
 ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string& content) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return {false, ErrorText(errno)};
-    const size_t written = std::fwrite(content.data(), 1, content.size(), file);
-    int error = written == content.size() ? 0 : errno;
-    if (std::fflush(file) != 0 && error == 0)
-        error = errno;
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno;
-    if (written != content.size() || error != 0)
-        return {false, ErrorText(error ? error : EIO)};
+    // Through a new temporary: a failure keeps the earlier file, and a link
+    // planted at the name is replaced, never followed.
+    const int error = WriteFileSafely(path, content);
+    if (error != 0)
+        return {false, ErrorText(error)};
     return {true, {}};
 }
 

@@ -38,7 +38,8 @@ struct ExportResult {
     std::string errorText;  // the system's reason when ok is false
 };
 
-// Creates or empties the file and writes the bytes.
+// Creates or replaces the file with the bytes; a failure leaves the earlier
+// file as it was.
 ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string& content);
 
 // Creates or empties the file and writes the table as it stands.

@@ -1,9 +1,6 @@
 #include "listops/CsvImport.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
-
+#include "file/BoundedFile.h"
 #include "listops/CsvExport.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -16,11 +13,18 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// Line breaks in text[from, to): LF, CR LF and a lone CR each end a line.
+int LineBreaks(std::string_view text, size_t from, size_t to) {
+    int breaks = 0;
+    for (size_t i = from; i < to && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++breaks;
+    }
+    return breaks;
+}
+
 int LineOfOffset(std::string_view text, size_t offset) {
-    int line = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i)
-        line += text[i] == '\n' ? 1 : 0;
-    return line;
+    return 1 + LineBreaks(text, 0, offset);
 }
 
 ImportResult Fail(int line, const std::string& what) {
@@ -71,8 +75,8 @@ class Reader {
                     const size_t quote = m_text.find('"', m_pos);
                     if (quote == std::string_view::npos) {
                         m_line = startLine;
-                        error = Gbk("第") + IntegerToText(static_cast<int64_t>(fields.size()) + 1) +
-                                Gbk("个字段的引号直到文件末尾都没有结束");
+                        m_unbalancedQuote = true;
+                        error = Gbk("引号没有配对");
                         return false;
                     }
                     CountLines(m_pos, quote);
@@ -117,14 +121,8 @@ class Reader {
                 ++m_pos;
                 continue;
             }
-            if (c == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n') {
-                m_pos += 2;
-            } else if (c == '\n') {
-                ++m_pos;
-            } else {
-                error = Gbk("行中有单独的回车符（CR）");
-                return false;
-            }
+            // CR LF, LF or a lone CR (an old Mac's export) end the record.
+            m_pos += c == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n' ? 2 : 1;
             ++m_line;
             return true;
         }
@@ -134,7 +132,7 @@ class Reader {
     bool SkipEmptyLine() {
         if (m_text.compare(m_pos, 2, "\r\n") == 0) {
             m_pos += 2;
-        } else if (m_pos < m_text.size() && m_text[m_pos] == '\n') {
+        } else if (m_pos < m_text.size() && (m_text[m_pos] == '\n' || m_text[m_pos] == '\r')) {
             ++m_pos;
         } else {
             return false;
@@ -143,13 +141,14 @@ class Reader {
         return true;
     }
 
+    // The last fault was a quote that never closed (the line is its field's).
+    bool UnbalancedQuote() const { return m_unbalancedQuote; }
+
   private:
-    void CountLines(size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            m_line += m_text[i] == '\n' ? 1 : 0;
-    }
+    void CountLines(size_t from, size_t to) { m_line += LineBreaks(m_text, from, to); }
 
     std::string_view m_text;
+    bool m_unbalancedQuote = false;
     size_t m_pos = 0;
     int m_line = 1;
 };
@@ -188,8 +187,14 @@ ImportResult ParseItemCsv(std::string_view bytes) {
     Reader reader(text);
     std::vector<std::string> fields;
     std::string error;
+    auto failRecord = [&](int line) {
+        ImportResult failed = Fail(line, error);
+        if (reader.UnbalancedQuote())
+            failed.fault = {ContentFault::Kind::UnbalancedQuote, line, {}, 0};
+        return failed;
+    };
     if (!reader.ReadRecord(fields, error))
-        return Fail(1, error);
+        return failRecord(1);
     std::string header;
     for (size_t i = 0; i < fields.size(); ++i)
         header += (i ? "," : "") + fields[i];
@@ -208,7 +213,7 @@ ImportResult ParseItemCsv(std::string_view bytes) {
             continue;
         const int line = reader.Line();
         if (!reader.ReadRecord(fields, error))
-            return Fail(reader.Line(), error);
+            return failRecord(reader.Line());
         if (fields.size() != columns) {
             return Fail(line, Gbk("有") + IntegerToText(static_cast<int64_t>(fields.size())) +
                                   Gbk("个字段，应为") +
@@ -236,22 +241,10 @@ ImportResult ParseItemCsv(std::string_view bytes) {
 }
 
 ImportResult ImportItemCsv(const std::filesystem::path& path) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        const std::string reason = std::error_code(errno, std::generic_category()).message();
-        return Fail(0, Gbk("无法读取文件：") + Utf8ToGbkText(reason));
-    }
-    std::string content;
-    char buffer[1 << 16];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-        return Fail(0, Gbk("读取文件时出错。"));
-    return ParseItemCsv(content);
+    const FileBytes read = ReadBoundedFile(path, kMaxCsvFileBytes);
+    if (!read.ok)
+        return Fail(0, ReadRefusalText(read, kMaxCsvFileBytes));
+    return ParseItemCsv(read.bytes);
 }
 
 int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows, uint64_t press) {

@@ -1,6 +1,6 @@
 #pragma once
 // Reading the tool's own item export back: GBK or UTF-8 (with or without a
-// byte-order mark), CR LF or LF, the fixed header with an optional tenth
+// byte-order mark), CR LF, LF or CR, the fixed header with an optional tenth
 // column "关键词", fields quoted as the export quotes them and the apostrophe
 // it puts before a text a spreadsheet would run taken off again. A file that is not
 // such a table is refused whole, with the line and what is wrong.
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file/ContentFault.h"
 #include "table/ItemTable.h"
 
 namespace dp {
@@ -25,6 +26,7 @@ struct ImportResult {
     bool utf8 = false;    // the file was UTF-8 (else GBK)
     int errorLine = 0;    // 1-based line of the fault; 0 for the file as a whole
     std::string message;  // GBK, for the user, when ok is false
+    ContentFault fault;   // a quote that never closed
 };
 
 // Texts of the import are GBK, as every core text; a UTF-8 file is converted.

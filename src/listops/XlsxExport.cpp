@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <system_error>
 
+#include "file/SafeFile.h"
 #include "text/Cp936.h"
 #include "text/Text.h"
 
@@ -161,18 +163,30 @@ ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path
 }
 
 ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesystem::path& path) {
-    lxw_workbook* book = workbook_new(path.c_str());
-    if (!book)
-        return {false, Gbk("无法创建工作簿")};
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* timeFormat = workbook_add_format(book);
-    format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
-    for (const XlsxSheet& sheet : sheets)
-        AddSheet(book, sheet, bold, timeFormat);
-    const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR)
-        return {false, Utf8ToGbkText(lxw_strerror(error))};
+    // The library opens its file by name, so it writes inside a private
+    // folder beside `path`; the finished workbook then takes the name.
+    std::string failure;
+    const int error = WriteThroughPath(path, [&](const std::filesystem::path& inside) {
+        lxw_workbook* book = workbook_new(inside.c_str());
+        if (!book) {
+            failure = Gbk("无法创建工作簿");
+            return false;
+        }
+        lxw_format* bold = workbook_add_format(book);
+        format_set_bold(bold);
+        lxw_format* timeFormat = workbook_add_format(book);
+        format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
+        for (const XlsxSheet& sheet : sheets)
+            AddSheet(book, sheet, bold, timeFormat);
+        const lxw_error closed = workbook_close(book);
+        if (closed != LXW_NO_ERROR)
+            failure = Utf8ToGbkText(lxw_strerror(closed));
+        return closed == LXW_NO_ERROR;
+    });
+    if (error < 0)
+        return {false, failure};
+    if (error > 0)
+        return {false, Utf8ToGbkText(std::error_code(error, std::generic_category()).message())};
     return {true, {}};
 }
 

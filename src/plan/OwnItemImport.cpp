@@ -1,9 +1,6 @@
 #include "plan/OwnItemImport.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
-
+#include "file/BoundedFile.h"
 #include "listops/CsvImport.h"
 #include "listops/XlsxExport.h"
 #include "plan/Workbook.h"
@@ -51,14 +48,22 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
 }
 
 // Comma-separated records with fields quoted as the exports quote them, and
-// the apostrophe they put before a text a spreadsheet would run taken off.
-std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
+// the apostrophe they put before a text a spreadsheet would run taken off. A
+// quote that never closes leaves the records empty and `fault` set to the
+// line where it opened.
+std::vector<std::vector<std::string>> CsvRecords(std::string_view text, ContentFault& fault) {
     std::vector<std::vector<std::string>> records(1);
     std::string field;
     bool quoted = false;
+    int line = 1;
+    int quoteLine = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        // CR LF, LF and a lone CR each end a line.
+        const bool lineBreak =
+            c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
         if (quoted) {
+            line += lineBreak ? 1 : 0;
             if (c != '"') {
                 field += c;
             } else if (i + 1 < text.size() && text[i + 1] == '"') {
@@ -69,16 +74,22 @@ std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
             }
         } else if (c == '"') {
             quoted = true;
+            quoteLine = line;
         } else if (c == ',') {
             records.back().push_back(std::move(field));
             field.clear();
-        } else if (c == '\n') {
+        } else if (lineBreak) {
+            ++line;
             records.back().push_back(std::move(field));
             field.clear();
             records.emplace_back();
         } else if (c != '\r') {
             field += c;
         }
+    }
+    if (quoted) {
+        fault = {ContentFault::Kind::UnbalancedQuote, quoteLine, {}, 0};
+        return {};
     }
     records.back().push_back(std::move(field));
     std::erase_if(records, [](const auto& r) { return r.size() == 1 && r[0].empty(); });
@@ -87,6 +98,12 @@ std::vector<std::vector<std::string>> CsvRecords(std::string_view text) {
             cell = UndoSpreadsheetSafeText(cell);
     }
     return records;
+}
+
+OwnItemParse Malformed(const ContentFault& fault) {
+    OwnItemParse parse = Refused(OwnItemRefusal::NotATable, ContentFaultText(fault));
+    parse.fault = fault;
+    return parse;
 }
 
 }  // namespace
@@ -100,50 +117,43 @@ OwnItemParse OwnItemsFromText(const std::string& bytes) {
             idTitles.emplace_back(row.cells[kColItemId], row.cells[kColTitle]);
         return OwnItemsFromColumns(idTitles);
     }
+    // The tool's export (its header was right) with a quote that never
+    // closes: taking what is left would swallow rows without a word.
+    if (items.fault && items.fault.line > 1)
+        return Malformed(items.fault);
     // Any other text, UTF-8 or GBK, as the paste box reads it.
     const bool utf8 = ValidUtf8Prefix(bytes) == bytes.size();
     std::string text = utf8 ? Utf8ToGbkText(bytes) : bytes;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
     // Another table of the tool's (the plan): its id and title columns.
-    const std::string firstLine = text.substr(0, text.find('\n'));
+    const std::string firstLine = text.substr(0, text.find_first_of("\r\n"));
     if (firstLine.starts_with(Gbk("商品ID,")) ||
-        firstLine.find(Gbk(",商品ID")) != std::string::npos)
-        return FromTable(CsvRecords(text));
+        firstLine.find(Gbk(",商品ID")) != std::string::npos) {
+        ContentFault fault;
+        auto records = CsvRecords(text, fault);
+        return fault ? Malformed(fault) : FromTable(records);
+    }
     return ParseOwnItemText(text);
 }
 
 OwnItemParse ImportOwnItems(const std::filesystem::path& path) {
-    std::error_code error;
     if (IsXlsxPath(path)) {
         const WorkbookSheet sheet = ReadFirstSheet(path);
-        return sheet.ok ? FromTable(sheet.rows) : Refused(OwnItemRefusal::NotATable, sheet.message);
+        if (sheet.ok)
+            return FromTable(sheet.rows);
+        OwnItemParse parse = Refused(
+            sheet.fault ? OwnItemRefusal::TooLarge : OwnItemRefusal::NotATable, sheet.message);
+        parse.fault = sheet.fault;
+        return parse;
     }
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > kMaxOwnItemFileBytes) {
-        return Refused(OwnItemRefusal::TooLarge,
-                       Gbk("文件太大（") + IntegerToText(static_cast<int64_t>(size >> 20)) +
-                           Gbk(" MiB），没有读取。"));
+    const FileBytes read = ReadBoundedFile(path, kMaxOwnItemFileBytes);
+    if (!read.ok) {
+        return Refused(read.refusal == ReadRefusal::TooLarge ? OwnItemRefusal::TooLarge
+                                                             : OwnItemRefusal::Unreadable,
+                       ReadRefusalText(read, kMaxOwnItemFileBytes));
     }
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        const std::string reason = std::error_code(errno, std::generic_category()).message();
-        return Refused(OwnItemRefusal::Unreadable, Gbk("无法读取文件：") + Utf8ToGbkText(reason));
-    }
-    std::string content;
-    char buffer[1 << 16];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
-           content.size() <= kMaxOwnItemFileBytes)
-        content.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
-        return Refused(OwnItemRefusal::Unreadable, Gbk("读取文件时出错。"));
-    if (content.size() > kMaxOwnItemFileBytes)
-        return Refused(OwnItemRefusal::TooLarge, Gbk("文件太大，没有读取。"));
-    return OwnItemsFromText(content);
+    return OwnItemsFromText(read.bytes);
 }
 
 }  // namespace dp

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <string>
 
+#include "file/BoundedFile.h"
 #include "plan/OwnItemText.h"
 
 namespace dp {
 
-// The largest file read; a text file also obeys the paste box's limit.
-constexpr uintmax_t kMaxOwnItemFileBytes = uintmax_t{64} << 20;
+// The largest file read (a CSV import's); a text of ids also obeys the paste
+// box's limit.
+constexpr uintmax_t kMaxOwnItemFileBytes = kMaxCsvFileBytes;
 
 // ok false with a message (GBK) when the file cannot be read, is too large,
 // or holds more than kMaxOwnItems ids; nothing is taken then.

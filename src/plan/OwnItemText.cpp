@@ -169,14 +169,13 @@ OwnItemParse ParseOwnItemText(std::string_view gbk) {
     int lineNo = 0;
     size_t lineStart = 0;
     while (lineStart <= gbk.size()) {
-        size_t lineEnd = gbk.find('\n', lineStart);
+        // LF, CR LF and a lone CR each end a line.
+        size_t lineEnd = gbk.find_first_of("\r\n", lineStart);
         if (lineEnd == std::string_view::npos)
             lineEnd = gbk.size();
-        std::string_view line = gbk.substr(lineStart, lineEnd - lineStart);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        const std::string_view line = gbk.substr(lineStart, lineEnd - lineStart);
         ++lineNo;
-        lineStart = lineEnd + 1;
+        lineStart = lineEnd + (gbk.substr(lineEnd, 2) == "\r\n" ? 2 : 1);
 
         bool lineHasId = false;
         for (Token t = NextToken(line, 0); t.begin < line.size(); t = NextToken(line, t.end)) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "file/ContentFault.h"
+
 namespace dp {
 
 constexpr int kMaxOwnItems = 2000;
@@ -33,6 +35,7 @@ struct OwnItemParse {
     std::vector<int> ignoredLines;    // non-blank lines without any id
     int repeats = 0;                  // mentions of an id already taken
     std::string message;              // GBK; why it was refused
+    ContentFault fault;               // a broken quote or a workbook's limit
 };
 
 // Reads a GBK text. An id is the digits of every "id=DIGITS" in an address

@@ -2,7 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
+
+#include "file/BoundedFile.h"
 #include "listops/CsvExport.h"
 #include "table/LookupFailure.h"
 #include "text/Cp936.h"
@@ -105,14 +110,14 @@ TEST(CsvImport, BrokenFilesAreRefusedWithTheLineAndTheFault) {
         {"comma in an unquoted title", H() + "1,1,a,b,1,2,s,,http://i/1,1\r\n", 2, "有10个字段"},
         {"tenth field without its header", H() + "1,1,t,1,2,s,,http://i/1,1,x\r\n", 2, "应为9个"},
         {"quote never closed", H() + kGood + "2,1,\"open,1,2,s,,u,2\r\n3,1,t\r\n", 3,
-         "引号直到文件末尾都没有结束"},
+         "第3行：引号没有配对"},
         {"text after a closing quote", H() + "1,1,\"t\"x,1,2,s,,u,1\r\n", 2,
          "结束引号后面还有文字"},
         {"quote inside a bare field", H() + "1,1,t\"x,1,2,s,,u,1\r\n", 2, "中间有引号"},
         {"number that is no number", H() + kGood + kGood + "abc,1,t,1,2,s,,u,1\r\n", 4,
          "序号“abc”不是数字"},
         {"page that is no number", H() + "1,第一页,t,1,2,s,,u,1\r\n", 2, "页数“第一页”不是数字"},
-        {"stray carriage return", H() + "1,1,t\r1,1,2,s,,u,1\r\n", 2, "单独的回车符"},
+        {"a lone CR ends a line", H() + "1,1,t\r1,1,2,s,,u,1\r\n", 2, "有3个字段"},
         {"zero byte", H() + kGood + std::string("1,1,t\0x,1,2,s,,u,1\r\n", 20), 3, "空字符"},
         {"broken UTF-8 after a byte-order mark",
          "\xEF\xBB\xBF" + H() + kGood + "1,1,\xE4\xB8,1,2,s,,u,1\r\n", 3, "不是有效的UTF-8"},
@@ -129,6 +134,21 @@ TEST(CsvImport, BrokenFilesAreRefusedWithTheLineAndTheFault) {
             EXPECT_THAT(message, HasSubstr("第" + std::to_string(c.line) + "行"));
         }
     }
+}
+
+TEST(CsvImport, LoneCarriageReturnsEndLinesAsLineFeedsDo) {
+    // An export saved by an old Mac program: CR alone, also inside a
+    // quoted title, which keeps it.
+    const std::string text =
+        H() + "1,1,t,1,2,s,,u,1\r2,1,\"a\rb\",1,2,s,,u,2\r\r3,1,t,1,2,s,,u,3\r";
+    const ImportResult result = ParseItemCsv(text);
+    ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+    ASSERT_EQ(result.rows.size(), 3u);
+    EXPECT_EQ(result.rows[1].cells[kColTitle], "a\rb");
+    // A fault after them names its line as an editor counts it.
+    const ImportResult late = ParseItemCsv(text + "4,1,\"t\r");
+    EXPECT_EQ(late.errorLine, 7);
+    EXPECT_EQ(late.fault.kind, ContentFault::Kind::UnbalancedQuote);
 }
 
 TEST(CsvImport, QuotedLineBreaksCountTowardTheLineOfALaterFault) {
@@ -190,6 +210,33 @@ TEST(CsvImport, MissingFileSaysSo) {
     const ImportResult result = ImportItemCsv("/nonexistent/folder/items.csv");
     EXPECT_FALSE(result.ok);
     EXPECT_THAT(GbkToUtf8(result.message), HasSubstr("无法读取文件"));
+}
+
+TEST(CsvImport, FilesThatCannotBeATableAreRefusedBeforeTheyAreRead) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dp_csvimport_XXXXXX").string();
+    const std::filesystem::path folder = ::mkdtemp(pattern.data());
+    const std::filesystem::path fifo = folder / "items.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // One endless line, one byte over the limit (sparse: nothing is written).
+    const std::filesystem::path huge = folder / "huge.csv";
+    std::ofstream(huge) << GbkToUtf8(CsvHeader()) << ",";
+    std::filesystem::resize_file(huge, kMaxCsvFileBytes + 1);
+    const struct {
+        std::filesystem::path path;
+        const char* says;
+    } cases[] = {
+        {"/dev/zero", "不是普通文件"},
+        {fifo, "不是普通文件"},
+        {folder, "不是普通文件"},
+        {huge, "超过 64 MiB 的上限"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ImportResult result = ImportItemCsv(c.path);
+        EXPECT_FALSE(result.ok);
+        EXPECT_THAT(GbkToUtf8(result.message), HasSubstr(c.says));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CsvImport, AppendedRowsFollowTheTableAsTheFileHasThem) {
