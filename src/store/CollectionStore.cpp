@@ -149,6 +149,24 @@ int UserVersion(SQLite::Database& db) {
     return db.execAndGet("PRAGMA user_version").getInt();
 }
 
+// Whether the file is this tool's store or an empty database that may become
+// one; asked before anything is written, as only reads come before it.
+bool IsOwnStore(SQLite::Database& db) {
+    const int tables =
+        db.execAndGet(
+              "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+              "'sqlite_%'")
+            .getInt();
+    if (tables == 0)
+        return UserVersion(db) == 0;
+    return UserVersion(db) >= 1 && db.tableExists("collection") && db.tableExists("item");
+}
+
+std::string ForeignMessage(const std::filesystem::path& file) {
+    return Gbk("历史记录库的位置上是另一个数据库，不是本工具的历史记录库：") + PathText(file) +
+           Gbk("\n这次运行不使用历史记录；那个文件保持原样，可以把它移走后重新启动。");
+}
+
 void BackfillCounts(SQLite::Database& db) {
     SQLite::Statement collections(db, "SELECT id FROM collection");
     SQLite::Statement items(db, "SELECT delist_time FROM item WHERE collection_id = ?");
@@ -289,6 +307,10 @@ CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
                                                     kBusyTimeoutMs);
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
             readOnly = true;
+        if (!IsOwnStore(*db)) {
+            opened.message = ForeignMessage(file);
+            return opened;
+        }
         int version = UserVersion(*db);
         if (version > kSchemaVersion) {
             opened.message = NewerMessage(file, version);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file/SafeFile.h"
 #include "text/Cp936.h"
 
 namespace dp {
@@ -43,19 +44,6 @@ class Descriptor {
     int m_fd;
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::filesystem::path DefaultConfigDir() {
@@ -89,29 +77,10 @@ bool SaveRememberedCookie(const std::filesystem::path& file, const std::string& 
             }
         }
     }
-    const std::filesystem::path temporary =
-        file.string() + ".part-" + std::to_string(static_cast<long>(::getpid()));
-    ::unlink(temporary.c_str());  // a leftover of a crashed run
-    // 0600 from creation: the umask can only narrow it; O_EXCL and O_NOFOLLOW
-    // refuse a file or link someone else put there.
-    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                         S_IRUSR | S_IWUSR));
-    if (fd.Get() < 0) {
-        SetError(error, SystemError(temporary.c_str(), errno));
-        return false;
-    }
-    const std::string text = GbkToUtf8(cookie) + "\n";
-    const bool written = ::fchmod(fd.Get(), S_IRUSR | S_IWUSR) == 0 && WriteAll(fd.Get(), text) &&
-                         ::fsync(fd.Get()) == 0;
-    const int writeErrno = errno;
-    if (fd.Close() != 0 || !written) {
-        SetError(error, SystemError(temporary.c_str(), written ? errno : writeErrno));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        SetError(error, SystemError(file.c_str(), errno));
-        ::unlink(temporary.c_str());
+    // 0600 from creation, through a temporary that takes the file's name.
+    const int written = WriteFileSafely(file, GbkToUtf8(cookie) + "\n", FileAccess::Private);
+    if (written != 0) {
+        SetError(error, SystemError(file.c_str(), written));
         return false;
     }
     return true;

@@ -171,10 +171,28 @@ const UnusableCase kUnusable[] = {
      "已损坏"},
     {"newer_schema",
      [](const std::filesystem::path& f) {
-         SQLite::Database raw(f.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         CollectionStore::Open(f);
+         SQLite::Database raw(f.string(), SQLite::OPEN_READWRITE);
+         raw.exec("PRAGMA journal_mode = DELETE");
          raw.exec("PRAGMA user_version = 99");
      },
      "更新版本"},
+    // Another program's database where the store belongs: not a byte of it
+    // changes, and it is not switched to WAL.
+    {"foreign_database",
+     [](const std::filesystem::path& f) {
+         SQLite::Database raw(f.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         raw.exec("CREATE TABLE note(id INTEGER PRIMARY KEY, text TEXT)");
+         raw.exec("INSERT INTO note(text) VALUES('keep me')");
+     },
+     "不是本工具的历史记录库"},
+    {"foreign_database_with_a_version",
+     [](const std::filesystem::path& f) {
+         SQLite::Database raw(f.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         raw.exec("CREATE TABLE item(id INTEGER PRIMARY KEY)");
+         raw.exec("PRAGMA user_version = 2");
+     },
+     "不是本工具的历史记录库"},
     {"folder_in_the_way",
      [](const std::filesystem::path& f) { std::filesystem::create_directories(f); }, "无法打开"},
 };
@@ -189,15 +207,20 @@ TEST_P(UnusableStore, GivesOneMessageAndNoStore) {
     ScratchDir dir;
     const std::filesystem::path file = StoreFileIn(dir.Path());
     GetParam().prepare(file);
-    const auto before =
-        std::filesystem::is_regular_file(file) ? std::filesystem::file_size(file) : 0;
+    auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = std::filesystem::is_regular_file(file) ? bytes() : std::string();
     auto opened = CollectionStore::Open(file);
     EXPECT_FALSE(opened.store);
     EXPECT_THAT(GbkToUtf8(opened.message), HasSubstr(GetParam().messagePart));
     EXPECT_THAT(GbkToUtf8(opened.message), HasSubstr(file.string()));
-    // The file is left as it was, for the user to keep or move away.
+    // The file is left as it was, byte for byte, for the user to keep or
+    // move away.
     if (std::filesystem::is_regular_file(file)) {
-        EXPECT_EQ(before, std::filesystem::file_size(file));
+        EXPECT_TRUE(before == bytes());
+        EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
     }
 }
 
