@@ -1,21 +1,15 @@
 #include "batch/BatchMain.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
-#include <thread>
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchWords.h"
+#include "batch/StopSignals.h"
+#include "file/BoundedFile.h"
 
 namespace dp::batch {
 
@@ -26,80 +20,26 @@ void PrintError(const std::string& text) {
     std::fflush(stderr);
 }
 
-// Ctrl-C: the handler only writes a byte into a pipe (all it may safely do);
-// a watcher thread reads it and stops the run. A second Ctrl-C ends the
-// process at once.
-int g_signalPipe[2] = {-1, -1};
-volatile sig_atomic_t g_interrupts = 0;
-
-void OnInterrupt(int) {
-    if (g_interrupts != 0)
-        ::_exit(kExitInterrupted);
-    g_interrupts = 1;
-    const char byte = 'I';
-    [[maybe_unused]] const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
-}
-
-class InterruptWatch {
-  public:
-    explicit InterruptWatch(BatchRunner& runner) {
-        if (::pipe2(g_signalPipe, O_CLOEXEC) != 0)
-            return;
-        m_thread = std::thread([&runner] {
-            char byte = 0;
-            for (;;) {
-                const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0 || byte == 'Q')
-                    return;
-                runner.Cancel();
-            }
-        });
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &action, &m_previous);
-    }
-    ~InterruptWatch() {
-        if (!m_thread.joinable())
-            return;
-        ::sigaction(SIGINT, &m_previous, nullptr);
-        const char byte = 'Q';
-        [[maybe_unused]] const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
-        m_thread.join();
-        ::close(g_signalPipe[0]);
-        ::close(g_signalPipe[1]);
-        g_signalPipe[0] = g_signalPipe[1] = -1;
-    }
-    InterruptWatch(const InterruptWatch&) = delete;
-    InterruptWatch& operator=(const InterruptWatch&) = delete;
-
-  private:
-    std::thread m_thread;
-    struct sigaction m_previous {};
-};
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        error = "read error";
-        return false;
-    }
-    bytes = content.str();
-    return true;
+// An ssh-like warning: a login readable by others is as good as theirs.
+void WarnOfAnOpenCookieFile(const std::string& path, unsigned permissions) {
+    if ((permissions & 077) == 0)
+        return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", permissions & 0777);
+    PrintError(Say("warning: the cookie file " + path +
+                       " holds a login and others may read it "
+                       "(mode " +
+                       mode + "); make it yours alone: chmod 600 " + path,
+                   "警告：Cookie 文件 " + path + " 里是登录信息，别人也能读取（权限 " + mode +
+                       "）；请只让自己可读：chmod 600 " + path));
 }
 
 }  // namespace
 
 int BatchMain(int argc, char** argv) {
+    // Output into a closed pipe (`2>&1 | head -1`) fails quietly instead of
+    // killing the run.
+    IgnoreBrokenPipes();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // Before any thread: the run's words follow the locale.
     SetBatchLanguage(EnvironmentLanguage());
@@ -118,14 +58,13 @@ int BatchMain(int argc, char** argv) {
     BatchPlan plan;
     std::vector<std::string> keywords = options.keywords;
     if (!options.keywordsFile.empty()) {
-        std::string bytes;
-        std::string error;
-        if (!ReadWholeFile(options.keywordsFile, bytes, error)) {
-            PrintError(Say("cannot read the keywords file ", "无法读取关键词文件 ") +
-                       options.keywordsFile + Say(": ", "：") + error);
-            return kExitRunError;
+        const InputFile input = ReadInputFile(options.keywordsFile, kMaxKeywordsFileBytes,
+                                              "the keywords file", "关键词文件");
+        if (!input.error.empty()) {
+            PrintError(input.error);
+            return input.refused ? kExitBadOption : kExitRunError;
         }
-        KeywordsFile file = ParseKeywordsFile(bytes);
+        KeywordsFile file = ParseKeywordsFile(input.bytes);
         if (!file.error.empty()) {
             PrintError(Say("the keywords file ", "关键词文件 ") + options.keywordsFile +
                        Say(", ", "，") + file.error);
@@ -169,20 +108,20 @@ int BatchMain(int argc, char** argv) {
         plan.ownItems = std::move(file.items);
     }
     if (!options.cookieFile.empty()) {
-        std::string bytes;
-        std::string error;
-        if (!ReadWholeFile(options.cookieFile, bytes, error)) {
-            PrintError(Say("cannot read the cookie file ", "无法读取 Cookie 文件 ") +
-                       options.cookieFile + Say(": ", "：") + error);
-            return kExitRunError;
+        const InputFile input = ReadInputFile(options.cookieFile, kMaxCookieFileBytes,
+                                              "the cookie file", "Cookie 文件");
+        if (!input.error.empty()) {
+            PrintError(input.error);
+            return input.refused ? kExitBadOption : kExitRunError;
         }
-        CookieFile file = ParseCookieFile(bytes);
+        CookieFile file = ParseCookieFile(input.bytes);
         if (!file.error.empty()) {
             // The cookie itself is never repeated: it is a login.
             PrintError(Say("the cookie file ", "Cookie 文件 ") + options.cookieFile +
                        Say(" is refused: ", " 无法使用：") + file.error);
             return kExitRunError;
         }
+        WarnOfAnOpenCookieFile(options.cookieFile, input.permissions);
         plan.cookie = std::move(file.cookie);
     }
     plan.source = options.source;
@@ -207,8 +146,10 @@ int BatchMain(int argc, char** argv) {
     BatchProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
     // Run joins every thread of the run before it returns.
     BatchRunner runner(std::move(plan), progress);
-    InterruptWatch watch(runner);
-    return runner.Run();
+    StopSignals signals([&runner] { runner.Cancel(); });
+    const int code = runner.Run();
+    // A stopped run ends with the code of the signal that stopped it.
+    return code == kExitInterrupted && signals.ExitCode() != 0 ? signals.ExitCode() : code;
 }
 
 }  // namespace dp::batch

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "batch/BatchWords.h"
+#include "file/BoundedFile.h"
 #include "listops/XlsxExport.h"
 #include "net/CookieText.h"
 #include "plan/OwnItemImport.h"
@@ -137,33 +138,107 @@ CookieFile ParseCookieFile(const std::string& bytes) {
     return {{}, Say("the cookie is refused", "Cookie 无法使用")};
 }
 
+namespace {
+
+// Why an input file was not read, one line in the run's words.
+std::string RefusalWords(const FileBytes& read, const std::string& path, uintmax_t maxBytes,
+                         const std::string& english, const std::string& chinese) {
+    const std::string shown = Visible(path);
+    switch (read.refusal) {
+        case ReadRefusal::NotAFile:
+            return Say(
+                "cannot read " + english + " " + shown +
+                    ": it is not a plain file (a folder, a pipe or a device)",
+                "无法读取" + chinese + " " + shown + "：它不是普通文件（是文件夹、管道或设备）");
+        case ReadRefusal::TooLarge:
+            return Say(
+                english + " " + shown + " is larger than its limit of " + LimitText(maxBytes) +
+                    "; nothing was read",
+                chinese + " " + shown + " 超过 " + LimitText(maxBytes) + " 的上限，没有读取");
+        case ReadRefusal::System:
+        case ReadRefusal::None:
+            break;
+    }
+    return Say("cannot read " + english + " ", "无法读取" + chinese + " ") + shown +
+           Say(": ", "：") + std::strerror(read.systemError);
+}
+
+}  // namespace
+
+InputFile ReadInputFile(const std::string& path, uintmax_t maxBytes, const std::string& english,
+                        const std::string& chinese) {
+    InputFile file;
+    FileBytes read = ReadBoundedFile(path, maxBytes);
+    file.permissions = read.permissions;
+    if (read.ok) {
+        file.bytes = std::move(read.bytes);
+        return file;
+    }
+    file.refused = read.refusal != ReadRefusal::System;
+    file.error = RefusalWords(read, path, maxBytes, english, chinese);
+    return file;
+}
+
+namespace {
+
+// A refusal of what is inside a file, in the run's words.
+std::string ContentFaultWords(const ContentFault& fault) {
+    const std::string limit = std::to_string(fault.limit);
+    switch (fault.kind) {
+        case ContentFault::Kind::UnbalancedQuote:
+            return Say("line " + std::to_string(fault.line) + ": unbalanced quote",
+                       GbkToUtf8(ContentFaultText(fault)));
+        case ContentFault::Kind::TooManyRows:
+            return Say("the sheet has more than its limit of " + limit + " rows",
+                       GbkToUtf8(ContentFaultText(fault)));
+        case ContentFault::Kind::ColumnBeyond:
+            return Say("the cell " + fault.cell + " lies beyond the limit of " + limit + " columns",
+                       GbkToUtf8(ContentFaultText(fault)));
+        case ContentFault::Kind::TooManyCells:
+            return Say("the sheet has more than its limit of " + limit + " cells",
+                       GbkToUtf8(ContentFaultText(fault)));
+        case ContentFault::Kind::TooLarge:
+            return Say("the workbook unpacks to more than its limit of " + LimitText(fault.limit),
+                       GbkToUtf8(ContentFaultText(fault)));
+        case ContentFault::Kind::CellTooLong:
+            return Say("the cell " + fault.cell + " holds more than its limit of " +
+                           LimitText(fault.limit),
+                       GbkToUtf8(ContentFaultText(fault)));
+        case ContentFault::Kind::None:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
 OwnItemsFile ReadOwnItemsFile(const std::string& path) {
     OwnItemsFile file;
     const std::string shown = Visible(path);
     const std::string named = Say("the own items file ", "我的宝贝文件 ") + shown;
-    auto unreadable = [&](const std::string& reason) {
-        file.error =
-            Say("cannot read the own items file ", "无法读取我的宝贝文件 ") + shown + ": " + reason;
-        return file;
-    };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return unreadable(std::strerror(EISDIR));
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxOwnItemFileBytes) {
-        file.error = named + Say(" is too large (over 64 MiB)", " 太大（超过 64 MiB）");
+    std::string content;
+    if (IsXlsxPath(path)) {
+        const FileBytes check = CheckInputFile(path, kMaxWorkbookFileBytes);
+        if (!check.ok) {
+            file.error = RefusalWords(check, path, kMaxWorkbookFileBytes, "the own items file",
+                                      "我的宝贝文件");
+            return file;
+        }
+    } else {
+        InputFile input =
+            ReadInputFile(path, kMaxOwnItemFileBytes, "the own items file", "我的宝贝文件");
+        if (!input.error.empty()) {
+            file.error = input.error;
+            return file;
+        }
+        content = std::move(input.bytes);
+    }
+
+    const OwnItemParse parse = IsXlsxPath(path) ? ImportOwnItems(path) : OwnItemsFromText(content);
+    if (!parse.ok && parse.fault) {
+        file.error = named + Say(" is refused: ", " 无法使用：") + ContentFaultWords(parse.fault);
         return file;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return unreadable(std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return unreadable(Say("read error", "读取出错"));
-
-    const OwnItemParse parse =
-        IsXlsxPath(path) ? ImportOwnItems(path) : OwnItemsFromText(content.str());
     if (!parse.ok) {
         // The library's reason is Chinese; in English each kind gets its words.
         std::string english;
@@ -176,7 +251,9 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
                 english = " is too large: a text of ids may hold at most 1 MiB";
                 break;
             case OwnItemRefusal::Unreadable:
-                return unreadable(Say("read error", GbkToUtf8(parse.message)));
+                file.error = Say("cannot read the own items file ", "无法读取我的宝贝文件 ") +
+                             shown + ": " + Say("read error", GbkToUtf8(parse.message));
+                return file;
             case OwnItemRefusal::NotATable:
             case OwnItemRefusal::None:
                 english =

@@ -1,5 +1,6 @@
 #pragma once
 // The options of `delist-planner batch`.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,20 @@ struct CookieFile {
     std::string error;
 };
 CookieFile ParseCookieFile(const std::string& bytes);
+
+// An input file read whole within its limit. `error` (one line naming the
+// file, and the limit where it was the limit) when it is not read; `refused`
+// when the file broke a rule (too large, not a plain file) rather than the
+// system failing to read it.
+struct InputFile {
+    std::string bytes;
+    std::string error;
+    bool refused = false;
+    unsigned permissions = 0;
+};
+// `english` and `chinese` name the kind of file ("the keywords file", "关键词文件").
+InputFile ReadInputFile(const std::string& path, uintmax_t maxBytes, const std::string& english,
+                        const std::string& chinese);
 
 // The seller's own items of --my-items: item ids or addresses as the
 // window's list takes them, or an item export or plan of this tool (CSV or

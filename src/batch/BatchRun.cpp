@@ -12,6 +12,7 @@
 #include "analysis/AnalysisBasis.h"
 #include "batch/BatchWords.h"
 #include "batch/SafeFileName.h"
+#include "file/SafeFile.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
@@ -45,25 +46,8 @@ int64_t UnixNow() {
 }  // namespace
 
 std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::path temporary = path;
-    temporary += ".part-" + std::to_string(::getpid());
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return SystemReason(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                         std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    const int writeError = errno;
-    if (std::fclose(file) != 0 || !written) {
-        const int error = written ? errno : writeError;
-        std::remove(temporary.c_str());
-        return SystemReason(error);
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        return SystemReason(error);
-    }
-    return {};
+    const int error = WriteFileSafely(path, bytes);
+    return error == 0 ? std::string() : SystemReason(error);
 }
 
 BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
@@ -197,16 +181,9 @@ bool BatchRunner::WriteWorkbook(const std::string& name, const std::vector<XlsxS
                                 KeywordOutcome& outcome) {
     const std::filesystem::path path = m_plan.outDir / name;
     // Written beside and renamed over, as the text files are.
-    std::filesystem::path temporary = path;
-    temporary += ".part-" + std::to_string(::getpid());
-    const ExportResult result = WriteXlsx(sheets, temporary);
-    std::error_code ec;
-    if (result.ok)
-        std::filesystem::rename(temporary, path, ec);
-    if (!result.ok || ec) {
-        std::filesystem::remove(temporary, ec);
-        outcome.note = "cannot write " + path.string() + ": " +
-                       (result.ok ? ec.message() : GbkToUtf8(result.errorText));
+    const ExportResult result = WriteXlsx(sheets, path);
+    if (!result.ok) {
+        outcome.note = "cannot write " + path.string() + ": " + GbkToUtf8(result.errorText);
         return false;
     }
     outcome.files.push_back(path.string());

@@ -71,7 +71,17 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     void Signal(int signal) { ::kill(m_pid, signal); }
+    // Stops reading the child's standard error, as `2>&1 | head -1` does:
+    // its writes there fail from now on.
+    void CloseErr() {
+        if (m_err >= 0)
+            ::close(m_err);
+        m_err = -1;
+    }
+    // The child ended by a signal it did not handle (its code is then 128 + n).
+    bool KilledBySignal() const { return m_killed; }
 
     // Reads output until pred() holds or the child has ended and said all;
     // false on time-out.
@@ -103,6 +113,7 @@ class ChildProcess {
                 ::waitpid(m_pid, &status, 0);
                 m_exited = true;
                 m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                m_killed = WIFSIGNALED(status);
             }
             return false;
         }
@@ -131,6 +142,7 @@ class ChildProcess {
     std::string m_outText;
     std::string m_errText;
     bool m_exited = false;
+    bool m_killed = false;
     int m_code = -1;
 };
 

@@ -1,0 +1,213 @@
+// The batch command through the built program against what a hostile shell
+// or file system gives it: stop signals in each phase, a closed standard
+// error, links planted where it writes, input files that are no files or too
+// large, and a cookie file others may read.
+#ifdef DP_APP_BINARY
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "BatchTestSupport.h"
+#include "ChildProcess.h"
+#include "lookup/DelistLookup.h"
+#include "sim/SimMarketplace.h"
+#include "store/CollectionStore.h"
+
+namespace dp::tests {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                             "LC_ALL",  "LC_MESSAGES",     "LANG"};
+
+std::vector<std::string> Batch(std::vector<std::string> args) {
+    args.insert(args.begin(), {DP_APP_BINARY, "batch"});
+    return args;
+}
+
+// Names in the folder that are not results: temporaries of any kind.
+std::vector<std::string> Leftovers(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".part") != std::string::npos || name.find("probe") != std::string::npos)
+            names.push_back(name);
+    }
+    return names;
+}
+
+int Requests(const sim::SimMarketplace& sim, const std::string& path) {
+    int n = 0;
+    for (const sim::RequestRecord& r : sim.RequestLog())
+        n += r.path == path ? 1 : 0;
+    return n;
+}
+
+TEST(BatchHostile, StopSignalsInEachPhaseEndWithTheSummaryAndNoTemporary) {
+    const struct {
+        const char* phase;
+        sim::Endpoint slow;
+        const char* path;  // the phase is reached when a request here is out
+        size_t kept;       // collections kept: a press without items keeps none
+    } phases[] = {
+        {"pages", sim::Endpoint::Search, "/search", 0},
+        {"lookups", sim::Endpoint::ServiceA, kServiceAPath, 1},
+    };
+    const struct {
+        int signal;
+        int code;
+    } signals[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& phase : phases) {
+        for (const auto& s : signals) {
+            SCOPED_TRACE(std::string(phase.phase) + " " + strsignal(s.signal));
+            sim::SimMarketplace sim;
+            ASSERT_TRUE(sim.Start());
+            sim.SetLatencyMs(phase.slow, 3000);
+            ScratchFolder scratch;
+            const fs::path out = scratch.Path() / "out";
+            const std::string host = sim.BaseUrl();
+            ChildProcess child(
+                Batch({"--keyword", "连衣裙", "--keyword", "半身裙", "--pages", "1", "--out",
+                       out.string(), "--data-dir", (scratch.Path() / "data").string(),
+                       "--search-host", host, "--service-a-host", host, "--service-b-host", host}),
+                kNoDisplay);
+            ASSERT_TRUE(child.Started());
+            ASSERT_TRUE(child.WaitFor([&] { return Requests(sim, phase.path) > 0; }, 60s))
+                << child.Err();
+            child.Signal(s.signal);
+            EXPECT_EQ(child.Wait(20s), s.code) << child.Err();
+            EXPECT_FALSE(child.KilledBySignal());
+            EXPECT_NE(child.Err().find("Stopped. Summary: 0 of 2 keywords done"), std::string::npos)
+                << child.Err();
+            EXPECT_TRUE(Leftovers(out).empty());
+            // The stopped keyword's collection is kept, as a stopped press's is.
+            auto store = CollectionStore::Open(StoreFileIn(scratch.Path() / "data"));
+            ASSERT_TRUE(store.store) << store.message;
+            EXPECT_EQ(store.store->List().size(), phase.kept);
+            sim.Stop();
+        }
+    }
+}
+
+TEST(BatchHostile, AClosedStandardErrorEndsNoRun) {
+    // As `delist-planner batch … 2>&1 | head -1`: the reader is gone before
+    // the first line.
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    ScratchFolder out;
+    const std::string host = sim.BaseUrl();
+    ChildProcess child(
+        Batch({"--keyword", "连衣裙", "--pages", "1", "--out", out.Path().string(), "--search-host",
+               host, "--service-a-host", host, "--service-b-host", host}),
+        kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    child.CloseErr();
+    EXPECT_EQ(child.Wait(60s), 0);
+    EXPECT_FALSE(child.KilledBySignal());
+    EXPECT_TRUE(fs::is_regular_file(out.Path() / "连衣裙-items.csv"));
+    EXPECT_TRUE(Leftovers(out.Path()).empty());
+    sim.Stop();
+}
+
+TEST(BatchHostile, LinksPlantedWhereItWritesAreNeverFollowed) {
+    // Links at the result's name and at the temporary name an earlier
+    // version used (predictable from the process id).
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    sim.SetLatencyMs(sim::Endpoint::Search, 500);
+    ScratchFolder out;
+    ScratchFolder elsewhere;
+    const fs::path victim = elsewhere.Path() / "victim";
+    { std::ofstream(victim) << "untouched"; }
+    fs::create_symlink(victim, out.Path() / "连衣裙-items.csv");
+    const std::string host = sim.BaseUrl();
+    ChildProcess child(
+        Batch({"--keyword", "连衣裙", "--pages", "1", "--out", out.Path().string(), "--search-host",
+               host, "--service-a-host", host, "--service-b-host", host}),
+        kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    const std::string pid = std::to_string(child.Pid());
+    for (const char* name : {"连衣裙-items.csv.part-", "连衣裙-grid.csv.part-"})
+        fs::create_symlink(victim, out.Path() / (name + pid));
+    EXPECT_EQ(child.Wait(60s), 0) << child.Err();
+    EXPECT_EQ(ReadFileBytes(victim), "untouched");
+    EXPECT_FALSE(fs::is_symlink(out.Path() / "连衣裙-items.csv"));
+    EXPECT_NE(ReadFileBytes(out.Path() / "连衣裙-items.csv").find("item.htm"), std::string::npos);
+    sim.Stop();
+}
+
+TEST(BatchHostile, InputFilesThatAreNoFilesOrTooLargeAreRefusedInOneLine) {
+    ScratchFolder scratch;
+    const fs::path fifo = scratch.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path bigCookie = scratch.Path() / "cookie.txt";
+    { std::ofstream(bigCookie) << "a=" << std::string(32 << 10, 'x') << "\n"; }
+    const fs::path bigKeywords = scratch.Path() / "keywords.txt";
+    {
+        std::ofstream(bigKeywords) << "连衣裙\n";
+        fs::resize_file(bigKeywords, (1 << 20) + 1);
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--keyword", "k", "--cookie-file", "/dev/zero"},
+         "cannot read the cookie file /dev/zero: it is not a plain file"},
+        {{"--keywords-file", fifo.string()}, "it is not a plain file"},
+        {{"--keywords-file", scratch.Path().string()}, "it is not a plain file"},
+        {{"--keyword", "k", "--my-items", fifo.string()}, "it is not a plain file"},
+        {{"--keyword", "k", "--cookie-file", bigCookie.string()},
+         "larger than its limit of 32 KiB"},
+        {{"--keywords-file", bigKeywords.string()}, "larger than its limit of 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", (scratch.Path() / "out").string()});
+        ChildProcess child(Batch(args), kNoDisplay);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(20s), 2) << child.Err();
+        EXPECT_EQ(std::count(child.Err().begin(), child.Err().end(), '\n'), 1) << child.Err();
+        EXPECT_NE(child.Err().find(c.says), std::string::npos) << child.Err();
+    }
+}
+
+TEST(BatchHostile, ACookieFileOthersMayReadIsWarnedOfOnce) {
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    ScratchFolder scratch;
+    const fs::path cookie = scratch.Path() / "cookie.txt";
+    { std::ofstream(cookie) << "t=1\n"; }
+    const std::string host = sim.BaseUrl();
+    for (const unsigned mode : {0644u, 0600u}) {
+        SCOPED_TRACE(mode);
+        ::chmod(cookie.c_str(), mode);
+        ChildProcess child(
+            Batch({"--keyword", "连衣裙", "--pages", "1", "--cookie-file", cookie.string(), "--out",
+                   (scratch.Path() / "out").string(), "--search-host", host, "--service-a-host",
+                   host, "--service-b-host", host}),
+            kNoDisplay);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(60s), 0) << child.Err();
+        size_t warnings = 0;
+        for (size_t at = child.Err().find("others may read it"); at != std::string::npos;
+             at = child.Err().find("others may read it", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, mode == 0644u ? 1u : 0u) << child.Err();
+        if (mode == 0644u) {
+            EXPECT_NE(child.Err().find("(mode 0644); make it yours alone: chmod 600"),
+                      std::string::npos)
+                << child.Err();
+        }
+    }
+    sim.Stop();
+}
+
+}  // namespace
+}  // namespace dp::tests
+#endif
