@@ -1,5 +1,6 @@
 #include "app/AnalysisPage.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include "app/QtText.h"
 #include "app/SlotGridView.h"
 #include "app/UiFont.h"
+#include "listops/CsvExport.h"
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
 #include "ownitems/SellerAnalysis.h"
@@ -384,9 +386,18 @@ void AnalysisPage::Export() {
         return;
     QString error;
     if (path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        QFile file(*path);
-        if (!file.open(QIODevice::WriteOnly) || !Picture().save(&file, "PNG"))
-            error = file.errorString();
+        // Encoded in memory, then written as every file is written.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!Picture().save(&buffer, "PNG")) {
+            error = U("图片无法编码");
+        } else {
+            const ExportResult result = WriteWholeFile(
+                std::filesystem::path(QFile::encodeName(*path).toStdString()), png.toStdString());
+            if (!result.ok)
+                error = FromGbk(result.errorText);
+        }
     } else {
         const std::filesystem::path file(QFile::encodeName(*path).toStdString());
         const std::string basis = BasisText();

@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "app/BackgroundImport.h"
 #include "app/Dialogs.h"
 #include "app/QtText.h"
 #include "listops/CsvImport.h"
@@ -119,6 +121,10 @@ HistoryPage::HistoryPage(ItemTable& table, PressRunner& runner, Dialogs& dialogs
         button->setAutoDefault(false);
         bar->addWidget(button);
     }
+    // One import at a time: the button waits while a file is read.
+    m_reading = new BackgroundImport(this);
+    connect(m_reading, &BackgroundImport::busyChanged, m_import,
+            [this](bool busy) { m_import->setEnabled(!busy); });
     layout->addLayout(bar);
 
     m_state = new QLabel(this);
@@ -442,24 +448,39 @@ void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionIn
 }
 
 void HistoryPage::ImportFile() {
+    if (m_reading->Busy()) {
+        Tell(U("正在读取另一个文件，请等它读完再导入。"));
+        return;
+    }
     const std::optional<QString> path =
         m_dialogs.OpenFileName(this, {U("导出的商品表"), QStringLiteral("*.csv"), QString()});
     if (!path)
         return;
-    ImportResult result =
-        ImportItemCsv(std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+    emit told(U("正在读取 %1…").arg(QFileInfo(*path).fileName()));
+    // A file of 64 MiB takes a while to read and check: the window stays
+    // usable meanwhile.
+    m_reading->Start([this, file, path = *path] {
+        auto result = std::make_shared<ImportResult>(ImportItemCsv(file));
+        return [this, path, result] { TakeImport(path, std::move(*result)); };
+    });
+}
+
+void HistoryPage::TakeImport(const QString& path, ImportResult result) {
     if (!result.ok) {
-        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(*path, FromGbk(result.message)));
+        emit told(U("没有导入 %1").arg(QFileInfo(path).fileName()));
+        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(path, FromGbk(result.message)));
         return;
     }
     if (result.rows.empty()) {
-        Tell(U("文件中只有表头，没有商品行：%1").arg(*path));
+        emit told(U("没有导入 %1").arg(QFileInfo(path).fileName()));
+        Tell(U("文件中只有表头，没有商品行：%1").arg(path));
         return;
     }
     const int appended =
         AppendImportedRows(m_table, std::move(result.rows), m_runner.NextPressSerial());
     emit rowsAdded(appended);
-    emit told(U("已导入 %1 行（%2）").arg(appended).arg(QFileInfo(*path).fileName()));
+    emit told(U("已导入 %1 行（%2）").arg(appended).arg(QFileInfo(path).fileName()));
 }
 
 }  // namespace dp::app

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "listops/CsvImport.h"
 #include "press/PressRecorder.h"
 #include "press/PressRunner.h"
 #include "store/CollectionStore.h"
@@ -24,6 +25,7 @@ class QTabWidget;
 
 namespace dp::app {
 
+class BackgroundImport;
 class Dialogs;
 
 class HistoryPage final : public QWidget {
@@ -70,6 +72,8 @@ class HistoryPage final : public QWidget {
     void ShowComparison(const CollectionInfo& older, const CollectionInfo& newer,
                         const CollectionComparison& comparison);
     void Tell(const QString& text);
+    // The rows of a file read off the UI thread, or why none were taken.
+    void TakeImport(const QString& path, ImportResult result);
     std::vector<int> SelectedRows() const;
 
     ItemTable& m_table;
@@ -85,6 +89,7 @@ class HistoryPage final : public QWidget {
     QPushButton* m_delete = nullptr;
     QPushButton* m_compare = nullptr;
     QPushButton* m_import = nullptr;
+    BackgroundImport* m_reading = nullptr;
     QLabel* m_state = nullptr;
     QTableWidget* m_list = nullptr;
     QTabWidget* m_compareTabs = nullptr;

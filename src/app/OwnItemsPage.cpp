@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 #include <unordered_map>
 
+#include "app/BackgroundImport.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
@@ -102,6 +104,10 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     hint->setBuddy(m_text);
 
     m_import = Button("导入…", "按钮导入我的宝贝", this);
+    // One import at a time: the button waits while a file is read.
+    m_reading = new BackgroundImport(this);
+    connect(m_reading, &BackgroundImport::busyChanged, m_import,
+            [this](bool busy) { m_import->setEnabled(!busy); });
     m_lookUpButton = Button("查询下架时间", "按钮查询我的宝贝", this);
     m_lookUpButton->setToolTip(U("只查询还没有下架时间的宝贝"));
     m_lookUpAllButton = Button("全部重新查询", "按钮重新查询我的宝贝", this);
@@ -316,19 +322,33 @@ void OwnItemsPage::ShowSummary() {
 }
 
 void OwnItemsPage::ImportFile() {
+    if (m_reading->Busy()) {
+        Tell(U("正在读取另一个文件，请等它读完再导入。"));
+        return;
+    }
     const std::optional<QString> path = m_dialogs->OpenFileName(
         this,
         {U("商品表或文本（*.csv *.xlsx *.txt）"), QStringLiteral("*.csv *.xlsx *.txt"), QString()});
     if (!path)
         return;
-    const OwnItemParse parse =
-        ImportOwnItems(std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+    m_status->setText(U("正在读取 %1…").arg(*path));
+    // A workbook takes a while to unpack and check: the window stays usable.
+    m_reading->Start([this, file, path = *path] {
+        auto parse = std::make_shared<OwnItemParse>(ImportOwnItems(file));
+        return [this, path, parse] { TakeImport(path, *parse); };
+    });
+}
+
+void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
     if (!parse.ok) {
-        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(*path, FromGbk(parse.message)));
+        m_status->setText(U("没有导入：%1").arg(path));
+        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(path, FromGbk(parse.message)));
         return;
     }
     if (parse.items.empty()) {
-        Tell(U("文件中没有找到商品ID：%1\n列表没有改动。").arg(*path));
+        m_status->setText(U("没有导入：%1").arg(path));
+        Tell(U("文件中没有找到商品ID：%1\n列表没有改动。").arg(path));
         return;
     }
     QString text;

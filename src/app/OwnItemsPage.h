@@ -11,6 +11,7 @@
 #include "analysis/SlotAnalysis.h"
 #include "ownitems/OwnItemsService.h"
 #include "plan/DelistPlan.h"
+#include "plan/OwnItemText.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -23,6 +24,7 @@ class CollectionStore;
 
 namespace dp::app {
 
+class BackgroundImport;
 class Dialogs;
 class FileDialogSettings;
 
@@ -101,6 +103,8 @@ class OwnItemsPage final : public QWidget {
     void MarkStale();
     void Keep();
     void Tell(const QString& text);
+    // The items of a file read off the UI thread, or why none were taken.
+    void TakeImport(const QString& path, const OwnItemParse& parse);
 
     std::shared_ptr<Dialogs> m_dialogs;
     CompetitorsFn m_competitors;
@@ -112,6 +116,7 @@ class OwnItemsPage final : public QWidget {
 
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_import = nullptr;
+    BackgroundImport* m_reading = nullptr;
     QPushButton* m_lookUpButton = nullptr;
     QPushButton* m_lookUpAllButton = nullptr;
     QPushButton* m_planButton = nullptr;

@@ -220,7 +220,7 @@ TEST_F(HistoryTest, CompareSaysSoAboveTheResultWhenTheConditionsDiffer) {
 }
 
 TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
-    Open();
+    app::HistoryPage* history = Open();
     const fs::path good = dataDir / "good.csv";
     const fs::path broken = dataDir / "broken.csv";
     fs::create_directories(dataDir);
@@ -232,15 +232,26 @@ TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
         << CsvContent(rows) << "3,1,a,b,1,2,s,,u,3\r\n";  // a bare comma in line 4
     window->Table().AppendEmptyRows(1);
 
+    auto* import = Find<QPushButton>("按钮导入");
+    auto read = [&] { return QTest::qWaitFor([&] { return import->isEnabled(); }, 10000); };
     dialogs->SetNextOpenFileName(QString::fromStdString(broken.string()));
-    QTest::mouseClick(Find<QPushButton>("按钮导入"), Qt::LeftButton);
+    QTest::mouseClick(import, Qt::LeftButton);
+    ASSERT_TRUE(read());
     EXPECT_EQ(1, TableRows());
     ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_TRUE(dialogs->messages.back().text.contains(U("第4行")));
     EXPECT_TRUE(dialogs->messages.back().text.contains(U("列表没有改动")));
 
     dialogs->SetNextOpenFileName(QString::fromStdString(good.string()));
-    QTest::mouseClick(Find<QPushButton>("按钮导入"), Qt::LeftButton);
+    QTest::mouseClick(import, Qt::LeftButton);
+    // Read off the UI thread: the button waits, and a second import asked
+    // for meanwhile is refused without a file dialog.
+    EXPECT_FALSE(import->isEnabled());
+    const auto asked = dialogs->openRequests.size();
+    history->ImportFile();
+    EXPECT_EQ(dialogs->openRequests.size(), asked);
+    EXPECT_TRUE(dialogs->messages.back().text.contains(U("正在读取另一个文件")));
+    ASSERT_TRUE(read());
     ASSERT_EQ(3, TableRows());
     EXPECT_EQ(rows[1], window->Table().Row(2));
     EXPECT_EQ(U("已结束"), window->FlagCaption());

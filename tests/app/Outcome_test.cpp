@@ -87,7 +87,11 @@ TEST_F(OutcomeTest, ExportsImportsAndOpeningsAreConfirmedWithoutABox) {
 
     dialogs->SetNextOpenFileName(items);
     history->ImportFile();
-    EXPECT_EQ(Line()->text(), U("已导入 %1 行（连衣裙.csv）").arg(rows));
+    // The file is read off the UI thread; the line says so meanwhile.
+    EXPECT_EQ(Line()->text(), U("正在读取 连衣裙.csv…"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Line()->text() == U("已导入 %1 行（连衣裙.csv）").arg(rows); }, 10000))
+        << Line()->text().toStdString();
 
     auto* list = Find<QTableWidget>("历史列表");
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() > 0; }, 5000));
