@@ -71,7 +71,9 @@ TEST_F(OwnItemsImportTest, AGoodFileFillsTheList) {
     const fs::path file = folder / "items.csv";
     ASSERT_TRUE(WriteWholeFile(file, CsvContent({row})).ok);
     Import(file);
-    EXPECT_EQ(list->toPlainText(), U("600000000001\t围巾\n"));
+    ASSERT_EQ(page->Items().size(), 1u);
+    EXPECT_EQ(page->Items()[0].itemId, "600000000001");
+    EXPECT_EQ(page->Items()[0].title, Gbk("围巾"));
     EXPECT_TRUE(status->text().startsWith(U("从文件导入：读到1件宝贝")))
         << status->text().toStdString();
 }
