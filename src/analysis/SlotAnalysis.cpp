@@ -210,10 +210,11 @@ std::vector<Recommendation> RecommendationOrder(const SlotWeek<double>& score,
     return PickInOrder(score, profile, kGridSlots);
 }
 
-SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& today,
+SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& now,
                           const AnalysisOptions& options) {
     SlotAnalysis a;
-    a.today = DatePart(today);
+    a.today = DatePart(now);
+    a.now = now;
     a.profile = options.profile;
 
     // With once-only counting, each item id keeps one row: the one of the
@@ -301,6 +302,10 @@ std::string ColumnWeekday(const SlotAnalysis& analysis, int column) {
     return WeekdayName(DayOfWeek(AddDays(analysis.today, column - 1)));
 }
 
+std::string ColumnHeader(const SlotAnalysis& analysis, int column) {
+    return ShortWeekdayName(DayOfWeek(AddDays(analysis.today, column - 1)));
+}
+
 std::string ColumnMonthDay(const SlotAnalysis& analysis, int column) {
     return TimeText(AddDays(analysis.today, column - 1), 1, 2);
 }
@@ -349,11 +354,23 @@ int PickRank(const SlotAnalysis& analysis, int column, int hour) {
     return 0;
 }
 
+DateTime NextSlotStart(const SlotAnalysis& analysis, int column, int hour) {
+    DateTime start = AddDays(analysis.today, column - 1);
+    start.hour = hour;
+    if (ToSerialSeconds(start) <= ToSerialSeconds(analysis.now))
+        start = AddDays(start, kGridDays);
+    return start;
+}
+
+std::string SlotWhenText(const SlotAnalysis& analysis, int column, int hour) {
+    return ColumnWeekday(analysis, column) + " " + IntegerToText(hour) + Gbk("时（下次 ") +
+           TimeText(NextSlotStart(analysis, column, hour), 1, 2) + Gbk("）");
+}
+
 std::string RecommendationText(const SlotAnalysis& analysis, const Recommendation& pick) {
     const WindowCompetition w = CompetitionOf(analysis, pick.column, pick.hour);
-    std::string text = ColumnWeekday(analysis, pick.column) + " " +
-                       ColumnMonthDay(analysis, pick.column) + " " + IntegerToText(pick.hour) +
-                       Gbk("时：本时段及前两小时：买家活跃度排第") +
+    std::string text = SlotWhenText(analysis, pick.column, pick.hour) +
+                       Gbk("：本时段及前两小时：买家活跃度排第") +
                        IntegerToText(ActivityRank(analysis.profile, pick.hour)) + Gbk("，");
     if (w.count == 0)
         return text + Gbk("没有竞品在这三小时内下架");

@@ -90,6 +90,9 @@ struct AnalysisOptions {
 
 struct SlotAnalysis {
     DateTime today;  // date of column 1
+    // The moment of the analysis; a recommendation names the next time its
+    // hour begins after it.
+    DateTime now;
     SlotWeek<SlotCell> cells;
     // Share of the week's payments that delists in the cell's hour and the two before it.
     SlotWeek<double> competition;
@@ -103,8 +106,9 @@ struct SlotAnalysis {
     ActivityProfile profile = DefaultActivityProfile();
 };
 
-// The whole analysis of the rows for the week that starts on today's date.
-SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& today,
+// The whole analysis of the rows for the week that starts on the date of
+// `now` (a date alone stands for its midnight).
+SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& now,
                           const AnalysisOptions& options = {});
 
 // Buying activity of the hour and the two before it, wrapping over the day.
@@ -133,10 +137,19 @@ std::vector<Recommendation> RecommendationOrder(const SlotWeek<double>& score,
 // The date row's weekday name and month-day of a column ("星期三", "12-16").
 std::string ColumnWeekday(const SlotAnalysis& analysis, int column);
 std::string ColumnMonthDay(const SlotAnalysis& analysis, int column);
+// The column's header: its real weekday, short ("周日" over Sunday's column,
+// whichever column that is).
+std::string ColumnHeader(const SlotAnalysis& analysis, int column);
 std::string HourLabel(int hour);  // "21-22"
 // The cell's sum as the grid shows it: "" when no counted item reached it.
 std::string SumText(const SlotCell& cell);
-// "星期三 12-16 22时：本时段及前两小时：..." with the reason.
+// When the column's weekday next reaches `hour`: the start of that hour in
+// the grid's week, or a week later when it does not lie after the analysis'
+// moment (the cell of today's earlier hours, or of the hour under way).
+DateTime NextSlotStart(const SlotAnalysis& analysis, int column, int hour);
+// "星期日 21时（下次 12-20）": the weekday, the hour and the date it next comes.
+std::string SlotWhenText(const SlotAnalysis& analysis, int column, int hour);
+// "星期日 21时（下次 12-20）：本时段及前两小时：..." with the reason.
 std::string RecommendationText(const SlotAnalysis& analysis, const Recommendation& pick);
 // Shown in place of the list when no item was counted.
 std::string NothingToRecommendText();

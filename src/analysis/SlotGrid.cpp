@@ -34,6 +34,14 @@ std::string WeekdayName(int dayOfWeek) {
     return names[dayOfWeek - 1];
 }
 
+std::string ShortWeekdayName(int dayOfWeek) {
+    static const std::array<std::string, 7> names = {
+        Gbk("周日"), Gbk("周一"), Gbk("周二"), Gbk("周三"), Gbk("周四"), Gbk("周五"), Gbk("周六")};
+    if (dayOfWeek < 1 || dayOfWeek > 7)
+        return {};
+    return names[dayOfWeek - 1];
+}
+
 void BuildSlotGrid(const ItemTable& table, const DateTime& today, SlotGridCells& cells) {
     const DateTime day0 = DatePart(today);
     for (auto& row : cells) {

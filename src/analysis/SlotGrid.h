@@ -15,12 +15,15 @@ namespace dp {
 using SlotGridCells = std::array<std::array<std::string, 8>, 25>;
 
 // The window's preset of the grid: the column headers ("时间", "周一" ..
-// "周日") and the labels of column 0 ("时间段", "0-1" .. "23-24").
+// "周日") and the labels of column 0 ("时间段", "0-1" .. "23-24"). Shown, the
+// day headers name their columns' real weekdays (ColumnHeader).
 const std::array<std::string, 8>& SlotGridHeaders();
 SlotGridCells SlotGridPreset();
 
 // "星期日" .. "星期六" for 1 = Sunday .. 7 = Saturday, else "".
 std::string WeekdayName(int dayOfWeek);
+// "周日" .. "周六" likewise: the grid's column headers.
+std::string ShortWeekdayName(int dayOfWeek);
 
 // Rebuilds rows 0..24, columns 1..7 from the table; column 0 is not touched.
 // `today` is a date (its time part is ignored).

@@ -223,7 +223,9 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
     AnalysisOptions options;
     options.picks = m_plan.picks;
     const DateTime now = Now();
-    const SlotAnalysis analysis = SellerAnalysis(analysed, DatePart(now), options, m_ownItems);
+    // The moment, not only the date: the recommendations name the next time
+    // their hour comes after it.
+    const SlotAnalysis analysis = SellerAnalysis(analysed, now, options, m_ownItems);
     std::vector<RowOrigin> origins;
     origins.reserve(rows.size());
     for (const TableRow& row : rows)

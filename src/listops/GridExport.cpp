@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/TimeText.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
 
 std::string GridCsvHeader() {
-    static const std::string header = Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐,我的");
+    static const std::string header = Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐,我的,下次");
     return header;
+}
+
+std::string NextDateOfPick(const SlotAnalysis& analysis, int column, int hour) {
+    if (PickRank(analysis, column, hour) == 0)
+        return {};
+    return TimeText(NextSlotStart(analysis, column, hour), 1, 2);
 }
 
 std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour) {
@@ -22,7 +29,8 @@ std::string GridCsvLine(const SlotAnalysis& analysis, int column, int hour) {
            HourLabel(hour) + "," + IntegerToText(cell.count) + "," +
            (cell.count > 0 ? SumText(cell) : std::string()) + "," + score + "," +
            (rank > 0 ? IntegerToText(rank) : std::string()) + "," +
-           IntegerToText(analysis.ownCount[column - 1][hour]);
+           IntegerToText(analysis.ownCount[column - 1][hour]) + "," +
+           NextDateOfPick(analysis, column, hour);
 }
 
 std::string GridCsvContent(const SlotAnalysis& analysis, const std::string& basis) {

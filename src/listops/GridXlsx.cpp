@@ -23,6 +23,7 @@ XlsxSheet GridSheet(const SlotAnalysis& analysis) {
             row.push_back(XlsxCell::Number(analysis.score[j - 1][h]));
             row.push_back(rank > 0 ? XlsxCell::Number(rank) : XlsxCell{});
             row.push_back(XlsxCell::Number(analysis.ownCount[j - 1][h]));
+            row.push_back(rank > 0 ? XlsxCell::Text(NextDateOfPick(analysis, j, h)) : XlsxCell{});
             sheet.rows.push_back(std::move(row));
         }
     }

@@ -411,23 +411,23 @@ TEST(RecommendationText, TheWindowsBuyersAndCompetitorsAgainstTheEvenShare) {
     } cases[] = {
         {"Empty",
          {5, 15},
-         "星期六 08-02 15时：本时段及前两小时：买家活跃度排第4，没有竞品在这三小时内下架"},
+         "星期六 15时（下次 08-02）：本时段及前两小时：买家活跃度排第4，没有竞品在这三小时内下架"},
         {"Small",
          {4, 22},
-         "星期五 08-01 22时：本时段及前两小时：买家活跃度排第1，竞品1件、付款数合计4，"
+         "星期五 22时（下次 08-01）：本时段及前两小时：买家活跃度排第1，竞品1件、付款数合计4，"
          "占全周0.04%（平均1.8%）"},
         {"BelowTheEvenShare",
          {2, 21},
-         "星期三 07-30 21时：本时段及前两小时：买家活跃度排第2，竞品2件、付款数合计120，"
+         "星期三 21时（下次 07-30）：本时段及前两小时：买家活跃度排第2，竞品2件、付款数合计120，"
          "占全周1.2%（平均1.8%）"},
         {"Crowded",
          {3, 8},
-         "星期四 07-31 8时：本时段及前两小时：买家活跃度排第18，竞品1件、付款数合计9880，"
+         "星期四 8时（下次 07-31）：本时段及前两小时：买家活跃度排第18，竞品1件、付款数合计9880，"
          "占全周98.8%（平均1.8%），约为平均的55倍"},
         // The delisting hour is empty in the grid; the two hours before are not.
         {"TheHoursBeforeCount",
          {2, 23},
-         "星期三 07-30 23时：本时段及前两小时：买家活跃度排第3，竞品2件、付款数合计120，"
+         "星期三 23时（下次 07-30）：本时段及前两小时：买家活跃度排第3，竞品2件、付款数合计120，"
          "占全周1.2%（平均1.8%）；其中大部分在前两小时下架：它们比你先下架、排在你前面，"
          "所以也算作竞争"},
     };
@@ -439,12 +439,43 @@ TEST(RecommendationText, TheWindowsBuyersAndCompetitorsAgainstTheEvenShare) {
     const SlotAnalysis few = AnalyseSlots(
         {Row("1", "2014-07-30 21:10:00", "106"), Row("2", "2014-07-29 11:00:00", "6")}, kToday);
     EXPECT_EQ(GbkToUtf8(RecommendationText(few, {1, 11, 0})),
-              "星期二 07-29 11时：本时段及前两小时：买家活跃度排第7，竞品1件、付款数合计6，"
+              "星期二 11时（下次 07-29）：本时段及前两小时：买家活跃度排第7，竞品1件、付款数合计6，"
               "占全周5.4%（平均1.8%），约为平均的3倍");
     // Items without payments: nothing to compare.
     const SlotAnalysis unpaid = AnalyseSlots({Row("1", "2014-07-30 21:10:00", "")}, kToday);
     EXPECT_EQ(GbkToUtf8(RecommendationText(unpaid, {2, 21, 0})),
-              "星期三 07-30 21时：本时段及前两小时：买家活跃度排第2，竞品1件、付款数合计0");
+              "星期三 21时（下次 07-30）：本时段及前两小时：买家活跃度排第2，竞品1件、付款数合计0");
+}
+
+// A recommendation names the next time its hour begins, never a past one:
+// a minute before midnight and at midnight itself (marketplace time).
+TEST(SlotWhenText, NamesTheNextTimeTheHourBegins) {
+    const DateTime sundayLate = MakeDateTime(2026, 12, 13, 23, 59);
+    const DateTime mondayMidnight = MakeDateTime(2026, 12, 14, 0, 0);
+    const struct {
+        const char* name;
+        DateTime now;
+        Cell cell;
+        const char* text;
+    } cases[] = {
+        {"EarlierToday", sundayLate, {1, 21}, "星期日 21时（下次 12-20）"},
+        {"UnderWay", sundayLate, {1, 23}, "星期日 23时（下次 12-20）"},
+        {"Tomorrow", sundayLate, {2, 0}, "星期一 0时（下次 12-14）"},
+        {"LastColumn", sundayLate, {7, 23}, "星期六 23时（下次 12-19）"},
+        {"BeginsNow", mondayMidnight, {1, 0}, "星期一 0时（下次 12-21）"},
+        {"LaterToday", mondayMidnight, {1, 1}, "星期一 1时（下次 12-14）"},
+        {"AcrossTheWeek", mondayMidnight, {7, 23}, "星期日 23时（下次 12-20）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SlotAnalysis a = AnalyseSlots({Row("1", "2026-12-15 21:10:00", "5")}, c.now);
+        const auto [column, hour] = c.cell;
+        EXPECT_EQ(GbkToUtf8(SlotWhenText(a, column, hour)), c.text);
+        EXPECT_EQ(GbkToUtf8(RecommendationText(a, {column, hour, 0})).rfind(c.text, 0), 0u);
+        const DateTime next = NextSlotStart(a, column, hour);
+        EXPECT_GT(ToSerialSeconds(next), ToSerialSeconds(c.now));
+        EXPECT_LE(ToSerialSeconds(next), ToSerialSeconds(AddDays(c.now, 7)));
+    }
 }
 
 TEST(ConcentrationText, ThreeBands) {

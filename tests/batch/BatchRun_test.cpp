@@ -54,13 +54,13 @@ std::vector<ItemRow> ExpectedRows(const sim::SimMarketplace& sim, const std::str
 }
 
 // The analysis export of rows, each keyword's rows one press.
-std::string ExpectedGrid(const std::vector<std::vector<ItemRow>>& presses, const DateTime& today) {
+std::string ExpectedGrid(const std::vector<std::vector<ItemRow>>& presses, const DateTime& now) {
     std::vector<AnalysisRow> rows;
     for (size_t p = 0; p < presses.size(); ++p) {
         for (const ItemRow& cells : presses[p])
             rows.push_back(AnalysisRowOf(cells, p + 1));
     }
-    return GridCsvContent(AnalyseSlots(rows, today));
+    return GridCsvContent(AnalyseSlots(rows, now));
 }
 
 // The merged items file: each keyword's rows, its keyword in the tenth column.
@@ -124,8 +124,9 @@ class BatchRunTest : public ::testing::Test {
     // The run's "today" stays put, whenever the test runs.
     const SystemTime now = ClockNow();
     ScopedClockOverride clock{[t = now] { return t; }};
-    const DateTime today = DatePart(MarketTimeFromUnixSeconds(
-        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count()));
+    // Its moment in marketplace time: the recommendations' next dates follow it.
+    const DateTime marketNow = MarketTimeFromUnixSeconds(
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
     sim::SimMarketplace sim;
     ScratchFolder out;
     BatchPlan plan;
@@ -149,7 +150,7 @@ TEST_F(BatchRunTest, EachKeywordsItemsAreWrittenAsTheMarketplaceListsThem) {
             ASSERT_FALSE(rows.empty());
             EXPECT_EQ(File(keyword + "-items.csv"), CsvContent(rows));
             const std::string grid = File(keyword + "-grid.csv");
-            EXPECT_EQ(WithoutBasis(grid), ExpectedGrid({rows}, today));
+            EXPECT_EQ(WithoutBasis(grid), ExpectedGrid({rows}, marketNow));
             EXPECT_EQ(std::count(grid.begin(), grid.end(), '\n'), 170);
             // The basis names the keyword, the count and the search.
             const std::string basis = GbkToUtf8(BasisLine(grid));
@@ -191,8 +192,8 @@ TEST_F(BatchRunTest, MergeNumbersTheRowsOnThroughTheKeywords) {
     EXPECT_EQ(File("半身裙-items.csv"), CsvContent(second));
     EXPECT_EQ(File("merged-items.csv"),
               ExpectedMergedItems({{"连衣裙", first}, {"半身裙", second}}));
-    EXPECT_EQ(WithoutBasis(File("merged-grid.csv")), ExpectedGrid({first, second}, today));
-    EXPECT_EQ(WithoutBasis(File("半身裙-grid.csv")), ExpectedGrid({second}, today));
+    EXPECT_EQ(WithoutBasis(File("merged-grid.csv")), ExpectedGrid({first, second}, marketNow));
+    EXPECT_EQ(WithoutBasis(File("半身裙-grid.csv")), ExpectedGrid({second}, marketNow));
     EXPECT_EQ(GbkToUtf8(BasisLine(File("merged-grid.csv"))).rfind("依据：连衣裙、半身裙 · ", 0),
               0u);
 }
@@ -206,7 +207,7 @@ TEST_F(BatchRunTest, TheMergedGridCountsAnItemCollectedTwiceOnce) {
     auto again = ExpectedRows(sim, "连衣裙", 1, 1, 1, 49);
     // Both presses' rows are listed; the grid counts each item once.
     EXPECT_EQ(File("merged-items.csv"), ExpectedMergedItems({{"连衣裙", rows}, {"连衣裙", again}}));
-    EXPECT_EQ(WithoutBasis(File("merged-grid.csv")), ExpectedGrid({rows}, today));
+    EXPECT_EQ(WithoutBasis(File("merged-grid.csv")), ExpectedGrid({rows}, marketNow));
     EXPECT_EQ(File("连衣裙-2-items.csv"), CsvContent(again));
 }
 
@@ -382,7 +383,7 @@ TEST_F(BatchRunTest, TheLoginCookiePassesTheLogin) {
 // The analysis of rows as the batch makes it with the seller's own items:
 // each keyword's rows one press, the own items left out and counted apart.
 SlotAnalysis OwnItemsGrid(const std::vector<std::vector<ItemRow>>& presses,
-                          const std::vector<OwnItem>& own, const DateTime& today) {
+                          const std::vector<OwnItem>& own, const DateTime& now) {
     std::vector<AnalysisRow> rows;
     for (size_t p = 0; p < presses.size(); ++p) {
         for (const ItemRow& cells : presses[p])
@@ -391,8 +392,8 @@ SlotAnalysis OwnItemsGrid(const std::vector<std::vector<ItemRow>>& presses,
     AnalysisOptions options;
     for (const OwnItem& item : own)
         options.ownItemIds.insert(item.itemId);
-    SlotAnalysis analysis = AnalyseSlots(rows, today, options);
-    const auto cells = OwnItemCells(own, today);
+    SlotAnalysis analysis = AnalyseSlots(rows, now, options);
+    const auto cells = OwnItemCells(own, DatePart(now));
     for (int j = 0; j < kGridDays; ++j) {
         for (int h = 0; h < kGridHours; ++h)
             analysis.ownCount[j][h] = static_cast<int>(cells[j][h].size());
@@ -459,8 +460,8 @@ TEST_F(BatchRunTest, OwnItemsArePlannedOnEachGridAndAreNoCompetitors) {
             const std::string& stem = c.planned[i];
             SCOPED_TRACE(stem);
             const bool merged = stem == "merged";
-            const SlotAnalysis grid = merged ? OwnItemsGrid(presses, timed, today)
-                                             : OwnItemsGrid({presses[i]}, timed, today);
+            const SlotAnalysis grid = merged ? OwnItemsGrid(presses, timed, marketNow)
+                                             : OwnItemsGrid({presses[i]}, timed, marketNow);
             EXPECT_EQ(WithoutBasis(File(stem + "-grid.csv")), GridCsvContent(grid));
             // The plan ends with the basis of its grid, as the grid file does.
             const std::string planFile = File(stem + "-plan.csv");

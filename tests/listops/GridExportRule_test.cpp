@@ -43,11 +43,12 @@ std::vector<ExportedCell> ReadExport(const std::string& content) {
     size_t start = content.find("\r\n") + 2;
     for (size_t at; (at = content.find("\r\n", start)) != std::string::npos; start = at + 2) {
         const std::vector<std::string> f = Fields(content.substr(start, at - start));
-        // The last column, 我的, counts the seller's own items (none here).
-        EXPECT_EQ(f.size(), 8u);
-        if (f.size() != 8)
+        // 我的 counts the seller's own items (none here); 下次 dates the picks.
+        EXPECT_EQ(f.size(), 9u);
+        if (f.size() != 9)
             return {};
         EXPECT_EQ(f[7], "0");
+        EXPECT_EQ(f[8].empty(), f[6].empty());
         const int hour = static_cast<int>(cells.size() % 24);
         EXPECT_EQ(f[2], std::to_string(hour) + "-" + std::to_string(hour + 1));
         cells.push_back({std::stoi(f[3]), f[4].empty() ? 0.0 : std::stod(f[4]), f[5], f[6]});

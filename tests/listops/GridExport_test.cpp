@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "analysis/TimeText.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
 
@@ -59,13 +60,13 @@ TEST(GridExport, OneLinePerCellAgainstTheGrid) {
     ASSERT_EQ(content.find('\n'), content.find("\r\n") + 1);
     const std::vector<std::string> lines = SplitCrLf(content);
     ASSERT_EQ(lines.size(), 169u);
-    EXPECT_EQ(lines[0], Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐,我的"));
+    EXPECT_EQ(lines[0], Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐,我的,下次"));
     EXPECT_EQ(lines[0], GridCsvHeader());
     for (int j = 1; j <= 7; ++j) {
         for (int h = 0; h < 24; ++h) {
             SCOPED_TRACE(std::to_string(j) + "," + std::to_string(h));
             const std::vector<std::string> f = Fields(lines[1 + (j - 1) * 24 + h]);
-            ASSERT_EQ(f.size(), 8u);
+            ASSERT_EQ(f.size(), 9u);
             const SlotCell& cell = a.cells[j - 1][h];
             EXPECT_EQ(f[0], ColumnMonthDay(a, j));
             EXPECT_EQ(f[1], ColumnWeekday(a, j));
@@ -77,11 +78,12 @@ TEST(GridExport, OneLinePerCellAgainstTheGrid) {
             const int rank = PickRank(a, j, h);
             EXPECT_EQ(f[6], rank ? std::to_string(rank) : "");
             EXPECT_EQ(f[7], j == 2 && h == 21 ? "2" : "0");
+            EXPECT_EQ(f[8], rank ? TimeText(NextSlotStart(a, j, h), 1, 2) : "");
         }
     }
     // Spot checks of the formats.
     EXPECT_EQ(lines[1 + 24 + 21].rfind(Gbk("12-17,星期三,21-22,2,123,"), 0), 0u);
-    EXPECT_EQ(lines[1], Gbk("12-16,星期二,0-1,1,0,") + Fields(lines[1])[5] + ",,0");
+    EXPECT_EQ(lines[1], Gbk("12-16,星期二,0-1,1,0,") + Fields(lines[1])[5] + ",,0,");
     EXPECT_EQ(Fields(lines[1 + 5])[3], "0");
     EXPECT_EQ(Fields(lines[1 + 5])[4], "");
     int ranked = 0;

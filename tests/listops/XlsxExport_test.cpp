@@ -143,6 +143,7 @@ TEST_F(XlsxExportTest, AnalysisReadsBackWithOneLinePerHourOfTheWeek) {
     EXPECT_EQ(std::make_pair('s', std::string("日期")), back.cells.at("A1"));
     EXPECT_EQ(std::make_pair('s', std::string("推荐")), back.cells.at("G1"));
     EXPECT_EQ(std::make_pair('s', std::string("我的")), back.cells.at("H1"));
+    EXPECT_EQ(std::make_pair('s', std::string("下次")), back.cells.at("I1"));
     EXPECT_EQ(std::make_pair('n', std::string("0")), back.cells.at("H12"));
     // Column 1 (today) hour 10 is the eleventh line after the header.
     EXPECT_EQ(std::make_pair('s', std::string("10-11")), back.cells.at("C12"));
