@@ -165,16 +165,19 @@ AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_pt
         }
     });
 
-    m_analysis = AnalyseSlots({}, DatePart(Now()));
+    m_analysis = AnalyseSlots({}, Now());
     ShowColumnDays();
     SetConcentration(U("数据采集完毕后，打开本页即生成推荐。"));
 }
 
 void AnalysisPage::ShowColumnDays() {
+    QStringList headers;
     QStringList days;
-    for (int j = 1; j <= kGridDays; ++j)
+    for (int j = 1; j <= kGridDays; ++j) {
+        headers << FromGbk(ColumnHeader(m_analysis, j));
         days << FromGbk(ColumnWeekday(m_analysis, j) + " " + ColumnMonthDay(m_analysis, j));
-    m_grid->SetColumnDays(days);
+    }
+    m_grid->SetColumnDays(headers, days);
 }
 
 void AnalysisPage::resizeEvent(QResizeEvent* event) {
@@ -207,7 +210,8 @@ void AnalysisPage::Open() {
 void AnalysisPage::Build() {
     m_rows = AnalysisRowsOf(m_table);
     ReadOrigins();
-    m_today = DatePart(Now());
+    m_builtAt = Now();
+    m_today = DatePart(m_builtAt);
     m_built = true;
     Recompute();
 }
@@ -258,7 +262,7 @@ void AnalysisPage::SetOwnItems(std::vector<OwnItem> items) {
 void AnalysisPage::Recompute() {
     if (!m_built)
         return;
-    m_analysis = SellerAnalysis(m_rows, m_today, Options(), m_ownItems);
+    m_analysis = SellerAnalysis(m_rows, m_builtAt, Options(), m_ownItems);
     ShowAnalysis();
     ShowBasis();
     emit rebuilt();
@@ -473,13 +477,13 @@ QImage AnalysisPage::Picture() const {
         return QRect(x, gridTop + row * kRowHeight, column == 0 ? kLabelWidth : kDayWidth,
                      kRowHeight);
     };
-    // The fixed headers small and grey, the real days bold, as on screen.
+    // The weekday headers small and grey, the dates bold, as on screen.
     for (int c = 0; c <= kGridDays; ++c) {
         const QRect r = cellRect(0, c);
         p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
         p.setFont(c == 0 ? font : header);
         p.setPen(c == 0 ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80));
-        p.drawText(r, Qt::AlignCenter, FromGbk(SlotGridHeaders()[c]));
+        p.drawText(r, Qt::AlignCenter, FromGbk(c == 0 ? SlotGridHeaders()[0] : ColumnHeader(a, c)));
         p.setFont(c == 0 ? font : dateFont);
         p.setPen(Qt::black);
         p.drawText(cellRect(1, c), Qt::AlignCenter,

@@ -96,6 +96,7 @@ class AnalysisPage final : public QWidget {
     FileDialogSettings* m_fileDialog = nullptr;
 
     bool m_built = false;
+    DateTime m_builtAt;  // when the grid was built: its recommendations' next dates follow it
     DateTime m_today;
     std::vector<AnalysisRow> m_rows;   // the rows of the last build
     std::vector<RowOrigin> m_origins;  // and their searches

@@ -165,6 +165,7 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
             ? DefaultDataDir()
             : std::filesystem::path(QFile::encodeName(options.dataDir).toStdString()));
     window->LoginCookie()->LoadKept();
+    window->RestoreLayout();
     QObject::connect(window.get(), &MainWindow::closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window->show();

@@ -1,6 +1,5 @@
 #include "app/HistoryPage.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,6 +20,7 @@
 #include "app/QtText.h"
 #include "listops/CsvImport.h"
 #include "text/Clock.h"
+#include "text/DateTime.h"
 #include "text/MessageBox.h"
 
 namespace dp::app {
@@ -35,8 +35,16 @@ int64_t UnixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
 }
 
+// In marketplace time, as the basis line and the item table give their
+// times, whatever the computer's own zone.
 QString WhenText(int64_t unixSeconds) {
-    return QDateTime::fromSecsSinceEpoch(unixSeconds).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const DateTime t = MarketTimeFromUnixSeconds(unixSeconds);
+    return QStringLiteral("%1-%2-%3 %4:%5")
+        .arg(t.year, 4, 10, QLatin1Char('0'))
+        .arg(t.month, 2, 10, QLatin1Char('0'))
+        .arg(t.day, 2, 10, QLatin1Char('0'))
+        .arg(t.hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute, 2, 10, QLatin1Char('0'));
 }
 
 QTableWidget* MakeTable(const QStringList& headers, const char* name, QWidget* parent) {
@@ -133,9 +141,10 @@ HistoryPage::HistoryPage(ItemTable& table, PressRunner& runner, Dialogs& dialogs
     layout->addWidget(m_state);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
-    m_list = MakeTable(
-        {U("日期时间"), U("关键词"), U("来源"), U("排序"), U("商品数"), U("查到下架时间")},
-        "历史列表", splitter);
+    splitter->setObjectName(U("历史分隔条"));
+    m_list = MakeTable({U("日期时间（北京时间）"), U("关键词"), U("来源"), U("排序"), U("商品数"),
+                        U("查到下架时间")},
+                       "历史列表", splitter);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     const int widths[] = {130, 200, 50, 50, 70};
     for (int c = 0; c < 5; ++c)
@@ -415,6 +424,7 @@ void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionIn
     // the market; the seller reads that before the result.
     const QString conditions = FromGbk(ConditionsDifferText(older, newer));
     m_compareConditions->setText(conditions);
+    m_compareConditions->setAccessibleName(U("两次采集的条件：") + conditions);
     m_compareConditions->setVisible(!conditions.isEmpty());
     FillItems(m_added, comparison.added);
     FillItems(m_gone, comparison.gone);

@@ -14,11 +14,10 @@ bool TakesTab(const QWidget* widget) {
            widget->isVisibleTo(widget->window());
 }
 
-void ShowTab(QTabWidget* tabs, int step) {
-    const int count = tabs->count();
-    if (count == 0)
+void ShowTabAt(QTabWidget* tabs, int index) {
+    if (index < 0 || index >= tabs->count())
         return;
-    tabs->setCurrentIndex((tabs->currentIndex() + step + count) % count);
+    tabs->setCurrentIndex(index);
     // Back where the focus last was on that page, else its first control.
     QWidget* page = tabs->currentWidget();
     QWidget* target = page ? page->focusWidget() : nullptr;
@@ -28,6 +27,22 @@ void ShowTab(QTabWidget* tabs, int step) {
         target->setFocus(Qt::TabFocusReason);
     else
         tabs->tabBar()->setFocus(Qt::TabFocusReason);
+}
+
+void ShowTab(QTabWidget* tabs, int step) {
+    const int count = tabs->count();
+    if (count > 0)
+        ShowTabAt(tabs, (tabs->currentIndex() + step + count) % count);
+}
+
+// The tab whose caption carries the number ("【5】"), wherever it stands.
+int NumberedTab(const QTabWidget* tabs, int number) {
+    const QString mark = QString::fromUtf8("【%1】").arg(number);
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i).contains(mark))
+            return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -72,6 +87,15 @@ void InstallKeyboardNavigation(QWidget* window, QTabWidget* tabs) {
         const int step = binding.step;
         QObject::connect(shortcut, &QShortcut::activated, tabs,
                          [tabs, step] { ShowTab(tabs, step); });
+    }
+    // Alt+1 … Alt+9 open the tab of that number directly, so no tab lies
+    // behind another's refusal.
+    for (int number = 1; number <= 9; ++number) {
+        auto* shortcut =
+            new QShortcut(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + number)), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, tabs,
+                         [tabs, number] { ShowTabAt(tabs, NumberedTab(tabs, number)); });
     }
 }
 

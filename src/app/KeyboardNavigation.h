@@ -12,8 +12,9 @@ void LetTabLeaveViews(QWidget* root);
 
 // Ctrl+Tab and Ctrl+PageDown show the next tab, Ctrl+Shift+Tab and
 // Ctrl+PageUp the previous one, both wrapping; the focus goes back to where it
-// last was on the page shown, or to the page's first control. Pages added later also let Tab leave
-// their views.
+// last was on the page shown, or to the page's first control. Alt+1 … Alt+9
+// show the tab whose caption carries that number ("【5】"). Pages added later
+// also let Tab leave their views.
 void InstallKeyboardNavigation(QWidget* window, QTabWidget* tabs);
 
 // The first control of `page` that Tab reaches, or nullptr.

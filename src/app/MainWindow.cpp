@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -40,6 +43,7 @@
 #include "app/ProgressPanel.h"
 #include "app/QtText.h"
 #include "app/QtWindowPort.h"
+#include "app/SlotGridView.h"
 #include "app/UiFont.h"
 #include "listops/ColumnSort.h"
 #include "listops/CsvExport.h"
@@ -77,6 +81,10 @@ W* Named(W* widget, const char* name, const QRect& place) {
     return widget;
 }
 
+// The progress line's share of the row below the tabs; the outcome line
+// takes the rest.
+constexpr int kProgressWidth = 420;
+
 // Draws the drop-down list's items as usual, one pixel taller.
 class TallerItemDelegate final : public QStyledItemDelegate {
   public:
@@ -92,17 +100,25 @@ class TallerItemDelegate final : public QStyledItemDelegate {
 
 // ---- TabControl -------------------------------------------------------------
 
+TabControl::TabControl(QWidget* parent) : QTabWidget(parent) {
+    // Every caption whole, without scroll arrows: the window is never
+    // narrower than the five captions need.
+    tabBar()->setUsesScrollButtons(false);
+    tabBar()->setElideMode(Qt::ElideNone);
+}
+
 bool TabControl::event(QEvent* event) {
-    const bool handled = QTabWidget::event(event);
-    switch (event->type()) {
-        case QEvent::LayoutRequest:
-        case QEvent::StyleChange:
-        case QEvent::FontChange:
-            PlacePages();
-            break;
-        default:
-            break;
+    // The control places its strip and pages itself. QTabWidget's own
+    // placement, run on a layout request, would move them back and repaint
+    // the whole control, whose placement here would then ask for a layout
+    // again: a loop that kept the window busy at rest.
+    if (event->type() == QEvent::LayoutRequest) {
+        PlacePages();
+        return QWidget::event(event);
     }
+    const bool handled = QTabWidget::event(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        PlacePages();
     return handled;
 }
 
@@ -123,20 +139,18 @@ void TabControl::tabInserted(int index) {
 
 void TabControl::PlacePages() {
     // The control starts 7 pixels left of the window; the strip is moved in
-    // so the first caption is not cut.
+    // so the first caption is not cut. Only a change is applied: setting a
+    // place asks for nothing when it stays the same.
     constexpr int kStripInset = 9;
-    // The progress line, "登录 Cookie" and 标签1 share the strip's row: past
-    // this width the captions scroll (arrows at the strip's end) rather
-    // than push them aside.
-    constexpr int kStripRoom = 517;
     QTabBar* bar = tabBar();
-    bar->setUsesScrollButtons(true);
-    bar->setElideMode(Qt::ElideNone);
     const QSize strip = bar->sizeHint();
-    bar->setGeometry(kStripInset, 0, std::min({strip.width(), kStripRoom, width() - kStripInset}),
-                     strip.height());
+    const QRect stripPlace(kStripInset, 0, std::min(strip.width(), width() - kStripInset),
+                           strip.height());
+    if (bar->geometry() != stripPlace)
+        bar->setGeometry(stripPlace);
     if (auto* stack = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        stack->setGeometry(rect());
+        if (stack->geometry() != rect())
+            stack->setGeometry(rect());
         stack->lower();
     }
     bar->raise();
@@ -297,12 +311,19 @@ void MainWindow::ConnectOwnItemsStop() {
 
 void MainWindow::BuildPage1(QWidget* page) {
     m_page1 = page;
-    m_progress = new ProgressPanel(*m_runner, m_table, page);
+    // The progress line below the tabs, the stop button, "登录 Cookie" and
+    // 标签1 beside the captions: in sight on every tab.
+    m_progress = new ProgressPanel(*m_runner, m_table, this);
+    m_progress->StopButton()->setParent(m_tabs);
     connect(m_progress, &ProgressPanel::shortTextChanged, this, [this](const QString& text) {
         setWindowTitle(text.isEmpty() ? Caption() : text + QStringLiteral(" — ") + Caption());
     });
-    m_loginCookie = new LoginCookieButton(m_cookie, m_dialogs, page);
-    m_flag = Named(new QLabel(page), "标签1", QRect(735, 6, 64, 16));
+    m_loginCookie = new LoginCookieButton(m_cookie, m_dialogs, m_tabs);
+    m_flag = Named(new QLabel(m_tabs), "标签1", QRect(735, 6, 64, 16));
+    // The five captions end at 642; "登录 Cookie ✓" needs 84 pixels, and the
+    // stop button stands after 标签1.
+    m_loginCookie->setGeometry(644, 1, 84, 20);
+    m_progress->StopButton()->setGeometry(803, 1, 52, 20);
     ShowState(m_runner->State());
 
     auto* collectBox = Named(new QGroupBox(U("数据采集"), page), "分组框4", QRect(10, 24, 490, 55));
@@ -383,12 +404,13 @@ QString MainWindow::GuideText() {
         "使用指南",
         "热力图：【2】页表格的每一格，是采集到的竞品中在这一天、这一小时下架的宝贝的付款数/"
         "收货数之和，"
-        "右下角的小字是件数。每一列是哪一天，看表格第一行的真实日期（如“星期日/12-13”）。颜色从深紫"
+        "右下角的小字是件数。第一列是今天，表头写着每一列真实的星期几，第一行写着日期（如“星期日/"
+        "12-13”）。颜色从深紫"
         "（少）到黄色（多），灰色格表示没有竞品在这一小时下架。鼠标停在格上可看卖得最好的几件，双击"
         "或按"
         "回车列出这一格的全部宝贝。",
         "推荐：右侧列出最适合安排下架的时段，先每天一个，再每天第二个，表格中用黑白框和序号标出。每"
-        "条理由"
+        "条写明星期几、钟点和这个时段下一次到来的日期（如“星期日 21时（下次 12-20）”），理由"
         "说明本时段及前两小时的买家活跃度在一天24个这样的三小时中排第几，这三小时内下架的竞品件数和"
         "付款数"
         "合计，以及它们占全周付款数的比例；三小时的平均比例是3/168，约1.8%，低于平均说明竞争少。",
@@ -400,6 +422,14 @@ QString MainWindow::GuideText() {
         "宝贝，它以后每周都会在这个时间下架。有几件宝贝，就把“要安排的宝贝数”设为几，把它们分别安排"
         "在"
         "列出的时段。",
+        "【5】我的宝贝：粘贴自己店里宝贝的商品ID或网址（或用“导入…”读入文件），点“查询下架时间”"
+        "查出每件宝贝现在的下架时间，再点“生成计划”。计划表的“操作”一栏：“保持”表示这件宝贝已经"
+        "在推荐时段下架，不用动；“重新上架”表示它换到“建议下架时间”更好，“重新上架时刻”就是操作的"
+        "时间：宝贝在这一刻上架，7天后就在建议的时间下架，以后每周都在这个时间。",
+        "怎样在重新上架时刻上架：在卖家后台（千牛卖家工作台）“出售中的宝贝”里把这件宝贝下架，"
+        "放入仓库；再到“仓库中的宝贝”里编辑它，发布时选择“定时上架”（或“放入仓库，定时上架”），"
+        "填上计划表中的“重新上架时刻”。也可以在那一刻手动点“立刻上架”。计划可用“导出计划”存为"
+        "表格，照表逐件操作。",
         "得分规则：宝贝在临近下架的几个小时里排名靠前，这时只有比它先下架的竞品排在它前面。所以每个"
         "时段的"
         "得分是本时段及前两小时的买家活跃度，除以这三小时内下架的竞品付款数占全周的比例加3/"
@@ -420,19 +450,22 @@ void MainWindow::BuildPage3(QWidget* page) {
     // Reachable by Tab, so the text can be read and copied without a mouse.
     m_help->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_help->setFocusPolicy(Qt::StrongFocus);
-    m_help->setAccessibleName(U("优化帮助"));
+    // A screen reader reads the text itself, as the seller does.
+    m_help->setAccessibleName(m_help->text());
     // The guide follows the help text, whose place stays as it is.
     m_guide = new QLabel(page);
     m_guide->setObjectName(QStringLiteral("使用指南"));
-    m_guide->setAccessibleName(U("使用指南"));
     m_guide->setTextFormat(Qt::PlainText);
     m_guide->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_guide->setWordWrap(true);
     m_guide->setText(GuideText());
+    m_guide->setAccessibleName(m_guide->text());
     constexpr int kGuideWidth = 820;
     const int guideTop = 30 + std::max(328, m_help->sizeHint().height()) + 12;
     m_guide->setGeometry(15, guideTop, kGuideWidth, m_guide->heightForWidth(kGuideWidth));
-    page->setFixedSize(15 + 864, m_guide->geometry().bottom() + 16);
+    // As wide as the guide, so at the opening size nothing lies past the
+    // right edge (the help text's label is wider than its lines).
+    page->setFixedSize(15 + kGuideWidth + 12, m_guide->geometry().bottom() + 16);
     m_guide->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_guide->setFocusPolicy(Qt::StrongFocus);
 }
@@ -640,19 +673,14 @@ void MainWindow::LayOut() {
     m_tabs->setGeometry(-7, 2, 871 + dw, 454 + dh);
     m_statusBar->setGeometry(0, height() - 20, 830 + dw, 20);
     // Between the tab control and the status bar, the width of the window.
-    m_outcome->setGeometry(6, 458 + dh, width() - 12, 22);
+    // The progress line and the outcome of the last work share the row.
+    const int row = width() - 12;
+    const int progressWidth = std::min(kProgressWidth, row / 2);
+    m_progress->setGeometry(6, 458 + dh, progressWidth, 22);
+    m_outcome->setGeometry(6 + progressWidth + 8, 458 + dh, row - progressWidth - 8, 22);
 }
 
 void MainWindow::LayOutPage1() {
-    // The progress line and then "登录 Cookie" sit between the tab strip and 标签1.
-    // The stop button stands after 标签1, whose caption is short, so the line
-    // keeps what the tab strip leaves (less once the history tab is there).
-    const int left = m_tabs->tabBar()->geometry().right() + 8;
-    constexpr int kCookieWidth = 84;  // room for "登录 Cookie ✓"
-    const int cookieLeft = 728 - kCookieWidth;
-    m_progress->setGeometry(left, 1, std::max(40, cookieLeft - 4 - left), 22);
-    m_loginCookie->setGeometry(cookieLeft, 1, kCookieWidth, 20);
-    m_progress->StopButton()->setGeometry(803, 1, 52, 20);
     // The controls above the table keep their places; the table grows.
     m_itemView->setGeometry(4, 80, std::max(866, m_page1->width() - 5),
                             std::max(374, m_page1->height() - 80));
@@ -669,7 +697,72 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// Settings keys: the window's frame, then each named splitter and table
+// header. The grid is left out: it shares its room by itself.
+namespace {
+
+QSettings LayoutSettings() {
+    return QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
+}
+
+QString GeometryKey() {
+    return QStringLiteral("window/geometry");
+}
+
+// A part of the window whose state is kept: a splitter or a table's header.
+struct RememberedPart {
+    QString key;
+    std::function<QByteArray()> save;
+    std::function<void(const QByteArray&)> restore;
+};
+
+std::vector<RememberedPart> RememberedParts(QWidget* window) {
+    std::vector<RememberedPart> parts;
+    for (QSplitter* splitter : window->findChildren<QSplitter*>()) {
+        if (splitter->objectName().isEmpty())
+            continue;
+        parts.push_back({QStringLiteral("window/splitter/") + splitter->objectName(),
+                         [splitter] { return splitter->saveState(); },
+                         [splitter](const QByteArray& state) { splitter->restoreState(state); }});
+    }
+    for (QTableView* view : window->findChildren<QTableView*>()) {
+        if (view->objectName().isEmpty() || qobject_cast<SlotGridView*>(view) ||
+            qobject_cast<SlotGridView*>(view->parentWidget()))
+            continue;
+        QHeaderView* header = view->horizontalHeader();
+        parts.push_back({QStringLiteral("window/columns/") + view->objectName(),
+                         [header] { return header->saveState(); },
+                         [header](const QByteArray& state) { header->restoreState(state); }});
+    }
+    return parts;
+}
+
+}  // namespace
+
+void MainWindow::RestoreLayout() {
+    m_remembersLayout = true;
+    const QSettings settings = LayoutSettings();
+    const QByteArray frame = settings.value(GeometryKey()).toByteArray();
+    if (!frame.isEmpty())
+        restoreGeometry(frame);
+    for (const RememberedPart& part : RememberedParts(this)) {
+        const QByteArray state = settings.value(part.key).toByteArray();
+        if (!state.isEmpty())
+            part.restore(state);
+    }
+}
+
+void MainWindow::SaveLayout() {
+    if (!m_remembersLayout)
+        return;
+    QSettings settings = LayoutSettings();
+    settings.setValue(GeometryKey(), saveGeometry());
+    for (const RememberedPart& part : RememberedParts(this))
+        settings.setValue(part.key, part.save());
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    SaveLayout();
     BeginClosing();
     event->accept();
     emit closed();

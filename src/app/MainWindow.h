@@ -44,12 +44,13 @@ class ProgressPanel;
 class QtWindowPort;
 
 // The tab control lays its pages over its whole area, tab strip included, so
-// page controls take their places relative to the control itself, and a
-// control may sit beside the tabs (标签1 does).
+// page controls take their places relative to the control itself, and the
+// controls beside the captions (标签1, the stop button, "登录 Cookie") are its
+// own children, in sight whichever page is shown.
 class TabControl final : public QTabWidget {
     Q_OBJECT
   public:
-    using QTabWidget::QTabWidget;
+    explicit TabControl(QWidget* parent = nullptr);
 
   protected:
     bool event(QEvent* event) override;
@@ -118,6 +119,11 @@ class MainWindow final : public QMainWindow {
     // The line that says how the last work ended, below the tabs.
     OutcomeLine* Outcome() const { return m_outcome; }
 
+    // Brings back the size, place, splitters and column widths the window
+    // had when it last closed, and keeps them at this run's close. Without
+    // it (tests) the window opens as built and remembers nothing.
+    void RestoreLayout();
+
     // Starts the update check on a thread of its own; only the close waits
     // for it (the close cancels it first).
     void StartUpdateCheck();
@@ -149,6 +155,7 @@ class MainWindow final : public QMainWindow {
     void BuildPage3(QWidget* page);
     void BuildStatusBar();
     void SetUpTabOrder();
+    void SaveLayout();
 
     void OnCollect();
     void OnClear();
@@ -171,6 +178,7 @@ class MainWindow final : public QMainWindow {
     std::thread m_updateCheck;
     std::unique_ptr<ColumnSorter> m_sorter;
     bool m_closing = false;
+    bool m_remembersLayout = false;
 
     TabControl* m_tabs = nullptr;
     QLabel* m_flag = nullptr;

@@ -17,6 +17,9 @@ OutcomeLine::OutcomeLine(QWidget* parent) : QLabel(parent) {
 
 void OutcomeLine::Show(const QString& text) {
     setText(text);
+    // Read as the seller reads it: the text is in the name itself.
+    setAccessibleName(text.isEmpty() ? QString::fromUtf8("结果")
+                                     : QString::fromUtf8("结果：") + text);
     setAccessibleDescription(text);
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent event(this, text);

@@ -183,9 +183,10 @@ void SlotGridView::StyleDayLabels(int pixels) {
     }
 }
 
-void SlotGridView::SetColumnDays(const QStringList& days) {
-    for (int c = 1; c < kColumns && c - 1 < days.size(); ++c) {
+void SlotGridView::SetColumnDays(const QStringList& headers, const QStringList& days) {
+    for (int c = 1; c < kColumns && c - 1 < days.size() && c - 1 < headers.size(); ++c) {
         QTableWidgetItem* header = horizontalHeaderItem(c);
+        header->setText(headers[c - 1]);
         const QString text = U("本列：") + days[c - 1];
         header->setToolTip(text);
         header->setData(Qt::AccessibleDescriptionRole, text);

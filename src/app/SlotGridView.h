@@ -38,11 +38,11 @@ class SlotGridView final : public QTableWidget {
     // Rows 0 .. 24 all fit without scrolling at the current size.
     bool AllRowsFit() const;
 
-    // Names the real day of columns 1..7 ("星期日 12-13") in each header's
-    // tooltip and accessible description; the fixed header texts stay.
-    void SetColumnDays(const QStringList& days);
-    // The fixed "周一" … "周日" headers are muted and the date row is bold,
-    // so the real days read first; these are their fonts at `pixels`.
+    // Names the real day of columns 1..7: the header's text ("周日") and, with
+    // its date ("星期日 12-13"), its tooltip and accessible description.
+    void SetColumnDays(const QStringList& headers, const QStringList& days);
+    // The short headers are muted and the date row is bold, so the dates
+    // read first; these are their fonts at `pixels`.
     static QFont HeaderFont(int pixels);
     static QFont DateRowFont(int pixels);
 

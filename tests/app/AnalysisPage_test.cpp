@@ -125,10 +125,11 @@ TEST_F(AnalysisPageTest, OpenedAfterCompletionItListsTheRecommendations) {
     // The busiest window of buyers (20:00-22:59) on the first three days
     // where no competitor delists in it (Tuesday's 22:00 and Wednesday's
     // 20:00 and 21:00 are busy).
-    EXPECT_TRUE(lines[0].startsWith(U("1. 星期四 12-18 22时：本时段及前两小时：买家活跃度排第1")))
+    EXPECT_TRUE(
+        lines[0].startsWith(U("1. 星期四 22时（下次 12-18）：本时段及前两小时：买家活跃度排第1")))
         << (lines[0]).toStdString();
-    EXPECT_TRUE(lines[1].startsWith(U("2. 星期五 12-19 22时"))) << (lines[1]).toStdString();
-    EXPECT_TRUE(lines[2].startsWith(U("3. 星期六 12-20 22时"))) << (lines[2]).toStdString();
+    EXPECT_TRUE(lines[1].startsWith(U("2. 星期五 22时（下次 12-19）"))) << (lines[1]).toStdString();
+    EXPECT_TRUE(lines[2].startsWith(U("3. 星期六 22时（下次 12-20）"))) << (lines[2]).toStdString();
     EXPECT_TRUE(Find<QLabel>("集中度")->text().contains(U("最拥挤的三天")));
 
     // Sums keep their texts; counts, colours and outlines come beside them.
@@ -139,7 +140,7 @@ TEST_F(AnalysisPageTest, OpenedAfterCompletionItListsTheRecommendations) {
     EXPECT_EQ(grid->item(3, 3)->text(), QString());
     EXPECT_EQ(grid->item(23, 3)->data(app::kPickRole).toInt(), 1);
     EXPECT_EQ(grid->item(0, 1)->text(), U("星期二/12-16"));
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), U("周一"));
+    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), U("周二"));
     const QString tip = grid->item(22, 2)->toolTip();
     EXPECT_TRUE(tip.contains(U("件数：2"))) << (tip).toStdString();
     EXPECT_TRUE(tip.contains(U("下架 2025-12-17 21:30"))) << (tip).toStdString();
@@ -147,7 +148,7 @@ TEST_F(AnalysisPageTest, OpenedAfterCompletionItListsTheRecommendations) {
     // The seller asks for more places: one per day first.
     Find<QSpinBox>("推荐个数")->setValue(8);
     ASSERT_EQ(list->count(), 8);
-    EXPECT_TRUE(list->item(7)->text().startsWith(U("8. 星期四 12-18 21时")))
+    EXPECT_TRUE(list->item(7)->text().startsWith(U("8. 星期四 21时（下次 12-18）")))
         << (list->item(7)->text()).toStdString();
     EXPECT_EQ(Find<QSpinBox>("推荐个数")->maximum(), 20);
     // The line under the list stays clear of the buttons.
@@ -292,8 +293,9 @@ TEST_F(AnalysisPageTest, TheSellersProfileIsKeptAndCanBeReset) {
     QCoreApplication::processEvents();
     QSettings settings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
     EXPECT_DOUBLE_EQ(app::LoadActivityProfile(settings)[3], 1.0 / 24);
-    // Every hour counts alike now: the quiet night comes first.
-    EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期二 12-16 0时")))
+    // Every hour counts alike now: the quiet night comes first, today's
+    // already past at 10:00, so next week's.
+    EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期二 0时（下次 12-23）")))
         << (list->item(0)->text()).toStdString();
 
     Find<QPushButton>("按钮活跃度")->click();
@@ -303,7 +305,7 @@ TEST_F(AnalysisPageTest, TheSellersProfileIsKeptAndCanBeReset) {
     QCoreApplication::processEvents();
     EXPECT_EQ(app::LoadActivityProfile(settings), DefaultActivityProfile());
     EXPECT_FALSE(settings.contains(QStringLiteral("analysis/activityProfile")));
-    EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期四 12-18 22时")));
+    EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期四 22时（下次 12-18）")));
 }
 
 TEST_F(AnalysisPageTest, ExportWritesTheGridAsCsvOrPng) {

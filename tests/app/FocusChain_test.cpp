@@ -41,7 +41,9 @@ class FocusChainTest : public WindowFixture {
         std::set<QWidget*> wanted;
         for (QWidget* w : window->findChildren<QWidget*>()) {
             const bool onPage = page->isAncestorOf(w);
-            const bool besideTabs = !tabs->isAncestorOf(w) || w == tabs->tabBar();
+            bool besideTabs = true;  // on no page: in sight, and reached, on every tab
+            for (int i = 0; i < tabs->count(); ++i)
+                besideTabs = besideTabs && !tabs->widget(i)->isAncestorOf(w);
             if (!(onPage || besideTabs) || !w->isVisible() || !w->isEnabled() ||
                 (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy())
                 continue;

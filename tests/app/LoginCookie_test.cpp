@@ -88,9 +88,11 @@ TEST_F(LoginCookieTest, TheButtonsAndTheProgressLineFitBesideTheTabsWithoutMovin
                     << names[a] << " " << names[b];
             }
         }
+        // The buttons beside the captions; the progress line below the tabs.
         const QRect strip = window->findChild<QTabBar*>()->geometry();
+        EXPECT_GT(button->geometry().left(), strip.right());
         auto* line = Find<QWidget>("进度");
-        EXPECT_GT(line->geometry().left(), strip.right());
+        EXPECT_GT(line->geometry().top(), Find<QWidget>("高级选择夹1")->geometry().bottom());
         // At least the short form of a running press fits the line.
         ProgressFigures busy;
         busy.pagesAsked = busy.pagesDone = 3;

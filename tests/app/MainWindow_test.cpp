@@ -39,7 +39,8 @@ struct ControlCase {
 // Every control: its name, class, parent, place at the smallest size and text.
 const ControlCase kControls[] = {
     {"高级选择夹1", "QTabWidget", "MainWindow", {-7, 2, 871, 454}, nullptr},
-    {"标签1", "QLabel", "page1", {735, 6, 64, 16}, "未结束"},
+    // Beside the captions on every page: the tab control's own, at the same place.
+    {"标签1", "QLabel", "高级选择夹1", {735, 6, 64, 16}, "未结束"},
     {"分组框4", "QGroupBox", "page1", {10, 24, 490, 55}, "数据采集"},
     {"透明标签1", "QLabel", "分组框4", {8, 21, 48, 24}, "关键词："},
     {"编辑框1", "QLineEdit", "分组框4", {59, 21, 161, 24}, ""},
@@ -130,8 +131,9 @@ TEST_F(MainWindowTest, IsAFrameThatGrowsFromItsOpeningSize) {
     for (const ControlCase& c : kControls) {
         SCOPED_TRACE(c.name);
         const QString parent = U(c.parent);
-        if (parent != QStringLiteral("page1") && parent != U("分组框4") && parent != U("分组框2") &&
-            parent != U("分组框3") && parent != U("分组框1"))
+        if (parent != QStringLiteral("page1") && parent != U("高级选择夹1") &&
+            parent != U("分组框4") && parent != U("分组框2") && parent != U("分组框3") &&
+            parent != U("分组框1"))
             continue;
         if (QString::fromUtf8(c.name) == U("超级列表框1"))
             continue;
@@ -223,8 +225,13 @@ TEST_F(MainWindowTest, GridHasItsPresetColumnsAndRows) {
     ASSERT_EQ(grid->rowCount(), 25);
     // The texts themselves are the analysis library's preset.
     const SlotGridCells preset = SlotGridPreset();
+    // The day headers name their columns' real weekdays, from today on.
+    EXPECT_EQ(app::ToGbk(grid->horizontalHeaderItem(0)->text()), SlotGridHeaders()[0]);
+    for (int c = 1; c < 8; ++c) {
+        EXPECT_EQ(app::ToGbk(grid->horizontalHeaderItem(c)->text()),
+                  ShortWeekdayName(DayOfWeek(AddDays(DatePart(Now()), c - 1))));
+    }
     for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(app::ToGbk(grid->horizontalHeaderItem(c)->text()), SlotGridHeaders()[c]);
         EXPECT_EQ(grid->columnWidth(c), c == 0 ? 55 : 115);
     }
     for (int r = 0; r < 25; ++r) {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -93,7 +94,8 @@ class SellerViewTest : public WindowFixture {
         ASSERT_TRUE(page->Built());
     }
 
-    ScopedClockOverride clock{[] { return MarketMoment(2026, 12, 13, 18, 0); }};
+    SystemTime now = MarketMoment(2026, 12, 13, 18, 0);
+    ScopedClockOverride clock{[this] { return now; }};
     QTabWidget* tabs = nullptr;
     app::SlotGridView* grid = nullptr;
     app::AnalysisPage* page = nullptr;
@@ -107,8 +109,9 @@ TEST_F(SellerViewTest, TheRealDaysAreTheStrongLabels) {
     for (int c = 1; c <= 7; ++c) {
         SCOPED_TRACE(c);
         QTableWidgetItem* header = grid->horizontalHeaderItem(c);
-        EXPECT_EQ(header->text(), QStringList({U("周一"), U("周二"), U("周三"), U("周四"),
-                                               U("周五"), U("周六"), U("周日")})[c - 1]);
+        // Sunday's column first, so "周日" stands over it.
+        EXPECT_EQ(header->text(), QStringList({U("周日"), U("周一"), U("周二"), U("周三"),
+                                               U("周四"), U("周五"), U("周六")})[c - 1]);
         EXPECT_LT(header->font().pixelSize(), date.pixelSize());
         EXPECT_FALSE(header->font().bold());
         EXPECT_EQ(header->foreground().color(), QColor(0x80, 0x80, 0x80));
@@ -122,6 +125,18 @@ TEST_F(SellerViewTest, TheRealDaysAreTheStrongLabels) {
     EXPECT_EQ(grid->model()->headerData(7, Qt::Horizontal, Qt::ToolTipRole),
               U("本列：星期六 12-19"));
 
+    // Four days on, the week starts on Thursday and wraps over Sunday.
+    now = MarketMoment(2026, 12, 17, 23, 59);
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentIndex(1);
+    const QStringList thursdayOn = {U("周四"), U("周五"), U("周六"), U("周日"),
+                                    U("周一"), U("周二"), U("周三")};
+    for (int c = 1; c <= 7; ++c)
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), thursdayOn[c - 1]) << c;
+    EXPECT_EQ(grid->item(0, 1)->text(), U("星期四/12-17"));
+    EXPECT_EQ(grid->item(0, 4)->text(), U("星期日/12-20"));
+    EXPECT_EQ(grid->horizontalHeaderItem(4)->toolTip(), U("本列：星期日 12-20"));
+
     // The history's difference grid names the real weekdays of its columns.
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("dp_days_" + std::to_string(::getpid()));
@@ -132,6 +147,37 @@ TEST_F(SellerViewTest, TheRealDaysAreTheStrongLabels) {
     EXPECT_EQ(difference->horizontalHeaderItem(6)->text(), U("星期日"));
     EXPECT_TRUE(difference->horizontalHeaderItem(6)->toolTip().startsWith(U("本列：星期日")));
     std::filesystem::remove_all(dataDir);
+}
+
+// A recommendation never names a moment already past: a minute before
+// midnight and at midnight, each line names the next date its hour comes.
+TEST_F(SellerViewTest, RecommendationsNameTheNextTimeTheirHourComes) {
+    Fill();
+    window->Runner().RowsArrivedComplete();
+    auto* list = Find<QListWidget>("推荐列表");
+    ASSERT_NE(list, nullptr);
+    page->findChild<QSpinBox*>(U("推荐个数"))->setValue(20);
+    for (const SystemTime moment :
+         {MarketMoment(2026, 12, 13, 23, 59), MarketMoment(2026, 12, 14, 0, 0)}) {
+        now = moment;
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
+        const SlotAnalysis& a = page->Analysis();
+        ASSERT_EQ(list->count(), static_cast<int>(a.picks.size()));
+        for (int i = 0; i < list->count(); ++i) {
+            const Recommendation& pick = a.picks[static_cast<size_t>(i)];
+            SCOPED_TRACE(list->item(i)->text().toStdString());
+            EXPECT_TRUE(list->item(i)->text().startsWith(
+                QStringLiteral("%1. ").arg(i + 1) +
+                app::FromGbk(SlotWhenText(a, pick.column, pick.hour)) + U("：")));
+            const int64_t next =
+                UnixSecondsFromMarketTime(NextSlotStart(a, pick.column, pick.hour));
+            const int64_t nowSeconds =
+                std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
+            EXPECT_GT(next, nowSeconds);
+            EXPECT_LE(next, nowSeconds + 7 * 24 * 3600);
+        }
+    }
 }
 
 TEST_F(SellerViewTest, TheAnalysisSaysWhatItIsBasedOn) {

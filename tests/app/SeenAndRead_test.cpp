@@ -1,0 +1,131 @@
+// What the seller sees and a screen reader reads: the help text's content,
+// the guide to the own items' tab fitting the opening size, the history's
+// times in marketplace time, and the window's layout remembered between runs.
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "Screenshots.h"
+#include "WindowFixture.h"
+#include "app/HistoryPage.h"
+#include "store/CollectionStore.h"
+#include "text/Cp936.h"
+#include "text/DateTime.h"
+
+namespace dp::tests {
+namespace {
+
+using SeenAndReadTest = WindowFixture;
+
+TEST_F(SeenAndReadTest, AScreenReaderReadsTheHelpTextAndTheGuide) {
+    MakeWindow();
+    for (const char* name : {"透明标签2", "使用指南"}) {
+        SCOPED_TRACE(name);
+        auto* label = Find<QLabel>(name);
+        ASSERT_NE(label, nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), label->text());
+    }
+    const QString help =
+        QAccessible::queryAccessibleInterface(Find<QLabel>("透明标签2"))->text(QAccessible::Name);
+    EXPECT_TRUE(help.contains(U("懒人版：找到空白的或者数值小的热卖时间段下架。")));
+}
+
+TEST_F(SeenAndReadTest, TheGuideExplainsTheOwnItemsTabAndFitsTheOpeningSize) {
+    MakeWindow();
+    auto* guide = Find<QLabel>("使用指南");
+    for (const char* part : {"【5】我的宝贝", "保持", "重新上架", "重新上架时刻", "定时上架",
+                             "卖家后台", "（下次 12-20）"}) {
+        EXPECT_TRUE(guide->text().contains(U(part))) << part;
+    }
+    Find<QTabWidget>("高级选择夹1")->setCurrentIndex(2);
+    auto* scroll = Find<QScrollArea>("帮助滚动区");
+    QCoreApplication::processEvents();
+    // Nothing lies past the right edge: no sideways scrolling, every line whole.
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+    const QPoint right = guide->mapTo(window.get(), QPoint(guide->width(), 0));
+    EXPECT_LE(right.x(), scroll->viewport()->mapTo(window.get(), QPoint(0, 0)).x() +
+                             scroll->viewport()->width());
+    EXPECT_TRUE(window->grab().save(ScreenshotPath("help-opening-size.png")));
+}
+
+// The history lists its times in marketplace time (UTC+8), as the analysis'
+// basis line does, whatever the computer's own zone.
+TEST_F(SeenAndReadTest, TheHistoryListsMarketplaceTimeInEveryZone) {
+    MakeWindow();
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("dp_zone_" + std::to_string(::getpid()));
+    app::HistoryPage* history = window->OpenHistory(dataDir);
+    Collection c;
+    c.info.keyword = Gbk("连衣裙");
+    // 2026-12-13 17:40 in marketplace time, 09:40 UTC.
+    c.info.startedUnix = UnixSecondsFromMarketTime(MakeDateTime(2026, 12, 13, 17, 40));
+    c.info.endedUnix = c.info.startedUnix + 60;
+    ASSERT_TRUE(history->Store()->Save(c).ok);
+    const QByteArray zone = qgetenv("TZ");
+    for (const char* tz : {"UTC", "America/New_York", "Asia/Shanghai"}) {
+        SCOPED_TRACE(tz);
+        qputenv("TZ", tz);
+        ::tzset();
+        history->Refresh();
+        auto* list = Find<QTableWidget>("历史列表");
+        ASSERT_EQ(list->rowCount(), 1);
+        EXPECT_EQ(list->item(0, 0)->text(), U("2026-12-13 17:40"));
+        EXPECT_TRUE(list->horizontalHeaderItem(0)->text().contains(U("北京时间")));
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    ::tzset();
+    std::filesystem::remove_all(dataDir);
+}
+
+// Size, place, splitters and column widths come back at the next start.
+TEST_F(SeenAndReadTest, TheWindowRemembersItsLayout) {
+    QSettings settings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
+    settings.remove(QStringLiteral("window"));
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("dp_layout_" + std::to_string(::getpid()));
+    MakeWindow();
+    window->OpenHistory(dataDir);
+    window->RestoreLayout();  // nothing kept yet: as built
+    EXPECT_EQ(window->size(), QSize(867, 503));
+    window->resize(1200, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1200, 700); }));
+    auto* items = Find<QTableView>("超级列表框1");
+    items->setColumnWidth(2, 333);
+    auto* splitter = Find<QSplitter>("历史分隔条");
+    ASSERT_NE(splitter, nullptr);
+    splitter->setSizes({100, 400});
+    const QList<int> sizes = splitter->sizes();
+    window->close();
+    window.reset();
+
+    MakeWindow();
+    window->OpenHistory(dataDir);
+    window->RestoreLayout();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(1200, 700); }));
+    EXPECT_EQ(Find<QTableView>("超级列表框1")->columnWidth(2), 333);
+    EXPECT_EQ(Find<QSplitter>("历史分隔条")->sizes(), sizes);
+    window.reset();
+    settings.remove(QStringLiteral("window"));
+    std::filesystem::remove_all(dataDir);
+}
+
+}  // namespace
+}  // namespace dp::tests
