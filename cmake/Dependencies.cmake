@@ -22,10 +22,15 @@ if(dp_tests OR DP_BUILD_BENCH)
   find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
   add_library(dp_httplib INTERFACE)
   target_include_directories(dp_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-  # Debian ships cpp-httplib compiled; its pkg-config file gives the library and
-  # the defines that fix the layout of its classes.
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-  target_link_libraries(dp_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
+  if(WIN32)
+    # The Windows build bundles the header alone, over Winsock.
+    target_link_libraries(dp_httplib INTERFACE ws2_32 Threads::Threads)
+  else()
+    # Debian ships cpp-httplib compiled; its pkg-config file gives the library
+    # and the defines that fix the layout of its classes.
+    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+    target_link_libraries(dp_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
+  endif()
 endif()
 if(DP_BUILD_APP)
   # Qt's Gui looks for xkbcommon for its private keyboard parts only, which

@@ -6,6 +6,13 @@ target_compile_options(dp_flags INTERFACE -Wall -Wextra -Wshadow -Wpedantic
 if(DP_WERROR)
   target_compile_options(dp_flags INTERFACE -Werror)
 endif()
+if(WIN32)
+  # windows.h without its min and max macros and its rarely used parts.
+  target_compile_definitions(dp_flags INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+  # MinGW's GCC 12 at -O3 sees overlapping copies inside std::string's own
+  # appends that cannot happen (GCC bug 105329).
+  target_compile_options(dp_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+endif()
 
 if(DP_SANITIZE AND DP_TSAN)
   message(FATAL_ERROR "DP_SANITIZE and DP_TSAN cannot be combined")
@@ -60,6 +67,15 @@ function(dp_add_test name)
   target_link_libraries(test_${name} PRIVATE dp_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    # A cross build's suite runs whole under its emulator (Wine): one start
+    # instead of one per case, and nothing runs while building. The program
+    # carries its runtime, so it needs no DLL beside it.
+    target_link_options(test_${name} PRIVATE -static)
+    add_test(NAME ${name} COMMAND test_${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${name})
+    return()
   endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_TIMEOUT 60

@@ -25,6 +25,7 @@
 #include "app/HeatLegend.h"
 #include "app/MainWindow.h"
 #include "app/ProfileDialog.h"
+#include "app/QtPath.h"
 #include "app/QtText.h"
 #include "app/SlotGridView.h"
 #include "app/UiFont.h"
@@ -32,6 +33,7 @@
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
 #include "ownitems/SellerAnalysis.h"
+#include "store/UserFolders.h"
 #include "text/MessageBox.h"
 #include "text/Number.h"
 
@@ -49,8 +51,10 @@ QColor ToQColor(Rgb c) {
 
 constexpr int kPanelWidth = 200;
 
+// Beside the kept cookie, on every platform a file: on Windows too in the
+// user's application-data folder rather than in the registry.
 QSettings Settings() {
-    return QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
+    return QSettings(FromPath(DefaultConfigDir() / "delist-planner.conf"), QSettings::IniFormat);
 }
 
 }  // namespace
@@ -403,7 +407,7 @@ void AnalysisPage::Export() {
                 error = FromGbk(result.errorText);
         }
     } else {
-        const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+        const std::filesystem::path file = ToPath(*path);
         const std::string basis = BasisText();
         const ExportResult result = IsXlsxPath(file) ? ExportGridXlsx(m_analysis, file, basis)
                                                      : ExportGridCsv(m_analysis, file, basis);

@@ -16,9 +16,11 @@
 #include "app/Dialogs.h"
 #include "app/LoginCookieButton.h"
 #include "app/MainWindow.h"
+#include "app/QtPath.h"
 #include "app/UiFont.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
+#include "text/ConsoleText.h"
 #include "text/Version.h"
 
 namespace dp::app {
@@ -31,7 +33,8 @@ bool EnvSet(const char* name) {
 }
 
 void PrintLine(FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    const QByteArray utf8 = text.toUtf8();
+    WriteText(stream, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
     if (!text.endsWith(QLatin1Char('\n')))
         std::fputc('\n', stream);
     std::fflush(stream);
@@ -160,10 +163,7 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
     auto window = std::make_unique<MainWindow>(endpoints, dialogs);
     if (extras.created)
         extras.created(*window);
-    window->OpenHistory(
-        options.dataDir.isEmpty()
-            ? DefaultDataDir()
-            : std::filesystem::path(QFile::encodeName(options.dataDir).toStdString()));
+    window->OpenHistory(options.dataDir.isEmpty() ? DefaultDataDir() : ToPath(options.dataDir));
     window->LoginCookie()->LoadKept();
     window->RestoreLayout();
     QObject::connect(window.get(), &MainWindow::closed, &app, &QCoreApplication::quit,

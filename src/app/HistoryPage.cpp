@@ -17,6 +17,7 @@
 
 #include "app/BackgroundImport.h"
 #include "app/Dialogs.h"
+#include "app/QtPath.h"
 #include "app/QtText.h"
 #include "listops/CsvImport.h"
 #include "text/Clock.h"
@@ -466,7 +467,7 @@ void HistoryPage::ImportFile() {
         m_dialogs.OpenFileName(this, {U("导出的商品表"), QStringLiteral("*.csv"), QString()});
     if (!path)
         return;
-    const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+    const std::filesystem::path file = ToPath(*path);
     emit told(U("正在读取 %1…").arg(QFileInfo(*path).fileName()));
     // A file of 64 MiB takes a while to read and check: the window stays
     // usable meanwhile.

@@ -4,6 +4,7 @@
 
 #include "app/CookieDialog.h"
 #include "app/Dialogs.h"
+#include "app/QtPath.h"
 #include "store/RememberedCookie.h"
 #include "text/MessageBox.h"
 
@@ -16,7 +17,7 @@ QString U(const char* utf8) {
 }
 
 QString PathText(const std::filesystem::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+    return FromPath(path);
 }
 
 // strerror's words, as the system gives them.

@@ -41,6 +41,7 @@
 #include "app/OwnItemLookups.h"
 #include "app/OwnItemsPage.h"
 #include "app/ProgressPanel.h"
+#include "app/QtPath.h"
 #include "app/QtText.h"
 #include "app/QtWindowPort.h"
 #include "app/SlotGridView.h"
@@ -599,7 +600,7 @@ void MainWindow::OnExport() {
     const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
-    const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+    const std::filesystem::path file = ToPath(*path);
     const int rows = m_table.RowCount();
     const ExportResult result =
         IsXlsxPath(file) ? ExportItemsXlsx(m_table, file) : ExportCsv(m_table, file);

@@ -16,6 +16,7 @@
 #include "app/BackgroundImport.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "app/QtPath.h"
 #include "app/QtText.h"
 #include "batch/SafeFileName.h"
 #include "ownitems/OwnItemTally.h"
@@ -331,7 +332,7 @@ void OwnItemsPage::ImportFile() {
         {U("商品表或文本（*.csv *.xlsx *.txt）"), QStringLiteral("*.csv *.xlsx *.txt"), QString()});
     if (!path)
         return;
-    const std::filesystem::path file(QFile::encodeName(*path).toStdString());
+    const std::filesystem::path file = ToPath(*path);
     m_status->setText(U("正在读取 %1…").arg(*path));
     // A workbook takes a while to unpack and check: the window stays usable.
     m_reading->Start([this, file, path = *path] {
@@ -439,8 +440,7 @@ void OwnItemsPage::Export() {
     if (!path)
         return;
     const DelistPlan shown = PlanAsShown();
-    const ExportResult result =
-        ExportPlan(shown, std::filesystem::path(QFile::encodeName(*path).toStdString()), m_basis);
+    const ExportResult result = ExportPlan(shown, ToPath(*path), m_basis);
     if (!result.ok) {
         Tell(U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)));
         return;

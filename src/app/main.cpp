@@ -3,8 +3,12 @@
 #include "app/AppMain.h"
 #include "app/QtTsanSuppressions.h"
 #include "batch/BatchMain.h"
+#include "text/Utf8Arguments.h"
 
 int main(int argc, char** argv) {
+    dp::Utf8Arguments arguments(argc, argv);
+    argc = arguments.Count();
+    argv = arguments.Values();
     // The batch command runs without a window: it is dispatched before
     // anything of Qt is made, so it needs no display.
     if (argc > 1 && std::strcmp(argv[1], "batch") == 0)

@@ -4,6 +4,7 @@
 
 #include "batch/BatchWords.h"
 #include "text/Clock.h"
+#include "text/ConsoleText.h"
 
 namespace dp::batch {
 
@@ -26,14 +27,13 @@ std::string BatchProgress::Prefix() const {
 }
 
 void BatchProgress::Emit(const std::string& line) {
-    std::fputs(line.c_str(), m_out);
-    std::fputc('\n', m_out);
+    WriteText(m_out, line + "\n");
     std::fflush(m_out);
 }
 
 void BatchProgress::EndBar() {
     if (m_terminal && m_barShown) {
-        std::fputs("\r\033[K", m_out);
+        WriteText(m_out, "\r\033[K");
         m_barShown = false;
     }
 }
@@ -74,7 +74,7 @@ void BatchProgress::Update(const KeywordProgress& p) {
                             : Say("pages ", "页面 ") + std::to_string(done) + "/" +
                                   std::to_string(m_pages) + Say(", ", "，") +
                                   std::to_string(p.items) + Say(" items", " 件商品");
-        std::fputs(text.c_str(), m_out);
+        WriteText(m_out, text);
         std::fflush(m_out);
         m_barShown = true;
         return;

@@ -1,6 +1,11 @@
 #include "net/CookieRouting.h"
 
+// inet_pton is the same call on both; only its header differs.
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 #include <libpsl.h>
 
 #include <memory>

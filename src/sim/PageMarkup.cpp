@@ -1,6 +1,7 @@
 #include "sim/PageMarkup.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string_view>
@@ -254,12 +255,17 @@ void AppendItem(std::string& out, const SimItem& item, int index, bool receipts,
 }  // namespace
 
 std::string MarketTimeText(int64_t unixSeconds) {
-    const time_t shifted = static_cast<time_t>(unixSeconds + 8 * 3600);
-    std::tm tm{};
-    gmtime_r(&shifted, &tm);
+    // The calendar of std::chrono: gmtime_r is not on every platform.
+    using namespace std::chrono;
+    const sys_seconds shifted{seconds(unixSeconds + 8 * 3600)};
+    const sys_days day = floor<days>(shifted);
+    const year_month_day date(day);
+    const hh_mm_ss<seconds> time(shifted - day);
     char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()));
     return text;
 }
 

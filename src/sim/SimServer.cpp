@@ -1,17 +1,8 @@
 #include "sim/SimServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -30,36 +21,16 @@ constexpr size_t kMaxBody = 16 * 1024 * 1024;
 constexpr size_t kMaxLog = 10000;
 constexpr int kIoTimeoutMs = 15000;
 
-// Waits for events on fd (or only for the stop when fd < 0). Returns the
-// revents of fd, 0 on time-out, -1 when the server stops.
-int Wait(int wakeFd, int fd, short events, int timeoutMs) {
-    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {fd, events, 0}};
-    const nfds_t count = fd >= 0 ? 2 : 1;
-    for (;;) {
-        const int rc = ::poll(fds, count, timeoutMs);
-        if (rc < 0 && errno == EINTR) {
-            continue;
-        }
-        if (rc < 0 || (fds[0].revents & POLLIN)) {
-            return -1;
-        }
-        return rc == 0 ? 0 : fds[1].revents;
-    }
-}
-
-bool SendAll(int wakeFd, int fd, std::string_view data) {
+bool SendAll(Socket wake, Socket socket, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const long n = SendSome(socket, data.data(), data.size());
         if (n > 0) {
             data.remove_prefix(static_cast<size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const int revents = Wait(wakeFd, fd, POLLOUT, kIoTimeoutMs);
-            if (revents <= 0 || (revents & (POLLERR | POLLHUP))) {
+        if (n == kWouldBlock) {
+            const int events = WaitFor(wake, socket, kWritable, kIoTimeoutMs);
+            if (events <= 0 || (events & kHangUp)) {
                 return false;
             }
             continue;
@@ -70,24 +41,18 @@ bool SendAll(int wakeFd, int fd, std::string_view data) {
 }
 
 // Reads more bytes into buffer; false on end, error, time-out or stop.
-bool ReadMore(int wakeFd, int fd, std::string& buffer) {
+bool ReadMore(Socket wake, Socket socket, std::string& buffer) {
     char chunk[16384];
     for (;;) {
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        const long n = ReceiveSome(socket, chunk, sizeof chunk);
         if (n > 0) {
             buffer.append(chunk, static_cast<size_t>(n));
             return true;
         }
-        if (n == 0) {
+        if (n != kWouldBlock) {
             return false;
         }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return false;
-        }
-        if (Wait(wakeFd, fd, POLLIN, kIoTimeoutMs) <= 0) {
+        if (WaitFor(wake, socket, kReadable, kIoTimeoutMs) <= 0) {
             return false;
         }
     }
@@ -109,12 +74,12 @@ std::string HeaderValue(const RequestRecord& r, std::string_view name) {
     return {};
 }
 
-// Reads one request from fd; buffer holds bytes already read and keeps any
+// Reads one request from socket; buffer holds bytes already read and keeps any
 // that follow the request.
-bool ReadRequest(int wakeFd, int fd, std::string& buffer, RequestRecord& r) {
+bool ReadRequest(Socket wake, Socket socket, std::string& buffer, RequestRecord& r) {
     size_t headEnd;
     while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-        if (buffer.size() > kMaxHead || !ReadMore(wakeFd, fd, buffer)) {
+        if (buffer.size() > kMaxHead || !ReadMore(wake, socket, buffer)) {
             return false;
         }
     }
@@ -166,11 +131,11 @@ bool ReadRequest(int wakeFd, int fd, std::string& buffer, RequestRecord& r) {
         return false;
     }
     if (expectContinue && body.size() < contentLength &&
-        !SendAll(wakeFd, fd, "HTTP/1.1 100 Continue\r\n\r\n")) {
+        !SendAll(wake, socket, "HTTP/1.1 100 Continue\r\n\r\n")) {
         return false;
     }
     while (body.size() < contentLength) {
-        if (!ReadMore(wakeFd, fd, body)) {
+        if (!ReadMore(wake, socket, body)) {
             return false;
         }
     }
@@ -199,19 +164,19 @@ std::string Serialize(const SimResponse& response) {
 
 // Ends the answer and lets the client read all of it before the socket goes
 // (a close with unread input would reset the connection).
-void CloseGently(int wakeFd, int fd) {
-    ::shutdown(fd, SHUT_WR);
+void CloseGently(Socket wake, Socket socket) {
+    ShutdownSending(socket);
     std::string drain;
     for (int i = 0; i < 5 && drain.size() < kMaxHead; ++i) {
-        if (Wait(wakeFd, fd, POLLIN, 200) <= 0) {
+        if (WaitFor(wake, socket, kReadable, 200) <= 0) {
             break;
         }
         const size_t before = drain.size();
-        if (!ReadMore(wakeFd, fd, drain) || drain.size() == before) {
+        if (!ReadMore(wake, socket, drain) || drain.size() == before) {
             break;
         }
     }
-    ::close(fd);
+    CloseSocket(socket);
 }
 
 }  // namespace
@@ -258,14 +223,14 @@ std::string HttpAnswer(const std::string& status, const std::string& body,
 // ---- one connection ----------------------------------------------------------
 
 bool SimConnection::Send(std::string_view bytes) {
-    return !m_reset && SendAll(m_wakeFd, m_fd, bytes);
+    return !m_reset && SendAll(m_wake, m_socket, bytes);
 }
 
 bool SimConnection::Pause(std::chrono::milliseconds duration) {
     if (duration.count() <= 0) {
         return true;
     }
-    return Wait(m_wakeFd, -1, 0, static_cast<int>(duration.count())) == 0;
+    return WaitFor(m_wake, kNoSocket, 0, static_cast<int>(duration.count())) == 0;
 }
 
 void SimConnection::Answer(const SimResponse& response, bool cutShort) {
@@ -281,21 +246,19 @@ void SimConnection::Reset() {
     if (m_reset) {
         return;
     }
-    linger hard{1, 0};  // a reset instead of a clean close
-    ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    ::close(m_fd);
+    ResetSocket(m_socket);
     m_reset = true;
 }
 
 void SimConnection::HoldUntilClientLeaves() {
     char chunk[4096];
     while (!m_reset) {
-        const int revents = Wait(m_wakeFd, m_fd, POLLIN | POLLRDHUP, -1);
-        if (revents < 0 || (revents & (POLLERR | POLLHUP | POLLRDHUP | POLLNVAL))) {
+        const int events = WaitFor(m_wake, m_socket, kReadable, -1);
+        if (events < 0 || (events & kHangUp)) {
             return;
         }
-        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        const long n = ReceiveSome(m_socket, chunk, sizeof chunk);
+        if (n == 0 || n == kFailed) {
             return;
         }
     }
@@ -313,13 +276,13 @@ struct SimServer::Impl {
 
     std::mutex lifecycle;  // Start / Stop
     std::atomic<int> port{0};
-    int listenFd = -1;
-    int wakeFd = -1;  // an eventfd that becomes readable for good on Stop
+    Socket listener = kNoSocket;
+    Socket wake = kNoSocket;  // becomes readable for good on Stop
     std::thread acceptor;
     std::vector<std::thread> workers;
     std::mutex queueMutex;
     std::condition_variable queueCv;
-    std::deque<std::pair<int, int>> queue;  // socket, client port
+    std::deque<std::pair<Socket, int>> queue;  // socket, client port
     bool stopping = false;
 
     Impl(ConnectionHandler h, int w) : handler(std::move(h)), workerCount(std::max(1, w)) {}
@@ -335,23 +298,23 @@ struct SimServer::Impl {
         logged.notify_all();
     }
 
-    void Serve(int fd, int peerPort) {
+    void Serve(Socket socket, int peerPort) {
         std::string buffer;
         for (;;) {
             RequestRecord request;
             request.peerPort = peerPort;
-            if (!ReadRequest(wakeFd, fd, buffer, request)) {
-                ::close(fd);
+            if (!ReadRequest(wake, socket, buffer, request)) {
+                CloseSocket(socket);
                 return;
             }
             Log(request);
-            SimConnection connection(wakeFd, fd, std::move(request));
+            SimConnection connection(wake, socket, std::move(request));
             handler(connection);
             if (connection.m_reset) {
                 return;
             }
             if (!connection.m_keepAlive) {
-                CloseGently(wakeFd, fd);
+                CloseGently(wake, socket);
                 return;
             }
         }
@@ -359,29 +322,26 @@ struct SimServer::Impl {
 
     void Accept() {
         for (;;) {
-            if (Wait(wakeFd, listenFd, POLLIN, -1) < 0) {
+            if (WaitFor(wake, listener, kReadable, -1) < 0) {
                 return;
             }
-            sockaddr_in peer{};
-            socklen_t length = sizeof peer;
-            const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length,
-                                     SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) {
-                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            int peerPort = 0;
+            bool outOfResources = false;
+            const Socket socket = AcceptConnection(listener, peerPort, outOfResources);
+            if (socket == kNoSocket) {
+                if (outOfResources) {
                     // Out of descriptors: give the workers time to free some.
-                    Wait(wakeFd, -1, 0, 10);
+                    WaitFor(wake, kNoSocket, 0, 10);
                 }
                 continue;
             }
-            const int one = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             std::unique_lock lock(queueMutex);
             if (queue.size() >= kMaxQueued) {
                 lock.unlock();
-                ::close(fd);
+                CloseSocket(socket);
                 continue;
             }
-            queue.emplace_back(fd, ntohs(peer.sin_port));
+            queue.emplace_back(socket, peerPort);
             lock.unlock();
             queueCv.notify_one();
         }
@@ -389,7 +349,7 @@ struct SimServer::Impl {
 
     void Work() {
         for (;;) {
-            std::pair<int, int> next;
+            std::pair<Socket, int> next;
             {
                 std::unique_lock lock(queueMutex);
                 queueCv.wait(lock, [&] { return stopping || !queue.empty(); });
@@ -405,34 +365,22 @@ struct SimServer::Impl {
 
     bool Start(int wantedPort) {
         std::lock_guard guard(lifecycle);
-        if (listenFd >= 0) {
+        if (listener != kNoSocket) {
             return false;
         }
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) {
+        int boundPort = 0;
+        const Socket listening = ListenOnLoopback(wantedPort, boundPort);
+        if (listening == kNoSocket) {
             return false;
         }
-        const int one = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(wantedPort));
-        socklen_t length = sizeof address;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(fd, 128) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ::close(fd);
+        const Socket waking = OpenWakeSocket();
+        if (waking == kNoSocket) {
+            CloseSocket(listening);
             return false;
         }
-        const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wake < 0) {
-            ::close(fd);
-            return false;
-        }
-        listenFd = fd;
-        wakeFd = wake;
-        port.store(ntohs(address.sin_port));
+        listener = listening;
+        wake = waking;
+        port.store(boundPort);
         {
             std::lock_guard lock(queueMutex);
             stopping = false;
@@ -450,11 +398,10 @@ struct SimServer::Impl {
     }
 
     void StopLocked() {
-        if (listenFd < 0) {
+        if (listener == kNoSocket) {
             return;
         }
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+        Wake(wake);
         {
             std::lock_guard lock(queueMutex);
             stopping = true;
@@ -467,14 +414,14 @@ struct SimServer::Impl {
             worker.join();
         }
         workers.clear();
-        for (const auto& [fd, peerPort] : queue) {
-            ::close(fd);
+        for (const auto& [socket, peerPort] : queue) {
+            CloseSocket(socket);
         }
         queue.clear();
-        ::close(listenFd);
-        ::close(wakeFd);
-        listenFd = -1;
-        wakeFd = -1;
+        CloseSocket(listener);
+        CloseSocket(wake);
+        listener = kNoSocket;
+        wake = kNoSocket;
     }
 };
 

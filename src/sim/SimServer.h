@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/SimSocket.h"
+
 namespace dp::sim {
 
 struct RequestRecord {
@@ -62,11 +64,11 @@ class SimConnection {
 
   private:
     friend class SimServer;
-    SimConnection(int wakeFd, int fd, RequestRecord request)
-        : m_wakeFd(wakeFd), m_fd(fd), m_request(std::move(request)) {}
+    SimConnection(Socket wake, Socket socket, RequestRecord request)
+        : m_wake(wake), m_socket(socket), m_request(std::move(request)) {}
 
-    int m_wakeFd;  // readable once the server stops
-    int m_fd;
+    Socket m_wake;  // readable once the server stops
+    Socket m_socket;
     RequestRecord m_request;
     bool m_reset = false;
     bool m_keepAlive = false;

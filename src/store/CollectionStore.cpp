@@ -8,6 +8,7 @@
 
 #include "text/Cp936.h"
 #include "text/Number.h"
+#include "text/PathText.h"
 
 namespace dp {
 
@@ -62,7 +63,7 @@ CREATE TABLE own_item(
 )sql";
 
 std::string PathText(const std::filesystem::path& path) {
-    return Utf8ToGbkText(path.string());
+    return Utf8ToGbkText(Utf8FromPath(path));
 }
 
 enum class Trouble { ReadOnly, Full, Corrupted, Busy, Other };
@@ -257,16 +258,6 @@ const char* FirstSchemaSql() {
     return kFirstSchema;
 }
 
-std::filesystem::path DefaultDataDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The XDG rules ignore a relative XDG_DATA_HOME.
-    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return std::filesystem::path(xdg) / "delist-planner";
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path base = home && *home ? std::filesystem::path(home) : ".";
-    return base / ".local" / "share" / "delist-planner";
-}
-
 std::filesystem::path StoreFileIn(const std::filesystem::path& dataDir) {
     return dataDir / "history.sqlite3";
 }
@@ -294,7 +285,8 @@ CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
         if (!readOnly) {
             try {
                 db = std::make_unique<SQLite::Database>(
-                    file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+                    Utf8FromPath(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                    kBusyTimeoutMs);
             } catch (const SQLite::Exception&) {
                 // A file this user may read but not write still serves the list.
                 if (!std::filesystem::exists(file, error))
@@ -303,7 +295,7 @@ CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
             }
         }
         if (readOnly)
-            db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READONLY,
+            db = std::make_unique<SQLite::Database>(Utf8FromPath(file), SQLite::OPEN_READONLY,
                                                     kBusyTimeoutMs);
         if (sqlite3_db_readonly(db->getHandle(), "main") == 1)
             readOnly = true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "store/Collection.h"
+#include "store/UserFolders.h"
 
 namespace SQLite {
 class Database;
@@ -19,9 +20,6 @@ class Database;
 
 namespace dp {
 
-// The folder of the store when none is given: $XDG_DATA_HOME/delist-planner,
-// else ~/.local/share/delist-planner.
-std::filesystem::path DefaultDataDir();
 // The store's file inside a data folder.
 std::filesystem::path StoreFileIn(const std::filesystem::path& dataDir);
 

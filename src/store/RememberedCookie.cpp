@@ -46,16 +46,6 @@ class Descriptor {
 
 }  // namespace
 
-std::filesystem::path DefaultConfigDir() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return std::filesystem::path(xdg) / "delist-planner";
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path base = home && *home ? std::filesystem::path(home) : ".";
-    return base / ".config" / "delist-planner";
-}
-
 std::filesystem::path CookieFileIn(const std::filesystem::path& configDir) {
     return configDir / kFileName;
 }

@@ -7,11 +7,10 @@
 #include <string>
 
 #include "net/CookieText.h"
+#include "store/UserFolders.h"
 
 namespace dp {
 
-// $XDG_CONFIG_HOME/delist-planner, else ~/.config/delist-planner.
-std::filesystem::path DefaultConfigDir();
 // The file of the kept cookie in a config folder.
 std::filesystem::path CookieFileIn(const std::filesystem::path& configDir);
 

@@ -1,52 +1,35 @@
 #include "text/Cp936.h"
 
-#include <iconv.h>
-
 #include <array>
 
+#include "text/Cp936Source.h"
 #include "text/Text.h"
 #include "text/Utf8.h"
 
 namespace dp {
 namespace {
 
-// The code page is decoded through tables filled once from iconv's "CP936":
-// page-sized texts convert many times faster than through iconv itself.
+// The code page is decoded through tables filled once from the system's own
+// converter: page-sized texts convert many times faster than through it.
 struct Cp936Tables {
     std::array<char16_t, 256> single{};         // 0 when the byte is no character alone
     std::array<char16_t, 65536> pair{};         // lead << 8 | trail; 0 when unmapped
     std::array<uint16_t, 65536> fromUnicode{};  // GBK code (one or two bytes); 0 when unmapped
 
     Cp936Tables() {
-        iconv_t cd = iconv_open("UTF-16LE", "CP936");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            return;
-        auto decode = [&](const char* in, size_t inLen) -> char16_t {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            char out[8];
-            char* inPtr = const_cast<char*>(in);
-            char* outPtr = out;
-            size_t outLeft = sizeof out;
-            if (iconv(cd, &inPtr, &inLen, &outPtr, &outLeft) == static_cast<size_t>(-1))
-                return 0;
-            if (inLen != 0 || outPtr - out != 2)
-                return 0;  // one BMP character only
-            return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                         static_cast<unsigned char>(out[1]) << 8);
-        };
+        Cp936Source source;
         for (int b = 1; b < 256; ++b) {
-            char c = static_cast<char>(b);
-            single[b] = b < 0x80 ? static_cast<char16_t>(b) : decode(&c, 1);
+            const char c = static_cast<char>(b);
+            single[b] = b < 0x80 ? static_cast<char16_t>(b) : source.Decode({&c, 1});
         }
         for (int lead = 0x81; lead <= 0xFE; ++lead) {
             for (int trail = 0x40; trail <= 0xFE; ++trail) {
                 if (trail == 0x7F)
                     continue;
-                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                pair[lead << 8 | trail] = decode(in, 2);
+                const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                pair[lead << 8 | trail] = source.Decode({in, 2});
             }
         }
-        iconv_close(cd);
         for (int b = 255; b >= 1; --b) {
             if (single[b] != 0)
                 fromUnicode[single[b]] = static_cast<uint16_t>(b);

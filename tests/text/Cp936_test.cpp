@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/Cp936Source.h"
+
 namespace dp::tests {
 namespace {
 
@@ -42,6 +44,30 @@ TEST(Cp936, TextFromOutsideStopsAtTheFirstZeroByte) {
     EXPECT_EQ(Utf8ToGbk("版本：1.0"), Gbk("版本：1.0"));
     EXPECT_EQ(Utf8ToGbk("a\xC3(b"), "a?(b");
     EXPECT_EQ(Utf8ToGbk(""), "");
+}
+
+// The system's decoder behind the tables: iconv here, Windows' own code page
+// 936 there; both must read these alike. (The user-defined areas, such as
+// AAA1, are left out: Windows gives them private-use characters, iconv none.)
+TEST(Cp936Source, DecodesOneCharacterOrNothing) {
+    const struct {
+        std::string bytes;
+        char16_t expected;
+    } cases[] = {
+        {"\x80", u'\u20AC'},      // the euro sign, the one single byte above ASCII
+        {"\xA1\xA1", u'\u3000'},  // the ideographic space
+        {"\x81\x40", u'\u4E02'},  // the first pair of the code page
+        {"\xD6\xD0", u'\u4E2D'},  // 中
+        {"\xA3\xA4", u'\uFFE5'},  // ￥
+        {"\x81", 0},              // a lead byte alone
+        {"\x81\x30", 0},          // a trail byte below the range
+        {"ab", 0},                // two characters, not one
+        {"", 0},
+    };
+    Cp936Source source;
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(source.Decode(c.bytes)), static_cast<int>(c.expected))
+            << testing::PrintToString(c.bytes);
 }
 
 }  // namespace

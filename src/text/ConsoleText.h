@@ -1,0 +1,19 @@
+#pragma once
+// Texts for a person at a terminal, on one side per platform
+// (ConsoleText_posix.cpp, ConsoleText_windows.cpp).
+#include <cstdio>
+#include <string_view>
+
+namespace dp {
+
+// True when `stream` goes to a terminal. On Windows that is a console, which
+// is then set to understand the escape sequences that redraw a line; a
+// console that cannot counts as none, so it gets plain lines.
+bool IsTerminal(std::FILE* stream);
+
+// Writes a UTF-8 text. A Windows console gets it as UTF-16 (WriteConsoleW),
+// so Chinese reads right in cmd.exe and PowerShell whatever their code page;
+// a file, a pipe and a terminal here get the UTF-8 bytes as they are.
+void WriteText(std::FILE* stream, std::string_view utf8);
+
+}  // namespace dp
