@@ -16,4 +16,10 @@ bool IsTerminal(std::FILE* stream);
 // a file, a pipe and a terminal here get the UTF-8 bytes as they are.
 void WriteText(std::FILE* stream, std::string_view utf8);
 
+// For the window: lets go of a console that was made for this program alone
+// (a Windows console program started from the Start menu gets one), so no
+// empty console stays beside the window. A console shared with the shell
+// that started the program stays. Nothing to do elsewhere.
+void LeaveOwnConsole();
+
 }  // namespace dp

@@ -12,4 +12,6 @@ void WriteText(std::FILE* stream, std::string_view utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
+void LeaveOwnConsole() {}
+
 }  // namespace dp
