@@ -37,6 +37,9 @@ void ResetSocket(Socket socket);
 // A listening socket on 127.0.0.1 (port 0: any free one); kNoSocket on
 // failure. boundPort receives the port.
 Socket ListenOnLoopback(int port, int& boundPort);
+// A socket bound to a port on 127.0.0.1 that it does not listen on: while it
+// is open, a connection to that port is refused. For tests of refusals.
+Socket BindOnLoopback(int& boundPort);
 // The next waiting connection (kNoSocket when none or on failure), without
 // Nagle's delay; outOfResources tells a failure the system may recover from.
 Socket AcceptConnection(Socket listener, int& peerPort, bool& outOfResources);

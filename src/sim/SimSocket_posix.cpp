@@ -96,6 +96,23 @@ Socket ListenOnLoopback(int port, int& boundPort) {
     return fd;
 }
 
+Socket BindOnLoopback(int& boundPort) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return kNoSocket;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        return kNoSocket;
+    }
+    boundPort = ntohs(address.sin_port);
+    return fd;
+}
+
 Socket AcceptConnection(Socket listener, int& peerPort, bool& outOfResources) {
     sockaddr_in peer{};
     socklen_t length = sizeof peer;

@@ -112,6 +112,21 @@ Socket ListenOnLoopback(int port, int& boundPort) {
     return static_cast<Socket>(s);
 }
 
+Socket BindOnLoopback(int& boundPort) {
+    const SOCKET s = OpenSocket(SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET)
+        return kNoSocket;
+    sockaddr_in address = Loopback(0);
+    int length = sizeof address;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::closesocket(s);
+        return kNoSocket;
+    }
+    boundPort = ntohs(address.sin_port);
+    return static_cast<Socket>(s);
+}
+
 Socket AcceptConnection(Socket listener, int& peerPort, bool& outOfResources) {
     sockaddr_in peer{};
     int length = sizeof peer;

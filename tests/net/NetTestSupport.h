@@ -2,12 +2,10 @@
 // Shared pieces of the client tests: time-out scaling that always resets, a
 // port that refuses connections, and request-text helpers.
 #include "net/WebRequest.h"
+#include "sim/SimSocket.h"
 #include "support/NetTesting.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -27,17 +25,11 @@ class NetTest : public testing::Test {
 // A bound port with no listener: connecting to it is refused.
 class RefusingPort {
   public:
-    RefusingPort() {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), length);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+    RefusingPort() : m_socket(sim::BindOnLoopback(m_port)) {}
+    ~RefusingPort() {
+        if (m_socket != sim::kNoSocket)
+            sim::CloseSocket(m_socket);
     }
-    ~RefusingPort() { close(m_fd); }
     RefusingPort(const RefusingPort&) = delete;
     RefusingPort& operator=(const RefusingPort&) = delete;
     std::string Url(const std::string& path = "/") const {
@@ -45,8 +37,8 @@ class RefusingPort {
     }
 
   private:
-    int m_fd = -1;
     int m_port = 0;
+    sim::Socket m_socket;
 };
 
 inline std::atomic<long> g_lastPhaseMs{0};
