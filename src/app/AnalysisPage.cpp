@@ -401,8 +401,7 @@ void AnalysisPage::Export() {
         if (!Picture().save(&buffer, "PNG")) {
             error = U("图片无法编码");
         } else {
-            const ExportResult result = WriteWholeFile(
-                std::filesystem::path(QFile::encodeName(*path).toStdString()), png.toStdString());
+            const ExportResult result = WriteWholeFile(ToPath(*path), png.toStdString());
             if (!result.ok)
                 error = FromGbk(result.errorText);
         }
