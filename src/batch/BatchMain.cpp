@@ -1,7 +1,5 @@
 #include "batch/BatchMain.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <set>
 
@@ -10,13 +8,15 @@
 #include "batch/BatchWords.h"
 #include "batch/StopSignals.h"
 #include "file/BoundedFile.h"
+#include "text/ConsoleText.h"
+#include "text/PathText.h"
 
 namespace dp::batch {
 
 namespace {
 
 void PrintError(const std::string& text) {
-    std::fprintf(stderr, "delist-planner batch: %s\n", text.c_str());
+    WriteText(stderr, "delist-planner batch: " + text + "\n");
     std::fflush(stderr);
 }
 
@@ -46,7 +46,7 @@ int BatchMain(int argc, char** argv) {
     BatchOptions options = ParseBatchOptions(arguments);
     switch (options.outcome) {
         case BatchOptions::Outcome::ShowHelp:
-            std::fputs(options.message.c_str(), stdout);
+            WriteText(stdout, options.message);
             return kExitDone;
         case BatchOptions::Outcome::Error:
             PrintError(options.message);
@@ -128,10 +128,10 @@ int BatchMain(int argc, char** argv) {
     plan.sort = options.sort;
     plan.pages = options.pages;
     plan.picks = options.picks;
-    plan.outDir = options.outDir;
+    plan.outDir = PathFromUtf8(options.outDir);
     plan.merge = options.merge;
     plan.xlsx = options.xlsx;
-    plan.dataDir = options.dataDir;
+    plan.dataDir = PathFromUtf8(options.dataDir);
 
     std::unique_ptr<sim::SimMarketplace> demo;
     if (options.hosts.demo) {
@@ -143,7 +143,7 @@ int BatchMain(int argc, char** argv) {
     }
     plan.endpoints = options.hosts.endpoints;
 
-    BatchProgress progress(stderr, ::isatty(STDERR_FILENO) == 1);
+    BatchProgress progress(stderr, IsTerminal(stderr));
     // Run joins every thread of the run before it returns.
     BatchRunner runner(std::move(plan), progress);
     StopSignals signals([&runner] { runner.Cancel(); });

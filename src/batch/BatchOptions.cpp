@@ -14,6 +14,7 @@
 #include "net/CookieText.h"
 #include "plan/OwnItemImport.h"
 #include "text/Cp936.h"
+#include "text/PathText.h"
 #include "text/Utf8.h"
 
 namespace dp::batch {
@@ -168,7 +169,7 @@ std::string RefusalWords(const FileBytes& read, const std::string& path, uintmax
 InputFile ReadInputFile(const std::string& path, uintmax_t maxBytes, const std::string& english,
                         const std::string& chinese) {
     InputFile file;
-    FileBytes read = ReadBoundedFile(path, maxBytes);
+    FileBytes read = ReadBoundedFile(PathFromUtf8(path), maxBytes);
     file.permissions = read.permissions;
     if (read.ok) {
         file.bytes = std::move(read.bytes);
@@ -218,7 +219,7 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
     const std::string named = Say("the own items file ", "我的宝贝文件 ") + shown;
     std::string content;
     if (IsXlsxPath(path)) {
-        const FileBytes check = CheckInputFile(path, kMaxWorkbookFileBytes);
+        const FileBytes check = CheckInputFile(PathFromUtf8(path), kMaxWorkbookFileBytes);
         if (!check.ok) {
             file.error = RefusalWords(check, path, kMaxWorkbookFileBytes, "the own items file",
                                       "我的宝贝文件");
@@ -234,7 +235,8 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
         content = std::move(input.bytes);
     }
 
-    const OwnItemParse parse = IsXlsxPath(path) ? ImportOwnItems(path) : OwnItemsFromText(content);
+    const OwnItemParse parse =
+        IsXlsxPath(path) ? ImportOwnItems(PathFromUtf8(path)) : OwnItemsFromText(content);
     if (!parse.ok && parse.fault) {
         file.error = named + Say(" is refused: ", " 无法使用：") + ContentFaultWords(parse.fault);
         return file;

@@ -24,6 +24,7 @@
 #include "table/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
+#include "text/PathText.h"
 
 namespace dp::batch {
 
@@ -170,10 +171,10 @@ bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
                             KeywordOutcome& outcome) {
     const std::filesystem::path path = m_plan.outDir / name;
     if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
-        outcome.note = "cannot write " + path.string() + ": " + error;
+        outcome.note = "cannot write " + Utf8FromPath(path) + ": " + error;
         return false;
     }
-    outcome.files.push_back(path.string());
+    outcome.files.push_back(Utf8FromPath(path));
     return true;
 }
 
@@ -183,10 +184,10 @@ bool BatchRunner::WriteWorkbook(const std::string& name, const std::vector<XlsxS
     // Written beside and renamed over, as the text files are.
     const ExportResult result = WriteXlsx(sheets, path);
     if (!result.ok) {
-        outcome.note = "cannot write " + path.string() + ": " + GbkToUtf8(result.errorText);
+        outcome.note = "cannot write " + Utf8FromPath(path) + ": " + GbkToUtf8(result.errorText);
         return false;
     }
-    outcome.files.push_back(path.string());
+    outcome.files.push_back(Utf8FromPath(path));
     return true;
 }
 
@@ -393,8 +394,8 @@ int BatchRunner::Run() {
     std::error_code ec;
     std::filesystem::create_directories(m_plan.outDir, ec);
     if (ec) {
-        m_progress.Line("delist-planner batch: cannot create the folder " + m_plan.outDir.string() +
-                        ": " + ec.message());
+        m_progress.Line("delist-planner batch: cannot create the folder " +
+                        Utf8FromPath(m_plan.outDir) + ": " + ec.message());
         return kExitRunError;
     }
     // Found out before the marketplace is asked for anything.
@@ -402,7 +403,7 @@ int BatchRunner::Run() {
         m_plan.outDir / (".delist-planner-probe-" + std::to_string(::getpid()));
     if (const std::string error = WriteFileAtomically(probe, {}); !error.empty()) {
         m_progress.Line("delist-planner batch: cannot write into the folder " +
-                        m_plan.outDir.string() + ": " + error);
+                        Utf8FromPath(m_plan.outDir) + ": " + error);
         return kExitRunError;
     }
     std::filesystem::remove(probe, ec);

@@ -1,0 +1,246 @@
+#include <windows.h>
+// After windows.h, which they need.
+#include <bcrypt.h>
+#include <sddl.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+#include "file/SafeFile.h"
+
+namespace dp {
+
+namespace {
+
+// The temporaries being written, for RemoveLiveTemporaries: a fixed table,
+// since it runs while the process ends. A slot is 0 (free), 2 (being
+// filled) or 1 (live).
+constexpr size_t kMaxPath = 1024;
+struct LiveTemporary {
+    std::atomic<int> state{0};
+    bool folder = false;
+    wchar_t path[kMaxPath] = {};
+};
+constexpr int kLiveSlots = 32;
+LiveTemporary g_live[kLiveSlots];
+
+int Register(const std::filesystem::path& path, bool folder) {
+    if (path.native().size() >= kMaxPath)
+        return -1;
+    for (int i = 0; i < kLiveSlots; ++i) {
+        int free = 0;
+        if (!g_live[i].state.compare_exchange_strong(free, 2))
+            continue;
+        std::wmemcpy(g_live[i].path, path.c_str(), path.native().size() + 1);
+        g_live[i].folder = folder;
+        g_live[i].state.store(1);
+        return i;
+    }
+    return -1;
+}
+
+void Unregister(int slot) {
+    if (slot >= 0)
+        g_live[slot].state.store(0);
+}
+
+// The errno value closest to a Windows error, so callers word it as they do
+// on every platform.
+int ErrnoOf(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+            return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        default:
+            return EIO;
+    }
+}
+
+int LastErrno() {
+    return ErrnoOf(GetLastError());
+}
+
+// A name part nobody can guess: 12 letters and digits from the system's
+// random source.
+std::wstring RandomPart() {
+    static constexpr wchar_t kAlphabet[] =
+        L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[12] = {};
+    if (!BCRYPT_SUCCESS(
+            BCryptGenRandom(nullptr, random, sizeof random, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+        std::abort();  // no random source: no safe name either
+    std::wstring part;
+    for (const unsigned char byte : random)
+        part += kAlphabet[byte % (sizeof kAlphabet / sizeof kAlphabet[0] - 1)];
+    return part;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
+}
+
+// What 0600 and 0700 give on Linux: an access list of one entry, the user's
+// own, that inherits nothing from the folder it is in.
+class PrivateAccess {
+  public:
+    PrivateAccess() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            return;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::string buffer(size, '\0');
+        LPWSTR sid = nullptr;
+        if (GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+            // P: protected from inheritance; FA: full access; the user alone.
+            const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                 &m_descriptor, nullptr);
+            LocalFree(sid);
+        }
+        CloseHandle(token);
+        m_attributes.nLength = sizeof m_attributes;
+        m_attributes.lpSecurityDescriptor = m_descriptor;
+        m_attributes.bInheritHandle = FALSE;
+    }
+    ~PrivateAccess() { LocalFree(m_descriptor); }
+    PrivateAccess(const PrivateAccess&) = delete;
+    PrivateAccess& operator=(const PrivateAccess&) = delete;
+
+    // Null when the list could not be made: then nothing is created.
+    SECURITY_ATTRIBUTES* Attributes() { return m_descriptor ? &m_attributes : nullptr; }
+
+  private:
+    PSECURITY_DESCRIPTOR m_descriptor = nullptr;
+    SECURITY_ATTRIBUTES m_attributes{};
+};
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk =
+            bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+}  // namespace
+
+int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+    const std::filesystem::path folder = FolderOf(path);
+    PrivateAccess privateAccess;
+    SECURITY_ATTRIBUTES* attributes = nullptr;
+    if (access == FileAccess::Private) {
+        attributes = privateAccess.Attributes();
+        if (attributes == nullptr)
+            return EACCES;
+    }
+    std::filesystem::path temporary;
+    int slot = -1;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = folder / (path.filename().wstring() + L".part-" + RandomPart());
+        slot = Register(temporary, false);
+        // CREATE_NEW: never a file or a link that is already there.
+        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, attributes, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            Unregister(slot);
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+                return ErrnoOf(error);
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        return EEXIST;
+    int error = 0;
+    if (!WriteAll(file, bytes) || !FlushFileBuffers(file))
+        error = LastErrno();
+    if (!CloseHandle(file) && error == 0)
+        error = LastErrno();
+    if (error == 0 && !Replace(temporary, path))
+        error = LastErrno();
+    if (error != 0)
+        DeleteFileW(temporary.c_str());
+    Unregister(slot);
+    return error;
+}
+
+int WriteThroughPath(const std::filesystem::path& path,
+                     const std::function<bool(const std::filesystem::path&)>& write) {
+    const std::filesystem::path folder = FolderOf(path);
+    PrivateAccess privateAccess;
+    if (privateAccess.Attributes() == nullptr)
+        return EACCES;
+    std::filesystem::path privateFolder;
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+        privateFolder = folder / (path.filename().wstring() + L".part-" + RandomPart());
+        made = CreateDirectoryW(privateFolder.c_str(), privateAccess.Attributes());
+        if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
+            return LastErrno();
+    }
+    if (!made)
+        return EEXIST;
+    const std::filesystem::path inside = privateFolder / path.filename();
+    const int folderSlot = Register(privateFolder, true);
+    const int fileSlot = Register(inside, false);
+    int error = write(inside) ? 0 : -1;
+    if (error == 0) {
+        const HANDLE file = CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE || !FlushFileBuffers(file))
+            error = LastErrno();
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+    }
+    if (error == 0 && !Replace(inside, path))
+        error = LastErrno();
+    DeleteFileW(inside.c_str());
+    RemoveDirectoryW(privateFolder.c_str());
+    Unregister(fileSlot);
+    Unregister(folderSlot);
+    return error;
+}
+
+void RemoveLiveTemporaries() noexcept {
+    // Files first, so their folders are empty when their turn comes.
+    for (const bool folders : {false, true}) {
+        for (LiveTemporary& live : g_live) {
+            if (live.state.load() != 1 || live.folder != folders)
+                continue;
+            if (folders)
+                RemoveDirectoryW(live.path);
+            else
+                DeleteFileW(live.path);
+        }
+    }
+}
+
+}  // namespace dp
