@@ -13,6 +13,10 @@ packages=(
   libpsl-dev publicsuffix
   fonts-wqy-microhei
   python3 curl
+  # The Windows build: MinGW-w64, the libraries' tools, Wine with a virtual
+  # display, NSIS, and what the Wine checks use (a fixed clock, screenshots).
+  mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  tcl perl zip wine64 wine nsis xvfb x11-apps x11-utils netpbm faketime
   dpkg-dev file lintian desktop-file-utils appstream man-db groff-base bash-completion
 )
 

@@ -39,3 +39,6 @@ if [ "${DP_QUICK:-0}" != 1 ]; then
     # Short fuzz runs of every target (clang + libFuzzer).
     DP_FUZZ_SECONDS=${DP_FUZZ_SECONDS:-30} bash scripts/fuzz.sh
 fi
+# Last, the Windows build under Wine, against the cached Windows libraries;
+# without them it says so in one line (they take most of an hour to build).
+bash scripts/test-windows.sh build
