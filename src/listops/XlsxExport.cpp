@@ -9,6 +9,7 @@
 
 #include "file/SafeFile.h"
 #include "text/Cp936.h"
+#include "text/PathText.h"
 #include "text/Text.h"
 
 namespace dp {
@@ -167,7 +168,7 @@ ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesyst
     // folder beside `path`; the finished workbook then takes the name.
     std::string failure;
     const int error = WriteThroughPath(path, [&](const std::filesystem::path& inside) {
-        lxw_workbook* book = workbook_new(inside.c_str());
+        lxw_workbook* book = workbook_new(Utf8FromPath(inside).c_str());
         if (!book) {
             failure = Gbk("无法创建工作簿");
             return false;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "file/BoundedFile.h"
+#include "plan/ZipPackage.h"
 #include "text/Cp936.h"
 
 namespace dp {
@@ -260,7 +261,7 @@ WorkbookSheet ReadFirstSheet(const std::filesystem::path& path, const WorkbookLi
         sheet.message = ReadRefusalText(check, kMaxWorkbookFileBytes);
         return sheet;
     }
-    const std::unique_ptr<void, decltype(&unzClose)> zip(unzOpen64(path.c_str()), &unzClose);
+    const std::unique_ptr<void, decltype(&unzClose)> zip(OpenZipPackage(path), &unzClose);
     if (!zip)
         return Failed("无法打开这个文件，它不是Excel工作簿（.xlsx）。");
     SharedStrings shared;

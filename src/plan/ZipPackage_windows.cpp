@@ -1,0 +1,15 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <iowin32.h>
+
+#include "plan/ZipPackage.h"
+
+namespace dp {
+
+unzFile OpenZipPackage(const std::filesystem::path& path) {
+    zlib_filefunc64_def files;
+    fill_win32_filefunc64W(&files);
+    return unzOpen2_64(path.c_str(), &files);
+}
+
+}  // namespace dp
