@@ -59,9 +59,15 @@ endfunction()
 
 # dp_add_test(NAME DEPS lib...) builds every *_test.cpp of the calling folder
 # into one GoogleTest executable and registers its cases with CTest.
+# NOT_ON_WINDOWS names the files a Windows build leaves out (each caller says
+# why).
 function(dp_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;NOT_ON_WINDOWS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(WIN32)
+    list(TRANSFORM ARG_NOT_ON_WINDOWS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(REMOVE_ITEM sources ${ARG_NOT_ON_WINDOWS})
+  endif()
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(test_${name} PRIVATE dp_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
