@@ -35,6 +35,12 @@ bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
+// The pool's threads are counted by their names in /proc; a system without
+// it (Windows) skips the tests that count them.
+bool CanCountThreads() {
+    return std::filesystem::exists("/proc/self/task");
+}
+
 // The pool's threads alive in the process, told apart by their names (the
 // sanitizers start threads of their own at moments of their choosing).
 int ThreadsOfProcess() {
@@ -227,6 +233,8 @@ TEST(WorkerPoolTest, PausedPoolStartsNothingUntilResumed) {
 }
 
 TEST(WorkerPoolTest, ReplacedPoolFinishesItsTasksAndEndsItsThreads) {
+    if (!CanCountThreads())
+        GTEST_SKIP() << "no /proc to count the pool's threads in";
     const int before = SettledThreadsOfProcess();
     auto gate = std::make_shared<Gate>();
     WorkerPool pool;
@@ -252,6 +260,8 @@ TEST(WorkerPoolTest, ReplacedPoolFinishesItsTasksAndEndsItsThreads) {
 }
 
 TEST(WorkerPoolTest, StopReleasesIdleWorkersAndThenThePoolIsGone) {
+    if (!CanCountThreads())
+        GTEST_SKIP() << "no /proc to count the pool's threads in";
     const int before = SettledThreadsOfProcess();
     auto gate = std::make_shared<Gate>();
     gate->Open();
@@ -269,6 +279,8 @@ TEST(WorkerPoolTest, StopReleasesIdleWorkersAndThenThePoolIsGone) {
 }
 
 TEST(WorkerPoolTest, DestroyingThePoolLetsRunningTasksEndDropsTheQueueAndJoinsEveryThread) {
+    if (!CanCountThreads())
+        GTEST_SKIP() << "no /proc to count the pool's threads in";
     const int before = SettledThreadsOfProcess();
     // A replaced pool whose one task still runs, and the current pool with
     // two tasks running and three queued.
