@@ -2,13 +2,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "file/BoundedFile.h"
 #include "listops/CsvExport.h"
+#include "support/SpecialFiles.h"
+#include "support/TempFolder.h"
 #include "table/LookupFailure.h"
 #include "text/Cp936.h"
 
@@ -213,23 +213,18 @@ TEST(CsvImport, MissingFileSaysSo) {
 }
 
 TEST(CsvImport, FilesThatCannotBeATableAreRefusedBeforeTheyAreRead) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dp_csvimport_XXXXXX").string();
-    const std::filesystem::path folder = ::mkdtemp(pattern.data());
-    const std::filesystem::path fifo = folder / "items.csv";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path folder = NewTempFolder("dp_csvimport_");
     // One endless line, one byte over the limit (sparse: nothing is written).
     const std::filesystem::path huge = folder / "huge.csv";
     std::ofstream(huge) << GbkToUtf8(CsvHeader()) << ",";
     std::filesystem::resize_file(huge, kMaxCsvFileBytes + 1);
-    const struct {
+    struct Case {
         std::filesystem::path path;
         const char* says;
-    } cases[] = {
-        {"/dev/zero", "不是普通文件"},
-        {fifo, "不是普通文件"},
-        {folder, "不是普通文件"},
-        {huge, "超过 64 MiB 的上限"},
     };
+    std::vector<Case> cases = {{huge, "超过 64 MiB 的上限"}};
+    for (const std::filesystem::path& path : NoPlainFiles(folder, "items.csv"))
+        cases.push_back({path, "不是普通文件"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const ImportResult result = ImportItemCsv(c.path);

@@ -2,13 +2,14 @@
 // name far columns, hold endless rows or unpack to far more than they
 // weigh, and texts with a quote that never closes or only CR line ends.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <fstream>
 
 #include "plan/OwnItemImport.h"
 #include "plan/Workbook.h"
+#include "support/SpecialFiles.h"
+#include "support/TempFolder.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -18,10 +19,7 @@ namespace fs = std::filesystem;
 
 class HostileFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dp_hostile_XXXXXX").string();
-        m_dir = ::mkdtemp(pattern.data());
-    }
+    void SetUp() override { m_dir = NewTempFolder("dp_hostile_"); }
     void TearDown() override { fs::remove_all(m_dir); }
 
     fs::path Text(const std::string& name, const std::string& bytes) const {
@@ -142,9 +140,7 @@ TEST_F(HostileFiles, AWorkbookUpToItsLimitsIsRead) {
 }
 
 TEST_F(HostileFiles, FilesThatAreNoFilesAreRefusedAtOnce) {
-    const fs::path fifo = m_dir / "items.xlsx";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const fs::path& path : {fifo, fs::path("/dev/zero"), m_dir}) {
+    for (const fs::path& path : NoPlainFiles(m_dir, "items.xlsx")) {
         SCOPED_TRACE(path);
         const OwnItemParse parse = ImportOwnItems(path);
         EXPECT_FALSE(parse.ok);
