@@ -55,7 +55,9 @@ cp "$build/bin/delist-planner.exe" "$build/bin/delist-planner.ico" "$stage/"
 # platform plugin, the native style and Qt's own Chinese texts.
 cp "$DP_WIN_PREFIX"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"
 cp "$DP_WIN_PREFIX/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
-cp "$DP_WIN_PREFIX"/plugins/styles/*.dll "$stage/plugins/styles/"
+for style in "$DP_WIN_PREFIX"/plugins/styles/*.dll; do
+    [ -f "$style" ] && cp "$style" "$stage/plugins/styles/"
+done
 cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/"
 printf '[Paths]\r\nPrefix=.\r\nPlugins=plugins\r\nTranslations=translations\r\n' >"$stage/qt.conf"
 # The compiler's runtime, which Qt's DLLs and the program share.

@@ -122,7 +122,7 @@ build_libpsl() {
     cd "$work/src"
     local v
     v=$(cat version.txt)
-    python3 src/psl-make-dafsa --output-format=cxx+ /usr/share/publicsuffix/public_suffix_list.dat \
+    /usr/bin/python3 src/psl-make-dafsa --output-format=cxx+ /usr/share/publicsuffix/public_suffix_list.dat \
         src/suffixes_dafsa.h
     printf '#define PACKAGE_VERSION "%s"\n#define ENABLE_BUILTIN 1\n#define HAVE_UNISTD_H 1\n#define HAVE_STDINT_H 1\n#define HAVE_DIRENT_H 1\n' \
         "$v" >src/config.h
