@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -42,6 +43,32 @@ TEST_F(SeenAndReadTest, AScreenReaderReadsTheHelpTextAndTheGuide) {
     const QString help =
         QAccessible::queryAccessibleInterface(Find<QLabel>("透明标签2"))->text(QAccessible::Name);
     EXPECT_TRUE(help.contains(U("懒人版：找到空白的或者数值小的热卖时间段下架。")));
+}
+
+// Every control the keyboard reaches, on every tab, has a name a screen
+// reader can say.
+TEST_F(SeenAndReadTest, EveryControlTheKeyboardReachesHasAName) {
+    MakeWindow();
+    const std::filesystem::path dataDir =
+        std::filesystem::temp_directory_path() / ("dp_names_" + std::to_string(::getpid()));
+    window->OpenHistory(dataDir);
+    auto* tabs = Find<QTabWidget>("高级选择夹1");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible() || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus ||
+                w->focusProxy())
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            ASSERT_NE(a, nullptr);
+            const QString name =
+                qobject_cast<QComboBox*>(w) ? w->accessibleName() : a->text(QAccessible::Name);
+            EXPECT_FALSE(name.trimmed().isEmpty())
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
+    std::filesystem::remove_all(dataDir);
 }
 
 TEST_F(SeenAndReadTest, TheGuideExplainsTheOwnItemsTabAndFitsTheOpeningSize) {
