@@ -1,9 +1,9 @@
 #include "pool/ThreadGroup.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <system_error>
+
+#include "pool/ThreadName.h"
 
 namespace dp {
 
@@ -13,7 +13,7 @@ bool ThreadGroup::Start(const char* name, std::function<void()> fn) {
     Entry& entry = m_threads.emplace_back();
     try {
         entry.thread = std::thread([this, &entry, name, fn = std::move(fn)] {
-            pthread_setname_np(pthread_self(), name);
+            NameThisThread(name);
             fn();
             std::lock_guard ended(m_mutex);
             entry.ended = true;

@@ -1,7 +1,5 @@
 #include "pool/WorkerPool.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,16 +11,11 @@
 #include <thread>
 #include <utility>
 
+#include "pool/ThreadName.h"
 #include "text/Clock.h"
 
 namespace dp {
 namespace {
-
-// Pool threads carry a name, so a look at the process (a debugger, top -H,
-// the tests) tells them from the others.
-void NameThisThread(const char* name) {
-    pthread_setname_np(pthread_self(), name);
-}
 
 enum State : int { kTerminating = -1, kStopping = 0, kRunning = 1, kPaused = 2 };
 

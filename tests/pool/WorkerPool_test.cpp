@@ -1,6 +1,7 @@
 #include "pool/WorkerPool.h"
 
 #include "support/TestClock.h"
+#include "support/ThreadCount.h"
 #include "text/Clock.h"
 
 #include <gtest/gtest.h>
@@ -35,24 +36,10 @@ bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
-// The pool's threads are counted by their names in /proc; a system without
-// it (Windows) skips the tests that count them.
-bool CanCountThreads() {
-    return std::filesystem::exists("/proc/self/task");
-}
-
 // The pool's threads alive in the process, told apart by their names (the
 // sanitizers start threads of their own at moments of their choosing).
 int ThreadsOfProcess() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && name.rfind("dp-pool", 0) == 0) {
-            ++count;
-        }
-    }
-    return count;
+    return ThreadsNamed("dp-pool");
 }
 
 // The thread count once threads of earlier tests have finished ending: the
@@ -233,8 +220,6 @@ TEST(WorkerPoolTest, PausedPoolStartsNothingUntilResumed) {
 }
 
 TEST(WorkerPoolTest, ReplacedPoolFinishesItsTasksAndEndsItsThreads) {
-    if (!CanCountThreads())
-        GTEST_SKIP() << "no /proc to count the pool's threads in";
     const int before = SettledThreadsOfProcess();
     auto gate = std::make_shared<Gate>();
     WorkerPool pool;
@@ -260,8 +245,6 @@ TEST(WorkerPoolTest, ReplacedPoolFinishesItsTasksAndEndsItsThreads) {
 }
 
 TEST(WorkerPoolTest, StopReleasesIdleWorkersAndThenThePoolIsGone) {
-    if (!CanCountThreads())
-        GTEST_SKIP() << "no /proc to count the pool's threads in";
     const int before = SettledThreadsOfProcess();
     auto gate = std::make_shared<Gate>();
     gate->Open();
@@ -279,8 +262,6 @@ TEST(WorkerPoolTest, StopReleasesIdleWorkersAndThenThePoolIsGone) {
 }
 
 TEST(WorkerPoolTest, DestroyingThePoolLetsRunningTasksEndDropsTheQueueAndJoinsEveryThread) {
-    if (!CanCountThreads())
-        GTEST_SKIP() << "no /proc to count the pool's threads in";
     const int before = SettledThreadsOfProcess();
     // A replaced pool whose one task still runs, and the current pool with
     // two tasks running and three queued.

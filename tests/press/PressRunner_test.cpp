@@ -14,6 +14,7 @@
 #include "press/WorkOutcome.h"
 #include "support/SimSession.h"
 #include "support/TestClock.h"
+#include "support/ThreadCount.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -28,14 +29,7 @@ using sim::Fault;
 // program's own (page jobs and the pools); the sanitizers start threads of
 // their own at moments of their choosing.
 int ProgramThreads() {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && name.rfind("dp-", 0) == 0)
-            ++count;
-    }
-    return count;
+    return ThreadsNamed("dp-");
 }
 
 // The events without the row-by-row ones, whose interleaving is the workers'.

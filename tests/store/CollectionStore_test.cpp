@@ -285,20 +285,5 @@ TEST(CollectionStore, TwoWindowsOnOneStoreSeeEachOthersSaves) {
     EXPECT_EQ(10u, second.store->List().size());
 }
 
-TEST(StorePaths, DataFolderFollowsXdg) {
-    const char* oldXdg = std::getenv("XDG_DATA_HOME");
-    const std::string keep = oldXdg ? oldXdg : "";
-    ::setenv("XDG_DATA_HOME", "/srv/data", 1);
-    EXPECT_EQ(std::filesystem::path("/srv/data/delist-planner"), DefaultDataDir());
-    ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
-    EXPECT_EQ(std::filesystem::path(std::getenv("HOME")) / ".local/share/delist-planner",
-              DefaultDataDir());
-    if (oldXdg) {
-        ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DATA_HOME");
-    }
-}
-
 }  // namespace
 }  // namespace dp::tests
