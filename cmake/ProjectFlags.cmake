@@ -7,8 +7,9 @@ if(DP_WERROR)
   target_compile_options(dp_flags INTERFACE -Werror)
 endif()
 if(WIN32)
-  # windows.h without its min and max macros and its rarely used parts.
-  target_compile_definitions(dp_flags INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN)
+  # windows.h without its min and max macros and its rarely used parts, for
+  # Windows 10 and later (thread descriptions, UTF-8 console escapes).
+  target_compile_definitions(dp_flags INTERFACE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
   # MinGW's GCC 12 at -O3 sees overlapping copies inside std::string's own
   # appends that cannot happen (GCC bug 105329).
   target_compile_options(dp_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)

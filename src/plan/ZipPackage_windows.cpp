@@ -1,8 +1,10 @@
+// First: minizip's Win32 header leans on zlib's macros, which unzip.h brings.
+#include "plan/ZipPackage.h"
+
+// Then the Win32 file functions.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <iowin32.h>
-
-#include "plan/ZipPackage.h"
 
 namespace dp {
 
