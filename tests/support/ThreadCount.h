@@ -8,6 +8,9 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <tlhelp32.h>
+// Windows 10's kernel32 has it; MinGW-w64 10's headers do not declare it.
+extern "C" __declspec(dllimport) HRESULT WINAPI
+    GetThreadDescription(HANDLE thread, PWSTR* description);
 #else
 #include <filesystem>
 #include <fstream>
