@@ -134,10 +134,13 @@ TEST(GridExport, WritesTheFileOrSaysWhyNot) {
     const fs::path file = dir / "grid.csv";
     const ExportResult ok = ExportGridCsv(a, file);
     EXPECT_TRUE(ok.ok) << ok.errorText;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), GridCsvContent(a));
+    {
+        // Closed before the folder goes: Windows removes no open file.
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(bytes.str(), GridCsvContent(a));
+    }
     const ExportResult bad = ExportGridCsv(a, dir / "missing" / "grid.csv");
     EXPECT_FALSE(bad.ok);
     EXPECT_FALSE(bad.errorText.empty());

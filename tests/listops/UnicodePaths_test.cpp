@@ -25,8 +25,11 @@ TEST(ExportPaths, AChineseFolderAndFileNameHoldTheExport) {
     const std::filesystem::path csv = folder / PathFromUtf8("连衣裙-items.csv");
     const std::string content = CsvContent({});
     ASSERT_TRUE(WriteWholeFile(csv, content).ok);
-    std::ifstream in(csv, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    {
+        // Closed before the folder goes: Windows removes no open file.
+        std::ifstream in(csv, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    }
 
     XlsxSheet sheet;
     sheet.name = Gbk("连衣裙");

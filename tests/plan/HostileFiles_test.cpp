@@ -31,7 +31,7 @@ class HostileFiles : public ::testing::Test {
     fs::path Workbook(const std::string& name, const std::string& rows,
                       const std::string& shared = {}) const {
         const fs::path path = m_dir / name;
-        zipFile zip = zipOpen64(path.c_str(), 0);
+        zipFile zip = zipOpen64(path.string().c_str(), 0);
         auto add = [&](const char* part, const std::string& xml) {
             zipOpenNewFileInZip64(zip, part, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                   Z_BEST_COMPRESSION, 1);
