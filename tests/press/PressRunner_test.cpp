@@ -254,10 +254,15 @@ TEST(PressRunner, BlockedPressLeavesTheOtherPressRowsWhole) {
         ASSERT_TRUE(s.WaitForCompletion());
         const std::vector<TableRow> rows = s.table.Rows();
         ASSERT_EQ(rows.size(), 92u);
-        // The numbers count on from the rows the table held at the press:
-        // the blocked press's 92 when its rows were still there, else none.
+        // The numbers count on from the rows the table held at the press: each
+        // of the blocked press's pages gives its run back when its job ends, so
+        // its 48 and 44 rows may both, either or neither be there yet.
         const int64_t firstNumber = TextToInteger(rows[0].cells[kColNumber]);
-        EXPECT_TRUE(firstNumber == 1 || (blockedFirst && firstNumber == 93)) << firstNumber;
+        const std::vector<int64_t> possible = blockedFirst
+                                                  ? std::vector<int64_t>{1, 1 + 44, 1 + 48, 1 + 92}
+                                                  : std::vector<int64_t>{1};
+        EXPECT_NE(std::find(possible.begin(), possible.end(), firstNumber), possible.end())
+            << firstNumber;
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].origin.keyword, "good");
             EXPECT_EQ(rows[i].cells[kColNumber], std::to_string(firstNumber + i));
