@@ -152,10 +152,19 @@ TEST(BatchHostile, InputFilesThatAreNoFilesOrTooLargeAreRefusedInOneLine) {
         std::ofstream(bigKeywords) << "连衣裙\n";
         fs::resize_file(bigKeywords, (1 << 20) + 1);
     }
+    // The item export with a stray quote that opens the title of line 4.
+    const fs::path strayQuote = scratch.Path() / "items.csv";
+    {
+        std::ofstream(strayQuote, std::ios::binary)
+            << "序号,页数,标题,促销价,付款数/收货数,卖家账号,下架时间,商品网址,商品ID\r\n"
+               "1,1,a,1,2,s,,http://i/1,600000000001\r\n2,1,b,1,2,s,,http://i/2,600000000002\r\n"
+               "3,1,\"c,1,2,s,,http://i/3,600000000003\r\n";
+    }
     const struct {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
+        {{"--keyword", "k", "--my-items", strayQuote.string()}, "line 4: unbalanced quote"},
         {{"--keyword", "k", "--cookie-file", "/dev/zero"},
          "cannot read the cookie file /dev/zero: it is not a plain file"},
         {{"--keywords-file", fifo.string()}, "it is not a plain file"},
