@@ -554,11 +554,12 @@ std::string EnglishHelpText() {
         "error.\n"
         "\n"
         "Exit codes: 0 all keywords done; 1 a run error (an unwritable folder, an\n"
-        "unreadable keywords file); 2 a bad option, no keyword, or an own items file that\n"
-        "cannot be read or holds no id; 3 the marketplace asked for a login or a\n"
-        "verification, or refused (the run stops at that keyword, whose files are written\n"
-        "if it found items, or before the first keyword when it blocked the own items'\n"
-        "lookups); 4 nothing collected for any keyword; 130 stopped by Ctrl-C (finished\n"
+        "unreadable keywords file); 2 a bad option, no keyword, an input file over its\n"
+        "limit or not a plain file, or an own items file that cannot be read or holds no\n"
+        "id; 3 the marketplace asked for a login or a verification, or refused (the run\n"
+        "stops at that keyword, whose files are written if it found items, or before the\n"
+        "first keyword when it blocked the own items' lookups); 4 nothing collected for\n"
+        "any keyword; 130, 143 or 129 stopped by Ctrl-C, SIGTERM or SIGHUP (finished\n"
         "keywords' files are kept).\n";
     return text;
 }
@@ -630,10 +631,12 @@ std::string ChineseHelpText() {
         "进度写到标准错误。\n"
         "\n"
         "退出码：0 所有关键词完成；1 运行出错（文件夹无法写入、关键词文件无法读取）；\n"
-        "2 选项有误、没有关键词，或我的宝贝文件无法读取、里面没有商品ID；\n"
+        "2 选项有误、没有关键词、输入文件超过上限或不是普通文件，\n"
+        "或我的宝贝文件无法读取、里面没有商品ID；\n"
         "3 淘宝要求登录或验证，或拒绝访问（运行停在这个关键词，采到商品时它的文件\n"
         "照样写出；查询我的宝贝时受阻则在第一个关键词之前停止）；\n"
-        "4 所有关键词都没有采到东西；130 被 Ctrl-C 停止（已完成关键词的文件保留）。\n";
+        "4 所有关键词都没有采到东西；130、143、129 被 Ctrl-C、SIGTERM、SIGHUP\n"
+        "停止（已完成关键词的文件保留）。\n";
     return text;
 }
 
