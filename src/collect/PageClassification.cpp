@@ -122,22 +122,43 @@ const std::vector<PageMarker>& PageMarkers() {
     return markers;
 }
 
+PageOutcome OutcomeOfFailure(RequestFailure failure) {
+    switch (failure) {
+        case RequestFailure::ConnectionFailed:
+            return O::ConnectionFailed;
+        case RequestFailure::TimedOut:
+            return O::TimedOut;
+        case RequestFailure::Oversized:
+            return O::Oversized;
+        case RequestFailure::Malformed:
+            return O::Malformed;
+        case RequestFailure::None:
+        case RequestFailure::Cancelled:
+            break;
+    }
+    return O::Empty;
+}
+
 PageVerdict ClassifySearchAnswer(const PageAnswer& answer) {
     if (auto verdict = Blocked(answer, true))
         return *verdict;
-    if (answer.page.empty() || answer.status >= 400)
+    if (answer.failure != RequestFailure::None)
+        return {OutcomeOfFailure(answer.failure)};
+    if (answer.status >= 400)
+        return {O::Malformed};
+    if (answer.page.empty())
         return {};
     if (const PageMarker* m = Find(answer, P::Page, O::NoResults))
         return {O::NoResults, m};
     if (const PageMarker* m = Find(answer, P::Page, O::MarkupChanged))
         return {O::MarkupChanged, m};
-    return {};
+    return {O::Malformed};
 }
 
 PageVerdict ClassifyLookupAnswer(const PageAnswer& answer) {
     if (auto verdict = Blocked(answer, false))
         return *verdict;
-    return {};
+    return {OutcomeOfFailure(answer.failure)};
 }
 
 }  // namespace dp

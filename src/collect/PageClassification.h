@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collect/PageOutcome.h"
+#include "net/RequestFailure.h"
 
 namespace dp {
 
@@ -30,9 +31,10 @@ struct PageMarker {
 const std::vector<PageMarker>& PageMarkers();
 
 struct PageAnswer {
-    int status = 0;        // 0: no answer arrived
-    std::string finalUrl;  // GBK, where the redirects led
-    std::string page;      // the body as text
+    int status = 0;                                 // 0: no answer arrived
+    std::string finalUrl;                           // GBK, where the redirects led
+    std::string page;                               // the body as text
+    RequestFailure failure = RequestFailure::None;  // why no answer came
 };
 
 struct PageVerdict {
@@ -43,13 +45,17 @@ struct PageVerdict {
 // A search answer. In this order: a login or verification address (also
 // when the page behind it could not be read); the item list markup (then the page is normal,
 // whatever else it holds: item titles are the seller's words); a login or verification page; a
-// refusal status; an empty body or another error status; a page that says it found nothing; a page
-// that looks like a search page (markup changed); anything else counts as a failed answer.
+// refusal status; a failed request (by its failure); another error status (malformed); an empty
+// body; a page that says it found nothing; a page that looks like a search page (markup changed);
+// anything else is no known page (malformed).
 PageVerdict ClassifySearchAnswer(const PageAnswer& answer);
 
 // An answer of a lookup source (service A or B, or an item page) that gave
-// no delisting time: Login, Verification or Refused when it is blocked, else
-// Empty (a plain failure).
+// no delisting time: Login, Verification or Refused when it is blocked, the
+// outcome of its failure when the request failed, else Empty.
 PageVerdict ClassifyLookupAnswer(const PageAnswer& answer);
+
+// The outcome of a request that gave no answer; Empty for None and Cancelled.
+PageOutcome OutcomeOfFailure(RequestFailure failure);
 
 }  // namespace dp

@@ -7,16 +7,21 @@
 
 namespace dp {
 
+// In rising order of how pressing the seller's news is.
 enum class PageOutcome : int {
-    Normal,         // the page held the item list
-    NoResults,      // a search page that says it found nothing
-    Empty,          // an empty or failed answer (also an answer that is no known page)
-    MarkupChanged,  // looks like a search page but holds none of the item list markup
-    Login,          // a login page, or a redirect to one
-    Verification,   // a slider, captcha or "unusual traffic" page
-    Refused,        // HTTP 403, 429 or 503
+    Normal,            // the page held the item list
+    NoResults,         // a search page that says it found nothing
+    Empty,             // a complete answer with an empty body
+    Malformed,         // an answer that broke HTTP, an error status, or no known page
+    TimedOut,          // no answer in time (silent, or trickling below the floor)
+    ConnectionFailed,  // no connection: refused, reset, no such host, network down
+    Oversized,         // an answer over its cap, abandoned
+    MarkupChanged,     // looks like a search page but holds none of the item list markup
+    Login,             // a login page, or a redirect to one
+    Verification,      // a slider, captcha or "unusual traffic" page
+    Refused,           // HTTP 403, 429 or 503
 };
-inline constexpr int kPageOutcomeCount = 7;
+inline constexpr int kPageOutcomeCount = 11;
 
 // Login, verification and refusal: the marketplace is blocking this client.
 // Such a page is never fetched again in the same press (that only makes the
@@ -40,7 +45,9 @@ struct PageReport {
     int items = 0;  // rows written
 };
 
-// A lookup source that a press's lookups found blocked (and then skipped).
+// A lookup source that a press's lookups found blocked (and then skipped):
+// Login, Verification or Refused, or TimedOut for one whose requests timed
+// out three times in a row.
 struct SourceBlock {
     LookupSource source = LookupSource::ServiceA;
     PageOutcome outcome = PageOutcome::Refused;

@@ -31,17 +31,26 @@ Fetched FetchOnce(const CancelToken& cancel, const std::string& url, const std::
     options.cookies = &cookies;
     options.responseStatus = &f.answer.status;
     options.finalUrl = &f.answer.finalUrl;
-    f.answer.page = TextFromBytes(WebRequest(url, options));
+    options.failure = &f.answer.failure;
+    options.maxResponseBytes = kSearchPageCap;
+    f.answer.page = PageText(WebRequest(url, options));
     f.verdict = ClassifySearchAnswer(f.answer);
     return f;
 }
 
-// Only an empty or failed answer is fetched again: a login, verification or
-// refusal would only get worse, and any other page is the answer.
+bool WorthFetchingAgain(PageOutcome outcome) {
+    return outcome == PageOutcome::Empty || outcome == PageOutcome::Malformed ||
+           outcome == PageOutcome::ConnectionFailed;
+}
+
+// Only an empty, malformed or unconnected answer is fetched again: a login,
+// verification or refusal would only get worse, a time-out has already cost
+// its phases and an oversized page would come back as large; any other page
+// is the answer.
 Fetched FetchPage(const CancelToken& cancel, const std::string& url, const std::string& cookie) {
     Fetched f = FetchOnce(cancel, url, cookie);
     for (int delayMs : kPageRetryDelaysMs) {
-        if (f.verdict.outcome != PageOutcome::Empty)
+        if (!WorthFetchingAgain(f.verdict.outcome))
             break;
         if (!cancel.SleepFor(std::chrono::milliseconds(delayMs)))
             break;

@@ -43,12 +43,13 @@ struct PageJobResult {
 std::string SearchAddress(const std::string& searchHost, const CollectJob& job);
 
 // Pauses before the second and third fetch of a page that came back empty
-// or failed.
+// or malformed, or could not connect.
 inline constexpr int kPageRetryDelaysMs[] = {1000, 2000};
 
 // The body of the page job. Fetches the page and classifies the answer (an
-// empty or failed answer is fetched again after 1 s and 2 s, then given up; a
-// login, verification or refusal never again), writes every match of a
+// empty, malformed or unconnected answer is fetched again after 1 s and 2 s,
+// then given up; a time-out, an oversized page, a login, verification or
+// refusal never again), writes every match of a
 // normal page into the page's own run of rows, each row's cells in one step,
 // and tells how the page ended. Stops early once `cancel` is cancelled.
 PageJobResult RunPageJob(const PageJobContext& context, const CollectPress& press,

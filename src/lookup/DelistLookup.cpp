@@ -46,7 +46,9 @@ PageAnswer AskService(const CancelToken& cancel, const std::string& host, const 
     options.cancel = &cancel;
     options.responseStatus = &answer.status;
     options.finalUrl = &answer.finalUrl;
-    answer.page = Utf8ToGbk(WebRequest(host + path, options));
+    options.failure = &answer.failure;
+    options.maxResponseBytes = kServiceAnswerCap;
+    answer.page = Utf8ToGbkText(PageText(WebRequest(host + path, options)));
     return answer;
 }
 
@@ -58,7 +60,9 @@ PageAnswer ReadItemPage(const CancelToken& cancel, const std::string& itemUrl,
     options.cookie = cookie;
     options.responseStatus = &answer.status;
     options.finalUrl = &answer.finalUrl;
-    answer.page = TextFromBytes(ReadUrl(itemUrl, options));
+    options.failure = &answer.failure;
+    options.maxResponseBytes = kItemPageCap;
+    answer.page = PageText(ReadUrl(itemUrl, options));
     return answer;
 }
 
@@ -90,10 +94,9 @@ class SourceCall {
         PageOutcome outcome = PageOutcome::Normal;
         if (!gotWhatWasLookedFor)
             outcome = ClassifyLookupAnswer(answer).outcome;
-        const bool blocked = IsBlocked(outcome);
-        if (m_run->sources.Report(m_source, m_pass, blocked) && m_run->sourceBlocked)
+        if (m_run->sources.Report(m_source, m_pass, outcome) && m_run->sourceBlocked)
             m_run->sourceBlocked({m_source, outcome});
-        return blocked;
+        return IsBlocked(outcome);
     }
 
   private:
@@ -132,16 +135,20 @@ SourceGates::Pass SourceGates::Enter(LookupSource source, const CancelToken& can
     }
 }
 
-bool SourceGates::Report(LookupSource source, Pass pass, bool blocked) {
+bool SourceGates::Report(LookupSource source, Pass pass, PageOutcome outcome) {
     State& state = m_states[static_cast<size_t>(source)];
+    int& timeOuts = m_timeOutsInARow[static_cast<size_t>(source)];
+    const bool timedOut = outcome == PageOutcome::TimedOut;
     bool first = false;
     {
         std::lock_guard lock(m_mutex);
-        if (blocked) {
+        timeOuts = timedOut ? timeOuts + 1 : 0;
+        if (IsBlocked(outcome) || timeOuts >= kTimeOutsToSetAside) {
             first = state != State::Blocked;
             state = State::Blocked;
         } else if (pass == Pass::Probe && state == State::Probing) {
-            state = State::Open;
+            // A silent source is probed again, one request at a time.
+            state = timedOut ? State::Unknown : State::Open;
         }
     }
     m_changed.notify_all();

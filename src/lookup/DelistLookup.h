@@ -32,31 +32,38 @@ std::string ServiceBBody(const std::string& itemId);   // item_id=…
 // request to a source goes alone (its probe); the others wait for its answer.
 // Once a source answers with a login, verification or refusal it is blocked:
 // no lookup of the run asks it again, so a blocked source is asked once per
-// press rather than once per row.
+// press rather than once per row. A source whose requests time out three
+// times in a row is set aside the same way; a probe that timed out lets the
+// next request probe alone again, so a silent source costs three time-outs
+// one after the other, not one per row.
 class SourceGates {
   public:
     enum class Pass { Ask, Probe, Skip };
-    // Waits while the source's probe is out; Skip once it is blocked or the
+    // Waits while the source's probe is out; Skip once it is set aside or the
     // work is cancelled.
     Pass Enter(LookupSource source, const CancelToken& cancel);
-    // The answer of a request that Enter let through: `blocked` when it was a
-    // block. True for the report that blocked the source first.
-    bool Report(LookupSource source, Pass pass, bool blocked);
+    // The outcome of a request that Enter let through (Normal when it found
+    // what it looked for). True for the report that set the source aside
+    // first.
+    bool Report(LookupSource source, Pass pass, PageOutcome outcome);
     // A probe that ended without an answer (cancelled): the next request
     // probes instead.
     void Abandon(LookupSource source, Pass pass);
+
+    static constexpr int kTimeOutsToSetAside = 3;
 
   private:
     enum class State { Unknown, Probing, Open, Blocked };
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::array<State, kLookupSourceCount> m_states{};
+    std::array<int, kLookupSourceCount> m_timeOutsInARow{};
 };
 
 // What the lookups of one dispatch share: the cancellation of the work they
 // belong to (a stop or the close ends them, requests in flight included),
 // the state of the lookup sources, and who hears of a source found blocked
-// (once per source and run).
+// or set aside after its time-outs (once per source and run).
 struct LookupRun {
     std::shared_ptr<CancelToken> cancel = std::make_shared<CancelToken>();
     SourceGates sources;
@@ -81,9 +88,10 @@ enum class LookupResult {
 
 // The lookup of the row `row`. Does nothing for a row that is gone; stops
 // between requests once the run's work is cancelled; the cell then keeps its
-// text. A source that the run found blocked is not asked: the row goes on as
-// if it had answered nothing, and a blocked item page ends the row in
-// "连接错误！". Without a run, nothing cancels it and every source is asked.
+// text. A source that the run found blocked (or set aside after its
+// time-outs) is not asked: the row goes on as if it had answered nothing, and
+// a blocked item page ends the row in "连接错误！". Without a run, nothing
+// cancels it and every source is asked.
 LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* run = nullptr);
 
 }  // namespace dp

@@ -17,6 +17,7 @@ constexpr size_t kMaxHeaderBytes = 1u << 20;
 
 struct TransferState {
     net_detail::TransferOutcome* outcome;
+    size_t maxBody = 0;
     size_t received = 0;   // header and body bytes, all responses
     int requestsSent = 0;  // connections made or reused, one per request
 };
@@ -25,7 +26,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* state = static_cast<TransferState*>(user);
     const size_t n = size * count;
     std::string& body = state->outcome->body;
-    if (n > kMaxResponseBytes - body.size()) {
+    if (body.size() > state->maxBody || n > state->maxBody - body.size()) {
         state->outcome->overCap = true;
         return 0;  // aborts the transfer
     }
@@ -64,6 +65,29 @@ long long Elapsed(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
 
+// What libcurl's result says about the answer, for the seller's message.
+RequestFailure FailureOf(CURLcode result) {
+    switch (result) {
+        case CURLE_OK:
+            return RequestFailure::None;
+        case CURLE_OPERATION_TIMEDOUT:
+            return RequestFailure::TimedOut;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_BAD_CONTENT_ENCODING:
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+        case CURLE_RANGE_ERROR:
+        case CURLE_HTTP3:
+            return RequestFailure::Malformed;
+        default:
+            // Refused, reset, unanswered, no such host, TLS failures.
+            return RequestFailure::ConnectionFailed;
+    }
+}
+
 }  // namespace
 
 namespace net_detail {
@@ -80,9 +104,10 @@ namespace {
 [[maybe_unused]] const bool g_curlReadyAtLoad = (EnsureCurlGlobalInit(), true);
 }  // namespace
 
-TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const CancelToken* cancel) {
+TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const CancelToken* cancel,
+                            size_t maxBodyBytes) {
     TransferOutcome outcome;
-    TransferState state{&outcome};
+    TransferState state{&outcome, maxBodyBytes};
 
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -99,10 +124,14 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 4 * phaseMs);
 
     auto cancelled = [cancel] { return cancel && cancel->Cancelled(); };
-    if (cancelled())
+    if (cancelled()) {
+        outcome.failure = RequestFailure::Cancelled;
         return outcome;
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+    }
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        outcome.failure = RequestFailure::ConnectionFailed;
         return outcome;
+    }
 
     {
         // A cancellation wakes the poll below; curl_multi_wakeup may be
@@ -112,6 +141,12 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
         Clock::time_point lastMove = start;
         long long movedBefore = 0;
         int requestsBefore = 0;
+        // The low-speed floor is judged over windows of one phase, from the
+        // first request on.
+        Clock::time_point windowStart = start;
+        long long movedAtWindowStart = 0;
+        bool windowOpen = false;
+        bool timedOut = false;
         bool finished = false;
         CURLcode result = CURLE_OK;
         // Checked after registering, so a cancellation is never missed.
@@ -141,14 +176,45 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
                 requestsBefore = state.requestsSent;
                 lastMove = now;
             }
+            if (state.requestsSent > 0 && !windowOpen) {
+                windowOpen = true;
+                windowStart = now;
+                movedAtWindowStart = moved;
+            }
+            if (windowOpen && Elapsed(windowStart, now) >= phaseMs) {
+                // A trickle costs no more than silence does.
+                const long long floor = kLowSpeedBytesPerSecond * Elapsed(windowStart, now) / 1000;
+                if (moved - movedAtWindowStart < floor) {
+                    timedOut = true;
+                    break;
+                }
+                windowStart = now;
+                movedAtWindowStart = moved;
+            }
             long long wait = 4LL * phaseMs - Elapsed(start, now);
             if (state.requestsSent > 0)
                 wait = std::min(wait, phaseMs - Elapsed(lastMove, now));
-            if (wait <= 0)
+            if (windowOpen)
+                wait = std::min(wait, phaseMs - Elapsed(windowStart, now));
+            if (wait <= 0) {
+                timedOut = true;
                 break;
+            }
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(wait, 1000LL)), nullptr);
         }
         outcome.completed = finished && result == CURLE_OK && !outcome.overCap;
+        if (outcome.completed)
+            outcome.failure = RequestFailure::None;
+        else if (cancelled())
+            outcome.failure = RequestFailure::Cancelled;
+        else if (outcome.overCap)
+            outcome.failure = RequestFailure::Oversized;
+        else if (timedOut)
+            outcome.failure = RequestFailure::TimedOut;
+        else if (finished)
+            outcome.failure = FailureOf(result);
+        else
+            outcome.failure = RequestFailure::ConnectionFailed;
         if (!cancelled()) {
             long code = 0;
             if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK)

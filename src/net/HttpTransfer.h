@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "net/CancelToken.h"
+#include "net/RequestFailure.h"
 
 namespace dp::net_detail {
 
@@ -22,6 +23,8 @@ long SecondsToMs(int seconds);
 struct TransferOutcome {
     bool completed = false;  // the transfer ended without any error
     bool overCap = false;    // abandoned: the body or the header block was too large
+    // why it did not complete (None when it did)
+    RequestFailure failure = RequestFailure::ConnectionFailed;
     std::string body;        // the bytes received, complete or not
     std::string headerText;  // the last response's header block, lines ended by CR LF
     // The last response's status code, also when its body was cut short; 0
@@ -34,9 +37,12 @@ struct TransferOutcome {
 
 // Runs `easy` (URL, method, headers and proxy already set) to its end on
 // `multi`. Name resolution and connection may take phaseMs, sending and
-// receiving each phaseMs without a byte moving, the whole call 4 x phaseMs.
-// Ends at once, incomplete, when `cancel` (may be nullptr) is cancelled.
-TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const CancelToken* cancel);
+// receiving each phaseMs without a byte moving (or moving below the low-speed
+// floor), the whole call 4 x phaseMs. A body that passes maxBodyBytes is
+// abandoned as soon as it does. Ends at once, incomplete, when `cancel` (may
+// be nullptr) is cancelled.
+TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const CancelToken* cancel,
+                            size_t maxBodyBytes);
 
 // The address with its non-ASCII bytes, spaces and control bytes
 // percent-encoded (the URL is UTF-8 by then).

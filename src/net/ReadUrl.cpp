@@ -13,6 +13,8 @@ std::string ReadUrl(const std::string& address, const ReadUrlOptions& options) {
         *options.responseStatus = 0;
     if (options.finalUrl)
         options.finalUrl->clear();
+    if (options.failure)
+        *options.failure = RequestFailure::ConnectionFailed;
     if (address.empty())
         return {};
     // Search pages may give item addresses without a scheme.
@@ -47,14 +49,17 @@ std::string ReadUrl(const std::string& address, const ReadUrlOptions& options) {
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy.get(), CURLOPT_PROXY, "");
-    net_detail::TransferOutcome outcome = net_detail::RunTransfer(
-        easy.get(), multi.get(), net_detail::SecondsToMs(15), options.cancel);
+    net_detail::TransferOutcome outcome =
+        net_detail::RunTransfer(easy.get(), multi.get(), net_detail::SecondsToMs(15),
+                                options.cancel, options.maxResponseBytes);
     curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     if (options.responseStatus)
         *options.responseStatus = outcome.status;
     if (options.finalUrl)
         *options.finalUrl = Utf8ToGbkText(outcome.effectiveUrl);
+    if (options.failure)
+        *options.failure = outcome.failure;
 
     // Whatever part of the body arrived, unless it was abandoned as too large.
     if (outcome.overCap)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/CancelToken.h"
+#include "net/RequestFailure.h"
 
 namespace dp {
 
@@ -19,6 +20,10 @@ struct ReadUrlOptions {
     // WebRequestOptions::responseStatus and ::finalUrl give them.
     int* responseStatus = nullptr;
     std::string* finalUrl = nullptr;
+    // The cap of the body: past it the read is abandoned and gives "".
+    size_t maxResponseBytes = 32u << 20;
+    // out: why the read did not complete (None when it did).
+    RequestFailure* failure = nullptr;
 };
 
 std::string ReadUrl(const std::string& address, const ReadUrlOptions& options = {});

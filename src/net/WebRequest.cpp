@@ -183,6 +183,8 @@ void SetProxy(CURL* easy, const RequestHandle::Impl& handle) {
 std::string WebRequest(const std::string& url, const WebRequestOptions& options) {
     if (options.responseStatus)
         *options.responseStatus = 0;
+    if (options.failure)
+        *options.failure = RequestFailure::ConnectionFailed;
     if (options.finalUrl)
         options.finalUrl->clear();
     std::unique_ptr<RequestHandle> ownHandle;
@@ -250,8 +252,9 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerLines);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, handle.followRedirects ? 1L : 0L);
         SetProxy(easy, handle);
-        outcome = net_detail::RunTransfer(
-            easy, handle.multi, net_detail::SecondsToMs(handle.timeoutSeconds), options.cancel);
+        outcome = net_detail::RunTransfer(easy, handle.multi,
+                                          net_detail::SecondsToMs(handle.timeoutSeconds),
+                                          options.cancel, options.maxResponseBytes);
         // Nothing the call owned stays referenced by a handle that lives on.
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
@@ -279,6 +282,8 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options)
         *options.responseStatus = outcome.status;
     if (options.finalUrl)
         *options.finalUrl = Utf8ToGbkText(outcome.effectiveUrl);
+    if (options.failure)
+        *options.failure = outcome.failure;
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "net/CancelToken.h"
+#include "net/RequestFailure.h"
 
 namespace dp {
 
@@ -60,12 +61,17 @@ struct WebRequestOptions {
     // The work the request belongs to: once cancelled, the request ends at
     // once (also in flight) and returns "". Owned by the caller.
     const CancelToken* cancel = nullptr;
+    // The cap of the body: the transfer is abandoned as soon as it passes
+    // it, and the call returns "" (failure Oversized).
+    size_t maxResponseBytes = 32u << 20;
+    // out: why no answer came (None when one did, an error status included).
+    RequestFailure* failure = nullptr;
 };
 
 // Returns the response body bytes, or "" on any failure.
 std::string WebRequest(const std::string& url, const WebRequestOptions& options = {});
 
-// Bodies above this size are abandoned and the call returns "".
-constexpr size_t kMaxResponseBytes = 32u << 20;
+// The cap of a call that sets none.
+constexpr size_t kMaxResponseBytes = WebRequestOptions{}.maxResponseBytes;
 
 }  // namespace dp

@@ -14,6 +14,9 @@ struct WorkOutcomes {
     std::array<int, kPageOutcomeCount> pages{};  // search pages per outcome
     // Per lookup source, the number of presses whose lookups found it blocked.
     std::array<int, kLookupSourceCount> blockedSources{};
+    // ... and set it aside after three time-outs in a row (not a block: the
+    // marketplace did not refuse, it did not answer).
+    std::array<int, kLookupSourceCount> silentSources{};
 
     int Pages(PageOutcome outcome) const { return pages[static_cast<size_t>(outcome)]; }
     // Search pages that came back as a login, verification or refusal.
@@ -25,7 +28,8 @@ WorkOutcomes CountOutcomes(const std::vector<PageReport>& pages,
                            const std::vector<SourceBlock>& blocks);
 
 // The completion message of work whose pages and lookup sources ended as
-// given (GBK). "数据采集完毕!" when every page was normal and no source was
+// given, in the message language (GBK Chinese unless a batch run under
+// another locale asked for English). "数据采集完毕!" when every page was normal and no source was
 // blocked (pages that came back empty while others held items are no news);
 // the no-item text when pages were only empty; otherwise a message that
 // names what happened, page by page when the pages differ, and what to do.

@@ -528,6 +528,27 @@ struct SimMarketplace::Impl {
 
     // ---- one request ----------------------------------------------------------
 
+    // A line that is never still for long, and never gets anywhere.
+    static void Trickle(SimConnection& c) {
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n"
+                    "Content-Length: 1000000\r\nConnection: close\r\n\r\n"))
+            return;
+        while (c.Send(" ") && c.Pause(std::chrono::milliseconds(500))) {
+        }
+    }
+
+    // Far more than any answer should be, out of a small buffer, so only the
+    // client's memory grows.
+    static void StreamOversized(SimConnection& c) {
+        constexpr size_t kBytes = 64u << 20;
+        const std::string block(64u << 10, 'x');
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\nContent-Length: " +
+                    std::to_string(kBytes) + "\r\nConnection: close\r\n\r\n"))
+            return;
+        for (size_t sent = 0; sent < kBytes && c.Send(block); sent += block.size()) {
+        }
+    }
+
     void Serve(SimConnection& c) {
         const RequestRecord& r = c.Request();
         std::optional<Endpoint> endpoint;
@@ -581,6 +602,12 @@ struct SimMarketplace::Impl {
                 return;
             case Fault::Silent:
                 c.HoldUntilClientLeaves();
+                return;
+            case Fault::Trickle:
+                Trickle(c);
+                return;
+            case Fault::Oversized:
+                StreamOversized(c);
                 return;
             case Fault::NotFound:
                 c.Answer(NotFoundPage());

@@ -23,6 +23,8 @@ enum class Fault {
     EmptyBody,       // 200 with an empty body
     NotFound,        // 404 with a small page
     Silent,          // no answer until the client gives up
+    Trickle,         // a head, then one body byte every 500 ms until the client gives up
+    Oversized,       // a 64 MiB body, streamed until the client gives up
     NoMarkers,       // an answer without the markers the client looks for
     NoStamp,         // item page without "&ends="
 };

@@ -60,6 +60,11 @@ std::string TextFromBytes(std::string_view bytes) {
     return std::string(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
 }
 
+std::string PageText(std::string bytes) {
+    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+    return bytes;
+}
+
 bool IsCharacterStart(std::string_view text, size_t index) {
     size_t i = 0;
     while (i < index && i < text.size())

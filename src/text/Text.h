@@ -13,6 +13,10 @@ namespace dp {
 // std::string; TextFromBytes cuts a byte sequence at its first zero byte.
 std::string TextFromBytes(std::string_view bytes);
 
+// The text of a page as it came over the wire: every zero byte becomes a
+// blank, so one stray NUL in a title cannot cut the rest of the page off.
+std::string PageText(std::string bytes);
+
 // 1-based position of needle in text, or -1. start omitted, 0 or negative:
 // from the beginning; beyond the end: -1. An empty needle gives 1 when the
 // searched part is not empty, else -1.

@@ -32,6 +32,7 @@ struct Case {
     const char* finalUrl;
     PageOutcome search;  // as a search answer
     PageOutcome lookup;  // as the answer of a lookup source
+    RequestFailure failure = RequestFailure::None;
 };
 
 // clang-format off
@@ -62,13 +63,24 @@ const Case kCases[] = {
     {"refused-503.html", 503, kSearch, PageOutcome::Refused, PageOutcome::Refused},
     // A refusal whose body was cut off is still a refusal.
     {"", 503, kSearch, PageOutcome::Refused, PageOutcome::Refused},
-    // Empty or failed answers.
+    // Empty answers: only these may be the marketplace quietly blocking the address.
     {"", 0, "", PageOutcome::Empty, PageOutcome::Empty},
     {"", 200, kSearch, PageOutcome::Empty, PageOutcome::Empty},
-    {"error-404.html", 404, kSearch, PageOutcome::Empty, PageOutcome::Empty},
-    {"unknown-page.html", 200, kSearch, PageOutcome::Empty, PageOutcome::Empty},
+    // An error status or a page that is no known page is malformed as a
+    // search answer; a lookup answer that gave no time is a plain failure.
+    {"error-404.html", 404, kSearch, PageOutcome::Malformed, PageOutcome::Empty},
+    {"unknown-page.html", 200, kSearch, PageOutcome::Malformed, PageOutcome::Empty},
     // A search page's markers on an error page are no search page.
-    {"search-changed-cards.html", 500, kSearch, PageOutcome::Empty, PageOutcome::Empty},
+    {"search-changed-cards.html", 500, kSearch, PageOutcome::Malformed, PageOutcome::Empty},
+    // Failed requests are named by their failure, as a search answer and as a lookup answer.
+    {"", 0, "", PageOutcome::ConnectionFailed, PageOutcome::ConnectionFailed, RequestFailure::ConnectionFailed},
+    {"", 0, "", PageOutcome::TimedOut, PageOutcome::TimedOut, RequestFailure::TimedOut},
+    {"", 200, kSearch, PageOutcome::TimedOut, PageOutcome::TimedOut, RequestFailure::TimedOut},
+    {"", 200, kSearch, PageOutcome::Oversized, PageOutcome::Oversized, RequestFailure::Oversized},
+    {"", 200, kSearch, PageOutcome::Malformed, PageOutcome::Malformed, RequestFailure::Malformed},
+    // A block goes before the failure: a redirect to the login page that timed out is a login.
+    {"", 0, "https://login.taobao.com/member/login.jhtml", PageOutcome::Login, PageOutcome::Login, RequestFailure::TimedOut},
+    {"", 403, kSearch, PageOutcome::Refused, PageOutcome::Refused, RequestFailure::TimedOut},
 };
 // clang-format on
 
@@ -78,6 +90,7 @@ PageAnswer AnswerOf(const Case& c, bool gbk) {
     answer.finalUrl = c.finalUrl;
     const std::string page = Fixture(c.fixture);
     answer.page = gbk ? Utf8ToGbkText(page) : page;
+    answer.failure = c.failure;
     return answer;
 }
 

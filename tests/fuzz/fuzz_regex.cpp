@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const dp::PageVerdict search = dp::ClassifySearchAnswer(answer);
     const dp::PageVerdict lookup = dp::ClassifyLookupAnswer(answer);
-    // Every class but the empty or failed answer names the marker that decided.
-    DP_FUZZ_CHECK((search.outcome == dp::PageOutcome::Empty) == (search.marker == nullptr));
+    // Every class but the empty or unknown answer names the marker that decided.
+    const bool unmarked =
+        search.outcome == dp::PageOutcome::Empty || search.outcome == dp::PageOutcome::Malformed;
+    DP_FUZZ_CHECK(unmarked == (search.marker == nullptr));
     DP_FUZZ_CHECK(search.marker == nullptr || search.marker->outcome == search.outcome);
     // A lookup answer is either blocked or a plain failure.
     DP_FUZZ_CHECK(lookup.outcome == dp::PageOutcome::Empty || dp::IsBlocked(lookup.outcome));

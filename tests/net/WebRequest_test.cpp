@@ -413,20 +413,25 @@ TEST_F(WebRequestTest, TimeoutSecondsSetsThePhaseBound) {
 
 TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases) {
     net_testing::SetSecondLength(100ms);  // t = 400 ms below
-    auto trickle = [](int pieces) {
+    // Pieces of 1 KiB every 100 ms: 10 KiB a second, above the low-speed floor.
+    const std::string piece(1024, 'x');
+    auto trickle = [&piece](int pieces) {
         sim::RawScript script;
-        script.pieces.push_back(
-            {0ms, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pieces) + "\r\n\r\n"});
+        script.pieces.push_back({0ms, "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                          std::to_string(pieces * piece.size()) + "\r\n\r\n"});
         for (int i = 0; i < pieces; ++i)
-            script.pieces.push_back({100ms, "x"});
+            script.pieces.push_back({100ms, piece});
         return script;
     };
     WebRequestOptions options;
     options.timeoutSeconds = 4;
+    RequestFailure failure = RequestFailure::None;
+    options.failure = &failure;
 
     // 1 s in all, more than t, but never still for t: the whole body arrives.
     TestServer slow(trickle(10));
-    EXPECT_EQ(WebRequest(slow.Url(), options), std::string(10, 'x'));
+    EXPECT_EQ(WebRequest(slow.Url(), options).size(), 10 * piece.size());
+    EXPECT_EQ(failure, RequestFailure::None);
 
     // 3 s in all is more than 4 t: the call ends at 4 t with nothing.
     TestServer endless(trickle(30));
@@ -434,6 +439,89 @@ TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases)
     EXPECT_EQ(WebRequest(endless.Url(), options), "");
     const long long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 1600 - 100);  // curl rounds its own clock
+    EXPECT_EQ(failure, RequestFailure::TimedOut);
+}
+
+TEST_F(WebRequestTest, ATrickleBelowTheFloorEndsAsATimeOutAfterOnePhase) {
+    net_testing::SetSecondLength(100ms);  // t = 400 ms below, the floor 410 bytes a phase
+    sim::RawScript script;
+    script.pieces.push_back({0ms, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"});
+    for (int i = 0; i < 100; ++i)
+        script.pieces.push_back({50ms, "x"});  // 20 bytes a second, never still
+    TestServer trickling(script);
+    WebRequestOptions options;
+    options.timeoutSeconds = 4;
+    RequestFailure failure = RequestFailure::None;
+    options.failure = &failure;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WebRequest(trickling.Url(), options), "");
+    const long long elapsed = MillisecondsSince(start);
+    EXPECT_EQ(failure, RequestFailure::TimedOut);
+    EXPECT_GE(elapsed, 400);
+    EXPECT_LT(elapsed, 1600);  // before the bound of the whole call
+
+    ReadUrlOptions readOptions;  // 15 s: t = 1.5 s here
+    readOptions.failure = &failure;
+    ReadUrl(trickling.Url(), readOptions);
+    EXPECT_EQ(failure, RequestFailure::TimedOut);
+}
+
+// Each way a request can fail has its own failure, so the seller is told
+// what happened.
+TEST_F(WebRequestTest, EachFailureIsNamed) {
+    net_testing::SetSecondLength(50ms);
+    RefusingPort refusing;
+    TestServer silent(TestServer::Silent());
+    TestServer whole(TestServer::Answer(HttpAnswer("200 OK", "hello")));
+    TestServer errorStatus(TestServer::Answer(HttpAnswer("500 Internal Server Error", "oops")));
+    TestServer empty(TestServer::Answer(HttpAnswer("200 OK", "")));
+    TestServer large(TestServer::Answer(HttpAnswer("200 OK", std::string(2048, 'x'))));
+    TestServer notHttp(TestServer::Answer("SSH-2.0-OpenSSH_9.2\r\n"));
+    TestServer cutShort(TestServer::Answer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf"));
+    CancelToken cancelled;
+    cancelled.Cancel();
+    struct Case {
+        const char* name;
+        std::string url;
+        size_t cap;
+        const CancelToken* cancel;
+        RequestFailure failure;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"whole answer", whole.Url(), kMaxResponseBytes, nullptr, RequestFailure::None, "hello"},
+        {"error status", errorStatus.Url(), kMaxResponseBytes, nullptr, RequestFailure::None,
+         "oops"},
+        {"empty body", empty.Url(), kMaxResponseBytes, nullptr, RequestFailure::None, ""},
+        {"at the cap", large.Url(), 2048, nullptr, RequestFailure::None, std::string(2048, 'x')},
+        {"over the cap", large.Url(), 2047, nullptr, RequestFailure::Oversized, ""},
+        {"refused", refusing.Url(), kMaxResponseBytes, nullptr, RequestFailure::ConnectionFailed,
+         ""},
+        {"no such host", "http://no-such-host.invalid/", kMaxResponseBytes, nullptr,
+         RequestFailure::ConnectionFailed, ""},
+        {"silent", silent.Url(), kMaxResponseBytes, nullptr, RequestFailure::TimedOut, ""},
+        {"not HTTP", notHttp.Url(), kMaxResponseBytes, nullptr, RequestFailure::Malformed, ""},
+        {"cut short", cutShort.Url(), kMaxResponseBytes, nullptr, RequestFailure::Malformed, ""},
+        {"cancelled", whole.Url(), kMaxResponseBytes, &cancelled, RequestFailure::Cancelled, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestFailure failure = RequestFailure::None;
+        WebRequestOptions options;
+        options.timeoutSeconds = 10;
+        options.maxResponseBytes = c.cap;
+        options.cancel = c.cancel;
+        options.failure = &failure;
+        EXPECT_EQ(WebRequest(c.url, options), c.body);
+        EXPECT_EQ(failure, c.failure);
+
+        ReadUrlOptions readOptions;
+        readOptions.maxResponseBytes = c.cap;
+        readOptions.cancel = c.cancel;
+        readOptions.failure = &failure;
+        ReadUrl(c.url, readOptions);
+        EXPECT_EQ(failure, c.failure);
+    }
 }
 
 TEST_F(WebRequestTest, CancellingATokenEndsItsRequestsInFlightAndRefusesNewOnesOnly) {

@@ -3,6 +3,8 @@
 // and how pages that differ are listed.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,62 @@ TEST(CompletionMessage, OneOutcomeForEveryPageIsItsTitleAndHint) {
         const std::string text = CompletionMessage({Page(outcome, 1), Page(outcome, 2)}, {}, false);
         EXPECT_EQ(text, OutcomeTitle(outcome) + "\n" + OutcomeHint(outcome));
     }
+}
+
+// What the seller reads for each way a page can fail: its own title and
+// advice; only a really empty page suggests another IP address, and a
+// network that is down is told to be checked.
+TEST(CompletionMessage, EachFailureHasItsOwnTextAndAdvice) {
+    const struct {
+        O outcome;
+        const char* title;
+        const char* inHint;
+    } cases[] = {
+        {O::Empty, "搜索结果为空", "换个IP再试"},
+        {O::Malformed, "淘宝的回答无法识别", "代理设置"},
+        {O::TimedOut, "淘宝长时间没有应答", "网络太慢"},
+        {O::ConnectionFailed, "连接不上淘宝", "请检查网络是否连通"},
+        {O::Oversized, "页面大得异常，已放弃", "8 MB"},
+        {O::NoResults, "没有找到相关商品", "换个关键词"},
+        {O::MarkupChanged, "页面结构已变化", "更新到最新版"},
+        {O::Login, "淘宝要求登录", "Cookie"},
+        {O::Verification, "淘宝要求验证", "完成验证"},
+        {O::Refused, "淘宝拒绝访问", "半小时"},
+    };
+    std::set<std::string> titles;
+    std::set<std::string> hints;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(OutcomeTitle(c.outcome), Gbk(c.title));
+        EXPECT_NE(OutcomeHint(c.outcome).find(Gbk(c.inHint)), std::string::npos);
+        EXPECT_EQ(OutcomeHint(c.outcome).find("IP") != std::string::npos, c.outcome == O::Empty);
+        titles.insert(OutcomeTitle(c.outcome));
+        hints.insert(OutcomeHint(c.outcome));
+    }
+    EXPECT_EQ(titles.size(), std::size(cases));
+    EXPECT_EQ(hints.size(), std::size(cases));
+    // Pages that failed alike: the title and the advice; empty ones alone
+    // give the nothing-collected text.
+    for (O outcome : {O::Malformed, O::TimedOut, O::ConnectionFailed, O::Oversized}) {
+        const std::string text = CompletionMessage({Page(outcome, 1), Page(outcome, 2)}, {}, false);
+        EXPECT_EQ(text, OutcomeTitle(outcome) + "\n" + OutcomeHint(outcome));
+    }
+    EXPECT_EQ(CompletionMessage({Page(O::Empty, 1)}, {}, false), NoItemsText());
+    // A page that timed out beside one with items is news.
+    const std::string mixed =
+        CompletionMessage({Page(O::Normal, 1, 48), Page(O::TimedOut, 2)}, {}, true);
+    EXPECT_NE(mixed.find(Gbk("第2页：淘宝长时间没有应答")), std::string::npos) << GbkToUtf8(mixed);
+}
+
+TEST(CompletionMessage, ASourceSetAsideAfterItsTimeOutsIsNamed) {
+    const std::string text = CompletionMessage(
+        {Page(O::Normal, 1, 48)},
+        {{LookupSource::ServiceA, O::TimedOut}, {LookupSource::ItemPage, O::TimedOut}}, true);
+    EXPECT_NE(text.find(Gbk("查询服务A：接连三次没有应答，本次采集不再向它查询下架时间。")),
+              std::string::npos)
+        << GbkToUtf8(text);
+    EXPECT_NE(text.find(Gbk("商品页面：接连三次没有应答")), std::string::npos) << GbkToUtf8(text);
+    EXPECT_NE(text.find(OutcomeHint(O::TimedOut)), std::string::npos) << GbkToUtf8(text);
 }
 
 TEST(CompletionMessage, AChangedPageOnTheNewestVersionGivesNoAdviceToUpdate) {

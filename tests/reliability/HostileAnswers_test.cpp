@@ -23,7 +23,9 @@
 #include "sim/PageMarkup.h"
 #include "support/HostSession.h"
 #include "support/NetTesting.h"
+#include "support/SimSession.h"
 #include "support/TestServer.h"
+#include "table/LookupFailure.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
@@ -112,12 +114,25 @@ TEST(HostileAnswers, TenMegabyteSearchPageArrivesWholeAndItsItemsAreFound) {
     EXPECT_LT(f.Seconds(), kSafetySeconds);
     EXPECT_LT(f.PeakGrowthKiB(), MemoryBoundKiB(256));
 
+    // A search page's cap is 8 MiB: the page job abandons this one as it
+    // passes the cap and says so; one just under the cap arrives whole.
     HostSession s(SearchOnlyAt(server.BaseUrl()));
     Figures job;
     PressOnePage(s);
-    job.Print("ten-megabyte page: page job");
-    ExpectRows(s.table, 0, items);
+    job.Print("ten-megabyte page: page job, abandoned at the cap");
+    EXPECT_EQ(s.runner->LastOutcomes().Pages(PageOutcome::Oversized), 1);
+    EXPECT_EQ(s.table.Row(0)[kColItemId], "");
     EXPECT_LT(job.Seconds(), kSafetySeconds);
+
+    const std::string underCap = sim::RenderSearchPage(items, false, kSearchPageCap - 4096, 7);
+    ASSERT_LE(underCap.size(), kSearchPageCap);
+    TestServer underCapServer(Serve(underCap));
+    HostSession t(SearchOnlyAt(underCapServer.BaseUrl()));
+    Figures whole;
+    PressOnePage(t);
+    whole.Print("page just under the 8 MiB cap: page job");
+    ExpectRows(t.table, 0, items);
+    EXPECT_LT(whole.Seconds(), kSafetySeconds);
 }
 
 TEST(HostileAnswers, PageOfAHundredThousandItemsIsMatchedAndOnlyThePagesRunIsWritten) {
@@ -136,8 +151,13 @@ TEST(HostileAnswers, PageOfAHundredThousandItemsIsMatchedAndOnlyThePagesRunIsWri
     EXPECT_LT(f.Seconds(), 2 * kSafetySeconds);
     EXPECT_LT(f.PeakGrowthKiB(), MemoryBoundKiB(512));
 
-    // The page job keeps the page's own run of 48 rows and drops the rest.
-    TestServer server(Serve(page));
+    // The page job keeps the page's own run of 48 rows and drops the rest;
+    // the page it reads is as many items as its 8 MiB cap holds.
+    const std::string capped = CompactPage(std::vector<sim::SimItem>(
+        items.begin(),
+        items.begin() + static_cast<long>(items.size() * kSearchPageCap / page.size())));
+    ASSERT_LE(capped.size(), kSearchPageCap);
+    TestServer server(Serve(capped));
     HostSession s(SearchOnlyAt(server.BaseUrl()));
     Figures job;
     PressOnePage(s);
@@ -177,6 +197,43 @@ TEST(HostileAnswers, InvalidGbkBytesInAPageBecomeQuestionMarks) {
         EXPECT_EQ(row[kColSeller], seller);
         EXPECT_EQ(row[kColItemId], items[i].id);
     }
+}
+
+// Ten lookups at once, each answered with 64 MiB by both services and by the
+// item page: every answer is abandoned as it passes its cap (256 KiB for a
+// service, 4 MiB for an item page), so the peak stays far below ten answers'
+// worth; each row ends in the failure text.
+TEST(HostileAnswers, TenHostileLookupAnswersAtOnceStayWithinTheirCaps) {
+    StartedMarketplace market;
+    for (const sim::Endpoint endpoint :
+         {sim::Endpoint::ServiceA, sim::Endpoint::ServiceB, sim::Endpoint::ItemPage})
+        market.sim.SetFault(endpoint, sim::Fault::Oversized);
+    HostSession s(AllAt(market.sim.BaseUrl()));
+    Figures f;
+    PressOnePage(s);
+    f.Print("ten lookups at once, every service answer and item page 64 MiB");
+    ASSERT_EQ(s.table.RowCount(), 48);
+    for (const ItemRow& row : s.table.Snapshot())
+        EXPECT_TRUE(IsLookupFailure(row[kColDelist])) << GbkToUtf8(row[kColDelist]);
+    EXPECT_LT(f.Seconds(), 2 * kSafetySeconds);
+    EXPECT_LT(f.PeakGrowthKiB(), MemoryBoundKiB(250));
+}
+
+// A zero byte is a blank in page text: one in a title loses nothing of the page.
+TEST(HostileAnswers, ANulByteInATitleIsABlankAndThePageKeepsItsItems) {
+    auto items = Items(48);
+    items[3].title = "A" + std::string(1, '\0') + "B" + items[3].title;
+    items[40].seller += std::string(1, '\0');
+    const std::string page = CompactPage(items);
+    TestServer server(Serve(page));
+    HostSession s(SearchOnlyAt(server.BaseUrl()));
+    PressOnePage(s);
+    ASSERT_EQ(s.table.RowCount(), 48);
+    EXPECT_EQ(s.runner->LastOutcomes().Pages(PageOutcome::Normal), 1);
+    items[3].title = PageText(items[3].title);
+    items[40].seller = PageText(items[40].seller);
+    EXPECT_EQ(items[3].title.substr(0, 3), "A B");
+    ExpectRows(s.table, 0, items);
 }
 
 // Subjects that make a backtracking matcher try every way to split them.
@@ -282,12 +339,13 @@ class ShortSeconds : public testing::Test {
 };
 
 TEST_F(ShortSeconds, EndlessTrickleEndsAtFourTimesTheTimeOut) {
-    // A byte every 20 ms, forever: never a pause long enough for the
-    // per-phase bound, so only the bound of the whole call ends it.
+    // 64 bytes every 20 ms, forever: never a pause long enough for the
+    // per-phase bound and above the low-speed floor, so only the bound of the
+    // whole call ends it.
     TestServer server([](sim::SimConnection& c) {
         if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n"))
             return;
-        while (c.Send("x") && c.Pause(std::chrono::milliseconds(20))) {
+        while (c.Send(std::string(64, 'x')) && c.Pause(std::chrono::milliseconds(20))) {
         }
     });
     constexpr int kTimeoutSeconds = 10;  // t = 500 ms here, 4 t = 2 s
@@ -306,7 +364,27 @@ TEST_F(ShortSeconds, EndlessTrickleEndsAtFourTimesTheTimeOut) {
     const std::string read = ReadUrl(server.BaseUrl() + "/trickle");
     g.Print("endless trickle, ReadUrl (4 t = 3 s)");
     EXPECT_LT(g.Seconds(), 3.0 + 10.0);
-    EXPECT_LE(read.size(), 1000u);
+    EXPECT_LE(read.size(), 64u * 1000);
+}
+
+TEST_F(ShortSeconds, TrickleBelowTheFloorEndsAsATimeOutAfterOnePhase) {
+    // A byte every 20 ms: far below 1 KiB a second.
+    TestServer server([](sim::SimConnection& c) {
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n"))
+            return;
+        while (c.Send("x") && c.Pause(std::chrono::milliseconds(20))) {
+        }
+    });
+    WebRequestOptions options;
+    options.timeoutSeconds = 10;  // t = 500 ms here
+    RequestFailure failure = RequestFailure::None;
+    options.failure = &failure;
+    Figures f;
+    const std::string body = WebRequest(server.BaseUrl() + "/trickle", options);
+    f.Print("trickle below the floor, WebRequest (t = 0.5 s)");
+    EXPECT_EQ(body, "");
+    EXPECT_EQ(failure, RequestFailure::TimedOut);
+    EXPECT_LT(f.Seconds(), 2.0 + 10.0);
 }
 
 TEST(HostileAnswers, RefusedPortFailsWellInsideOnePhase) {

@@ -161,6 +161,13 @@ TEST(TextBytes, CutAtFirstZeroByte) {
     EXPECT_EQ(TextFromBytes(""), "");
 }
 
+TEST(TextBytes, APageKeepsEverythingAfterAZeroByte) {
+    EXPECT_EQ(PageText(std::string("ab\0cd", 5)), "ab cd");
+    EXPECT_EQ(PageText(std::string("\0\0x\0", 4)), "  x ");
+    EXPECT_EQ(PageText("\xB0\xA1"), "\xB0\xA1");
+    EXPECT_EQ(PageText(""), "");
+}
+
 TEST(TextBytes, CharacterStart) {
     EXPECT_TRUE(IsCharacterStart(kStraddle, 0));
     EXPECT_FALSE(IsCharacterStart(kStraddle, 1));
