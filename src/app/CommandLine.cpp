@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <vector>
 
+#include "batch/BatchWords.h"
+#include "batch/HelpEntry.h"
 #include "net/HostUrl.h"
 #include "text/Version.h"
 
@@ -14,6 +16,60 @@ std::optional<QString> NormalizeHostUrl(const QString& text) {
         return std::nullopt;
     return QString::fromStdString(*url);
 }
+
+namespace {
+
+// The window's help in the seller's language (the batch command's rule),
+// wrapped as the batch help is, so Chinese lines keep within 80 columns.
+QString HelpText() {
+    const bool chinese = batch::EnvironmentLanguage() == batch::Language::Chinese;
+    auto say = [chinese](const char* english, const char* chineseText) {
+        return std::string(chinese ? chineseText : english);
+    };
+    std::string text = say("Usage: delist-planner [options]\n", "用法：delist-planner [选项]\n");
+    text += "淘宝宝贝上下架时间优化分析 V" + std::string(kVersion) + "\n";
+    text +=
+        say("Finds the hours of the week in which competing items delist.\n"
+            "Batch runs without a window: delist-planner batch --help\n",
+            "找出竞争商品在一周里哪些钟点下架，给自己的宝贝排出上下架时间。\n"
+            "不开窗口的批量运行：delist-planner batch --help\n");
+    text += say("\nOptions:\n", "\n选项：\n");
+    text +=
+        batch::HelpEntry("-h, --help", say("Shows this help and exits.", "显示这份说明后退出。"));
+    text += batch::HelpEntry("-v, --version",
+                             say("Shows the version and exits.", "显示版本号后退出。"));
+    text += batch::HelpEntry(
+        "--data-dir DIR",
+        say("Folder of the collection history (default $XDG_DATA_HOME/delist-planner, else "
+            "~/.local/share/delist-planner).",
+            "采集历史所在的文件夹（默认 $XDG_DATA_HOME/delist-planner，"
+            "否则 ~/.local/share/delist-planner）。"));
+    const char* const chineseHosts[batch::kHostOptionCount] = {
+        "淘宝搜索主机（默认 http://s.taobao.com）。",
+        "下架时间查询服务 A 的主机（默认没有）。",
+        "下架时间查询服务 B 的主机（默认没有）。",
+        "版本页 /40.html 的主机（默认没有）。",
+    };
+    for (int i = 0; i < batch::kHostOptionCount; ++i) {
+        const batch::HostOption& host = batch::HostOptions()[static_cast<size_t>(i)];
+        text += batch::HelpEntry("--" + std::string(host.name) + " " + batch::kHostValueName,
+                                 say(host.description, chineseHosts[i]));
+    }
+    text +=
+        batch::HelpEntry("--demo", say(batch::DemoOptionDescription(),
+                                       "在本机一个空闲端口上启动内置的演示市场，所有主机都指向它"
+                                       "（明确给出的主机优先）。"));
+    text += batch::HelpEntry(
+        "--" + std::string(batch::kDemoAnswerOptionName) + " " + batch::kDemoAnswerValueName,
+        say(batch::DemoAnswerOptionDescription(),
+            "用演示市场（自动打开）时，每个搜索页都以 ANSWER 回答，看程序怎样说明它："
+            "login（转到演示的登录页）、verify（滑块验证页）、403、429 或 503（拒绝访问）、"
+            "changed（程序不认识的页面结构）、normal（默认）。"
+            "带登录 Cookie dp_demo_login=1 的请求能通过登录和验证。"));
+    return QString::fromStdString(text);
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -57,9 +113,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         result.outcome = CommandLine::Outcome::ShowHelp;
-        // Without an application object the parser cannot know the program's name.
-        result.message = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                   QStringLiteral("delist-planner"));
+        result.message = HelpText();
         return result;
     }
     if (parser.isSet(version)) {

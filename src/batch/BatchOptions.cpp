@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "batch/BatchWords.h"
+#include "batch/HelpEntry.h"
 #include "file/BoundedFile.h"
 #include "listops/XlsxExport.h"
 #include "net/CookieText.h"
@@ -433,71 +434,6 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
         return Failed(Say("no keyword: give --keyword K or --keywords-file F",
                           "没有关键词：请用 --keyword 关键词 或 --keywords-file 文件"));
     return result;
-}
-
-// One option of the help: its name in the first 25 columns, the description
-// beside it, wrapped at 80 columns.
-std::string HelpEntry(const std::string& name, const std::string& description) {
-    constexpr size_t kIndent = 25;
-    constexpr size_t kWidth = 80;
-    std::string text = "  " + name;
-    text += text.size() + 1 > kIndent ? "\n" + std::string(kIndent, ' ')
-                                      : std::string(kIndent - text.size(), ' ');
-    // Words are runs of ASCII between spaces; a wide (Chinese) character is a
-    // word of its own that takes two columns and needs no space before it.
-    size_t column = kIndent;
-    bool spaceBefore = false;
-    size_t at = 0;
-    while (at < description.size()) {
-        if (description[at] == ' ') {
-            spaceBefore = true;
-            ++at;
-            continue;
-        }
-        size_t end = at;
-        size_t width = 0;
-        const bool wide = static_cast<unsigned char>(description[at]) >= 0x80;
-        if (wide) {
-            const auto charEnd = [&description](size_t from) {
-                size_t to = from + 1;
-                while (to < description.size() &&
-                       (static_cast<unsigned char>(description[to]) & 0xC0) == 0x80)
-                    ++to;
-                return to;
-            };
-            end = charEnd(at);
-            width = 2;
-            // A closing mark never begins a line: it goes with the character before it.
-            static const std::string_view kClosing[] = {"，", "。", "；", "：", "、", "）", "”"};
-            while (end < description.size()) {
-                const size_t next = charEnd(end);
-                const std::string_view following(description.data() + end, next - end);
-                if (std::find(std::begin(kClosing), std::end(kClosing), following) ==
-                    std::end(kClosing))
-                    break;
-                end = next;
-                width += 2;
-            }
-        } else {
-            while (end < description.size() && description[end] != ' ' &&
-                   static_cast<unsigned char>(description[end]) < 0x80)
-                ++end;
-            width = end - at;
-        }
-        const size_t gap = spaceBefore && column > kIndent ? 1 : 0;
-        if (column > kIndent && column + gap + width > kWidth) {
-            text += "\n" + std::string(kIndent, ' ');
-            column = kIndent;
-        } else if (gap) {
-            text += ' ';
-            ++column;
-        }
-        text += description.substr(at, end - at);
-        column += width;
-        spaceBefore = false;
-        at = end;
-    }
-    return text + "\n";
 }
 
 std::string EnglishHelpText() {

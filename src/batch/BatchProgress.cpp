@@ -102,7 +102,7 @@ void BatchProgress::Update(const KeywordProgress& p) {
     const int tenth = p.lookupsAsked > 0 ? p.lookupsDone * 10 / p.lookupsAsked : 10;
     if (tenth > m_reportedTenth && tenth > 0 && tenth < 10) {
         m_reportedTenth = tenth;
-        Emit(Prefix() + ": looked up " + std::to_string(p.lookupsDone) + "/" +
+        Emit(Prefix() + Say(": looked up ", "：已查询 ") + std::to_string(p.lookupsDone) + "/" +
              std::to_string(p.lookupsAsked));
     }
 }

@@ -5,6 +5,7 @@
 
 #include "press/WorkOutcome.h"
 #include "text/Cp936.h"
+#include "text/MessageLanguage.h"
 
 namespace dp::batch {
 
@@ -38,6 +39,9 @@ Language BatchLanguage() {
 
 void SetBatchLanguage(Language language) {
     g_language.store(language);
+    // The core's store and system error texts follow the run's language too.
+    SetMessageLanguage(language == Language::Chinese ? MessageLanguage::Chinese
+                                                     : MessageLanguage::English);
 }
 
 std::string Say(const std::string& english, const std::string& chinese) {
@@ -47,11 +51,16 @@ std::string Say(const std::string& english, const std::string& chinese) {
 std::string InBatchTerms(const std::string& gbkMessage) {
     std::string text = GbkToUtf8(gbkMessage);
     ReplaceAll(text, GbkToUtf8(OutcomeHint(PageOutcome::Login)),
-               "请在浏览器中登录淘宝，把请求里的 Cookie 存成一行的文本文件，"
-               "再加上 --cookie-file 文件名 运行。");
+               Say("Log in to Taobao in the browser, save the Cookie of its request as a one-line "
+                   "text file and run again with --cookie-file FILE.",
+                   "请在浏览器中登录淘宝，把请求里的 Cookie 存成一行的文本文件，"
+                   "再加上 --cookie-file 文件名 运行。"));
     ReplaceAll(text, GbkToUtf8(OutcomeHint(PageOutcome::Verification)),
-               "请等一段时间再运行；或在浏览器中打开淘宝完成验证，把 Cookie 存成一行的文本文件，"
-               "再加上 --cookie-file 文件名 运行。");
+               Say("Wait a while before running again; or open Taobao in the browser, pass the "
+                   "verification, save the Cookie as a one-line text file and run again with "
+                   "--cookie-file FILE.",
+                   "请等一段时间再运行；或在浏览器中打开淘宝完成验证，把 Cookie "
+                   "存成一行的文本文件，再加上 --cookie-file 文件名 运行。"));
     return text;
 }
 

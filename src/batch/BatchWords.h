@@ -14,7 +14,8 @@ Language LanguageOf(const char* lcAll, const char* lcMessages, const char* lang)
 Language EnvironmentLanguage();
 
 // The language of this run's words; set once at the start of the command,
-// before any thread of the run.
+// before any thread of the run. Setting it sets the core's message language
+// (store and system error texts) to match.
 Language BatchLanguage();
 void SetBatchLanguage(Language language);
 

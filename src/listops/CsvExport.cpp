@@ -5,6 +5,7 @@
 #include "file/SafeFile.h"
 #include "text/Cp936.h"
 #include "text/SpreadsheetText.h"
+#include "text/SystemErrorText.h"
 
 namespace dp {
 
@@ -15,7 +16,7 @@ bool NeedsQuotes(std::string_view cell) {
 }
 
 std::string ErrorText(int error) {
-    return std::error_code(error, std::generic_category()).message();
+    return SystemErrorText(error);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <system_error>
 
 #include "file/SafeFile.h"
 #include "text/Cp936.h"
+#include "text/MessageLanguage.h"
 #include "text/PathText.h"
+#include "text/SystemErrorText.h"
 #include "text/Text.h"
 
 namespace dp {
@@ -163,6 +165,36 @@ ExportResult WriteXlsx(const XlsxSheet& sheet, const std::filesystem::path& path
     return WriteXlsx(std::vector<XlsxSheet>{sheet}, path);
 }
 
+namespace {
+
+// libxlsxwriter's own texts name its insides ("Zip generic error ZIP_ERRNO"):
+// the seller reads what went wrong with the file, in the message language.
+std::string WorkbookErrorText(lxw_error error, int systemError) {
+    const std::string failed =
+        InMessageLanguage("工作簿没有写出：", "the workbook was not written: ");
+    switch (error) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return failed + SystemErrorText(ENOMEM);
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            if (systemError != 0)
+                return failed + SystemErrorText(systemError);
+            return failed + InMessageLanguage("写文件时出错（磁盘已满或没有权限？）",
+                                              "writing the file failed (disk full or no "
+                                              "permission?)");
+        default:
+            break;
+    }
+    return failed + InMessageLanguage("内部错误 ", "internal error ") +
+           std::to_string(static_cast<int>(error));
+}
+
+}  // namespace
+
 ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesystem::path& path) {
     // The library opens its file by name, so it writes inside a private
     // folder beside `path`; the finished workbook then takes the name.
@@ -170,7 +202,7 @@ ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesyst
     const int error = WriteThroughPath(path, [&](const std::filesystem::path& inside) {
         lxw_workbook* book = workbook_new(Utf8FromPath(inside).c_str());
         if (!book) {
-            failure = Gbk("无法创建工作簿");
+            failure = WorkbookErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED, 0);
             return false;
         }
         lxw_format* bold = workbook_add_format(book);
@@ -179,15 +211,17 @@ ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesyst
         format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
         for (const XlsxSheet& sheet : sheets)
             AddSheet(book, sheet, bold, timeFormat);
+        errno = 0;
         const lxw_error closed = workbook_close(book);
         if (closed != LXW_NO_ERROR)
-            failure = Utf8ToGbkText(lxw_strerror(closed));
+            failure = WorkbookErrorText(closed, errno);
         return closed == LXW_NO_ERROR;
     });
     if (error < 0)
         return {false, failure};
     if (error > 0)
-        return {false, Utf8ToGbkText(std::error_code(error, std::generic_category()).message())};
+        return {false, InMessageLanguage("工作簿没有写出：", "the workbook was not written: ") +
+                           SystemErrorText(error)};
     return {true, {}};
 }
 

@@ -7,8 +7,10 @@
 #include <system_error>
 
 #include "text/Cp936.h"
+#include "text/MessageLanguage.h"
 #include "text/Number.h"
 #include "text/PathText.h"
+#include "text/SystemErrorText.h"
 
 namespace dp {
 
@@ -85,65 +87,92 @@ Trouble TroubleOf(int code) {
     }
 }
 
+// The store's messages, in the message language: Chinese (GBK) for the
+// window, English for a batch run under another locale.
+std::string Say(const char* chineseUtf8, const char* english) {
+    return InMessageLanguage(chineseUtf8, english);
+}
+
 std::string ReadOnlyMessage(const std::filesystem::path& file) {
-    return Gbk("历史记录库是只读的：") + PathText(file) +
-           Gbk("\n这次运行不保存新的采集结果；已有的历史记录仍可查看。");
+    return Say("历史记录库是只读的：", "The collection history is read-only: ") + PathText(file) +
+           Say("\n这次运行不保存新的采集结果；已有的历史记录仍可查看。",
+               "\nThis run saves no new collections; the history can still be viewed.");
 }
 
 std::string UnusableMessage(const std::filesystem::path& file, Trouble trouble,
                             const std::string& detail) {
     const std::string path = PathText(file);
+    const std::string notUsed =
+        Say("\n这次运行不使用历史记录。", "\nThis run does without the collection history.");
     switch (trouble) {
         case Trouble::ReadOnly:
-            return Gbk("历史记录库是只读的，无法使用：") + path + Gbk("\n这次运行不使用历史记录。");
+            return Say("历史记录库是只读的，无法使用：",
+                       "The collection history is read-only and cannot be used: ") +
+                   path + notUsed;
         case Trouble::Corrupted:
-            return Gbk("历史记录库已损坏，无法读取：") + path + Gbk("（") + detail +
-                   Gbk("）\n这次运行不使用历史记录；文件保持原样，可以把它移走后重新启动。");
+            return Say("历史记录库已损坏，无法读取：",
+                       "The collection history is damaged and cannot be read: ") +
+                   path + Say("（", " (") + detail +
+                   Say("）\n这次运行不使用历史记录；文件保持原样，可以把它移走后重新启动。",
+                       ")\nThis run does without the collection history; the file is left as "
+                       "it is: move it away and start again.");
         case Trouble::Full:
-            return Gbk("磁盘已满，历史记录库无法使用：") + path + Gbk("\n这次运行不使用历史记录。");
+            return Say("磁盘已满，历史记录库无法使用：",
+                       "The disk is full; the collection history cannot be used: ") +
+                   path + notUsed;
         case Trouble::Busy:
-            return Gbk("历史记录库正被另一个窗口长时间占用：") + path +
-                   Gbk("\n这次运行不使用历史记录。");
+            return Say("历史记录库正被另一个窗口长时间占用：",
+                       "Another window has held the collection history for too long: ") +
+                   path + notUsed;
         case Trouble::Other:
             break;
     }
-    return Gbk("无法打开历史记录库：") + path + Gbk("（") + detail +
-           Gbk("）\n这次运行不使用历史记录。");
+    return Say("无法打开历史记录库：", "The collection history cannot be opened: ") + path +
+           Say("（", " (") + detail + Say("）", ")") + notUsed;
 }
 
-std::string FailedMessage(const char* what, const std::filesystem::path& file, Trouble trouble,
+std::string FailedMessage(const char* chineseWhat, const char* englishWhat,
+                          const std::filesystem::path& file, Trouble trouble,
                           const std::string& detail) {
     const std::string path = PathText(file);
     std::string reason;
     switch (trouble) {
         case Trouble::ReadOnly:
-            reason = Gbk("历史记录库是只读的");
+            reason = Say("历史记录库是只读的", "the collection history is read-only");
             break;
         case Trouble::Full:
-            reason = Gbk("磁盘已满");
+            reason = Say("磁盘已满", "the disk is full");
             break;
         case Trouble::Corrupted:
-            reason = Gbk("历史记录库已损坏");
+            reason = Say("历史记录库已损坏", "the collection history is damaged");
             break;
         case Trouble::Busy:
-            reason = Gbk("历史记录库正被另一个窗口占用");
+            reason =
+                Say("历史记录库正被另一个窗口占用", "another window holds the collection history");
             break;
         case Trouble::Other:
             reason = detail;
             break;
     }
-    return Gbk(what) + Gbk("（") + reason + Gbk("）：") + path + Gbk("\n之前的历史记录都还在。");
+    return Say(chineseWhat, englishWhat) + Say("（", " (") + reason + Say("）：", "): ") + path +
+           Say("\n之前的历史记录都还在。", "\nThe earlier collections are all still there.");
 }
 
 std::string SaveFailedMessage(const std::filesystem::path& file, Trouble trouble,
                               const std::string& detail) {
-    return FailedMessage("采集结果没有存入历史记录库", file, trouble, detail);
+    return FailedMessage("采集结果没有存入历史记录库",
+                         "The collection was not saved in the collection history", file, trouble,
+                         detail);
 }
 
 std::string NewerMessage(const std::filesystem::path& file, int version) {
-    return Gbk("历史记录库由更新版本的程序写入（库结构第") + IntegerToText(version) +
-           Gbk("版，本程序只认识到第") + IntegerToText(CollectionStore::kSchemaVersion) +
-           Gbk("版）：") + PathText(file) + Gbk("\n这次运行不使用历史记录；请使用新版本的程序。");
+    return Say("历史记录库由更新版本的程序写入（库结构第",
+               "The collection history was written by a newer version of the program (layout ") +
+           IntegerToText(version) +
+           Say("版，本程序只认识到第", "; this program knows layouts up to ") +
+           IntegerToText(CollectionStore::kSchemaVersion) + Say("版）：", "): ") + PathText(file) +
+           Say("\n这次运行不使用历史记录；请使用新版本的程序。",
+               "\nThis run does without the collection history; use the newer program.");
 }
 
 int UserVersion(SQLite::Database& db) {
@@ -275,7 +304,7 @@ CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
     if (!options.readOnly && file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), error);
         if (error) {
-            opened.message = UnusableMessage(file, Trouble::Other, Utf8ToGbkText(error.message()));
+            opened.message = UnusableMessage(file, Trouble::Other, SystemErrorText(error.value()));
             return opened;
         }
     }
@@ -433,7 +462,8 @@ std::optional<Collection> CollectionStore::Load(int64_t id, StoreResult* result)
             *m_db, std::string("SELECT ") + kInfoColumns + " FROM collection WHERE id = ?");
         head.bind(1, static_cast<int64_t>(id));
         if (!head.executeStep()) {
-            SetResult(result, {false, Gbk("这条历史记录已不存在。")});
+            SetResult(result, {false, Say("这条历史记录已不存在。",
+                                          "This collection is no longer there.")});
             return std::nullopt;
         }
         Collection collection;
@@ -469,7 +499,8 @@ std::optional<Collection> CollectionStore::Load(int64_t id, StoreResult* result)
 StoreResult CollectionStore::Remove(int64_t id) {
     std::lock_guard lock(m_mutex);
     if (m_readOnly)
-        return {false, FailedMessage("历史记录没有删除", m_file, Trouble::ReadOnly, {})};
+        return {false, FailedMessage("历史记录没有删除", "The collection was not removed", m_file,
+                                     Trouble::ReadOnly, {})};
     try {
         SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
         SQLite::Statement items(*m_db, "DELETE FROM item WHERE collection_id = ?");
@@ -481,15 +512,16 @@ StoreResult CollectionStore::Remove(int64_t id) {
         transaction.commit();
         return {true, {}};
     } catch (const SQLite::Exception& e) {
-        return {false, FailedMessage("历史记录没有删除", m_file, TroubleOf(e.getErrorCode()),
-                                     Utf8ToGbkText(e.what()))};
+        return {false, FailedMessage("历史记录没有删除", "The collection was not removed", m_file,
+                                     TroubleOf(e.getErrorCode()), Utf8ToGbkText(e.what()))};
     }
 }
 
 StoreResult CollectionStore::SaveOwnItems(const std::vector<SavedOwnItem>& items) {
     std::lock_guard lock(m_mutex);
     if (m_readOnly)
-        return {false, FailedMessage("我的宝贝没有保存", m_file, Trouble::ReadOnly, {})};
+        return {false, FailedMessage("我的宝贝没有保存", "The own items were not saved", m_file,
+                                     Trouble::ReadOnly, {})};
     try {
         SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
         m_db->exec("DELETE FROM own_item");
@@ -507,8 +539,8 @@ StoreResult CollectionStore::SaveOwnItems(const std::vector<SavedOwnItem>& items
         transaction.commit();
         return {true, {}};
     } catch (const SQLite::Exception& e) {
-        return {false, FailedMessage("我的宝贝没有保存", m_file, TroubleOf(e.getErrorCode()),
-                                     Utf8ToGbkText(e.what()))};
+        return {false, FailedMessage("我的宝贝没有保存", "The own items were not saved", m_file,
+                                     TroubleOf(e.getErrorCode()), Utf8ToGbkText(e.what()))};
     }
 }
 

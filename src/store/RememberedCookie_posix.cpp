@@ -9,6 +9,7 @@
 #include "file/SafeFile.h"
 #include "store/RememberedCookie.h"
 #include "text/Cp936.h"
+#include "text/SystemErrorText.h"
 
 namespace dp {
 
@@ -20,7 +21,8 @@ void SetError(std::string* error, const std::string& text) {
 }
 
 std::string SystemError(const char* what, int code) {
-    return std::string(what) + ": " + std::strerror(code);
+    // The path and the reason are both UTF-8 here, as the file system's names are.
+    return std::string(what) + ": " + GbkToUtf8(SystemErrorText(code));
 }
 
 // Closes a descriptor once, whatever way the function leaves.

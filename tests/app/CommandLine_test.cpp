@@ -117,6 +117,43 @@ TEST(CommandLineTest, MistakesAreUsageErrorsWithAClearMessage) {
     EXPECT_EQ(version.message, QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion));
 }
 
+// The window's help follows the locale as the batch command's does, and its
+// lines keep within 80 columns in either language.
+TEST(CommandLineTest, HelpFollowsTheLocaleAndWrapsByDisplayWidth) {
+    const QByteArray before = qgetenv("LC_ALL");
+    const struct {
+        const char* locale;
+        const char* start;
+        const char* says;
+    } cases[] = {
+        {"zh_CN.UTF-8", "用法：delist-planner [选项]", "显示这份说明后退出。"},
+        {"en_US.UTF-8", "Usage: delist-planner [options]", "Shows this help and exits."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        qputenv("LC_ALL", c.locale);
+        const app::CommandLine help = app::ParseCommandLine(Args({"--help"}));
+        ASSERT_EQ(help.outcome, app::CommandLine::Outcome::ShowHelp);
+        EXPECT_TRUE(help.message.startsWith(QString::fromUtf8(c.start)))
+            << help.message.toStdString();
+        EXPECT_TRUE(help.message.contains(QString::fromUtf8(c.says)));
+        for (const QString& line : help.message.split(QLatin1Char('\n'))) {
+            int columns = 0;
+            for (const QChar ch : line)
+                columns += ch.unicode() < 0x80 ? 1 : 2;
+            EXPECT_LE(columns, 80) << line.toStdString();
+            // A closing mark stays with the character before it.
+            const QString text = line.trimmed();
+            for (const char* mark : {"，", "。", "；", "：", "、", "）"})
+                EXPECT_FALSE(text.startsWith(QString::fromUtf8(mark))) << line.toStdString();
+        }
+    }
+    if (before.isNull())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", before);
+}
+
 struct RunResult {
     int exitCode = -1;
     bool finished = false;

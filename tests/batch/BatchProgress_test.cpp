@@ -5,6 +5,7 @@
 
 #include "BatchTestSupport.h"
 #include "batch/BatchProgress.h"
+#include "batch/BatchWords.h"
 #include "support/TestClock.h"
 #include "text/Clock.h"
 
@@ -50,6 +51,24 @@ TEST(BatchProgress, ElsewhereOnePlainLinePerStep) {
               "[1/2] 连衣裙: wrote out/连衣裙-items.csv\n"
               "Summary: 1 of 2 keywords done, 100 items, 97 delisting times, 3 failures, 0 blocked "
               "pages\n");
+}
+
+TEST(BatchProgress, UnderAChineseLocaleEveryLineIsChinese) {
+    batch::SetBatchLanguage(batch::Language::Chinese);
+    Capture capture;
+    BatchProgress progress(capture.File(), false);
+    Drive(progress);
+    batch::SetBatchLanguage(batch::Language::English);
+    EXPECT_EQ(capture.Text(),
+              "[1/2] 连衣裙：采集 3 页\n"
+              "[1/2] 连衣裙：第 1/3 页已取到\n"
+              "[1/2] 连衣裙：第 2/3 页已取到\n"
+              "[1/2] 连衣裙：第 3/3 页已取到\n"
+              "[1/2] 连衣裙：页面上有 100 件商品；查询 100 个下架时间\n"
+              "[1/2] 连衣裙：已查询 26/100\n"
+              "[1/2] 连衣裙：完成，100 件商品，97 个下架时间，3 个失败\n"
+              "[1/2] 连衣裙：已写出 out/连衣裙-items.csv\n"
+              "汇总：2 个关键词完成 1 个，100 件商品，97 个下架时间，3 个失败，0 页受阻\n");
 }
 
 TEST(BatchProgress, OnATerminalABarRedrawnInPlace) {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
 
 #include "batch/BatchOptions.h"
+#include "batch/HelpEntry.h"
 #include "press/WorkOutcome.h"
 #include "text/Cp936.h"
+#include "text/SystemErrorText.h"
 
 namespace dp::tests {
 namespace {
@@ -96,6 +100,65 @@ TEST(BatchWords, ABlockSaysToUseTheCookieFile) {
     }
     // Other texts pass unchanged.
     EXPECT_EQ(batch::InBatchTerms(Gbk("数据采集完毕!")), "数据采集完毕!");
+}
+
+// Every message of a batch run follows the locale: the marketplace's
+// outcomes and the common system errors in English under another locale, in
+// Chinese under a Chinese one.
+TEST(BatchWords, MessagesFollowTheRunsLanguage) {
+    const std::vector<PageReport> refused = {{1, Gbk("k"), 1, PageOutcome::ConnectionFailed, 0}};
+    const struct {
+        Language language;
+        const char* outcome;
+        const char* loginAdvice;
+        const char* noSuchFile;
+        const char* diskFull;
+        const char* permission;
+    } cases[] = {
+        {Language::English, "Could not connect to the marketplace",
+         "run again with --cookie-file FILE", "no such file or folder", "disk full",
+         "permission denied"},
+        {Language::Chinese, "连接不上淘宝", "--cookie-file 文件名", "没有这个文件或文件夹",
+         "磁盘已满", "没有权限"},
+    };
+    for (const auto& c : cases) {
+        ScopedLanguage language(c.language);
+        SCOPED_TRACE(c.outcome);
+        const std::string said = batch::InBatchTerms(CompletionMessage(refused, {}, false));
+        EXPECT_EQ(said.rfind(c.outcome, 0), 0u) << said;
+        EXPECT_EQ(said.find("IP"), std::string::npos) << said;
+        const std::string login = batch::InBatchTerms(
+            CompletionMessage({{1, Gbk("k"), 1, PageOutcome::Login, 0}}, {}, false));
+        EXPECT_NE(login.find(c.loginAdvice), std::string::npos) << login;
+        EXPECT_EQ(GbkToUtf8(SystemErrorText(ENOENT)), c.noSuchFile);
+        EXPECT_EQ(GbkToUtf8(SystemErrorText(ENOSPC)), c.diskFull);
+        EXPECT_EQ(GbkToUtf8(SystemErrorText(EACCES)), c.permission);
+        // Nothing of the other language slips in.
+        const bool ascii = std::all_of(said.begin(), said.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x80;
+        });
+        EXPECT_EQ(ascii, c.language == Language::English) << said;
+    }
+}
+
+// A help entry breaks at spaces and between Chinese characters, never inside
+// a bracketed name, before a closing mark or after an opening one.
+TEST(BatchWords, HelpKeepsBracketedNamesAndMarksWhole) {
+    std::string description;
+    for (int i = 0; i < 12; ++i)
+        description += "写出‹关键词›-items.csv（默认）和 <关键词>-grid.csv，";
+    const std::string entry = batch::HelpEntry("--x", description);
+    size_t start = 0;
+    for (size_t end; (end = entry.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = entry.substr(start, end - start);
+        const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+        SCOPED_TRACE(line);
+        for (const char* closing : {"，", "）", "关键词›", "键词›", "词›", "›", "关键词>", ">"})
+            EXPECT_FALSE(text.starts_with(closing));
+        for (const char* opening : {"‹", "<", "（"})
+            EXPECT_FALSE(text.ends_with(opening));
+    }
+    EXPECT_GT(std::count(entry.begin(), entry.end(), '\n'), 6);
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "text/Cp936.h"
+#include "text/SystemErrorText.h"
 
 namespace dp::tests {
 namespace {
@@ -189,12 +191,13 @@ TEST_F(CsvExportTest, AFileThatCannotBeWrittenIsReportedWithTheReason) {
     Fill(table, {Row("a")});
     const ExportResult missingFolder = ExportCsv(table, m_dir / "no-such-folder" / "x.csv");
     EXPECT_FALSE(missingFolder.ok);
-    EXPECT_EQ(missingFolder.errorText,
-              std::make_error_code(std::errc::no_such_file_or_directory).message());
+    // In the seller's words, not the C library's.
+    EXPECT_EQ(missingFolder.errorText, SystemErrorText(ENOENT));
+    EXPECT_EQ(GbkToUtf8(missingFolder.errorText), "没有这个文件或文件夹");
 
     const ExportResult aFolder = ExportCsv(table, m_dir);
     EXPECT_FALSE(aFolder.ok);
-    EXPECT_EQ(aFolder.errorText, std::make_error_code(std::errc::is_a_directory).message());
+    EXPECT_EQ(aFolder.errorText, SystemErrorText(EISDIR));
 }
 
 }  // namespace

@@ -128,7 +128,10 @@ TEST_F(XlsxExportTest, UnwritablePathGivesAReason) {
     const ExportResult result =
         WriteXlsx(ItemSheet(std::vector<ItemRow>{}), m_dir / "missing" / "items.xlsx");
     EXPECT_FALSE(result.ok);
-    EXPECT_FALSE(result.errorText.empty());
+    // What went wrong with the file, not the library's "Zip generic error".
+    EXPECT_EQ(GbkToUtf8(result.errorText).rfind("工作簿没有写出：", 0), 0u)
+        << GbkToUtf8(result.errorText);
+    EXPECT_EQ(result.errorText.find("ZIP"), std::string::npos);
 }
 
 TEST_F(XlsxExportTest, AnalysisReadsBackWithOneLinePerHourOfTheWeek) {

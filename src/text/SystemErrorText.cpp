@@ -1,0 +1,51 @@
+#include "text/SystemErrorText.h"
+
+#include <cerrno>
+
+#include "text/MessageLanguage.h"
+
+namespace dp {
+
+std::string SystemErrorText(int code) {
+    switch (code) {
+        case ENOENT:
+            return InMessageLanguage("没有这个文件或文件夹", "no such file or folder");
+        case EACCES:
+        case EPERM:
+            return InMessageLanguage("没有权限", "permission denied");
+        case ENOSPC:
+        case EDQUOT:
+            return InMessageLanguage("磁盘已满", "disk full");
+        case EROFS:
+            return InMessageLanguage("磁盘是只读的", "the disk is read-only");
+        case EISDIR:
+            return InMessageLanguage("这是一个文件夹，不是文件", "a folder, not a file");
+        case ENOTDIR:
+            return InMessageLanguage("路径中有一段不是文件夹",
+                                     "a part of the path is not a folder");
+        case EEXIST:
+            return InMessageLanguage("文件已经存在", "the file already exists");
+        case ENAMETOOLONG:
+            return InMessageLanguage("文件名太长", "the file name is too long");
+        case EMFILE:
+        case ENFILE:
+            return InMessageLanguage("打开的文件太多", "too many open files");
+        case EIO:
+            return InMessageLanguage("读写出错（磁盘可能有故障）",
+                                     "input/output error (the disk may be failing)");
+        case ELOOP:
+            return InMessageLanguage("路径中的链接太多或成环", "too many links in the path");
+        case EFBIG:
+            return InMessageLanguage("文件太大", "the file is too large");
+        case ENOMEM:
+            return InMessageLanguage("内存不足", "out of memory");
+        case EBUSY:
+        case ETXTBSY:
+            return InMessageLanguage("文件正被占用", "the file is in use");
+        default:
+            break;
+    }
+    return InMessageLanguage("系统错误 ", "system error ") + std::to_string(code);
+}
+
+}  // namespace dp
