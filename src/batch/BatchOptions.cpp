@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -162,7 +161,7 @@ std::string RefusalWords(const FileBytes& read, const std::string& path, uintmax
             break;
     }
     return Say("cannot read " + english + " ", "无法读取" + chinese + " ") + shown +
-           Say(": ", "：") + std::strerror(read.systemError);
+           Say(": ", "：") + SystemErrorWords(read.systemError);
 }
 
 }  // namespace

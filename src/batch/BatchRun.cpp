@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
 #include "analysis/AnalysisBasis.h"
@@ -37,7 +36,7 @@ bool HasItem(const ItemRow& row) {
 }
 
 std::string SystemReason(int error) {
-    return std::strerror(error);
+    return SystemErrorWords(error);
 }
 
 int64_t UnixNow() {
@@ -171,7 +170,8 @@ bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
                             KeywordOutcome& outcome) {
     const std::filesystem::path path = m_plan.outDir / name;
     if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
-        outcome.note = "cannot write " + Utf8FromPath(path) + ": " + error;
+        outcome.note =
+            Say("cannot write ", "无法写出 ") + Utf8FromPath(path) + Say(": ", "：") + error;
         return false;
     }
     outcome.files.push_back(Utf8FromPath(path));
@@ -184,7 +184,8 @@ bool BatchRunner::WriteWorkbook(const std::string& name, const std::vector<XlsxS
     // Written beside and renamed over, as the text files are.
     const ExportResult result = WriteXlsx(sheets, path);
     if (!result.ok) {
-        outcome.note = "cannot write " + Utf8FromPath(path) + ": " + GbkToUtf8(result.errorText);
+        outcome.note = Say("cannot write ", "无法写出 ") + Utf8FromPath(path) + Say(": ", "：") +
+                       GbkToUtf8(result.errorText);
         return false;
     }
     outcome.files.push_back(Utf8FromPath(path));
@@ -394,16 +395,18 @@ int BatchRunner::Run() {
     std::error_code ec;
     std::filesystem::create_directories(m_plan.outDir, ec);
     if (ec) {
-        m_progress.Line("delist-planner batch: cannot create the folder " +
-                        Utf8FromPath(m_plan.outDir) + ": " + ec.message());
+        m_progress.Line(
+            "delist-planner batch: " + Say("cannot create the folder ", "无法创建文件夹 ") +
+            Utf8FromPath(m_plan.outDir) + Say(": ", "：") + SystemErrorWords(ec.value()));
         return kExitRunError;
     }
     // Found out before the marketplace is asked for anything.
     const std::filesystem::path probe =
         m_plan.outDir / (".delist-planner-probe-" + std::to_string(::getpid()));
     if (const std::string error = WriteFileAtomically(probe, {}); !error.empty()) {
-        m_progress.Line("delist-planner batch: cannot write into the folder " +
-                        Utf8FromPath(m_plan.outDir) + ": " + error);
+        m_progress.Line(
+            "delist-planner batch: " + Say("cannot write into the folder ", "无法写入文件夹 ") +
+            Utf8FromPath(m_plan.outDir) + Say(": ", "：") + error);
         return kExitRunError;
     }
     std::filesystem::remove(probe, ec);

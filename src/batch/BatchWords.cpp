@@ -6,6 +6,7 @@
 #include "press/WorkOutcome.h"
 #include "text/Cp936.h"
 #include "text/MessageLanguage.h"
+#include "text/SystemErrorText.h"
 
 namespace dp::batch {
 
@@ -46,6 +47,10 @@ void SetBatchLanguage(Language language) {
 
 std::string Say(const std::string& english, const std::string& chinese) {
     return BatchLanguage() == Language::Chinese ? chinese : english;
+}
+
+std::string SystemErrorWords(int code) {
+    return GbkToUtf8(SystemErrorText(code));
 }
 
 std::string InBatchTerms(const std::string& gbkMessage) {

@@ -22,6 +22,10 @@ void SetBatchLanguage(Language language);
 // `english` or `chinese` (both UTF-8), as the run's language asks.
 std::string Say(const std::string& english, const std::string& chinese);
 
+// A system error (an errno) in the run's words, UTF-8: the tool's own
+// texts, never the C library's, whose language follows its own locale.
+std::string SystemErrorWords(int code);
+
 // The completion message of the marketplace's outcome (GBK, from the window's
 // texts) in batch terms: a login or verification hint names --cookie-file
 // instead of the window's button. UTF-8.

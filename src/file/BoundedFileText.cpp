@@ -1,7 +1,7 @@
-#include <cstring>
-
 #include "file/BoundedFile.h"
 #include "text/Cp936.h"
+#include "text/MessageLanguage.h"
+#include "text/SystemErrorText.h"
 
 namespace dp {
 
@@ -16,15 +16,20 @@ std::string LimitText(uintmax_t bytes) {
 std::string ReadRefusalText(const FileBytes& read, uintmax_t maxBytes) {
     switch (read.refusal) {
         case ReadRefusal::NotAFile:
-            return Gbk("它不是普通文件（是文件夹、管道或设备），没有读取。");
+            return InMessageLanguage("它不是普通文件（是文件夹、管道或设备），没有读取。",
+                                     "it is not a plain file (a folder, a pipe or a device); "
+                                     "nothing was read.");
         case ReadRefusal::TooLarge:
-            return Gbk("文件超过 ") + LimitText(maxBytes) + Gbk(" 的上限，没有读取。");
+            return InMessageLanguage("文件超过 ", "the file is larger than its limit of ") +
+                   LimitText(maxBytes) +
+                   InMessageLanguage(" 的上限，没有读取。", "; nothing was read.");
         case ReadRefusal::System:
-            return Gbk("无法读取文件：") + Utf8ToGbkText(std::strerror(read.systemError));
+            return InMessageLanguage("无法读取文件：", "cannot read the file: ") +
+                   SystemErrorText(read.systemError);
         case ReadRefusal::None:
             break;
     }
-    return Gbk("读取文件时出错。");
+    return InMessageLanguage("读取文件时出错。", "reading the file failed.");
 }
 
 }  // namespace dp

@@ -48,7 +48,7 @@ TEST(BoundedFile, HostileFilesAreRefusedAtOnce) {
         {"folder", scratch.Path(), ReadRefusal::NotAFile, "不是普通文件"},
         {"one byte over", scratch.File("over", std::string(limit + 1, 'x')), ReadRefusal::TooLarge,
          "超过 1 KiB 的上限"},
-        {"missing", scratch.Path() / "missing", ReadRefusal::System, "No such file"},
+        {"missing", scratch.Path() / "missing", ReadRefusal::System, "没有这个文件或文件夹"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
