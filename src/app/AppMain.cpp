@@ -81,7 +81,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context,
         // Qt does not come back from a fatal message (it aborts); end here
         // with the exit code, before any thread of the program has started
         // and without the clean-up of a half-made application object.
-        std::quick_exit(kExitNoDisplay);
+        std::_Exit(kExitNoDisplay);
     }
     g_heldMessages.append({type, QString::fromUtf8(context.category), message});
 }
