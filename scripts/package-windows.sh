@@ -35,12 +35,13 @@ build=${DP_WIN_BUILD:-$repo/build-windows}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 export CCACHE_BASEDIR=$repo CCACHE_NOHASHDIR=1
 win_step "configuring the program in $build"
+mkdir -p "$build"
 PKG_CONFIG_LIBDIR=$DP_WIN_PREFIX/lib/pkgconfig cmake -S . -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$DP_WIN_TOOLCHAIN" -DDP_WIN_PREFIX="$DP_WIN_PREFIX" \
     -DCMAKE_BUILD_TYPE=Release -DDP_WERROR=ON -DDP_BUILD_APP=ON -DBUILD_TESTING=ON \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_CROSSCOMPILING_EMULATOR=wine >"$build.configure.log" 2>&1 ||
-    { tail -n 30 "$build.configure.log"; exit 1; }
+    -DCMAKE_CROSSCOMPILING_EMULATOR=wine >"$build/configure.log" 2>&1 ||
+    { tail -n 30 "$build/configure.log"; exit 1; }
 win_step "building the program and the core's test programs"
 cmake --build "$build" -j "$DP_WIN_JOBS"
 
