@@ -168,7 +168,7 @@ KeywordProgress BatchRunner::Measure(int firstRow) const {
 
 bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
                             KeywordOutcome& outcome) {
-    const std::filesystem::path path = m_plan.outDir / name;
+    const std::filesystem::path path = m_plan.outDir / PathFromUtf8(name);
     if (const std::string error = WriteFileAtomically(path, bytes); !error.empty()) {
         outcome.note =
             Say("cannot write ", "无法写出 ") + Utf8FromPath(path) + Say(": ", "：") + error;
@@ -180,7 +180,7 @@ bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
 
 bool BatchRunner::WriteWorkbook(const std::string& name, const std::vector<XlsxSheet>& sheets,
                                 KeywordOutcome& outcome) {
-    const std::filesystem::path path = m_plan.outDir / name;
+    const std::filesystem::path path = m_plan.outDir / PathFromUtf8(name);
     // Written beside and renamed over, as the text files are.
     const ExportResult result = WriteXlsx(sheets, path);
     if (!result.ok) {

@@ -150,9 +150,18 @@ bool Replace(const std::filesystem::path& from, const std::filesystem::path& to)
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
+// Windows refuses to replace a folder with "access denied"; the reason the
+// seller needs is that the name is a folder's.
+bool IsFolder(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 }  // namespace
 
 int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+    if (IsFolder(path))
+        return EISDIR;
     const std::filesystem::path folder = FolderOf(path);
     PrivateAccess privateAccess;
     SECURITY_ATTRIBUTES* attributes = nullptr;
@@ -194,6 +203,8 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, F
 
 int WriteThroughPath(const std::filesystem::path& path,
                      const std::function<bool(const std::filesystem::path&)>& write) {
+    if (IsFolder(path))
+        return EISDIR;
     const std::filesystem::path folder = FolderOf(path);
     PrivateAccess privateAccess;
     if (privateAccess.Attributes() == nullptr)

@@ -152,6 +152,9 @@ TEST_F(CsvExportTest, RowsFollowTheHeaderEachEndedByCrLf) {
 }
 
 TEST_F(CsvExportTest, ACsvReaderSeesATitleWithCommaAndQuotesAsOneField) {
+#ifdef _WIN32
+    GTEST_SKIP() << "reads the file back through the build machine's python3";
+#endif
     ItemTable table;
     const std::string title = Gbk("连衣裙,夏季 \"新款\"\r\n第二行");
     Fill(table, {Row(title), Row(Gbk("普通标题"))});
