@@ -12,7 +12,7 @@ packages=(
   libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libminizip-dev libexpat1-dev
   libpsl-dev publicsuffix
   fonts-wqy-microhei
-  python3 curl
+  python3 curl python3-icalendar
   # The Windows build: MinGW-w64, the libraries' tools, Wine with a virtual
   # display, NSIS, and what the Wine checks use (a fixed clock, screenshots).
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev

@@ -22,6 +22,7 @@
 #include "ownitems/OwnItemTally.h"
 #include "plan/OwnItemImport.h"
 #include "plan/OwnItemRows.h"
+#include "plan/PlanCalendar.h"
 #include "plan/PlanExport.h"
 #include "store/CollectionStore.h"
 #include "text/DateTime.h"
@@ -115,6 +116,8 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     m_lookUpAllButton->setToolTip(U("所有宝贝的下架时间都重新查询一遍"));
     m_planButton = Button("生成计划", "按钮生成计划", this);
     m_export = Button("导出计划", "按钮导出计划", this);
+    m_calendar = Button("导出日历", "按钮导出日历", this);
+    m_calendar->setToolTip(U("把要重新上架的宝贝写成日历提醒（.ics），可导入手机或电脑的日历"));
     m_status = new QLabel(this);
     m_status->setObjectName(U("我的宝贝状态"));
     m_status->setAccessibleName(U("我的宝贝状态"));
@@ -147,9 +150,14 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     m_fileDialog->setObjectName(U("通用对话框计划"));
     m_fileDialog->filter = U("EXCEL文件（*.csv）;;EXCEL工作簿（*.xlsx）");
     m_fileDialog->defaultSuffix = QStringLiteral("csv");
+    m_calendarDialog = new FileDialogSettings(this);
+    m_calendarDialog->setObjectName(U("通用对话框日历"));
+    m_calendarDialog->filter = U("日历文件（*.ics）");
+    m_calendarDialog->defaultSuffix = QStringLiteral("ics");
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {m_import, m_lookUpButton, m_lookUpAllButton, m_planButton, m_export})
+    for (QPushButton* b :
+         {m_import, m_lookUpButton, m_lookUpAllButton, m_planButton, m_export, m_calendar})
         buttons->addWidget(b);
     buttons->addStretch(1);
     auto* top = new QHBoxLayout;
@@ -170,12 +178,14 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     connect(m_lookUpAllButton, &QPushButton::clicked, this, &OwnItemsPage::LookUpAll);
     connect(m_planButton, &QPushButton::clicked, this, &OwnItemsPage::MakePlan);
     connect(m_export, &QPushButton::clicked, this, &OwnItemsPage::Export);
+    connect(m_calendar, &QPushButton::clicked, this, &OwnItemsPage::ExportCalendar);
     setTabOrder(m_text, m_import);
     setTabOrder(m_import, m_lookUpButton);
     setTabOrder(m_lookUpButton, m_lookUpAllButton);
     setTabOrder(m_lookUpAllButton, m_planButton);
     setTabOrder(m_planButton, m_export);
-    setTabOrder(m_export, m_table);
+    setTabOrder(m_export, m_calendar);
+    setTabOrder(m_calendar, m_table);
 }
 
 std::unordered_set<std::string> OwnItemsPage::ItemIds() const {
@@ -413,29 +423,35 @@ void OwnItemsPage::MakePlan() {
     ShowSummary();
 }
 
-void OwnItemsPage::Export() {
+bool OwnItemsPage::ReadyToExport() {
     if (!m_planned) {
         Tell(U("还没有计划：请先点“生成计划”。"));
-        return;
+        return false;
     }
     if (m_stale) {
         Tell(U("计划已过期（下架时间或分析表格变了）：请先重新点“生成计划”。"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void OwnItemsPage::SuggestName(FileDialogSettings& settings, const QString& defaultSuffix) const {
     // "<keyword>-plan.csv" in the folder chosen last, as the batch names it.
     const QString keyword = m_keyword ? m_keyword().trimmed() : QString();
-    const QString suffix =
-        m_fileDialog->fileName.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
-            ? QStringLiteral("xlsx")
-            : QStringLiteral("csv");
+    const QString last = QFileInfo(settings.fileName).suffix();
     const QString name =
         (keyword.isEmpty() ? QStringLiteral("plan")
                            : QString::fromStdString(batch::SafeFileStem(keyword.toStdString())) +
                                  QStringLiteral("-plan")) +
-        QStringLiteral(".") + suffix;
-    m_fileDialog->fileName = m_fileDialog->fileName.isEmpty()
-                                 ? name
-                                 : QFileInfo(m_fileDialog->fileName).dir().filePath(name);
+        QStringLiteral(".") + (last.isEmpty() ? defaultSuffix : last);
+    settings.fileName =
+        settings.fileName.isEmpty() ? name : QFileInfo(settings.fileName).dir().filePath(name);
+}
+
+void OwnItemsPage::Export() {
+    if (!ReadyToExport())
+        return;
+    SuggestName(*m_fileDialog, QStringLiteral("csv"));
     const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
@@ -447,6 +463,29 @@ void OwnItemsPage::Export() {
     }
     emit told(U("已导出计划（%1件宝贝和依据）到 %2")
                   .arg(shown.rows.size())
+                  .arg(QFileInfo(*path).fileName()));
+}
+
+void OwnItemsPage::ExportCalendar() {
+    if (!ReadyToExport())
+        return;
+    if (m_plan.summary.relist + m_plan.summary.placed == 0) {
+        Tell(U("计划里没有要重新上架的宝贝，不需要日历提醒。"));
+        return;
+    }
+    SuggestName(*m_calendarDialog, QStringLiteral("ics"));
+    const std::optional<QString> path = m_calendarDialog->AskSavePath(*m_dialogs, this);
+    if (!path)
+        return;
+    const ExportResult result = ExportPlanCalendar(
+        PlanAsShown(), std::filesystem::path(QFile::encodeName(*path).toStdString()));
+    if (!result.ok) {
+        Tell(U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)));
+        return;
+    }
+    emit told(U("已导出日历：%1个重新上架提醒（提前%2分钟）到 %3")
+                  .arg(m_plan.summary.relist + m_plan.summary.placed)
+                  .arg(kReminderMinutes)
                   .arg(QFileInfo(*path).fileName()));
 }
 

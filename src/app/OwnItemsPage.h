@@ -81,6 +81,8 @@ class OwnItemsPage final : public QWidget {
     void LookUpAll();
     void MakePlan();
     void Export();
+    // The plan's moves as calendar reminders (an .ics file).
+    void ExportCalendar();
 
   signals:
     // The list or the times changed: the grid's own marks follow.
@@ -98,6 +100,10 @@ class OwnItemsPage final : public QWidget {
     void ShowPlan();
     // The plan's rows in the order the table shows them.
     DelistPlan PlanAsShown() const;
+    // A plan to export, or false with the reason told.
+    bool ReadyToExport();
+    // "<keyword>-plan.<suffix>" in the folder `settings` chose last.
+    void SuggestName(FileDialogSettings& settings, const QString& defaultSuffix) const;
     void ShowSummary();
     // The plan's times or grid changed: its summary says it is out of date.
     void MarkStale();
@@ -121,10 +127,12 @@ class OwnItemsPage final : public QWidget {
     QPushButton* m_lookUpAllButton = nullptr;
     QPushButton* m_planButton = nullptr;
     QPushButton* m_export = nullptr;
+    QPushButton* m_calendar = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_summary = nullptr;
     QTableWidget* m_table = nullptr;
     FileDialogSettings* m_fileDialog = nullptr;
+    FileDialogSettings* m_calendarDialog = nullptr;
 
     std::vector<OwnItem> m_items;
     DelistPlan m_plan;

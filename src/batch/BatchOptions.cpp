@@ -463,7 +463,9 @@ std::string EnglishHelpText() {
                       "the window's own items list takes (or an item export or plan of this "
                       "tool). Their delisting times are looked up first; they are left out of "
                       "the grids as competitors, and DIR/<keyword>-plan.csv (with --merge also "
-                      "DIR/merged-plan.csv) is the plan that spreads them over the good hours.");
+                      "DIR/merged-plan.csv) is the plan that spreads them over the good hours, "
+                      "with DIR/<keyword>-plan.ics beside it: a calendar reminder at each relist "
+                      "moment.");
     text += HelpEntry("--cookie-file F",
                       "The login cookie of the marketplace: the Cookie header text of a "
                       "logged-in browser, on one line. It is sent only to the search host and "
@@ -485,8 +487,8 @@ std::string EnglishHelpText() {
         "\n"
         "For each keyword it writes DIR/<keyword>-items.csv (the item export: GBK, CR LF)\n"
         "and DIR/<keyword>-grid.csv (the analysis of the week's hours), with --my-items\n"
-        "also DIR/<keyword>-plan.csv (the plan: GBK, CR LF). Progress goes to standard\n"
-        "error.\n"
+        "also DIR/<keyword>-plan.csv (the plan: GBK, CR LF) and DIR/<keyword>-plan.ics\n"
+        "(its relist reminders, iCalendar). Progress goes to standard error.\n"
         "\n"
         "Exit codes: 0 all keywords done; 1 a run error (an unwritable folder, an\n"
         "unreadable keywords file); 2 a bad option, no keyword, an input file over its\n"

@@ -16,6 +16,7 @@
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
 #include "ownitems/SellerAnalysis.h"
+#include "plan/PlanCalendar.h"
 #include "plan/PlanExport.h"
 #include "press/PressRecorder.h"
 #include "press/WorkOutcome.h"
@@ -243,6 +244,9 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
     // The plan from this grid, as the window's plan button makes it.
     const DelistPlan plan = MakeDelistPlan(m_ownItems, analysis, now);
     if (!WriteFile(stem + "-plan.csv", PlanCsvContent(plan, basis), outcome))
+        return false;
+    // Reminders at each relist moment, for the seller's calendar.
+    if (!WriteFile(stem + "-plan.ics", PlanCalendarContent(plan), outcome))
         return false;
     return !m_plan.xlsx ||
            WriteWorkbook(stem + "-plan.xlsx", {PlanSheet(plan), BasisSheet(basis)}, outcome);

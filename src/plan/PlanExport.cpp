@@ -3,6 +3,7 @@
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
 #include "listops/XlsxExport.h"
+#include "plan/PlanCalendar.h"
 #include "text/Cp936.h"
 
 namespace dp {
@@ -66,6 +67,10 @@ ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path&
     if (basis.empty())
         return WriteXlsx(PlanSheet(plan), path);
     return WriteXlsx({PlanSheet(plan), BasisSheet(basis)}, path);
+}
+
+ExportResult ExportPlanCalendar(const DelistPlan& plan, const std::filesystem::path& path) {
+    return WriteWholeFile(path, PlanCalendarContent(plan));
 }
 
 ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path,

@@ -30,6 +30,8 @@ ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& 
 XlsxSheet PlanSheet(const DelistPlan& plan);
 ExportResult ExportPlanXlsx(const DelistPlan& plan, const std::filesystem::path& path,
                             const std::string& basis = {});
+// The moves as an iCalendar file (PlanCalendarContent).
+ExportResult ExportPlanCalendar(const DelistPlan& plan, const std::filesystem::path& path);
 // By the name's ending: ".xlsx" a workbook, else CSV.
 ExportResult ExportPlan(const DelistPlan& plan, const std::filesystem::path& path,
                         const std::string& basis = {});

@@ -19,6 +19,7 @@
 #include "app/OwnItemsPage.h"
 #include "app/QtText.h"
 #include "app/SlotGridView.h"
+#include "plan/PlanCalendar.h"
 #include "plan/PlanExport.h"
 #include "store/CollectionStore.h"
 #include "support/TestClock.h"
@@ -86,7 +87,7 @@ TEST_F(OwnItemsTest, TabAndControlsCarryTheirNames) {
     EXPECT_FALSE(table->tabKeyNavigation());
     EXPECT_TRUE(table->isSortingEnabled());
     for (const char* name : {"按钮导入我的宝贝", "按钮查询我的宝贝", "按钮重新查询我的宝贝",
-                             "按钮生成计划", "按钮导出计划"})
+                             "按钮生成计划", "按钮导出计划", "按钮导出日历"})
         EXPECT_FALSE(Find<QPushButton>(name)->accessibleName().isEmpty()) << name;
     // The history tab, when opened, goes before this one.
     window->OpenHistory(dataDir);
@@ -161,6 +162,18 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
     EXPECT_EQ(file.readAll().toStdString(), PlanCsvContent(shown, basis));
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_EQ(Find<QLabel>("结果行")->text(), U("已导出计划（3件宝贝和依据）到 plan.csv"));
+
+    // The reminders: one per relisted item.
+    const QString ics = QString::fromStdString((dataDir / "plan.ics").string());
+    dialogs->SetNextFileName(ics);
+    Click("按钮导出日历");
+    ASSERT_EQ(dialogs->saveRequests.size(), 2);
+    EXPECT_EQ(dialogs->saveRequests[1].startPath, U("连衣裙-plan.ics"));
+    QFile calendar(ics);
+    ASSERT_TRUE(calendar.open(QIODevice::ReadOnly));
+    EXPECT_EQ(calendar.readAll().toStdString(), PlanCalendarContent(shown));
+    EXPECT_EQ(Find<QLabel>("结果行")->text(),
+              U("已导出日历：2个重新上架提醒（提前10分钟）到 plan.ics"));
     QTest::qWait(50);
     QImage(window->grab().toImage()).save(ScreenshotPath("own-items-opening-size.png"));
     window->resize(1920, 1080);

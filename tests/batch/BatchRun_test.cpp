@@ -12,6 +12,7 @@
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
 #include "plan/DelistPlan.h"
+#include "plan/PlanCalendar.h"
 #include "plan/PlanExport.h"
 #include "press/PressRunner.h"
 #include "press/WorkOutcome.h"
@@ -470,6 +471,8 @@ TEST_F(BatchRunTest, OwnItemsArePlannedOnEachGridAndAreNoCompetitors) {
             EXPECT_TRUE(planFile.starts_with(
                 Gbk("商品ID,标题,现在下架时间,建议下架时间,重新上架时刻,操作,原因\r\n")));
             EXPECT_EQ(std::count(planFile.begin(), planFile.end(), '\n'), 5);
+            EXPECT_EQ(File(stem + "-plan.ics"),
+                      PlanCalendarContent(MakeDelistPlan(timed, grid, madeAt)));
         }
         // The first keyword lists two of the own items: neither is counted,
         // and its basis says so.
