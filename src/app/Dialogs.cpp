@@ -22,6 +22,12 @@ void Configure(QMessageBox& box, const MessageRequest& request) {
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
+    } else if (request.buttons == kMessageTwoChoicesQuestion) {
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.button(QMessageBox::Yes)->setText(request.firstChoice);
+        box.button(QMessageBox::No)->setText(request.secondChoice);
+        box.setDefaultButton(QMessageBox::Yes);
     } else {
         box.setIcon(QMessageBox::NoIcon);
         box.setStandardButtons(QMessageBox::Ok);
@@ -32,8 +38,11 @@ int ResultOf(const QMessageBox& box) {
     if (box.property(kAborted).toBool())
         return kMessageResultCancel;
     QAbstractButton* clicked = box.clickedButton();
-    if (clicked && clicked == box.button(QMessageBox::Ok))
+    if (clicked &&
+        (clicked == box.button(QMessageBox::Ok) || clicked == box.button(QMessageBox::Yes)))
         return kMessageResultOk;
+    if (clicked && clicked == box.button(QMessageBox::No))
+        return kMessageResultOther;
     return kMessageResultCancel;
 }
 

@@ -17,6 +17,9 @@ struct MessageRequest {
     QString text;
     QString title;
     int buttons = 0;  // dp::MessageButtons
+    // The captions of the two choices of kMessageTwoChoicesQuestion.
+    QString firstChoice = {};
+    QString secondChoice = {};
 };
 
 struct SaveFileRequest {

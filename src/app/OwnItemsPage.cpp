@@ -362,14 +362,37 @@ void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
         Tell(U("文件中没有找到商品ID：%1\n列表没有改动。").arg(path));
         return;
     }
+    // A list already there is the seller's work: add to it or replace it.
+    bool add = false;
+    const QString before = m_text->toPlainText();
+    if (!before.trimmed().isEmpty()) {
+        const size_t listed = ParseOwnItemText(ToGbk(before)).items.size();
+        const int answer = m_dialogs->Message(
+            {U("列表里已有%1件宝贝。文件里的%2件宝贝要加到列表后面，还是替换整个列表？")
+                 .arg(listed)
+                 .arg(parse.items.size()),
+             U("导入："), kMessageTwoChoicesQuestion, U("加到后面"), U("替换列表")});
+        if (answer == kMessageResultCancel) {
+            m_status->setText(U("没有导入：%1，列表没有改动。").arg(path));
+            return;
+        }
+        add = answer == kMessageResultOk;
+    }
     QString text;
+    if (add)
+        text = before.endsWith(U("\n")) ? before : before + U("\n");
     for (const OwnItemEntry& e : parse.items) {
         text += FromGbk(e.itemId) + (e.title.empty() ? QString() : U("  ") + FromGbk(e.title)) +
                 U("\n");
     }
     m_text->setPlainText(text);
-    if (ReadList())
-        m_status->setText(U("从文件导入：") + FromGbk(OwnItemParseSummary(parse)));
+    // The lines the file's reading left out are named here: the list box
+    // holds only what was taken.
+    if (ReadList()) {
+        m_status->setText(
+            U("从文件导入：") + FromGbk(OwnItemParseSummary(parse)) +
+            (add ? U("已加到原有列表后面，共%1件。").arg(m_items.size()) : QString()));
+    }
 }
 
 void OwnItemsPage::LookUp() {

@@ -1,5 +1,7 @@
 #include "plan/OwnItemImport.h"
 
+#include <algorithm>
+
 #include "file/BoundedFile.h"
 #include "listops/CsvImport.h"
 #include "listops/XlsxExport.h"
@@ -20,7 +22,48 @@ OwnItemParse Refused(OwnItemRefusal refusal, std::string message) {
     return parse;
 }
 
-// The id and title columns of a table whose first row names them.
+// A header cell without its surrounding blanks, ASCII letters in lower case.
+std::string HeaderName(std::string_view cell) {
+    if (cell.starts_with("\xEF\xBB\xBF"))
+        cell.remove_prefix(3);
+    while (!cell.empty() && (cell.front() == ' ' || cell.front() == '\t'))
+        cell.remove_prefix(1);
+    while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t'))
+        cell.remove_suffix(1);
+    std::string name;
+    for (size_t i = 0; i < cell.size(); i += GbkCharLength(cell, i)) {
+        const char c = cell[i];
+        if (GbkCharLength(cell, i) == 1)
+            name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        else
+            name.append(cell.substr(i, GbkCharLength(cell, i)));
+    }
+    return name;
+}
+
+// The names sellers' tables give the id and the title columns: this tool's
+// own, the marketplace's back office's and plain English.
+bool IsIdHeader(std::string_view cell) {
+    const std::string name = HeaderName(cell);
+    for (const char* id : {"商品ID", "宝贝ID", "商品id", "宝贝id", "id", "item id", "item_id",
+                           "itemid", "num_iid"}) {
+        if (name == HeaderName(Gbk(id)))
+            return true;
+    }
+    return false;
+}
+
+bool IsTitleHeader(std::string_view cell) {
+    const std::string name = HeaderName(cell);
+    for (const char* title : {"标题", "宝贝名称", "商品名称", "宝贝标题", "商品标题", "title"}) {
+        if (name == HeaderName(Gbk(title)))
+            return true;
+    }
+    return false;
+}
+
+// The id and title columns of a table whose first row names them; the
+// lines named are the file's (the header is line 1).
 OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
     if (rows.empty())
         return Refused(OwnItemRefusal::NotATable, Gbk("表格是空的，没有找到“商品ID”一列。"));
@@ -28,9 +71,9 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
     int idColumn = -1;
     int titleColumn = -1;
     for (size_t c = 0; c < header.size(); ++c) {
-        if (header[c] == Gbk("商品ID") && idColumn < 0)
+        if (IsIdHeader(header[c]) && idColumn < 0)
             idColumn = static_cast<int>(c);
-        if (header[c] == Gbk("标题") && titleColumn < 0)
+        if (IsTitleHeader(header[c]) && titleColumn < 0)
             titleColumn = static_cast<int>(c);
     }
     if (idColumn < 0)
@@ -44,7 +87,7 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
         };
         idTitles.emplace_back(cell(idColumn), cell(titleColumn));
     }
-    return OwnItemsFromColumns(idTitles);
+    return OwnItemsFromColumns(idTitles, 2);
 }
 
 // Comma-separated records with fields quoted as the exports quote them, and
@@ -115,7 +158,7 @@ OwnItemParse OwnItemsFromText(const std::string& bytes) {
         std::vector<std::pair<std::string, std::string>> idTitles;
         for (const ImportedRow& row : items.rows)
             idTitles.emplace_back(row.cells[kColItemId], row.cells[kColTitle]);
-        return OwnItemsFromColumns(idTitles);
+        return OwnItemsFromColumns(idTitles, 2);
     }
     // The tool's export (its header was right) with a quote that never
     // closes: taking what is left would swallow rows without a word.
@@ -126,10 +169,13 @@ OwnItemParse OwnItemsFromText(const std::string& bytes) {
     std::string text = utf8 ? Utf8ToGbkText(bytes) : bytes;
     if (text.starts_with("\xEF\xBB\xBF"))
         text.erase(0, 3);
-    // Another table of the tool's (the plan): its id and title columns.
+    // A table whose first line names an id column (the plan, a back office's
+    // export): its id and title columns.
     const std::string firstLine = text.substr(0, text.find_first_of("\r\n"));
-    if (firstLine.starts_with(Gbk("商品ID,")) ||
-        firstLine.find(Gbk(",商品ID")) != std::string::npos) {
+    ContentFault headFault;
+    const std::vector<std::vector<std::string>> head = CsvRecords(firstLine, headFault);
+    if (!head.empty() && std::any_of(head.front().begin(), head.front().end(),
+                                     [](const std::string& cell) { return IsIdHeader(cell); })) {
         ContentFault fault;
         auto records = CsvRecords(text, fault);
         return fault ? Malformed(fault) : FromTable(records);

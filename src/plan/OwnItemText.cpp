@@ -144,6 +144,13 @@ OwnItemParse Refused(OwnItemRefusal refusal, std::string message) {
     return parse;
 }
 
+OwnItemParse SpreadsheetNumberRefused(int line, std::string_view number) {
+    return Refused(OwnItemRefusal::SpreadsheetNumber,
+                   Gbk("第") + IntegerToText(line) + Gbk("行的“") + std::string(number) +
+                       Gbk("”是被电子表格改成科学计数法的商品ID，末几位已经丢失，无法还原。"
+                           "请在电子表格里把商品ID这一列设为“文本”格式，重新导出后再导入。"));
+}
+
 OwnItemParse Limited(OwnItemParse parse) {
     if (parse.items.size() > static_cast<size_t>(kMaxOwnItems)) {
         return Refused(OwnItemRefusal::TooManyIds,
@@ -179,6 +186,9 @@ OwnItemParse ParseOwnItemText(std::string_view gbk) {
 
         bool lineHasId = false;
         for (Token t = NextToken(line, 0); t.begin < line.size(); t = NextToken(line, t.end)) {
+            const std::string_view token = line.substr(t.begin, t.end - t.begin);
+            if (IsSpreadsheetNumber(token))
+                return SpreadsheetNumberRefused(lineNo, token);
             ids.clear();
             IdsOfToken(line.substr(t.begin, t.end - t.begin), ids);
             if (ids.empty())
@@ -210,12 +220,42 @@ OwnItemParse ParseOwnItemText(std::string_view gbk) {
     return Limited(std::move(parse));
 }
 
-OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles) {
+bool IsSpreadsheetNumber(std::string_view text) {
+    // d[.ddd]E[+]dd, as spreadsheets write a number too long for the cell.
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        return i - from;
+    };
+    if (digits() != 1)
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (digits() == 0)
+            return false;
+    }
+    if (i >= text.size() || (text[i] != 'E' && text[i] != 'e'))
+        return false;
+    ++i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    const size_t start = i;
+    if (digits() == 0 || i != text.size())
+        return false;
+    return TextToInteger(text.substr(start)) >= 5;
+}
+
+OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles,
+                                 int firstLine) {
     OwnItemParse parse;
     std::unordered_map<std::string, size_t> seen;
-    int record = 0;
+    int record = firstLine - 1;
     for (const auto& [id, title] : idTitles) {
         ++record;
+        if (IsSpreadsheetNumber(id))
+            return SpreadsheetNumberRefused(record, id);
         const bool digits = !id.empty() && id.size() <= kMaxDigits &&
                             id.find_first_not_of("0123456789") == std::string::npos;
         if (!digits) {

@@ -26,6 +26,9 @@ enum class OwnItemRefusal {
     TooLarge,    // a text over kMaxOwnItemTextBytes, a file over its limit
     Unreadable,  // the file could not be opened or read
     NotATable,   // a table or workbook without the id column, or broken
+    // An id a spreadsheet turned into a number in scientific notation
+    // ("6.82853E+11"): its last digits are lost.
+    SpreadsheetNumber,
 };
 
 struct OwnItemParse {
@@ -44,13 +47,20 @@ struct OwnItemParse {
 // title, unless the rest of the line is only more ids. A line with several
 // ids gives one item per id; a title belongs to the id just before it. A
 // repeated id counts once and keeps the first title given. More than
-// kMaxOwnItems ids, or a text over kMaxOwnItemTextBytes, is refused whole.
+// kMaxOwnItems ids, a text over kMaxOwnItemTextBytes, or an id in scientific
+// notation is refused whole.
 OwnItemParse ParseOwnItemText(std::string_view gbk);
 
 // Items from a table's id and title columns: ids that are not 1 to 20
-// digits are left out, repeats count once (line = the 1-based record), and
-// more than kMaxOwnItems ids are refused whole.
-OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles);
+// digits are left out (their lines named), repeats count once, and more than
+// kMaxOwnItems ids or an id in scientific notation are refused whole. The
+// first pair stands on line `firstLine` of the file (2 below a header).
+OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles,
+                                 int firstLine = 1);
+
+// True for a number in scientific notation with an exponent of 5 or more
+// ("6.82853E+11"): what a spreadsheet makes of a long id.
+bool IsSpreadsheetNumber(std::string_view text);
 
 // The item page address the lookups use for an own item: the
 // marketplace's item host for the real search host, else the search host's

@@ -7,8 +7,14 @@ namespace dp {
 enum MessageButtons : int {
     kMessageOk = 0,                 // OK only
     kMessageOkCancelQuestion = 33,  // OK and Cancel, question icon
+    // Two named choices and Cancel, question icon (the window's own questions).
+    kMessageTwoChoicesQuestion = 35,
 };
-// What the seller answered.
-enum MessageResult : int { kMessageResultOk = 0, kMessageResultCancel = 1 };
+// What the seller answered: the first choice is OK, the second kMessageResultOther.
+enum MessageResult : int {
+    kMessageResultOk = 0,
+    kMessageResultCancel = 1,
+    kMessageResultOther = 2
+};
 
 }  // namespace dp

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <fstream>
 
 #include "Screenshots.h"
 #include "WindowFixture.h"
@@ -25,6 +26,7 @@
 #include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
+#include "text/MessageBox.h"
 
 namespace dp::tests {
 namespace {
@@ -179,6 +181,47 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
     window->resize(1920, 1080);
     QTest::qWait(50);
     QImage(window->grab().toImage()).save(ScreenshotPath("own-items-1920.png"));
+}
+
+// An import into a list asks whether to add to it or replace it; Cancel
+// keeps the list. The title column stays with its id, and the line the file
+// had without an id is named.
+TEST_F(OwnItemsTest, ImportAsksToAddOrReplace) {
+    const fs::path file = dataDir / "mine.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << Gbk("宝贝名称,商品ID\r\n围巾,620000000002\r\n价格,abc\r\n");
+    }
+    const struct {
+        int answer;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {kMessageResultCancel, {"620000000001"}},
+        {kMessageResultOk, {"620000000001", "620000000002"}},
+        {kMessageResultOther, {"620000000002"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        text->setPlainText(U("620000000001  连衣裙\n"));
+        ASSERT_TRUE(page->ReadList());
+        dialogs->messages.clear();
+        dialogs->SetNextAnswer(c.answer);
+        dialogs->SetNextOpenFileName(QString::fromStdString(file.string()));
+        Click("按钮导入我的宝贝");
+        // The file is read off the UI thread; the question comes when it is in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->messages.isEmpty(); }, 10000));
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        EXPECT_EQ(dialogs->messages[0].buttons, kMessageTwoChoicesQuestion);
+        std::vector<std::string> ids;
+        for (const OwnItem& item : page->Items())
+            ids.push_back(item.itemId);
+        EXPECT_EQ(ids, c.ids);
+        if (c.answer == kMessageResultCancel)
+            continue;
+        EXPECT_EQ(page->Items().back().title, Gbk("围巾"));
+        EXPECT_TRUE(Find<QLabel>("我的宝贝状态")->text().contains(U("第3行")))
+            << Find<QLabel>("我的宝贝状态")->text().toStdString();
+    }
 }
 
 TEST_F(OwnItemsTest, TooManyIdsAreRefusedAndTheListStays) {

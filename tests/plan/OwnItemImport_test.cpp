@@ -135,6 +135,57 @@ TEST_F(Scratch, UnreadableFilesSayWhy) {
     EXPECT_NE(GbkToUtf8(ImportOwnItems(other).message).find("商品ID"), std::string::npos);
 }
 
+// Tables from elsewhere (the marketplace's back office, a spreadsheet) keep
+// their title column, whatever its common name.
+TEST_F(Scratch, OtherTablesKeepTheirTitleColumn) {
+    const char* tables[] = {
+        "宝贝名称,商品ID,价格\r\n\"夏季,连衣裙\",654321987012,39.00\r\n围巾,600000000001,9\r\n",
+        "ID,Title\n654321987012,\"夏季,连衣裙\"\n600000000001,围巾\n",
+        "商品名称,宝贝ID\n\"夏季,连衣裙\",654321987012\n围巾,600000000001\n",
+    };
+    for (const char* table : tables) {
+        SCOPED_TRACE(table);
+        const OwnItemParse parse = ImportOwnItems(File("mine.csv", Gbk(table)));
+        ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        EXPECT_EQ(IdsAndTitles(parse), kExpected);
+    }
+}
+
+// An id a spreadsheet wrote as 6.82853E+11 has lost its last digits: the
+// whole file is refused, with the line and what to do.
+TEST_F(Scratch, IdsInScientificNotationAreRefusedWithTheHint) {
+    const struct {
+        const char* bytes;
+        const char* line;
+    } cases[] = {
+        {"商品ID,标题\r\n654321987012,裙\r\n6.82853E+11,围巾\r\n", "第3行"},
+        {"654321987012\n6.82853e11  围巾\n", "第2行"},
+        {"标题,商品ID\n裙,6E+11\n", "第2行"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const OwnItemParse parse = ImportOwnItems(File("mine.csv", Gbk(c.bytes)));
+        EXPECT_FALSE(parse.ok);
+        EXPECT_EQ(parse.refusal, OwnItemRefusal::SpreadsheetNumber);
+        const std::string message = GbkToUtf8(parse.message);
+        EXPECT_NE(message.find(c.line), std::string::npos) << message;
+        EXPECT_NE(message.find("科学计数法"), std::string::npos) << message;
+        EXPECT_NE(message.find("“文本”"), std::string::npos) << message;
+    }
+    // A price or a small number in that form is no id.
+    for (const char* text : {"1.5E+3", "6.8E+4", "E+11", "6.E+11", "6.82853E+11x"})
+        EXPECT_FALSE(IsSpreadsheetNumber(text)) << text;
+}
+
+// The lines a table's reading left out are the file's own line numbers.
+TEST_F(Scratch, IgnoredLinesAreTheFilesLines) {
+    const OwnItemParse parse = ImportOwnItems(
+        File("mine.csv", Gbk("商品ID,标题\r\n654321987012,a\r\nabc,b\r\n600000000001,c\r\n")));
+    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    EXPECT_EQ(parse.ignoredLines, (std::vector<int>{3}));
+    EXPECT_NE(GbkToUtf8(OwnItemParseSummary(parse)).find("第3行"), std::string::npos);
+}
+
 TEST(PlanCsv, HeaderLineEndsAndQuoting) {
     DelistPlan plan;
     PlanRow row;
