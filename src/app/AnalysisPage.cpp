@@ -324,7 +324,9 @@ void AnalysisPage::ShowAnalysis() {
     }
     for (size_t i = 0; i < a.picks.size(); ++i) {
         new QListWidgetItem(
-            QStringLiteral("%1. ").arg(i + 1) + FromGbk(RecommendationText(a, a.picks[i])), m_list);
+            QStringLiteral("%1. ").arg(i + 1) +
+                FromGbk(RecommendationText(a, a.picks[i]) + OwnItemsNote(a, a.picks[i])),
+            m_list);
     }
     SetConcentration(FromGbk(ConcentrationText(a)));
 }
@@ -456,7 +458,8 @@ QImage AnalysisPage::Picture() const {
     if (a.countedItems == 0)
         lines << FromGbk(NothingToRecommendText());
     for (size_t i = 0; i < a.picks.size(); ++i)
-        lines << QStringLiteral("%1. ").arg(i + 1) + FromGbk(RecommendationText(a, a.picks[i]));
+        lines << QStringLiteral("%1. ").arg(i + 1) +
+                     FromGbk(RecommendationText(a, a.picks[i]) + OwnItemsNote(a, a.picks[i]));
     lines << FromGbk(ConcentrationText(a));
     int textHeight = metrics.height() + 6;
     for (const QString& line : lines)

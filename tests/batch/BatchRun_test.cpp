@@ -11,6 +11,7 @@
 #include "collect/KeywordEncoding.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
+#include "ownitems/SellerAnalysis.h"
 #include "plan/DelistPlan.h"
 #include "plan/PlanCalendar.h"
 #include "plan/PlanExport.h"
@@ -381,8 +382,8 @@ TEST_F(BatchRunTest, TheLoginCookiePassesTheLogin) {
     EXPECT_TRUE(std::filesystem::exists(plan.outDir / "半身裙-items.csv"));
 }
 
-// The analysis of rows as the batch makes it with the seller's own items:
-// each keyword's rows one press, the own items left out and counted apart.
+// The seller's analysis of rows as the window makes it: each keyword's rows
+// one press.
 SlotAnalysis OwnItemsGrid(const std::vector<std::vector<ItemRow>>& presses,
                           const std::vector<OwnItem>& own, const DateTime& now) {
     std::vector<AnalysisRow> rows;
@@ -390,16 +391,7 @@ SlotAnalysis OwnItemsGrid(const std::vector<std::vector<ItemRow>>& presses,
         for (const ItemRow& cells : presses[p])
             rows.push_back(AnalysisRowOf(cells, p + 1));
     }
-    AnalysisOptions options;
-    for (const OwnItem& item : own)
-        options.ownItemIds.insert(item.itemId);
-    SlotAnalysis analysis = AnalyseSlots(rows, now, options);
-    const auto cells = OwnItemCells(own, DatePart(now));
-    for (int j = 0; j < kGridDays; ++j) {
-        for (int h = 0; h < kGridHours; ++h)
-            analysis.ownCount[j][h] = static_cast<int>(cells[j][h].size());
-    }
-    return analysis;
+    return SellerAnalysis(rows, now, {}, own);
 }
 
 // The sum of a grid file's count column (件数): the competitors it counted.
