@@ -257,9 +257,10 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
                              shown + ": " + Say("read error", GbkToUtf8(parse.message));
                 return file;
             case OwnItemRefusal::SpreadsheetNumber:
-                english = " holds an item id a spreadsheet turned into a number in scientific "
-                          "notation (like 6.82853E+11), which has lost its last digits; set the "
-                          "column to text in the spreadsheet and export it again";
+                english =
+                    " holds an item id a spreadsheet turned into a number in scientific "
+                    "notation (like 6.82853E+11), which has lost its last digits; set the "
+                    "column to text in the spreadsheet and export it again";
                 break;
             case OwnItemRefusal::NotATable:
             case OwnItemRefusal::None:
