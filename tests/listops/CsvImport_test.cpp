@@ -7,7 +7,7 @@
 
 #include "file/BoundedFile.h"
 #include "listops/CsvExport.h"
-#include "support/SpecialFiles.h"
+#include "support/NonPlainFiles.h"
 #include "support/TempFolder.h"
 #include "table/LookupFailure.h"
 #include "text/Cp936.h"

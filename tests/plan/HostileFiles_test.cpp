@@ -8,7 +8,7 @@
 
 #include "plan/OwnItemImport.h"
 #include "plan/Workbook.h"
-#include "support/SpecialFiles.h"
+#include "support/NonPlainFiles.h"
 #include "support/TempFolder.h"
 #include "text/Cp936.h"
 
