@@ -69,10 +69,30 @@ struct Plan {
         return secondPressAtOnce ? 2 * bound : bound;
     }
     std::string Describe() const {
-        auto fault = [](Fault f) {
-            static const char* const names[] = {"ok",  "refuse", "cut",    "empty",
-                                                "404", "silent", "nomark", "nostamp"};
-            return names[static_cast<int>(f)];
+        auto fault = [](Fault f) -> const char* {
+            switch (f) {
+                case Fault::None:
+                    return "ok";
+                case Fault::Refuse:
+                    return "refuse";
+                case Fault::CloseMidAnswer:
+                    return "cut";
+                case Fault::EmptyBody:
+                    return "empty";
+                case Fault::NotFound:
+                    return "404";
+                case Fault::Silent:
+                    return "silent";
+                case Fault::Trickle:
+                    return "trickle";
+                case Fault::Oversized:
+                    return "oversized";
+                case Fault::NoMarkers:
+                    return "nomark";
+                case Fault::NoStamp:
+                    return "nostamp";
+            }
+            return "?";
         };
         char text[256];
         std::snprintf(text, sizeof text,
