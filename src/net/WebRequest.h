@@ -30,6 +30,9 @@ class RequestHandle {
     std::unique_ptr<Impl> m_impl;
 };
 
+// The cap of a call that sets none.
+constexpr size_t kMaxResponseBytes = size_t{32} << 20;
+
 struct WebRequestOptions {
     int method = 0;                     // 1: POST, else GET
     std::string body;                   // sent when bodyBytes is empty
@@ -63,15 +66,12 @@ struct WebRequestOptions {
     const CancelToken* cancel = nullptr;
     // The cap of the body: the transfer is abandoned as soon as it passes
     // it, and the call returns "" (failure Oversized).
-    size_t maxResponseBytes = 32u << 20;
+    size_t maxResponseBytes = kMaxResponseBytes;
     // out: why no answer came (None when one did, an error status included).
     RequestFailure* failure = nullptr;
 };
 
 // Returns the response body bytes, or "" on any failure.
 std::string WebRequest(const std::string& url, const WebRequestOptions& options = {});
-
-// The cap of a call that sets none.
-constexpr size_t kMaxResponseBytes = WebRequestOptions{}.maxResponseBytes;
 
 }  // namespace dp
