@@ -207,7 +207,7 @@ TEST_F(OwnItemsLookupTest, TheStopButtonStopsTheLookups) {
     EXPECT_TRUE(status->text().startsWith(U("查询已停止：3件宝贝中2件有下架时间，1件没有查到")))
         << status->text().toStdString();
     tabs->setCurrentWidget(page);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QImage(window->grab().toImage()).save(ScreenshotPath("own-items-stopped.png"));
     ASSERT_EQ(page->Items().size(), 3u);
     for (const OwnItem& item : page->Items()) {

@@ -33,7 +33,7 @@ TEST_F(ProgressTest, ReadsReadyAtRestAndAfterARefusedPress) {
     EXPECT_EQ(Stop()->text(), U("停止"));
     EXPECT_FALSE(Stop()->isEnabled());
     Press("");  // refused for its empty keyword
-    QTest::qWait(250);
+    QCoreApplication::processEvents();
     EXPECT_EQ(Panel()->Text(), U("就绪"));
     EXPECT_EQ(window->windowTitle(), app::MainWindow::Caption());
 }

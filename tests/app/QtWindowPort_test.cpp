@@ -27,8 +27,9 @@ using app::QtWindowPort;
 template <class F>
 auto OnWorker(F fn) {
     auto future = std::async(std::launch::async, std::move(fn));
-    while (future.wait_for(0ms) != std::future_status::ready)
-        QTest::qWait(5);
+    const bool done =
+        QTest::qWaitFor([&] { return future.wait_for(0ms) == std::future_status::ready; }, 30000);
+    EXPECT_TRUE(done) << "the worker did not end";
     return future.get();
 }
 
@@ -53,7 +54,8 @@ TEST_F(QtWindowPortTest, AStateChangeFromAWorkerShowsTheRunnersStateOnTheUiThrea
         port.StateChanged(PressState::Unfinished);
         return 0;
     });
-    QTest::qWait(20);
+    // The worker posted its change before it ended: deliver it.
+    QCoreApplication::processEvents();
     EXPECT_EQ(Find<QLabel>("标签1")->text(), U("已结束"));
 }
 

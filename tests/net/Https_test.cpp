@@ -80,11 +80,10 @@ TEST_F(HttpsTest, UntrustedCertificateIsRefused) {
     server.Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("secret", "text/plain");
     });
+    // Bound means listening: a client's connection waits in the backlog
+    // until the server's loop takes it.
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server.is_running(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 
     // The server answers a client that accepts any certificate...
     httplib::SSLClient trusting("127.0.0.1", port);

@@ -540,9 +540,12 @@ TEST_F(WebRequestTest, CancellingATokenEndsItsRequestsInFlightAndRefusesNewOnesO
     }
     pending.push_back(
         std::async(std::launch::async, [&] { return ReadUrl(silent.Url(), readOptions); }));
-    // A request of other work, on a server that answers after a while.
-    TestServer slow([](const sim::RequestRecord&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // A request of other work, on a server that answers once the cancelled
+    // requests have ended.
+    std::promise<void> othersEnded;
+    std::shared_future<void> othersEndedFuture = othersEnded.get_future().share();
+    TestServer slow([othersEndedFuture](const sim::RequestRecord&) {
+        othersEndedFuture.wait_for(10s);
         return sim::SimResponse{200, {}, "late"};
     });
     WebRequestOptions otherOptions;
@@ -556,6 +559,7 @@ TEST_F(WebRequestTest, CancellingATokenEndsItsRequestsInFlightAndRefusesNewOnesO
         ASSERT_EQ(request.wait_for(5s), std::future_status::ready);
         EXPECT_EQ(request.get(), "");
     }
+    othersEnded.set_value();
     EXPECT_EQ(untouched.get(), "late");
 
     TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
