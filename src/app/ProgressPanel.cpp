@@ -113,6 +113,10 @@ QString ProgressPanel::IdleText() {
     return U("就绪");
 }
 
+QString ProgressPanel::DoneText() {
+    return U("完成");
+}
+
 QString ProgressPanel::StoppedText() {
     return U("已停止");
 }
@@ -204,15 +208,16 @@ void ProgressPanel::OnTick() {
     }
     m_timer->stop();
     m_stop->setEnabled(false);
-    if (f.stopped) {
-        SetLine(StoppedText());
-    } else {
-        const auto [text, shortText] = CompletionTexts(m_table, f);
-        SetLine(text, shortText);
-    }
+    // The line says only that the work ended, over its bar; the outcome line
+    // beside it carries the whole sentence, so nothing is read twice.
+    auto [text, shortText] = CompletionTexts(m_table, f);
+    if (f.stopped)
+        text = StoppedText() + U("：") + text.mid(text.indexOf(U("：")) + 1);
+    SetLine(f.stopped ? StoppedText() : DoneText());
+    m_line->setToolTip(text);
     m_bar->setValue(f.stopped ? std::min(total, f.pagesDone + f.lookupsDone) : total);
     emit shortTextChanged(QString());
-    emit finished(m_line->text());
+    emit finished(text);
 }
 
 void ProgressPanel::OnStop() {

@@ -37,6 +37,7 @@ class ProgressPanel final : public QWidget {
 
     // The texts of the line (UTF-8 in the source, as the seller reads them).
     static QString IdleText();     // 就绪
+    static QString DoneText();     // 完成
     static QString StoppedText();  // 已停止
     static QString RunningText(const ProgressFigures& f);
     static QString ShortText(const ProgressFigures& f);  // for the title bar
@@ -48,7 +49,8 @@ class ProgressPanel final : public QWidget {
   signals:
     // The short form while work runs; empty once it has ended.
     void shortTextChanged(const QString& text);
-    // The work ended: the whole completion line, or that it was stopped.
+    // The work ended: the whole completion line ("完成：…"), or "已停止：" with
+    // what the table holds.
     void finished(const QString& text);
 
   private:

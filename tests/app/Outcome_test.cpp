@@ -43,7 +43,8 @@ TEST_F(OutcomeTest, TheWholeCompletionLineIsReadAtTheOpeningSize) {
     Press("abc");
     ASSERT_TRUE(WaitForFlag("已结束"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Line()->text().startsWith(U("完成")); }, 10000));
-    EXPECT_EQ(Line()->text(), Panel()->Text());
+    // The progress line beside it says only that the work ended.
+    EXPECT_EQ(Panel()->Text(), U("完成"));
     EXPECT_TRUE(Line()->text().endsWith(U("（本次 1 页受阻）"))) << Line()->text().toStdString();
     EXPECT_TRUE(Line()->isVisible());
     EXPECT_TRUE(Line()->TextFits()) << Line()->text().toStdString();

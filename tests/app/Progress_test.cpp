@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "SimWindowFixture.h"
+#include "app/OutcomeLine.h"
 #include "app/ProgressPanel.h"
 
 namespace dp::tests {
@@ -50,14 +51,15 @@ TEST_F(ProgressTest, CountsWhileWorkRunsAndSumsUpTheTableAtCompletion) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Text().startsWith(U("完成")); }, 5000));
     const int items =
         static_cast<int>(std::min<size_t>(48, sim.SearchItems("abc", 1, 1, 0).size()));
-    EXPECT_EQ(Panel()->Text(), U("完成：%1 件商品，%1 个下架时间，0 个失败").arg(items));
+    EXPECT_EQ(Panel()->Text(), U("完成"));
+    EXPECT_EQ(window->Outcome()->text(), U("完成：%1 件商品，%1 个下架时间，0 个失败").arg(items));
     EXPECT_FALSE(Stop()->isEnabled());
     EXPECT_EQ(window->windowTitle(), app::MainWindow::Caption());
 
     // The same keyword again: the press says its items were already there.
     Press("abc");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Panel()->Text().contains(U("%1 件已在表中").arg(items)); }, 10000));
+        [&] { return window->Outcome()->text().contains(U("%1 件已在表中").arg(items)); }, 10000));
     ASSERT_TRUE(WaitForFlag("已结束"));
 }
 
@@ -76,7 +78,8 @@ TEST_F(ProgressTest, BlockedPagesAreCountedWhileRunningAndNamedAtCompletion) {
     EXPECT_TRUE(Panel()->Text().startsWith(U("采集中"))) << Panel()->Text().toStdString();
     ASSERT_TRUE(WaitForFlag("已结束"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Text().startsWith(U("完成")); }, 5000));
-    EXPECT_TRUE(Panel()->Text().endsWith(U("（本次 1 页受阻）"))) << Panel()->Text().toStdString();
+    EXPECT_TRUE(window->Outcome()->text().endsWith(U("（本次 1 页受阻）")))
+        << window->Outcome()->text().toStdString();
     ASSERT_EQ(dialogs->messages.size(), 1);
     const QString message = dialogs->messages[0].text;
     EXPECT_TRUE(message.startsWith(U("数据采集完毕，但有页面没有取到商品：")))
@@ -93,6 +96,8 @@ TEST_F(ProgressTest, StopEndsTheWorkWithoutAMessageAndSaysSo) {
     QTest::mouseClick(Stop(), Qt::LeftButton);
     ASSERT_TRUE(WaitForFlag("已结束", 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Text() == U("已停止"); }, 5000));
+    // What the stop kept, once, in the outcome line.
+    EXPECT_EQ(window->Outcome()->text(), U("已停止：0 件商品，0 个下架时间，0 个失败"));
     EXPECT_FALSE(Stop()->isEnabled());
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_EQ(window->Table().RowCount(), 136);
