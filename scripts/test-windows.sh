@@ -83,6 +83,35 @@ for file in "$scratch/linux"/*; do
     echo "  $name: equal ($(wc -c <"$file") bytes)"
 done
 
+# Wine turns SIGINT into the console's Ctrl+C event, which the program's
+# console handler receives as it would on Windows. Many keywords keep the run
+# going; the stop comes once the first keyword's files are written.
+win_step "batch stops on Ctrl+C"
+stop_out=$scratch/stopped
+keywords=()
+for n in $(seq 1 40); do keywords+=(--keyword "连衣裙$n"); done
+wine "$program" batch --demo "${keywords[@]}" --out "$(winepath -w "$stop_out")" \
+    >"$scratch/stop.out" 2>"$scratch/stop.err" &
+batch_pid=$!
+for _ in $(seq 1 240); do
+    [ -f "$stop_out/连衣裙1-grid.csv" ] && break
+    kill -0 "$batch_pid" 2>/dev/null || break
+    sleep 0.25
+done
+[ -f "$stop_out/连衣裙1-grid.csv" ] || { echo "batch wrote no first keyword"; cat "$scratch/stop.err"; exit 1; }
+stop_start=$SECONDS
+kill -INT "$batch_pid"
+rc=0
+wait "$batch_pid" || rc=$?
+tr -d '\r' <"$scratch/stop.err" | tail -n 2
+[ "$rc" = 130 ] || { echo "batch ended with $rc after Ctrl+C, not 130"; exit 1; }
+grep -qE "Stopped\. Summary|已停止。汇总" <(iconv -f GBK -t UTF-8 -c "$scratch/stop.err"; cat "$scratch/stop.err") ||
+    { echo "batch wrote no summary after Ctrl+C"; exit 1; }
+[ -f "$stop_out/连衣裙40-items.csv" ] && { echo "batch ran to the end despite Ctrl+C"; exit 1; }
+leftovers=$(find "$stop_out" -name '*.part*' | head -n 1)
+[ -z "$leftovers" ] || { echo "a temporary file stayed: $leftovers"; exit 1; }
+echo "  stopped with 130 in $((SECONDS - stop_start)) s, no temporary left"
+
 win_step "the window with --demo, and its screenshot"
 wine "$program" --demo >/dev/null 2>&1 &
 window=""

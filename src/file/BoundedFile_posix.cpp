@@ -2,21 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "file/BoundedFile.h"
+#include "file/BoundedRead.h"
 
 namespace dp {
 
 namespace {
-
-FileBytes Refused(ReadRefusal refusal, int systemError = 0) {
-    FileBytes read;
-    read.refusal = refusal;
-    read.systemError = systemError;
-    return read;
-}
 
 class Descriptor {
   public:
@@ -40,15 +33,15 @@ int OpenInput(const std::filesystem::path& path, uintmax_t maxBytes, FileBytes& 
     // can refuse it; nothing but a plain file is ever read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        read = Refused(ReadRefusal::System, errno);
+        read = RefusedRead(ReadRefusal::System, errno);
         return -1;
     }
     if (::fstat(fd, &info) != 0)
-        read = Refused(ReadRefusal::System, errno);
+        read = RefusedRead(ReadRefusal::System, errno);
     else if (!S_ISREG(info.st_mode))
-        read = Refused(ReadRefusal::NotAFile);
+        read = RefusedRead(ReadRefusal::NotAFile);
     else if (static_cast<uintmax_t>(info.st_size) > maxBytes)
-        read = Refused(ReadRefusal::TooLarge);
+        read = RefusedRead(ReadRefusal::TooLarge);
     else
         return fd;
     ::close(fd);
@@ -78,33 +71,15 @@ FileBytes ReadBoundedFile(const std::filesystem::path& path, uintmax_t maxBytes)
     if (flags >= 0)
         ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
-    // The size may change while it is read (a growing file): the limit holds
-    // whatever the size said.
-    FileBytes read;
-    read.permissions = static_cast<unsigned>(info.st_mode & 07777);
-    read.bytes.resize(static_cast<size_t>(info.st_size) + 1);
-    size_t done = 0;
-    for (;;) {
-        if (done == read.bytes.size()) {
-            if (done > maxBytes)
-                return Refused(ReadRefusal::TooLarge);
-            read.bytes.resize(
-                static_cast<size_t>(std::min<uintmax_t>(maxBytes + 1, done * 2 + 4096)));
-        }
-        const ssize_t n = ::read(fd.Get(), read.bytes.data() + done, read.bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Refused(ReadRefusal::System, errno);
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    if (done > maxBytes)
-        return Refused(ReadRefusal::TooLarge);
-    read.bytes.resize(done);
-    read.ok = true;
-    return read;
+    return ReadWithinLimit(maxBytes, static_cast<uintmax_t>(info.st_size),
+                           static_cast<unsigned>(info.st_mode & 07777),
+                           [&](char* buffer, size_t room) -> long long {
+                               for (;;) {
+                                   const ssize_t n = ::read(fd.Get(), buffer, room);
+                                   if (n >= 0 || errno != EINTR)
+                                       return n >= 0 ? n : -errno;
+                               }
+                           });
 }
 
 }  // namespace dp

@@ -1,35 +1,14 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "file/BoundedFile.h"
+#include "file/BoundedRead.h"
+#include "file/WindowsErrors.h"
 
 namespace dp {
 
 namespace {
-
-FileBytes Refused(ReadRefusal refusal, int systemError = 0) {
-    FileBytes read;
-    read.refusal = refusal;
-    read.systemError = systemError;
-    return read;
-}
-
-int ErrnoOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EACCES;
-        default:
-            return EIO;
-    }
-}
 
 class Handle {
   public:
@@ -51,22 +30,22 @@ class Handle {
 HANDLE OpenInput(const std::filesystem::path& path, uintmax_t maxBytes, FileBytes& read) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        read = Refused(ReadRefusal::NotAFile);
+        read = RefusedRead(ReadRefusal::NotAFile);
         return INVALID_HANDLE_VALUE;
     }
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        read = Refused(ReadRefusal::System, ErrnoOf(GetLastError()));
+        read = RefusedRead(ReadRefusal::System, ErrnoOfWindowsError(GetLastError()));
         return file;
     }
     LARGE_INTEGER size{};
     if (GetFileType(file) != FILE_TYPE_DISK)
-        read = Refused(ReadRefusal::NotAFile);
+        read = RefusedRead(ReadRefusal::NotAFile);
     else if (!GetFileSizeEx(file, &size))
-        read = Refused(ReadRefusal::System, ErrnoOf(GetLastError()));
+        read = RefusedRead(ReadRefusal::System, ErrnoOfWindowsError(GetLastError()));
     else if (static_cast<uintmax_t>(size.QuadPart) > maxBytes)
-        read = Refused(ReadRefusal::TooLarge);
+        read = RefusedRead(ReadRefusal::TooLarge);
     else
         return file;
     CloseHandle(file);
@@ -98,32 +77,15 @@ FileBytes ReadBoundedFile(const std::filesystem::path& path, uintmax_t maxBytes)
     LARGE_INTEGER size{};
     GetFileSizeEx(file.Get(), &size);
 
-    // The size may change while it is read (a growing file): the limit holds
-    // whatever the size said.
-    FileBytes read;
-    read.permissions = kOwnFile;
-    read.bytes.resize(static_cast<size_t>(size.QuadPart) + 1);
-    size_t done = 0;
-    for (;;) {
-        if (done == read.bytes.size()) {
-            if (done > maxBytes)
-                return Refused(ReadRefusal::TooLarge);
-            read.bytes.resize(
-                static_cast<size_t>(std::min<uintmax_t>(maxBytes + 1, done * 2 + 4096)));
-        }
-        const size_t room = std::min<size_t>(read.bytes.size() - done, 1u << 30);
-        DWORD n = 0;
-        if (!ReadFile(file.Get(), read.bytes.data() + done, static_cast<DWORD>(room), &n, nullptr))
-            return Refused(ReadRefusal::System, ErrnoOf(GetLastError()));
-        if (n == 0)
-            break;
-        done += n;
-    }
-    if (done > maxBytes)
-        return Refused(ReadRefusal::TooLarge);
-    read.bytes.resize(done);
-    read.ok = true;
-    return read;
+    return ReadWithinLimit(maxBytes, static_cast<uintmax_t>(size.QuadPart), kOwnFile,
+                           [&](char* buffer, size_t room) -> long long {
+                               DWORD n = 0;
+                               const DWORD chunk =
+                                   static_cast<DWORD>(std::min<size_t>(room, 1u << 30));
+                               if (!ReadFile(file.Get(), buffer, chunk, &n, nullptr))
+                                   return -ErrnoOfWindowsError(GetLastError());
+                               return n;
+                           });
 }
 
 }  // namespace dp

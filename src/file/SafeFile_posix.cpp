@@ -1,51 +1,18 @@
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "file/LiveTemporaries.h"
 #include "file/SafeFile.h"
 
 namespace dp {
 
 namespace {
-
-// The temporaries being written, for RemoveLiveTemporaries: a fixed table,
-// since a signal handler may neither allocate nor lock. A slot is 0 (free),
-// 2 (being filled) or 1 (live).
-struct LiveTemporary {
-    std::atomic<int> state{0};
-    bool folder = false;
-    char path[PATH_MAX] = {};
-};
-constexpr int kLiveSlots = 32;
-LiveTemporary g_live[kLiveSlots];
-
-int Register(const std::filesystem::path& path, bool folder) {
-    if (path.native().size() >= PATH_MAX)
-        return -1;
-    for (int i = 0; i < kLiveSlots; ++i) {
-        int free = 0;
-        if (!g_live[i].state.compare_exchange_strong(free, 2))
-            continue;
-        std::memcpy(g_live[i].path, path.c_str(), path.native().size() + 1);
-        g_live[i].folder = folder;
-        g_live[i].state.store(1);
-        return i;
-    }
-    return -1;
-}
-
-void Unregister(int slot) {
-    if (slot >= 0)
-        g_live[slot].state.store(0);
-}
 
 // A name part nobody can guess: 12 letters and digits from the kernel's
 // random source.
@@ -108,12 +75,12 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, F
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = folder / (path.filename().string() + ".part-" + RandomPart());
-        slot = Register(temporary, false);
+        slot = RegisterLiveTemporary(temporary, false);
         // O_EXCL and O_NOFOLLOW: never a file or a link that is already there.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             const int error = errno;
-            Unregister(slot);
+            UnregisterLiveTemporary(slot);
             if (error != EEXIST)
                 return error;
         }
@@ -129,7 +96,7 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, F
         error = errno;
     if (error != 0)
         ::unlink(temporary.c_str());
-    Unregister(slot);
+    UnregisterLiveTemporary(slot);
     if (error == 0)
         SyncFolder(folder);
     return error;
@@ -145,8 +112,8 @@ int WriteThroughPath(const std::filesystem::path& path,
         return errno;
     const std::filesystem::path privateFolder = pattern;
     const std::filesystem::path inside = privateFolder / path.filename();
-    const int folderSlot = Register(privateFolder, true);
-    const int fileSlot = Register(inside, false);
+    const int folderSlot = RegisterLiveTemporary(privateFolder, true);
+    const int fileSlot = RegisterLiveTemporary(inside, false);
     int error = write(inside) ? 0 : -1;
     if (error == 0) {
         const int fd = ::open(inside.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -159,25 +126,16 @@ int WriteThroughPath(const std::filesystem::path& path,
         error = errno;
     ::unlink(inside.c_str());
     ::rmdir(privateFolder.c_str());
-    Unregister(fileSlot);
-    Unregister(folderSlot);
+    UnregisterLiveTemporary(fileSlot);
+    UnregisterLiveTemporary(folderSlot);
     if (error == 0)
         SyncFolder(folder);
     return error;
 }
 
 void RemoveLiveTemporaries() noexcept {
-    // Files first, so their folders are empty when their turn comes.
-    for (const bool folders : {false, true}) {
-        for (LiveTemporary& live : g_live) {
-            if (live.state.load() != 1 || live.folder != folders)
-                continue;
-            if (folders)
-                ::rmdir(live.path);
-            else
-                ::unlink(live.path);
-        }
-    }
+    RemoveEachLiveTemporary([](const PathChar* file) { ::unlink(file); },
+                            [](const PathChar* folder) { ::rmdir(folder); });
 }
 
 }  // namespace dp

@@ -3,78 +3,20 @@
 #include <bcrypt.h>
 #include <sddl.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cwchar>
 #include <string>
 
+#include "file/LiveTemporaries.h"
 #include "file/SafeFile.h"
+#include "file/WindowsErrors.h"
 
 namespace dp {
 
 namespace {
 
-// The temporaries being written, for RemoveLiveTemporaries: a fixed table,
-// since it runs while the process ends. A slot is 0 (free), 2 (being
-// filled) or 1 (live).
-constexpr size_t kMaxPath = 1024;
-struct LiveTemporary {
-    std::atomic<int> state{0};
-    bool folder = false;
-    wchar_t path[kMaxPath] = {};
-};
-constexpr int kLiveSlots = 32;
-LiveTemporary g_live[kLiveSlots];
-
-int Register(const std::filesystem::path& path, bool folder) {
-    if (path.native().size() >= kMaxPath)
-        return -1;
-    for (int i = 0; i < kLiveSlots; ++i) {
-        int free = 0;
-        if (!g_live[i].state.compare_exchange_strong(free, 2))
-            continue;
-        std::wmemcpy(g_live[i].path, path.c_str(), path.native().size() + 1);
-        g_live[i].folder = folder;
-        g_live[i].state.store(1);
-        return i;
-    }
-    return -1;
-}
-
-void Unregister(int slot) {
-    if (slot >= 0)
-        g_live[slot].state.store(0);
-}
-
-// The errno value closest to a Windows error, so callers word it as they do
-// on every platform.
-int ErrnoOf(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_DRIVE:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            return EACCES;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
-        default:
-            return EIO;
-    }
-}
-
 int LastErrno() {
-    return ErrnoOf(GetLastError());
+    return ErrnoOfWindowsError(GetLastError());
 }
 
 // A name part nobody can guess: 12 letters and digits from the system's
@@ -175,15 +117,15 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, F
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = folder / (path.filename().wstring() + L".part-" + RandomPart());
-        slot = Register(temporary, false);
+        slot = RegisterLiveTemporary(temporary, false);
         // CREATE_NEW: never a file or a link that is already there.
         file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, attributes, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
-            Unregister(slot);
+            UnregisterLiveTemporary(slot);
             if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-                return ErrnoOf(error);
+                return ErrnoOfWindowsError(error);
         }
     }
     if (file == INVALID_HANDLE_VALUE)
@@ -197,7 +139,7 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, F
         error = LastErrno();
     if (error != 0)
         DeleteFileW(temporary.c_str());
-    Unregister(slot);
+    UnregisterLiveTemporary(slot);
     return error;
 }
 
@@ -220,8 +162,8 @@ int WriteThroughPath(const std::filesystem::path& path,
     if (!made)
         return EEXIST;
     const std::filesystem::path inside = privateFolder / path.filename();
-    const int folderSlot = Register(privateFolder, true);
-    const int fileSlot = Register(inside, false);
+    const int folderSlot = RegisterLiveTemporary(privateFolder, true);
+    const int fileSlot = RegisterLiveTemporary(inside, false);
     int error = write(inside) ? 0 : -1;
     if (error == 0) {
         const HANDLE file = CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -235,23 +177,14 @@ int WriteThroughPath(const std::filesystem::path& path,
         error = LastErrno();
     DeleteFileW(inside.c_str());
     RemoveDirectoryW(privateFolder.c_str());
-    Unregister(fileSlot);
-    Unregister(folderSlot);
+    UnregisterLiveTemporary(fileSlot);
+    UnregisterLiveTemporary(folderSlot);
     return error;
 }
 
 void RemoveLiveTemporaries() noexcept {
-    // Files first, so their folders are empty when their turn comes.
-    for (const bool folders : {false, true}) {
-        for (LiveTemporary& live : g_live) {
-            if (live.state.load() != 1 || live.folder != folders)
-                continue;
-            if (folders)
-                RemoveDirectoryW(live.path);
-            else
-                DeleteFileW(live.path);
-        }
-    }
+    RemoveEachLiveTemporary([](const PathChar* file) { DeleteFileW(file); },
+                            [](const PathChar* folder) { RemoveDirectoryW(folder); });
 }
 
 }  // namespace dp

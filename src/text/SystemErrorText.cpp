@@ -14,7 +14,9 @@ std::string SystemErrorText(int code) {
         case EPERM:
             return InMessageLanguage("没有权限", "permission denied");
         case ENOSPC:
+#ifdef EDQUOT  // a quota: not on Windows
         case EDQUOT:
+#endif
             return InMessageLanguage("磁盘已满", "disk full");
         case EROFS:
             return InMessageLanguage("磁盘是只读的", "the disk is read-only");

@@ -3,11 +3,14 @@
 #include "file/BoundedFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
+#include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include "support/TempFolder.h"
 #include "text/Cp936.h"
 
 namespace dp::tests {
@@ -17,10 +20,7 @@ namespace fs = std::filesystem;
 
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "dp_bounded_XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
+    ScratchFolder() : m_path(NewTempFolder("dp_bounded_")) {}
     ~ScratchFolder() { fs::remove_all(m_path); }
     const fs::path& Path() const { return m_path; }
     fs::path File(const std::string& name, const std::string& bytes) const {
@@ -35,22 +35,29 @@ class ScratchFolder {
 TEST(BoundedFile, HostileFilesAreRefusedAtOnce) {
     ScratchFolder scratch;
     const uintmax_t limit = 1024;
-    const fs::path fifo = scratch.Path() / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const struct {
+    struct Case {
         const char* name;
         fs::path path;
         ReadRefusal refusal;
         const char* says;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
+#ifdef _WIN32
+        {"device", "NUL", ReadRefusal::NotAFile, "不是普通文件"},
+#else
         {"endless device", "/dev/zero", ReadRefusal::NotAFile, "不是普通文件"},
-        {"FIFO without a writer", fifo, ReadRefusal::NotAFile, "不是普通文件"},
+#endif
         {"folder", scratch.Path(), ReadRefusal::NotAFile, "不是普通文件"},
         {"one byte over", scratch.File("over", std::string(limit + 1, 'x')), ReadRefusal::TooLarge,
          "超过 1 KiB 的上限"},
         {"missing", scratch.Path() / "missing", ReadRefusal::System, "没有这个文件或文件夹"},
     };
-    for (const auto& c : cases) {
+#ifndef _WIN32
+    const fs::path fifo = scratch.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({"FIFO without a writer", fifo, ReadRefusal::NotAFile, "不是普通文件"});
+#endif
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const FileBytes read = ReadBoundedFile(c.path, limit);
         EXPECT_FALSE(read.ok);
@@ -68,11 +75,16 @@ TEST(BoundedFile, AFileUpToItsLimitIsReadWhole) {
         SCOPED_TRACE(size);
         const std::string bytes(size, 'a');
         const fs::path path = scratch.File("f" + std::to_string(size), bytes);
+#ifndef _WIN32
         ::chmod(path.c_str(), 0640);
+        const unsigned permissions = 0640;
+#else
+        const unsigned permissions = 0600;  // no mode bits: told as the user's own
+#endif
         const FileBytes read = ReadBoundedFile(path, 1024);
         ASSERT_TRUE(read.ok);
         EXPECT_EQ(read.bytes, bytes);
-        EXPECT_EQ(read.permissions, 0640u);
+        EXPECT_EQ(read.permissions, permissions);
     }
 }
 

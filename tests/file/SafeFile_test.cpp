@@ -3,12 +3,13 @@
 #include "file/SafeFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include "support/OwnerOnly.h"
+#include "support/TempFolder.h"
 
 namespace dp::tests {
 namespace {
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "dp_safefile_XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
+    ScratchFolder() : m_path(NewTempFolder("dp_safefile_")) {}
     ~ScratchFolder() { fs::remove_all(m_path); }
     const fs::path& Path() const { return m_path; }
     // The names in the folder, sorted.
@@ -42,12 +40,6 @@ std::string Contents(const fs::path& path) {
     return text.str();
 }
 
-unsigned Mode(const fs::path& path) {
-    struct stat info {};
-    ::lstat(path.c_str(), &info);
-    return info.st_mode & 0777;
-}
-
 TEST(SafeFile, WritesAndReplacesLeavingNothingBeside) {
     ScratchFolder scratch;
     const fs::path file = scratch.Path() / "items.csv";
@@ -60,14 +52,16 @@ TEST(SafeFile, WritesAndReplacesLeavingNothingBeside) {
 TEST(SafeFile, APrivateFileIsTheUsersAloneFromTheStart) {
     ScratchFolder scratch;
     const fs::path file = scratch.Path() / "login-cookie";
-    const mode_t before = ::umask(0);
-    const int error = WriteFileSafely(file, "a=1", FileAccess::Private);
-    ::umask(before);
+    const int error =
+        WithOpenUmask([&] { return WriteFileSafely(file, "a=1", FileAccess::Private); });
     ASSERT_EQ(error, 0);
-    EXPECT_EQ(Mode(file), 0600u);
+    EXPECT_EQ(OwnerOnlyProblem(file), "");
 }
 
 TEST(SafeFile, ALinkPlantedAtTheNameIsReplacedNotFollowed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a symbolic link needs a privilege a user seldom has on Windows";
+#endif
     ScratchFolder scratch;
     ScratchFolder elsewhere;
     const fs::path victim = elsewhere.Path() / "victim";
@@ -96,8 +90,13 @@ TEST(SafeFile, TemporaryNamesCannotBeForeseen) {
                   0);
     }
     EXPECT_EQ(seen.size(), 20u);
-    for (const std::string& name : seen)
-        EXPECT_EQ(name.find(std::to_string(::getpid())), std::string::npos) << name;
+    // The part after ".part-" is no process id, and long enough not to be
+    // guessed (a short id may still turn up inside it by chance).
+    for (const std::string& name : seen) {
+        const std::string tail = name.substr(name.rfind('-') + 1);
+        EXPECT_NE(tail, std::to_string(ProcessId())) << name;
+        EXPECT_GE(tail.size(), 6u) << name;
+    }
 }
 
 TEST(SafeFile, AFailureLeavesTheEarlierFileAndNoTemporary) {
@@ -125,15 +124,15 @@ TEST(SafeFile, AFailureLeavesTheEarlierFileAndNoTemporary) {
 TEST(SafeFile, AWriterByPathGetsAPrivateFolder) {
     ScratchFolder scratch;
     const fs::path file = scratch.Path() / "grid.xlsx";
-    unsigned folderMode = 0;
+    std::string problem = "never asked";
     ASSERT_EQ(WriteThroughPath(file,
                                [&](const fs::path& inside) {
-                                   folderMode = Mode(inside.parent_path());
+                                   problem = OwnerOnlyProblem(inside.parent_path());
                                    std::ofstream(inside) << "workbook";
                                    return true;
                                }),
               0);
-    EXPECT_EQ(folderMode, 0700u);
+    EXPECT_EQ(problem, "");
     EXPECT_EQ(Contents(file), "workbook");
     EXPECT_EQ(scratch.Names(), std::set<std::string>{"grid.xlsx"});
 }
