@@ -20,6 +20,7 @@
 #include "analysis/HeatScale.h"
 #include "analysis/SlotGrid.h"
 #include "analysis/TimeText.h"
+#include "app/BackgroundFileWork.h"
 #include "app/CellItemsDialog.h"
 #include "app/Dialogs.h"
 #include "app/HeatLegend.h"
@@ -153,6 +154,11 @@ AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_pt
     layout->addWidget(panel);
 
     m_fileDialog = new FileDialogSettings(this);
+    m_fileWork = new BackgroundFileWork(this);
+    connect(m_fileWork, &BackgroundFileWork::told, this, &AnalysisPage::told);
+    connect(m_fileWork, &BackgroundFileWork::failed, this, [this](const QString& text) {
+        m_dialogs->Message({text, U("信息："), 0});
+    });
     m_fileDialog->setObjectName(U("通用对话框2"));
     m_fileDialog->filter = U("EXCEL文件（*.csv）;;EXCEL工作簿（*.xlsx）;;PNG图片（*.png）");
     m_fileDialog->defaultSuffix = QStringLiteral("csv");
@@ -391,38 +397,38 @@ void AnalysisPage::Export() {
         m_dialogs->Message({U("还没有分析结果：请在数据采集完毕后打开本页。"), U("信息："), 0});
         return;
     }
+    if (m_fileWork->Busy()) {
+        m_dialogs->Message({U("正在读写另一个文件，请等它完成再导出。"), U("信息："), 0});
+        return;
+    }
     const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
-    QString error;
+    const std::filesystem::path file = ToPath(*path);
+    const QString name = QFileInfo(*path).fileName();
     if (path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
-        // Encoded in memory, then written as every file is written.
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!Picture().save(&buffer, "PNG")) {
-            error = U("图片无法编码");
-        } else {
-            const ExportResult result = WriteWholeFile(ToPath(*path), png.toStdString());
-            if (!result.ok)
-                error = FromGbk(result.errorText);
-        }
-    } else {
-        const std::filesystem::path file = ToPath(*path);
-        const std::string basis = BasisText();
-        const ExportResult result = IsXlsxPath(file) ? ExportGridXlsx(m_analysis, file, basis)
-                                                     : ExportGridCsv(m_analysis, file, basis);
-        if (!result.ok)
-            error = FromGbk(result.errorText);
-    }
-    if (!error.isNull()) {
-        m_dialogs->Message({U("导出失败：%1\n%2").arg(*path, error), U("信息："), 0});
+        // Drawn here, encoded in memory and written as every file is
+        // written on the job's thread.
+        m_fileWork->Export(
+            *path,
+            [picture = Picture(), file] {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                if (!picture.save(&buffer, "PNG"))
+                    return ExportResult{false, ToGbk(U("图片无法编码"))};
+                return WriteWholeFile(file, png.toStdString());
+            },
+            U("已导出分析图片到 %1").arg(name));
         return;
     }
-    const QString name = QFileInfo(*path).fileName();
-    emit told(path->endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
-                  ? U("已导出分析图片到 %1").arg(name)
-                  : U("已导出分析（%1 个时段和依据）到 %2").arg(kGridDays * kGridHours).arg(name));
+    m_fileWork->Export(
+        *path,
+        [analysis = m_analysis, file, basis = BasisText()] {
+            return IsXlsxPath(file) ? ExportGridXlsx(analysis, file, basis)
+                                    : ExportGridCsv(analysis, file, basis);
+        },
+        U("已导出分析（%1 个时段和依据）到 %2").arg(kGridDays * kGridHours).arg(name));
 }
 
 QImage AnalysisPage::Picture() const {

@@ -22,6 +22,7 @@ class QSpinBox;
 
 namespace dp::app {
 
+class BackgroundFileWork;
 class Dialogs;
 class FileDialogSettings;
 class HeatLegend;
@@ -94,6 +95,7 @@ class AnalysisPage final : public QWidget {
     QPushButton* m_profileButton = nullptr;
     QPushButton* m_export = nullptr;
     FileDialogSettings* m_fileDialog = nullptr;
+    BackgroundFileWork* m_fileWork = nullptr;
 
     bool m_built = false;
     DateTime m_builtAt;  // when the grid was built: its recommendations' next dates follow it

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/BackgroundImport.h"
+#include "app/BackgroundFileWork.h"
 #include "app/Dialogs.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
@@ -131,8 +131,8 @@ HistoryPage::HistoryPage(ItemTable& table, PressRunner& runner, Dialogs& dialogs
         bar->addWidget(button);
     }
     // One import at a time: the button waits while a file is read.
-    m_reading = new BackgroundImport(this);
-    connect(m_reading, &BackgroundImport::busyChanged, m_import,
+    m_reading = new BackgroundFileWork(this);
+    connect(m_reading, &BackgroundFileWork::busyChanged, m_import,
             [this](bool busy) { m_import->setEnabled(!busy); });
     layout->addLayout(bar);
 

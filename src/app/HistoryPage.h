@@ -25,7 +25,7 @@ class QTabWidget;
 
 namespace dp::app {
 
-class BackgroundImport;
+class BackgroundFileWork;
 class Dialogs;
 
 class HistoryPage final : public QWidget {
@@ -89,7 +89,7 @@ class HistoryPage final : public QWidget {
     QPushButton* m_delete = nullptr;
     QPushButton* m_compare = nullptr;
     QPushButton* m_import = nullptr;
-    BackgroundImport* m_reading = nullptr;
+    BackgroundFileWork* m_reading = nullptr;
     QLabel* m_state = nullptr;
     QTableWidget* m_list = nullptr;
     QTabWidget* m_compareTabs = nullptr;

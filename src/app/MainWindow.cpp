@@ -31,6 +31,7 @@
 
 #include "analysis/SlotAnalysis.h"
 #include "app/AnalysisPage.h"
+#include "app/BackgroundFileWork.h"
 #include "app/Dialogs.h"
 #include "app/HistoryPage.h"
 #include "app/ItemActions.h"
@@ -244,6 +245,9 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
 
 MainWindow::~MainWindow() {
     BeginClosing();
+    // An export may still be reading the table: its job ends first.
+    delete m_fileWork;
+    m_fileWork = nullptr;
     // Views go before the model; the model detaches itself from the relay.
     delete m_itemView;
     m_itemView = nullptr;
@@ -336,6 +340,15 @@ void MainWindow::BuildPage1(QWidget* page) {
     m_clear = Named(new QPushButton(U("清空重查"), collectBox), "按钮清空", QRect(337, 18, 75, 24));
     m_export = Named(new QPushButton(U("导出"), collectBox), "按钮导出", QRect(424, 18, 56, 24));
     m_fileDialog = new FileDialogSettings(collectBox);
+    m_fileWork = new BackgroundFileWork(this);
+    connect(m_fileWork, &BackgroundFileWork::told, this, [this](const QString& text) {
+        if (!m_closing)
+            m_outcome->Show(text);
+    });
+    connect(m_fileWork, &BackgroundFileWork::failed, this, [this](const QString& text) {
+        if (!m_closing)
+            m_dialogs->Message({text, U("信息："), kMessageOk});
+    });
     m_fileDialog->setObjectName(U("通用对话框1"));
     m_fileDialog->filter = U("EXCEL文件（*.csv）");
     m_fileDialog->defaultSuffix = QStringLiteral("csv");
@@ -597,19 +610,22 @@ std::optional<QString> FileDialogSettings::AskSavePath(Dialogs& dialogs, QWidget
 void MainWindow::OnExport() {
     if (m_closing)
         return;
+    if (m_fileWork->Busy()) {
+        m_dialogs->Message({U("正在读写另一个文件，请等它完成再导出。"), U("信息："), kMessageOk});
+        return;
+    }
     const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
+    // The table is read on the job's thread as it stands then; the window
+    // joins the job before the table goes.
     const std::filesystem::path file = ToPath(*path);
-    const int rows = m_table.RowCount();
-    const ExportResult result =
-        IsXlsxPath(file) ? ExportItemsXlsx(m_table, file) : ExportCsv(m_table, file);
-    if (!result.ok) {
-        m_dialogs->Message(
-            {U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)), U("信息："), kMessageOk});
-        return;
-    }
-    m_outcome->Show(U("已导出 %1 行到 %2").arg(rows).arg(QFileInfo(*path).fileName()));
+    m_fileWork->Export(
+        *path,
+        [this, file] {
+            return IsXlsxPath(file) ? ExportItemsXlsx(m_table, file) : ExportCsv(m_table, file);
+        },
+        U("已导出 %1 行到 %2").arg(m_table.RowCount()).arg(QFileInfo(*path).fileName()));
 }
 
 void MainWindow::OnHeaderClicked(int column) {

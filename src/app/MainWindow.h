@@ -32,6 +32,7 @@ class ColumnSorter;
 
 namespace dp::app {
 
+class BackgroundFileWork;
 class AnalysisPage;
 class Dialogs;
 class HistoryPage;
@@ -187,6 +188,7 @@ class MainWindow final : public QMainWindow {
     QPushButton* m_clear = nullptr;
     QPushButton* m_export = nullptr;
     FileDialogSettings* m_fileDialog = nullptr;
+    BackgroundFileWork* m_fileWork = nullptr;
     QRadioButton* m_wholeMarket = nullptr;
     QRadioButton* m_tmall = nullptr;
     QRadioButton* m_popularity = nullptr;

@@ -13,7 +13,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/BackgroundImport.h"
+#include "app/BackgroundFileWork.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtPath.h"
@@ -106,10 +106,13 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     hint->setBuddy(m_text);
 
     m_import = Button("导入…", "按钮导入我的宝贝", this);
-    // One import at a time: the button waits while a file is read.
-    m_reading = new BackgroundImport(this);
-    connect(m_reading, &BackgroundImport::busyChanged, m_import,
+    // One file job at a time, off the UI thread: the import button waits
+    // while a file is read or written.
+    m_fileWork = new BackgroundFileWork(this);
+    connect(m_fileWork, &BackgroundFileWork::busyChanged, m_import,
             [this](bool busy) { m_import->setEnabled(!busy); });
+    connect(m_fileWork, &BackgroundFileWork::told, this, &OwnItemsPage::told);
+    connect(m_fileWork, &BackgroundFileWork::failed, this, &OwnItemsPage::Tell);
     m_lookUpButton = Button("查询下架时间", "按钮查询我的宝贝", this);
     m_lookUpButton->setToolTip(U("只查询还没有下架时间的宝贝"));
     m_lookUpAllButton = Button("全部重新查询", "按钮重新查询我的宝贝", this);
@@ -333,8 +336,8 @@ void OwnItemsPage::ShowSummary() {
 }
 
 void OwnItemsPage::ImportFile() {
-    if (m_reading->Busy()) {
-        Tell(U("正在读取另一个文件，请等它读完再导入。"));
+    if (m_fileWork->Busy()) {
+        Tell(U("正在读写另一个文件，请等它完成再导入。"));
         return;
     }
     const std::optional<QString> path = m_dialogs->OpenFileName(
@@ -345,7 +348,7 @@ void OwnItemsPage::ImportFile() {
     const std::filesystem::path file = ToPath(*path);
     m_status->setText(U("正在读取 %1…").arg(*path));
     // A workbook takes a while to unpack and check: the window stays usable.
-    m_reading->Start([this, file, path = *path] {
+    m_fileWork->Start([this, file, path = *path] {
         auto parse = std::make_shared<OwnItemParse>(ImportOwnItems(file));
         return [this, path, parse] { TakeImport(path, *parse); };
     });
@@ -447,6 +450,10 @@ void OwnItemsPage::MakePlan() {
 }
 
 bool OwnItemsPage::ReadyToExport() {
+    if (m_fileWork->Busy()) {
+        Tell(U("正在读写另一个文件，请等它完成再导出。"));
+        return false;
+    }
     if (!m_planned) {
         Tell(U("还没有计划：请先点“生成计划”。"));
         return false;
@@ -478,15 +485,13 @@ void OwnItemsPage::Export() {
     const std::optional<QString> path = m_fileDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
-    const DelistPlan shown = PlanAsShown();
-    const ExportResult result = ExportPlan(shown, ToPath(*path), m_basis);
-    if (!result.ok) {
-        Tell(U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)));
-        return;
-    }
-    emit told(U("已导出计划（%1件宝贝和依据）到 %2")
-                  .arg(shown.rows.size())
-                  .arg(QFileInfo(*path).fileName()));
+    const size_t rows = static_cast<size_t>(m_table->rowCount());
+    m_fileWork->Export(
+        *path,
+        [shown = PlanAsShown(), file = ToPath(*path), basis = m_basis] {
+            return ExportPlan(shown, file, basis);
+        },
+        U("已导出计划（%1件宝贝和依据）到 %2").arg(rows).arg(QFileInfo(*path).fileName()));
 }
 
 void OwnItemsPage::ExportCalendar() {
@@ -500,16 +505,13 @@ void OwnItemsPage::ExportCalendar() {
     const std::optional<QString> path = m_calendarDialog->AskSavePath(*m_dialogs, this);
     if (!path)
         return;
-    const ExportResult result = ExportPlanCalendar(
-        PlanAsShown(), std::filesystem::path(QFile::encodeName(*path).toStdString()));
-    if (!result.ok) {
-        Tell(U("导出失败：%1\n%2").arg(*path, FromGbk(result.errorText)));
-        return;
-    }
-    emit told(U("已导出日历：%1个重新上架提醒（提前%2分钟）到 %3")
-                  .arg(m_plan.summary.relist + m_plan.summary.placed)
-                  .arg(kReminderMinutes)
-                  .arg(QFileInfo(*path).fileName()));
+    m_fileWork->Export(
+        *path,
+        [shown = PlanAsShown(), file = ToPath(*path)] { return ExportPlanCalendar(shown, file); },
+        U("已导出日历：%1个重新上架提醒（提前%2分钟）到 %3")
+            .arg(m_plan.summary.relist + m_plan.summary.placed)
+            .arg(kReminderMinutes)
+            .arg(QFileInfo(*path).fileName()));
 }
 
 DelistPlan OwnItemsPage::PlanAsShown() const {

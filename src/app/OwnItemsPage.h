@@ -24,7 +24,7 @@ class CollectionStore;
 
 namespace dp::app {
 
-class BackgroundImport;
+class BackgroundFileWork;
 class Dialogs;
 class FileDialogSettings;
 
@@ -122,7 +122,7 @@ class OwnItemsPage final : public QWidget {
 
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_import = nullptr;
-    BackgroundImport* m_reading = nullptr;
+    BackgroundFileWork* m_fileWork = nullptr;
     QPushButton* m_lookUpButton = nullptr;
     QPushButton* m_lookUpAllButton = nullptr;
     QPushButton* m_planButton = nullptr;

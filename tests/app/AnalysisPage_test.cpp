@@ -319,6 +319,7 @@ TEST_F(AnalysisPageTest, ExportWritesTheGridAsCsvOrPng) {
     const QString csv = dir.filePath(QStringLiteral("grid.csv"));
     dialogs->SetNextFileName(csv);
     button->click();
+    ASSERT_TRUE(FileWorkDone());
     ASSERT_EQ(dialogs->saveRequests.size(), 1);
     EXPECT_TRUE(dialogs->saveRequests[0].filter.contains(QStringLiteral("*.png")));
     QFile file(csv);
@@ -332,6 +333,7 @@ TEST_F(AnalysisPageTest, ExportWritesTheGridAsCsvOrPng) {
     const QString png = dir.filePath(QStringLiteral("grid.png"));
     dialogs->SetNextFileName(png);
     button->click();
+    ASSERT_TRUE(FileWorkDone());
     QImage image;
     ASSERT_TRUE(image.load(png, "PNG"));
     EXPECT_EQ(image.size(), page->Picture().size());
@@ -339,11 +341,13 @@ TEST_F(AnalysisPageTest, ExportWritesTheGridAsCsvOrPng) {
 
     dialogs->SetNextFileName(dir.filePath(QStringLiteral("missing/grid.csv")));
     button->click();
+    ASSERT_TRUE(FileWorkDone());
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_TRUE(dialogs->messages[0].text.startsWith(U("导出失败")))
         << (dialogs->messages[0].text).toStdString();
     dialogs->SetNextFileName(dir.filePath(QStringLiteral("missing/grid.png")));
     button->click();
+    ASSERT_TRUE(FileWorkDone());
     ASSERT_EQ(dialogs->messages.size(), 2);
     EXPECT_TRUE(dialogs->messages[1].text.startsWith(U("导出失败")));
 }
@@ -355,6 +359,7 @@ TEST_F(AnalysisPageTest, ExportToANameEndingInXlsxWritesAWorkbook) {
     const QString xlsx = dir.filePath(QStringLiteral("grid.xlsx"));
     dialogs->SetNextFileName(xlsx);
     Find<QPushButton>("按钮导出分析")->click();
+    ASSERT_TRUE(FileWorkDone());
     ASSERT_EQ(dialogs->saveRequests.size(), 1);
     EXPECT_TRUE(dialogs->saveRequests[0].filter.contains(QStringLiteral("*.xlsx")));
     QFile file(xlsx);

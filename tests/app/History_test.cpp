@@ -280,6 +280,7 @@ TEST_F(HistoryTest, ExportToANameEndingInXlsxWritesAWorkbook) {
     const fs::path file = dataDir / "items.xlsx";
     dialogs->SetNextFileName(QString::fromStdString(file.string()));
     QTest::mouseClick(Find<QPushButton>("按钮导出"), Qt::LeftButton);
+    ASSERT_TRUE(FileWorkDone());
     QFile written(QString::fromStdString(file.string()));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QByteArray("PK"), written.read(2));  // a zip archive, not text

@@ -99,6 +99,7 @@ TEST_F(ListOpsTest, ExportWritesThroughTheSaveDialogAndRemembersThePath) {
     dialogs->SetNextFileName(path);
     auto* button = Find<QPushButton>("按钮导出");
     QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(FileWorkDone());
     ASSERT_EQ(dialogs->saveRequests.size(), 1);
     EXPECT_EQ(dialogs->saveRequests[0].filter, U("EXCEL文件（*.csv）"));
     EXPECT_EQ(dialogs->saveRequests[0].defaultSuffix, QStringLiteral("csv"));
@@ -115,6 +116,7 @@ TEST_F(ListOpsTest, ExportWritesThroughTheSaveDialogAndRemembersThePath) {
     // Cancel writes nothing; the next dialog starts with the chosen path.
     dialogs->SetNextFileName(QString());
     QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(FileWorkDone());
     ASSERT_EQ(dialogs->saveRequests.size(), 2);
     EXPECT_EQ(dialogs->saveRequests[1].startPath, path);
     EXPECT_TRUE(dialogs->messages.isEmpty());
@@ -125,6 +127,7 @@ TEST_F(ListOpsTest, AnExportThatCannotBeWrittenSaysSo) {
     const QString path = dir.filePath(QStringLiteral("missing/out.csv"));
     dialogs->SetNextFileName(path);
     QTest::mouseClick(Find<QPushButton>("按钮导出"), Qt::LeftButton);
+    ASSERT_TRUE(FileWorkDone());
     ASSERT_EQ(dialogs->messages.size(), 1);
     EXPECT_TRUE(dialogs->messages[0].text.contains(path));
 }

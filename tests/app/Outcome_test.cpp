@@ -78,12 +78,14 @@ TEST_F(OutcomeTest, ExportsImportsAndOpeningsAreConfirmedWithoutABox) {
     const QString items = dir.filePath(U("连衣裙.csv"));
     dialogs->SetNextFileName(items);
     QTest::mouseClick(Find<QPushButton>("按钮导出"), Qt::LeftButton);
+    ASSERT_TRUE(FileWorkDone());
     EXPECT_EQ(Line()->text(), U("已导出 %1 行到 连衣裙.csv").arg(rows));
 
     auto* tabs = Find<QTabWidget>("高级选择夹1");
     tabs->setCurrentIndex(1);
     dialogs->SetNextFileName(dir.filePath(QStringLiteral("grid.csv")));
     Find<QPushButton>("按钮导出分析")->click();
+    ASSERT_TRUE(FileWorkDone());
     EXPECT_EQ(Line()->text(), U("已导出分析（168 个时段和依据）到 grid.csv"));
 
     dialogs->SetNextOpenFileName(items);

@@ -96,6 +96,7 @@ TEST_F(OwnItemsBatchTest, TheWindowAndTheBatchMakeTheSamePlan) {
     const QString path = QString::fromStdString((folder / "window-plan.csv").string());
     dialogs->SetNextFileName(path);
     QTest::mouseClick(Find<QPushButton>("按钮导出计划"), Qt::LeftButton);
+    ASSERT_TRUE(FileWorkDone());
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_EQ(ReadBytes(path.toStdString()), fromBatch);
 }

@@ -61,6 +61,7 @@ class OwnItemsTest : public WindowFixture {
         auto* button = Find<QPushButton>(name);
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(FileWorkDone());  // an export or import the click started
     }
 
     QStringList Column(int c) const {

@@ -196,6 +196,7 @@ TEST_F(SellerViewTest, TheAnalysisSaysWhatItIsBasedOn) {
     const QString csv = dir.filePath(QStringLiteral("grid.csv"));
     dialogs->SetNextFileName(csv);
     Find<QPushButton>("按钮导出分析")->click();
+    ASSERT_TRUE(FileWorkDone());
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');

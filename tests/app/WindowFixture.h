@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ScriptedDialogs.h"
+#include "app/BackgroundFileWork.h"
 #include "app/MainWindow.h"
 
 namespace dp::tests {
@@ -26,6 +27,21 @@ class WindowFixture : public testing::Test {
     template <class T>
     T* Find(const char* name) const {
         return window->findChild<T*>(U(name));
+    }
+
+    // Exports and imports run off the UI thread: true once every file job
+    // of the window has ended and told its outcome.
+    [[nodiscard]] bool FileWorkDone(int timeoutMs = 10000) const {
+        return QTest::qWaitFor(
+            [&] {
+                for (const app::BackgroundFileWork* work :
+                     window->findChildren<app::BackgroundFileWork*>()) {
+                    if (work->Busy())
+                        return false;
+                }
+                return true;
+            },
+            timeoutMs);
     }
 
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
