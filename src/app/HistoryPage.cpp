@@ -19,6 +19,7 @@
 #include "app/Dialogs.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
+#include "app/StoreWorker.h"
 #include "listops/CsvImport.h"
 #include "text/Clock.h"
 #include "text/DateTime.h"
@@ -104,6 +105,7 @@ QColor DivergingColor(double value, double maxAbs) {
 HistoryPage::HistoryPage(ItemTable& table, PressRunner& runner, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_table(table), m_runner(runner), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("page4"));
+    m_worker = new StoreWorker(this);
     auto* layout = new QVBoxLayout(this);
     // The tab strip lies over the top of every page, and the page begins 7
     // pixels left of the window: the content starts and ends where the
@@ -236,20 +238,31 @@ void HistoryPage::Tell(const QString& text) {
 
 void HistoryPage::OpenStore(const std::filesystem::path& file,
                             const CollectionStore::Options& options) {
-    CollectionStore::Opened opened = CollectionStore::Open(file, options);
-    m_store = std::move(opened.store);
-    const bool usable = m_store != nullptr;
-    const bool canSave = usable && !m_store->ReadOnly();
-    m_open->setEnabled(usable);
-    m_compare->setEnabled(usable);
-    m_delete->setEnabled(canSave);
-    m_filter->setEnabled(usable);
-    if (!opened.message.empty()) {
-        m_state->setText(FromGbk(opened.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        m_state->show();
-        Tell(FromGbk(opened.message));
-    }
+    m_worker->Run([this, file, options](std::unique_ptr<CollectionStore>& store) {
+        CollectionStore::Opened opened = CollectionStore::Open(file, options);
+        store = std::move(opened.store);
+        const bool usable = store != nullptr;
+        const bool readOnly = usable && store->ReadOnly();
+        return [this, usable, readOnly, message = FromGbk(opened.message)] {
+            m_usable = usable;
+            m_readOnly = readOnly;
+            m_open->setEnabled(usable);
+            m_compare->setEnabled(usable);
+            m_delete->setEnabled(usable && !readOnly);
+            m_filter->setEnabled(usable);
+            if (!message.isEmpty()) {
+                ShowStoreState(message);
+                Tell(message);
+            }
+            emit storeOpened();
+        };
+    });
     Refresh();
+}
+
+void HistoryPage::ShowStoreState(const QString& text) {
+    m_state->setText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    m_state->show();
 }
 
 void HistoryPage::NotePress(CollectionInfo info, std::vector<RowId> rows) {
@@ -261,37 +274,52 @@ void HistoryPage::NotePress(CollectionInfo info, std::vector<RowId> rows) {
 }
 
 void HistoryPage::SaveEndedPresses() {
-    const std::vector<Collection> ended = m_presses.TakeEnded(m_table, UnixNow());
-    if (!m_store || m_store->ReadOnly() || m_saveFailed)
+    std::vector<Collection> ended = m_presses.TakeEnded(m_table, UnixNow());
+    if (ended.empty() || m_saveFailed)
         return;
-    bool saved = false;
-    for (const Collection& collection : ended) {
-        const StoreResult result = m_store->Save(collection);
-        if (!result.ok) {
-            // Said once; the window works on without saving.
-            m_saveFailed = true;
-            const QString text = FromGbk(result.message) + U("\n这次运行不再保存新的采集结果。");
-            m_state->setText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-            m_state->show();
-            Tell(text);
-            break;
+    // Saved in order on the store's thread; the window may close meanwhile,
+    // and the worker still saves them before it goes.
+    m_worker->Run([this, ended = std::move(ended)](std::unique_ptr<CollectionStore>& store) {
+        if (!store || store->ReadOnly())
+            return std::function<void()>();
+        bool saved = false;
+        for (const Collection& collection : ended) {
+            const StoreResult result = store->Save(collection);
+            if (!result.ok) {
+                return std::function<void()>([this, message = FromGbk(result.message)] {
+                    // Said once; the window works on without saving.
+                    if (m_saveFailed)
+                        return;
+                    m_saveFailed = true;
+                    const QString text = message + U("\n这次运行不再保存新的采集结果。");
+                    ShowStoreState(text);
+                    Tell(text);
+                    Refresh();
+                });
+            }
+            saved = true;
         }
-        saved = true;
-    }
-    if (saved)
-        Refresh();
+        return saved ? std::function<void()>([this] { Refresh(); }) : std::function<void()>();
+    });
 }
 
 void HistoryPage::Refresh() {
-    m_listed.clear();
-    if (m_store) {
+    m_worker->Run([this, filter = ToGbk(m_filter->text().trimmed())](
+                      std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        if (!store)
+            return [this] { ShowListed({}); };
         StoreResult result;
-        m_listed = m_store->List(ToGbk(m_filter->text().trimmed()), &result);
-        if (!result.ok) {
-            m_state->setText(FromGbk(result.message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-            m_state->show();
-        }
-    }
+        auto listed = std::make_shared<std::vector<CollectionInfo>>(store->List(filter, &result));
+        return [this, listed, failed = result.ok ? QString() : FromGbk(result.message)] {
+            if (!failed.isEmpty())
+                ShowStoreState(failed);
+            ShowListed(std::move(*listed));
+        };
+    });
+}
+
+void HistoryPage::ShowListed(std::vector<CollectionInfo> listed) {
+    m_listed = std::move(listed);
     m_list->setRowCount(static_cast<int>(m_listed.size()));
     for (int r = 0; r < static_cast<int>(m_listed.size()); ++r) {
         const CollectionInfo& info = m_listed[r];
@@ -313,36 +341,49 @@ std::vector<int> HistoryPage::SelectedRows() const {
 }
 
 void HistoryPage::OpenSelected() {
-    if (!m_store)
+    if (!m_usable)
         return;
     const std::vector<int> rows = SelectedRows();
     if (rows.empty()) {
         Tell(U("请先在列表中选中要打开的历史记录。"));
         return;
     }
-    int appended = 0;
-    int opened = 0;
     // Oldest first, so the table reads in the order the presses were made.
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    std::vector<int64_t> ids;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        ids.push_back(m_listed[*it].id);
+    m_worker->Run([this, ids](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        if (!store)
+            return {};
+        auto loaded = std::make_shared<std::vector<Collection>>();
         StoreResult result;
-        const std::optional<Collection> collection = m_store->Load(m_listed[*it].id, &result);
-        if (!collection) {
-            Tell(FromGbk(result.message));
-            break;
+        for (const int64_t id : ids) {
+            std::optional<Collection> collection = store->Load(id, &result);
+            if (!collection)
+                break;
+            loaded->push_back(std::move(*collection));
         }
-        const uint64_t press = m_runner.NextPressSerial();
-        appended += AppendCollection(m_table, *collection, press);
-        emit collectionOpened(press, collection->info.startedUnix);
-        ++opened;
-    }
-    if (appended > 0)
-        emit rowsAdded(appended);
-    if (opened > 0)
-        emit told(U("已打开 %1 次采集，%2 行叠加到列表末尾").arg(opened).arg(appended));
+        return [this, loaded, failed = result.ok ? QString() : FromGbk(result.message)] {
+            int appended = 0;
+            for (const Collection& collection : *loaded) {
+                const uint64_t press = m_runner.NextPressSerial();
+                appended += AppendCollection(m_table, collection, press);
+                emit collectionOpened(press, collection.info.startedUnix);
+            }
+            if (appended > 0)
+                emit rowsAdded(appended);
+            if (!loaded->empty()) {
+                emit told(
+                    U("已打开 %1 次采集，%2 行叠加到列表末尾").arg(loaded->size()).arg(appended));
+            }
+            if (!failed.isEmpty())
+                Tell(failed);
+        };
+    });
 }
 
 void HistoryPage::DeleteSelected() {
-    if (!m_store)
+    if (!m_usable || m_readOnly)
         return;
     const std::vector<int> rows = SelectedRows();
     if (rows.empty()) {
@@ -359,18 +400,24 @@ void HistoryPage::DeleteSelected() {
                            U("信息："), kMessageOkCancelQuestion});
     if (answer != kMessageResultOk)
         return;
-    for (int r : rows) {
-        const StoreResult result = m_store->Remove(m_listed[r].id);
-        if (!result.ok) {
-            Tell(FromGbk(result.message));
-            break;
+    std::vector<int64_t> ids;
+    for (int r : rows)
+        ids.push_back(m_listed[r].id);
+    m_worker->Run([this, ids](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        if (!store)
+            return {};
+        for (const int64_t id : ids) {
+            const StoreResult result = store->Remove(id);
+            if (!result.ok)
+                return [this, message = FromGbk(result.message)] { Tell(message); };
         }
-    }
+        return {};
+    });
     Refresh();
 }
 
 void HistoryPage::CompareSelected() {
-    if (!m_store)
+    if (!m_usable)
         return;
     const std::vector<int> rows = SelectedRows();
     std::optional<CollectionInfo> newer;
@@ -406,14 +453,18 @@ void HistoryPage::CompareSelected() {
             return;
         }
     }
-    StoreResult result;
-    const std::optional<Collection> a = m_store->Load(older->id, &result);
-    const std::optional<Collection> b = a ? m_store->Load(newer->id, &result) : std::nullopt;
-    if (!a || !b) {
-        Tell(FromGbk(result.message));
-        return;
-    }
-    ShowComparison(*older, *newer, CompareCollections(*a, *b));
+    m_worker->Run([this, older = *older, newer = *newer](
+                      std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        if (!store)
+            return {};
+        StoreResult result;
+        const std::optional<Collection> a = store->Load(older.id, &result);
+        const std::optional<Collection> b = a ? store->Load(newer.id, &result) : std::nullopt;
+        if (!a || !b)
+            return [this, message = FromGbk(result.message)] { Tell(message); };
+        auto comparison = std::make_shared<CollectionComparison>(CompareCollections(*a, *b));
+        return [this, older, newer, comparison] { ShowComparison(older, newer, *comparison); };
+    });
 }
 
 void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionInfo& newer,

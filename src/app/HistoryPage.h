@@ -1,9 +1,9 @@
 #pragma once
 // The fourth page: the kept collections, newest first. Open one into the item
 // table, delete one, filter by keyword, compare two of one keyword, and bring
-// an exported table back in. Owns the store and the record of the presses
-// whose work has not ended yet; without a usable store it says so once and
-// the rest of the window works on.
+// an exported table back in. Owns the store, on a worker thread of its own,
+// and the record of the presses whose work has not ended yet; without a
+// usable store it says so once and the rest of the window works on.
 #include <QString>
 #include <QWidget>
 #include <filesystem>
@@ -26,6 +26,7 @@ class QTabWidget;
 namespace dp::app {
 
 class BackgroundFileWork;
+class StoreWorker;
 class Dialogs;
 
 class HistoryPage final : public QWidget {
@@ -37,7 +38,8 @@ class HistoryPage final : public QWidget {
     // Opens the store; a store that cannot be used, or only read, is said
     // once in a box that does not block the window.
     void OpenStore(const std::filesystem::path& file, const CollectionStore::Options& options = {});
-    CollectionStore* Store() { return m_store.get(); }
+    // Every use of the store goes through its worker, in order.
+    StoreWorker& Worker() { return *m_worker; }
 
     // A press of the collect button that reserved these rows.
     void NotePress(CollectionInfo info, std::vector<RowId> rows);
@@ -66,6 +68,8 @@ class HistoryPage final : public QWidget {
     void collectionOpened(quint64 press, qint64 startedUnix);
     // A short confirmation of what was done ("已导入 136 行（连衣裙.csv）").
     void told(const QString& text);
+    // The store's opening has been tried (the page knows whether it can be used).
+    void storeOpened();
 
   private:
     void BuildCompareView();
@@ -74,12 +78,16 @@ class HistoryPage final : public QWidget {
     void Tell(const QString& text);
     // The rows of a file read off the UI thread, or why none were taken.
     void TakeImport(const QString& path, ImportResult result);
+    void ShowStoreState(const QString& text);
+    void ShowListed(std::vector<CollectionInfo> listed);
     std::vector<int> SelectedRows() const;
 
     ItemTable& m_table;
     PressRunner& m_runner;
     Dialogs& m_dialogs;
-    std::unique_ptr<CollectionStore> m_store;
+    StoreWorker* m_worker = nullptr;
+    bool m_usable = false;    // a store opened
+    bool m_readOnly = false;  // and may only be read
     PressRecorder m_presses;
     bool m_saveFailed = false;
     std::vector<CollectionInfo> m_listed;

@@ -584,7 +584,7 @@ HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
     }
     LetTabLeaveViews(m_history);
     m_history->OpenStore(StoreFileIn(dataDir));
-    m_ownItems->SetStore(m_history->Store());
+    m_ownItems->SetStore(&m_history->Worker());
     return m_history;
 }
 

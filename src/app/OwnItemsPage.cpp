@@ -18,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
+#include "app/StoreWorker.h"
 #include "batch/SafeFileName.h"
 #include "ownitems/OwnItemTally.h"
 #include "plan/OwnItemImport.h"
@@ -198,12 +199,19 @@ std::unordered_set<std::string> OwnItemsPage::ItemIds() const {
     return ids;
 }
 
-void OwnItemsPage::SetStore(CollectionStore* store) {
-    m_store = store;
-    if (!m_store)
-        return;
-    const std::vector<SavedOwnItem> saved = m_store->LoadOwnItems();
-    if (saved.empty())
+void OwnItemsPage::SetStore(StoreWorker* worker) {
+    m_worker = worker;
+    worker->Run([this](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        if (!store)
+            return {};
+        auto saved = std::make_shared<std::vector<SavedOwnItem>>(store->LoadOwnItems());
+        return [this, saved] { Restore(*saved); };
+    });
+}
+
+void OwnItemsPage::Restore(const std::vector<SavedOwnItem>& saved) {
+    // What the seller typed or imported meanwhile stays.
+    if (saved.empty() || !m_items.empty() || !m_text->toPlainText().trimmed().isEmpty())
         return;
     m_items.clear();
     QString text;
@@ -576,12 +584,16 @@ void OwnItemsPage::ShowPlan() {
 }
 
 void OwnItemsPage::Keep() {
-    if (!m_store || m_store->ReadOnly())
+    if (!m_worker)
         return;
     std::vector<SavedOwnItem> saved;
     for (const OwnItem& item : m_items)
         saved.push_back({item.itemId, item.title, item.delistText});
-    m_store->SaveOwnItems(saved);
+    m_worker->Run([saved = std::move(saved)](std::unique_ptr<CollectionStore>& store) {
+        if (store && !store->ReadOnly())
+            store->SaveOwnItems(saved);
+        return std::function<void()>();
+    });
 }
 
 }  // namespace dp::app

@@ -2,6 +2,7 @@
 // Page 5, the seller's own items: the pasted or imported list, the lookup
 // of their delisting times, the plan that spreads them over the good hours
 // of the competitors' grid, and its export.
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "ownitems/OwnItemsService.h"
 #include "plan/DelistPlan.h"
 #include "plan/OwnItemText.h"
+#include "store/CollectionStore.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -25,6 +27,7 @@ class CollectionStore;
 namespace dp::app {
 
 class BackgroundFileWork;
+class StoreWorker;
 class Dialogs;
 class FileDialogSettings;
 
@@ -51,7 +54,9 @@ class OwnItemsPage final : public QWidget {
     using LookUpFn = std::function<bool(const std::vector<OwnItem>& items, LookUpWhich which)>;
     void SetLookUp(LookUpFn lookUp) { m_lookUp = std::move(lookUp); }
     // Restores the list kept in the store and keeps it there from now on.
-    void SetStore(CollectionStore* store);
+    // Restores the items kept last time and keeps every change, through the
+    // history store's worker.
+    void SetStore(StoreWorker* worker);
 
     const std::vector<OwnItem>& Items() const { return m_items; }
     std::unordered_set<std::string> ItemIds() const;
@@ -108,6 +113,7 @@ class OwnItemsPage final : public QWidget {
     // The plan's times or grid changed: its summary says it is out of date.
     void MarkStale();
     void Keep();
+    void Restore(const std::vector<SavedOwnItem>& saved);
     void Tell(const QString& text);
     // The items of a file read off the UI thread, or why none were taken.
     void TakeImport(const QString& path, const OwnItemParse& parse);
@@ -118,7 +124,7 @@ class OwnItemsPage final : public QWidget {
     KeywordFn m_keyword;
     BusyFn m_busy;
     LookUpFn m_lookUp;
-    CollectionStore* m_store = nullptr;
+    QPointer<StoreWorker> m_worker;
 
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_import = nullptr;

@@ -40,7 +40,13 @@ class HistoryTest : public SimWindowFixture {
         fs::remove_all(dataDir);
     }
 
-    app::HistoryPage* Open() { return window->OpenHistory(dataDir); }
+    app::HistoryPage* Open() {
+        app::HistoryPage* history = window->OpenHistory(dataDir);
+        EXPECT_TRUE(FileWorkDone());
+        return history;
+    }
+    // The page's list after the store's jobs so far.
+    void Settle() { ASSERT_TRUE(FileWorkDone()); }
     int TableRows() const { return window->Table().RowCount(); }
 
     Collection Small(const char* keyword, int64_t started, std::vector<CollectedItem> items) {
@@ -73,7 +79,7 @@ TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
 
     app::PressCollect(*window, U("连衣裙"));
     ASSERT_TRUE(WaitForFlag("已结束"));
-    ASSERT_EQ(1u, history->Listed().size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->Listed().size() == 1; }, 10000));
     const CollectionInfo info = history->Listed()[0];
     EXPECT_EQ(Gbk("连衣裙"), info.keyword);
     EXPECT_EQ(1, info.source);
@@ -97,6 +103,7 @@ TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
     window->Table().AppendEmptyRows(3);
     Find<QTableWidget>("历史列表")->selectRow(0);
     QTest::mouseClick(Find<QPushButton>("按钮打开历史"), Qt::LeftButton);
+    Settle();
     ASSERT_EQ(3 + info.itemCount, TableRows());
     ItemRow expected = firstRow;
     expected[kColNumber] = "4";
@@ -106,13 +113,21 @@ TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
 
 TEST_F(HistoryTest, DeleteAsksFirstAndFilterNarrowsTheList) {
     app::HistoryPage* history = Open();
-    CollectionStore& store = *history->Store();
-    ASSERT_TRUE(store.Save(Small("手机壳", 1000, {Item("1", "", "1")})).ok);
-    ASSERT_TRUE(store.Save(Small("连衣裙", 2000, {Item("2", "", "1")})).ok);
+    WithStore(history->Worker(), [&](CollectionStore* store) {
+        ASSERT_TRUE(store->Save(Small("手机壳", 1000, {Item("1", "", "1")})).ok);
+        ASSERT_TRUE(store->Save(Small("连衣裙", 2000, {Item("2", "", "1")})).ok);
+    });
+    auto kept = [&] {
+        size_t count = 0;
+        WithStore(history->Worker(), [&](CollectionStore* store) { count = store->List().size(); });
+        return count;
+    };
     history->Refresh();
+    Settle();
     ASSERT_EQ(2u, history->Listed().size());
 
     Find<QLineEdit>("历史筛选框")->setText(U("衣裙"));
+    Settle();
     ASSERT_EQ(1u, history->Listed().size());
     EXPECT_EQ(Gbk("连衣裙"), history->Listed()[0].keyword);
 
@@ -123,37 +138,42 @@ TEST_F(HistoryTest, DeleteAsksFirstAndFilterNarrowsTheList) {
     ASSERT_FALSE(dialogs->messages.isEmpty());
     EXPECT_EQ(kMessageOkCancelQuestion, dialogs->messages.back().buttons);
     EXPECT_TRUE(dialogs->messages.back().text.contains(U("连衣裙")));
-    EXPECT_EQ(2u, store.List().size());
+    EXPECT_EQ(2u, kept());
 
     list->selectRow(0);
     dialogs->SetNextAnswer(kMessageResultOk);
     QTest::mouseClick(Find<QPushButton>("按钮删除历史"), Qt::LeftButton);
-    EXPECT_EQ(1u, store.List().size());
+    Settle();
+    EXPECT_EQ(1u, kept());
     EXPECT_TRUE(history->Listed().empty());
     Find<QLineEdit>("历史筛选框")->clear();
+    Settle();
     ASSERT_EQ(1u, history->Listed().size());
     EXPECT_EQ(Gbk("手机壳"), history->Listed()[0].keyword);
 }
 
 TEST_F(HistoryTest, CompareShowsTheTwoNewestOfAKeywordByDefault) {
     app::HistoryPage* history = Open();
-    CollectionStore& store = *history->Store();
-    // 2026-12-07 is a Monday.
-    ASSERT_TRUE(store
-                    .Save(Small("连衣裙", 1000,
-                                {Item("1", "2026年12月7日10时", "100"),
-                                 Item("2", "2026年12月8日9时", "50")}))
-                    .ok);
-    ASSERT_TRUE(store.Save(Small("手机壳", 1500, {Item("9", "2026年12月7日1时", "5")})).ok);
-    ASSERT_TRUE(store
-                    .Save(Small("连衣裙", 2000,
-                                {Item("1", "2026年12月14日10时", "140"),
-                                 Item("3", "2026年12月9日9时", "20")}))
-                    .ok);
-    // The newest of another keyword comes last, so the default picks 连衣裙.
-    ASSERT_TRUE(store.Save(Small("连衣裙", 500, {Item("7", "", "1")})).ok);
+    WithStore(history->Worker(), [&](CollectionStore* store) {
+        // 2026-12-07 is a Monday.
+        ASSERT_TRUE(store
+                        ->Save(Small("连衣裙", 1000,
+                                     {Item("1", "2026年12月7日10时", "100"),
+                                      Item("2", "2026年12月8日9时", "50")}))
+                        .ok);
+        ASSERT_TRUE(store->Save(Small("手机壳", 1500, {Item("9", "2026年12月7日1时", "5")})).ok);
+        ASSERT_TRUE(store
+                        ->Save(Small("连衣裙", 2000,
+                                     {Item("1", "2026年12月14日10时", "140"),
+                                      Item("3", "2026年12月9日9时", "20")}))
+                        .ok);
+        // The newest of another keyword comes last, so the default picks 连衣裙.
+        ASSERT_TRUE(store->Save(Small("连衣裙", 500, {Item("7", "", "1")})).ok);
+    });
     history->Refresh();
+    Settle();
     QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
+    Settle();
 
     auto* added = Find<QTableWidget>("新增竞品");
     auto* gone = Find<QTableWidget>("消失竞品");
@@ -193,7 +213,6 @@ TEST_F(HistoryTest, CompareShowsTheTwoNewestOfAKeywordByDefault) {
 
 TEST_F(HistoryTest, CompareSaysSoAboveTheResultWhenTheConditionsDiffer) {
     app::HistoryPage* history = Open();
-    CollectionStore& store = *history->Store();
     Collection older = Small("连衣裙", 1000, {Item("1", "2026年12月7日10时", "100")});
     older.info.pages = 3;
     Collection newer = Small("连衣裙", 2000, {Item("1", "2026年12月7日10时", "100")});
@@ -202,20 +221,27 @@ TEST_F(HistoryTest, CompareSaysSoAboveTheResultWhenTheConditionsDiffer) {
     Collection same = Small("连衣裙", 3000, {Item("1", "2026年12月7日10时", "100")});
     same.info.sort = 2;
     same.info.pages = 2;
-    ASSERT_TRUE(store.Save(older).ok);
-    ASSERT_TRUE(store.Save(newer).ok);
+    WithStore(history->Worker(), [&](CollectionStore* store) {
+        ASSERT_TRUE(store->Save(older).ok);
+        ASSERT_TRUE(store->Save(newer).ok);
+    });
     history->Refresh();
+    Settle();
     auto* conditions = Find<QLabel>("比较条件");
     EXPECT_TRUE(conditions->isHidden());
     QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
+    Settle();
     EXPECT_FALSE(conditions->isHidden());
     EXPECT_EQ(U("两次采集的条件不同：全网/销量/前2页 与 全网/人气/前3页"), conditions->text());
     EXPECT_FALSE(conditions->accessibleName().isEmpty());
 
     // The two newest, collected alike: nothing to say.
-    ASSERT_TRUE(store.Save(same).ok);
+    WithStore(history->Worker(),
+              [&](CollectionStore* store) { ASSERT_TRUE(store->Save(same).ok); });
     history->Refresh();
+    Settle();
     QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
+    Settle();
     EXPECT_TRUE(conditions->isHidden());
 }
 
@@ -261,7 +287,7 @@ TEST_F(HistoryTest, BrokenStoreSaysSoOnceAndCollectingGoesOn) {
     fs::create_directories(dataDir);
     std::ofstream(StoreFileIn(dataDir), std::ios::binary) << std::string(4096, 'x');
     app::HistoryPage* history = Open();
-    EXPECT_EQ(nullptr, history->Store());
+    WithStore(history->Worker(), [](CollectionStore* store) { EXPECT_EQ(nullptr, store); });
     ASSERT_EQ(1, dialogs->messages.size());
     EXPECT_TRUE(dialogs->messages[0].text.contains(U("已损坏")));
     EXPECT_FALSE(Find<QPushButton>("按钮打开历史")->isEnabled());

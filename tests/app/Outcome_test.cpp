@@ -100,6 +100,7 @@ TEST_F(OutcomeTest, ExportsImportsAndOpeningsAreConfirmedWithoutABox) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->rowCount() > 0; }, 5000));
     list->selectRow(0);
     history->OpenSelected();
+    ASSERT_TRUE(FileWorkDone());
     EXPECT_TRUE(Line()->text().startsWith(U("已打开 1 次采集，"))) << Line()->text().toStdString();
     EXPECT_TRUE(Line()->TextFits());
     EXPECT_EQ(dialogs->messages.size(), boxes);

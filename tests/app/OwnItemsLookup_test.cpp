@@ -148,6 +148,7 @@ TEST_F(OwnItemsLookupTest, ARestartKeepsTheTimesTheLookupsFound) {
     urls.searchHost = urls.serviceAHost = urls.serviceBHost = sim.BaseUrl();
     MakeWindow(urls);
     window->OpenHistory(dataDir);
+    ASSERT_TRUE(FileWorkDone());
     const auto* page = window->findChild<app::OwnItemsPage*>();
     ASSERT_EQ(page->Items().size(), 3u);
     // The table shows them too (whole in the tooltip), in whatever order it is sorted.

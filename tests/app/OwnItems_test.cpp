@@ -246,6 +246,7 @@ TEST_F(OwnItemsTest, TheListComesBackAfterARestart) {
     window.reset();
     MakeWindow();
     window->OpenHistory(dataDir);
+    ASSERT_TRUE(FileWorkDone());
     page = window->findChild<app::OwnItemsPage*>();
     ASSERT_EQ(page->Items().size(), 2u);
     EXPECT_EQ(page->Items()[0].title, Gbk("连衣裙"));

@@ -102,13 +102,14 @@ TEST_F(SeenAndReadTest, TheHistoryListsMarketplaceTimeInEveryZone) {
     // 2026-12-13 17:40 in marketplace time, 09:40 UTC.
     c.info.startedUnix = UnixSecondsFromMarketTime(MakeDateTime(2026, 12, 13, 17, 40));
     c.info.endedUnix = c.info.startedUnix + 60;
-    ASSERT_TRUE(history->Store()->Save(c).ok);
+    WithStore(history->Worker(), [&](CollectionStore* store) { ASSERT_TRUE(store->Save(c).ok); });
     const QByteArray zone = qgetenv("TZ");
     for (const char* tz : {"UTC", "America/New_York", "Asia/Shanghai"}) {
         SCOPED_TRACE(tz);
         qputenv("TZ", tz);
         ::tzset();
         history->Refresh();
+        ASSERT_TRUE(FileWorkDone());
         auto* list = Find<QTableWidget>("历史列表");
         ASSERT_EQ(list->rowCount(), 1);
         EXPECT_EQ(list->item(0, 0)->text(), U("2026-12-13 17:40"));

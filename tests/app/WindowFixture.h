@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "app/BackgroundFileWork.h"
 #include "app/MainWindow.h"
+#include "app/StoreWorker.h"
 
 namespace dp::tests {
 
@@ -29,8 +30,9 @@ class WindowFixture : public testing::Test {
         return window->findChild<T*>(U(name));
     }
 
-    // Exports and imports run off the UI thread: true once every file job
-    // of the window has ended and told its outcome.
+    // Exports, imports and the history store run off the UI thread: true
+    // once every file job and store job of the window has ended and its
+    // outcome has been taken.
     [[nodiscard]] bool FileWorkDone(int timeoutMs = 10000) const {
         return QTest::qWaitFor(
             [&] {
@@ -39,9 +41,26 @@ class WindowFixture : public testing::Test {
                     if (work->Busy())
                         return false;
                 }
+                for (const app::StoreWorker* worker : window->findChildren<app::StoreWorker*>()) {
+                    if (!worker->Idle())
+                        return false;
+                }
                 return true;
             },
             timeoutMs);
+    }
+
+    // Runs `use` with the history store on the store's own thread, and
+    // waits for it: what the test does to the store happens in order with
+    // the window's own jobs.
+    template <class Use>
+    void WithStore(app::StoreWorker& worker, Use use) {
+        bool done = false;
+        worker.Run([&](std::unique_ptr<CollectionStore>& store) {
+            use(store.get());
+            return std::function<void()>([&done] { done = true; });
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
     }
 
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();

@@ -1,0 +1,51 @@
+#include "app/StoreWorker.h"
+
+#include <QMetaObject>
+
+namespace dp::app {
+
+StoreWorker::StoreWorker(QObject* parent) : QObject(parent), m_thread([this] { Loop(); }) {}
+
+StoreWorker::~StoreWorker() {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void StoreWorker::Run(Job job) {
+    ++m_pending;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void StoreWorker::Loop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
+            // Quitting still runs what was given: a save is never dropped.
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        std::function<void()> finish = job(m_store);
+        QMetaObject::invokeMethod(
+            this,
+            [this, finish = std::move(finish)] {
+                --m_pending;
+                if (finish)
+                    finish();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+}  // namespace dp::app
