@@ -89,12 +89,15 @@ KeywordsFile ParseKeywordsFile(const std::string& bytes) {
         rest.remove_prefix(3);
     int lineNumber = 0;
     while (!rest.empty()) {
-        const size_t end = rest.find('\n');
+        // LF, CR LF and a lone CR (an old Mac editor's) each end a line.
+        const size_t end = rest.find_first_of("\r\n");
         std::string line(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        size_t next = end == std::string_view::npos ? rest.size() : end + 1;
+        if (end != std::string_view::npos && rest[end] == '\r' && next < rest.size() &&
+            rest[next] == '\n')
+            ++next;
+        rest.remove_prefix(next);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         if (TrimSpaces(line).empty())
             continue;
         KeywordCheck check = CheckKeyword(line);

@@ -149,6 +149,8 @@ TEST(BatchOptions, KeywordsFileOneALine) {
     } cases[] = {
         {"连衣裙\n半身裙\n", {"连衣裙", "半身裙"}, nullptr},
         {"\xEF\xBB\xBF连衣裙\r\n\r\n  半身裙 \r\n", {"连衣裙", "半身裙"}, nullptr},
+        {"连衣裙\r半身裙\r\r男装", {"连衣裙", "半身裙", "男装"}, nullptr},
+        {"ok\rok2\r\xFF\r", {}, "line 3: the keyword is not valid UTF-8"},
         {"last without a line end", {"last without a line end"}, nullptr},
         {"", {}, nullptr},
         {"\n \n", {}, nullptr},
