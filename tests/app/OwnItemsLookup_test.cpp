@@ -32,9 +32,22 @@ class OwnItemsLookupTest : public SimWindowFixture {
                              "620000000002\t连衣裙\n620000000003  半身裙\n"));
     }
     // Every lookup source fails for this item.
-    void FailEverySource(const std::string& itemId) {
+    void FailEverySource(const std::string& itemId) { SetEverySource(itemId, Fault::Refuse); }
+    // The three items pasted on the own items' tab, no source answering the
+    // second (kSilent).
+    app::OwnItemsPage* PasteWithOneSilent() {
+        SetEverySource(kSilent, Fault::Silent);
+        auto* page = window->findChild<app::OwnItemsPage*>();
+        Find<QTabWidget>("高级选择夹1")->setCurrentWidget(page);
+        Paste();
+        return page;
+    }
+    static constexpr const char* kSilent = "620000000002";
+
+  private:
+    void SetEverySource(const std::string& itemId, Fault fault) {
         for (Endpoint endpoint : {Endpoint::ServiceA, Endpoint::ServiceB, Endpoint::ItemPage})
-            sim.SetItemFault(itemId, endpoint, Fault::Refuse);
+            sim.SetItemFault(itemId, endpoint, fault);
     }
 };
 
@@ -172,13 +185,9 @@ TEST_F(OwnItemsLookupTest, ARestartKeepsTheTimesTheLookupsFound) {
 // The window's stop button stops the own items' lookups: what was found
 // stays, the item the stop came before has neither a time nor a failure.
 TEST_F(OwnItemsLookupTest, TheStopButtonStopsTheLookups) {
-    auto* page = window->findChild<app::OwnItemsPage*>();
+    auto* page = PasteWithOneSilent();
     auto* tabs = Find<QTabWidget>("高级选择夹1");
-    const std::string silent = "620000000002";
-    for (Endpoint endpoint : {Endpoint::ServiceA, Endpoint::ServiceB, Endpoint::ItemPage})
-        sim.SetItemFault(silent, endpoint, Fault::Silent);
-    tabs->setCurrentWidget(page);
-    Paste();
+    const std::string silent = kSilent;
     auto* lookUp = Find<QPushButton>("按钮查询我的宝贝");
     auto* status = Find<QLabel>("我的宝贝状态");
     QTest::mouseClick(lookUp, Qt::LeftButton);
@@ -226,13 +235,8 @@ TEST_F(OwnItemsLookupTest, TheStopButtonStopsTheLookups) {
 // the stop came before, and the plan made in between is marked out of date
 // once its times change; "全部重新查询" asks every item again.
 TEST_F(OwnItemsLookupTest, ThePlanWaitsAndTheLookupsResume) {
-    auto* page = window->findChild<app::OwnItemsPage*>();
-    auto* tabs = Find<QTabWidget>("高级选择夹1");
-    const std::string silent = "620000000002";
-    for (Endpoint endpoint : {Endpoint::ServiceA, Endpoint::ServiceB, Endpoint::ItemPage})
-        sim.SetItemFault(silent, endpoint, Fault::Silent);
-    tabs->setCurrentWidget(page);
-    Paste();
+    auto* page = PasteWithOneSilent();
+    const std::string silent = kSilent;
     auto* lookUp = Find<QPushButton>("按钮查询我的宝贝");
     auto* lookUpAll = Find<QPushButton>("按钮重新查询我的宝贝");
     auto* status = Find<QLabel>("我的宝贝状态");
