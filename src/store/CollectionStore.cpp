@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "store/SqliteErrorText.h"
 #include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/Number.h"
@@ -360,7 +361,8 @@ CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
         db->execAndGet("SELECT count(*) FROM (SELECT id FROM collection ORDER BY started LIMIT 1)");
     } catch (const SQLite::Exception& e) {
         const Trouble trouble = TroubleOf(e.getErrorCode());
-        opened.message = UnusableMessage(file, trouble, Utf8ToGbkText(e.what()));
+        opened.message = UnusableMessage(
+            file, trouble, SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())));
         return opened;
     }
     if (readOnly)
@@ -425,7 +427,8 @@ StoreResult CollectionStore::Save(const Collection& collection, int64_t* id) {
         return {true, {}};
     } catch (const SQLite::Exception& e) {
         return {false,
-                SaveFailedMessage(m_file, TroubleOf(e.getErrorCode()), Utf8ToGbkText(e.what()))};
+                SaveFailedMessage(m_file, TroubleOf(e.getErrorCode()),
+                                  SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))};
     }
 }
 
@@ -446,8 +449,9 @@ std::vector<CollectionInfo> CollectionStore::List(const std::string& keywordPart
         SetResult(result, {true, {}});
     } catch (const SQLite::Exception& e) {
         list.clear();
-        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
-                                                  Utf8ToGbkText(e.what()))});
+        SetResult(result, {false, UnusableMessage(
+                                      m_file, TroubleOf(e.getErrorCode()),
+                                      SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))});
     }
     return list;
 }
@@ -490,8 +494,9 @@ std::optional<Collection> CollectionStore::Load(int64_t id, StoreResult* result)
         SetResult(result, {true, {}});
         return collection;
     } catch (const SQLite::Exception& e) {
-        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
-                                                  Utf8ToGbkText(e.what()))});
+        SetResult(result, {false, UnusableMessage(
+                                      m_file, TroubleOf(e.getErrorCode()),
+                                      SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))});
         return std::nullopt;
     }
 }
@@ -513,7 +518,8 @@ StoreResult CollectionStore::Remove(int64_t id) {
         return {true, {}};
     } catch (const SQLite::Exception& e) {
         return {false, FailedMessage("历史记录没有删除", "The collection was not removed", m_file,
-                                     TroubleOf(e.getErrorCode()), Utf8ToGbkText(e.what()))};
+                                     TroubleOf(e.getErrorCode()),
+                                     SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))};
     }
 }
 
@@ -540,7 +546,8 @@ StoreResult CollectionStore::SaveOwnItems(const std::vector<SavedOwnItem>& items
         return {true, {}};
     } catch (const SQLite::Exception& e) {
         return {false, FailedMessage("我的宝贝没有保存", "The own items were not saved", m_file,
-                                     TroubleOf(e.getErrorCode()), Utf8ToGbkText(e.what()))};
+                                     TroubleOf(e.getErrorCode()),
+                                     SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))};
     }
 }
 
@@ -557,8 +564,9 @@ std::vector<SavedOwnItem> CollectionStore::LoadOwnItems(StoreResult* result) {
         SetResult(result, {true, {}});
     } catch (const SQLite::Exception& e) {
         items.clear();
-        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
-                                                  Utf8ToGbkText(e.what()))});
+        SetResult(result, {false, UnusableMessage(
+                                      m_file, TroubleOf(e.getErrorCode()),
+                                      SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))});
     }
     return items;
 }
