@@ -1,7 +1,5 @@
 #include "batch/BatchRun.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -404,9 +402,9 @@ int BatchRunner::Run() {
             Utf8FromPath(m_plan.outDir) + Say(": ", "：") + SystemErrorWords(ec.value()));
         return kExitRunError;
     }
-    // Found out before the marketplace is asked for anything.
-    const std::filesystem::path probe =
-        m_plan.outDir / (".delist-planner-probe-" + std::to_string(::getpid()));
+    // Found out before the marketplace is asked for anything. The safe
+    // writer's own temporary is unique, so two runs may probe at once.
+    const std::filesystem::path probe = m_plan.outDir / ".delist-planner-probe";
     if (const std::string error = WriteFileAtomically(probe, {}); !error.empty()) {
         m_progress.Line(
             "delist-planner batch: " + Say("cannot write into the folder ", "无法写入文件夹 ") +
