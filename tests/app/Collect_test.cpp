@@ -203,8 +203,9 @@ TEST_F(CollectTest, ClearEmptiesTheTableWhileJobsRun) {
 TEST_F(CollectTest, ClosingDuringCollectionEndsTheJobs) {
     sim.SetLatencyMs(sim::Endpoint::Search, 5000);
     Press("dress");
-    QTest::qWait(100);
     PressRunner& runner = window->Runner();
+    // The close comes while the pages' requests wait for their answers.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.RequestLog().empty(); }, 10000));
     ASSERT_GT(runner.PageJobsRunning(), 0);
     window->close();
     // The close has joined the jobs by the time it returns.

@@ -177,10 +177,10 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
     EXPECT_EQ(calendar.readAll().toStdString(), PlanCalendarContent(shown));
     EXPECT_EQ(Find<QLabel>("结果行")->text(),
               U("已导出日历：2个重新上架提醒（提前10分钟）到 plan.ics"));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QImage(window->grab().toImage()).save(ScreenshotPath("own-items-opening-size.png"));
     window->resize(1920, 1080);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     QImage(window->grab().toImage()).save(ScreenshotPath("own-items-1920.png"));
 }
 

@@ -22,18 +22,19 @@ TEST_F(ScreenshotTest, EveryPageAtStart) {
     const char* files[] = {"start-page1.png", "start-page2.png", "start-page3.png"};
     for (int i = 0; i < 3; ++i) {
         tabs->setCurrentIndex(i);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(ScreenshotPath(files[i])));
     }
     // With the history's tab, as the program starts when its store opens.
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("dp_shot_" + std::to_string(::getpid()));
     window->OpenHistory(dataDir);
+    ASSERT_TRUE(FileWorkDone());  // the store's list is in
     tabs->setCurrentIndex(0);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(ScreenshotPath("start-page1-history.png")));
     tabs->setCurrentIndex(3);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(ScreenshotPath("start-page4.png")));
     std::filesystem::remove_all(dataDir);
 }

@@ -19,8 +19,10 @@ TEST_F(UpdateCheckTest, ANewerVersionIsShownAndItsPageOpenedOnOk) {
     window->StartUpdateCheck();
     ASSERT_TRUE(clock.WaitForPendingWaits(1));
     clock.Advance(std::chrono::milliseconds(1999));
-    QTest::qWait(50);
-    EXPECT_EQ(window->StatusText(3), QString());  // nothing before the 2-second wait
+    // The check still waits out its 2 seconds: nothing asked, nothing shown.
+    EXPECT_EQ(clock.PendingWaits(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->StatusText(3), QString());
     clock.Advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->openedUrls.isEmpty(); }, 20000));
     EXPECT_EQ(window->StatusText(3), QStringLiteral("3.5"));
