@@ -254,7 +254,6 @@ void HistoryPage::OpenStore(const std::filesystem::path& file,
                 ShowStoreState(message);
                 Tell(message);
             }
-            emit storeOpened();
         };
     });
     Refresh();

@@ -68,8 +68,6 @@ class HistoryPage final : public QWidget {
     void collectionOpened(quint64 press, qint64 startedUnix);
     // A short confirmation of what was done ("已导入 136 行（连衣裙.csv）").
     void told(const QString& text);
-    // The store's opening has been tried (the page knows whether it can be used).
-    void storeOpened();
 
   private:
     void BuildCompareView();
