@@ -16,6 +16,7 @@ export DP_WIN_CACHE=${DP_WIN_CACHE:-$HOME/.cache/delist-planner-win}
 DP_WIN_TOOLCHAIN=$repo/cmake/WindowsToolchain.cmake
 # shellcheck source=windows/libs.sh
 source scripts/windows/libs.sh
+bash scripts/windows/check-recipe-failure.sh
 if ! win_cached_prefix >/dev/null; then
     echo "Windows build skipped: no cached Windows libraries in $DP_WIN_CACHE" \
         "(bash scripts/package-windows.sh --libs-only builds them once, about an hour on 2 cores)"

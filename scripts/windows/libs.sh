@@ -3,10 +3,12 @@
 # source packages with MinGW-w64. Sourced by scripts/package-windows.sh.
 #
 # Each library is built once into $DP_WIN_CACHE/lib/<name>-<key>, where the key
-# hashes its source package's version, its recipe below (configure flags and
-# patches), the toolchain file and the compiler's version, and the keys of the
-# libraries it builds on. Changing one recipe rebuilds that library and those
-# above it only. The libraries then meet in one prefix, $DP_WIN_CACHE/prefix-<key>.
+# hashes everything that goes into it: its source package's version, its recipe
+# below (configure flags and patches), the toolchain file, the Debian package
+# versions of the MinGW compiler, binutils, headers and zlib (and, for Qt, of the
+# build machine's Qt, whose moc and rcc it uses), and the keys of the libraries
+# it builds on. Changing one recipe rebuilds that library and those above it
+# only. The libraries then meet in one prefix, $DP_WIN_CACHE/prefix-<key>.
 
 DP_WIN_HOST=x86_64-w64-mingw32
 DP_WIN_JOBS=${DP_WIN_JOBS:-2}
@@ -17,6 +19,10 @@ declare -A DP_WIN_SOURCE=([pcre2]=pcre2 [sqlite3]=sqlite3 [sqlitecpp]=sqlitecpp 
     [libpsl]=libpsl [libxlsxwriter]=libxlsxwriter [minizip]=zlib [expat]=expat [googletest]=googletest [cpphttplib]=cpp-httplib
     [qtbase]=qt6-base)
 declare -A DP_WIN_DEPS=([sqlitecpp]=sqlite3)
+# The build machine's packages that go into every library, and into some.
+DP_WIN_TOOL_PACKAGES=(gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    mingw-w64-x86-64-dev mingw-w64-common libz-mingw-w64-dev)
+declare -A DP_WIN_HOST_PACKAGES=([libpsl]=publicsuffix [qtbase]="qt6-base-dev qt6-base-dev-tools")
 declare -A DP_WIN_KEY=()
 
 win_step() { printf '== windows: %s\n' "$*"; }
@@ -55,7 +61,10 @@ win_key() {
         cat "$DP_WIN_TOOLCHAIN"
         "$DP_WIN_HOST-g++-posix" --version | head -n 1
         for dep in ${DP_WIN_DEPS[$lib]:-}; do echo "${DP_WIN_KEY[$dep]}"; done
-        if [ "$lib" = libpsl ]; then dpkg-query -W publicsuffix; fi
+        # A missing package is named as missing, which is a key of its own.
+        # shellcheck disable=SC2086
+        dpkg-query -W -f '${Package} ${Version}\n' "${DP_WIN_TOOL_PACKAGES[@]}" \
+            ${DP_WIN_HOST_PACKAGES[$lib]:-} 2>&1 || true
     } | sha256sum | cut -c1-16
 }
 
@@ -198,7 +207,9 @@ build_cpphttplib() {
 
 # Qt's base (Core, Gui, Widgets and the windows platform plugin) as DLLs, so a
 # user can swap them for another build of Qt (LGPL-3). The build machine's Qt
-# of the same version provides moc, rcc and uic.
+# of the same version provides moc, rcc and uic; no tool is built for Windows.
+# Test and the offscreen platform plugin (which needs FreeType, Qt's own copy)
+# serve the window's tests under Wine; neither is shipped.
 build_qtbase() {
     cd "$work/src"
     # Without OpenGL the platform plugin still asks for software GL, and
@@ -211,8 +222,9 @@ build_qtbase() {
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF -DQT_USE_CCACHE=ON \
         -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF \
-        -DFEATURE_testlib=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
-        -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF -DFEATURE_freetype=OFF \
+        -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF -DFEATURE_testlib=ON -DFEATURE_printsupport=OFF \
+        -DFEATURE_concurrent=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF \
+        -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF \
         -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_direct2d=OFF -DFEATURE_system_zlib=OFF \
         -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_libpng=OFF
     cmake --build "$work/build" -j "$DP_WIN_JOBS"
@@ -220,6 +232,19 @@ build_qtbase() {
 }
 
 # ---------------------------------------------------------------------------
+
+# The whole script of one recipe: the settings and functions it uses, then
+# the source unpacked and the recipe run.
+win_recipe_script() {
+    local lib=$1 work=$2 out=$3 deps=$4
+    declare -p DP_WIN_HOST DP_WIN_JOBS DP_WIN_TOOLCHAIN DP_WIN_CACHE DP_WIN_SOURCE
+    declare -f win_dsc win_unpack win_cmake "build_$lib"
+    printf 'work=%q out=%q deps=%q\n' "$work" "$out" "$deps"
+    printf 'export CCACHE_DIR=%q\n' "$DP_WIN_CACHE/ccache"
+    echo 'export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime'
+    printf 'export PKG_CONFIG_LIBDIR=%q\n' "${deps:+${deps//;//lib/pkgconfig:}/lib/pkgconfig}"
+    printf 'win_unpack %q "$work/src"\nbuild_%s\n' "$lib" "$lib"
+}
 
 # Builds one library unless its keyed folder is complete; the log goes to
 # $DP_WIN_CACHE/logs/<name>.log.
@@ -239,16 +264,15 @@ win_build_lib() {
     for dep in ${DP_WIN_DEPS[$lib]:-}; do deps+="${deps:+;}$DP_WIN_CACHE/lib/$dep-${DP_WIN_KEY[$dep]}"; done
     rm -rf "$work" "$out"
     mkdir -p "$work" "$out"
-    if ! (
-        set -euo pipefail
-        export CCACHE_DIR=$DP_WIN_CACHE/ccache
-        export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        export PKG_CONFIG_LIBDIR="${deps:+${deps//;//lib/pkgconfig:}/lib/pkgconfig}"
-        win_unpack "$lib" "$work/src"
-        "build_$lib"
-    ) >"$log" 2>&1; then
-        win_step "$lib: FAILED after $((SECONDS - start)) s; last lines of $log:"
+    # The recipe runs as a bash process of its own with -e: its first failing
+    # command ends it with that status, whatever the caller's conditions (bash
+    # ignores -e in a subshell that is part of a condition).
+    local status=0
+    bash -euo pipefail -c "$(win_recipe_script "$lib" "$work" "$out" "$deps")" >"$log" 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        win_step "$lib: FAILED ($status) after $((SECONDS - start)) s; last lines of $log:"
         tail -n 20 "$log"
+        rm -rf "$out"
         return 1
     fi
     rm -rf "$dir" "$work"
