@@ -24,7 +24,6 @@
 #include "app/CellItemsDialog.h"
 #include "app/Dialogs.h"
 #include "app/HeatLegend.h"
-#include "app/MainWindow.h"
 #include "app/ProfileDialog.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
@@ -41,10 +40,6 @@
 namespace dp::app {
 
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QColor ToQColor(Rgb c) {
     return QColor(c.r, c.g, c.b);

@@ -129,10 +129,10 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
         return kExitNoDisplay;
     }
 
-    batch::HostChoice hosts = options;
+    cli::HostChoice hosts = options;
     std::unique_ptr<sim::SimMarketplace> marketplace;
     if (hosts.demo) {
-        marketplace = batch::StartDemo(hosts);
+        marketplace = cli::StartDemo(hosts);
         if (!marketplace) {
             PrintLine(stderr,
                       QStringLiteral("delist-planner: the demo marketplace could not start."));

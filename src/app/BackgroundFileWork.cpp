@@ -8,14 +8,6 @@
 
 namespace dp::app {
 
-namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-}  // namespace
-
 BackgroundFileWork::BackgroundFileWork(QObject* parent) : QObject(parent) {}
 
 BackgroundFileWork::~BackgroundFileWork() {

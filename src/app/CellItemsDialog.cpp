@@ -18,10 +18,6 @@ namespace dp::app {
 
 namespace {
 
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 struct Column {
     int source;  // item table column
     const char* header;

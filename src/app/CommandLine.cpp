@@ -3,8 +3,8 @@
 #include <QCommandLineParser>
 #include <vector>
 
-#include "batch/BatchWords.h"
-#include "batch/HelpEntry.h"
+#include "cli/BatchWords.h"
+#include "cli/HelpEntry.h"
 #include "net/HostUrl.h"
 #include "text/Version.h"
 
@@ -22,7 +22,7 @@ namespace {
 // The window's help in the seller's language (the batch command's rule),
 // wrapped as the batch help is, so Chinese lines keep within 80 columns.
 QString HelpText() {
-    const bool chinese = batch::EnvironmentLanguage() == batch::Language::Chinese;
+    const bool chinese = cli::EnvironmentLanguage() == cli::Language::Chinese;
     auto say = [chinese](const char* english, const char* chineseText) {
         return std::string(chinese ? chineseText : english);
     };
@@ -34,34 +34,32 @@ QString HelpText() {
             "找出竞争商品在一周里哪些钟点下架，给自己的宝贝排出上下架时间。\n"
             "不开窗口的批量运行：delist-planner batch --help\n");
     text += say("\nOptions:\n", "\n选项：\n");
+    text += cli::HelpEntry("-h, --help", say("Shows this help and exits.", "显示这份说明后退出。"));
     text +=
-        batch::HelpEntry("-h, --help", say("Shows this help and exits.", "显示这份说明后退出。"));
-    text += batch::HelpEntry("-v, --version",
-                             say("Shows the version and exits.", "显示版本号后退出。"));
-    text += batch::HelpEntry(
+        cli::HelpEntry("-v, --version", say("Shows the version and exits.", "显示版本号后退出。"));
+    text += cli::HelpEntry(
         "--data-dir DIR",
         say("Folder of the collection history (default $XDG_DATA_HOME/delist-planner, else "
             "~/.local/share/delist-planner).",
             "采集历史所在的文件夹（默认 $XDG_DATA_HOME/delist-planner，"
             "否则 ~/.local/share/delist-planner）。"));
-    const char* const chineseHosts[batch::kHostOptionCount] = {
+    const char* const chineseHosts[cli::kHostOptionCount] = {
         "淘宝搜索主机（默认 http://s.taobao.com）。",
         "下架时间查询服务 A 的主机（默认没有）。",
         "下架时间查询服务 B 的主机（默认没有）。",
         "版本页 /40.html 的主机（默认没有）。",
     };
-    for (int i = 0; i < batch::kHostOptionCount; ++i) {
-        const batch::HostOption& host = batch::HostOptions()[static_cast<size_t>(i)];
-        text += batch::HelpEntry("--" + std::string(host.name) + " " + batch::kHostValueName,
-                                 say(host.description, chineseHosts[i]));
+    for (int i = 0; i < cli::kHostOptionCount; ++i) {
+        const cli::HostOption& host = cli::HostOptions()[static_cast<size_t>(i)];
+        text += cli::HelpEntry("--" + std::string(host.name) + " " + cli::kHostValueName,
+                               say(host.description, chineseHosts[i]));
     }
-    text +=
-        batch::HelpEntry("--demo", say(batch::DemoOptionDescription(),
-                                       "在本机一个空闲端口上启动内置的演示市场，所有主机都指向它"
-                                       "（明确给出的主机优先）。"));
-    text += batch::HelpEntry(
-        "--" + std::string(batch::kDemoAnswerOptionName) + " " + batch::kDemoAnswerValueName,
-        say(batch::DemoAnswerOptionDescription(),
+    text += cli::HelpEntry("--demo", say(cli::DemoOptionDescription(),
+                                         "在本机一个空闲端口上启动内置的演示市场，所有主机都指向它"
+                                         "（明确给出的主机优先）。"));
+    text += cli::HelpEntry(
+        "--" + std::string(cli::kDemoAnswerOptionName) + " " + cli::kDemoAnswerValueName,
+        say(cli::DemoAnswerOptionDescription(),
             "用演示市场（自动打开）时，每个搜索页都以 ANSWER 回答，看程序怎样说明它："
             "login（转到演示的登录页）、verify（滑块验证页）、403、429 或 503（拒绝访问）、"
             "changed（程序不认识的页面结构）、normal（默认）。"
@@ -80,15 +78,15 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
     std::vector<QCommandLineOption> hosts;
-    for (const batch::HostOption& host : batch::HostOptions()) {
+    for (const cli::HostOption& host : cli::HostOptions()) {
         hosts.emplace_back(QString::fromUtf8(host.name), QString::fromUtf8(host.description),
-                           QString::fromUtf8(batch::kHostValueName));
+                           QString::fromUtf8(cli::kHostValueName));
     }
-    const QCommandLineOption demo(QString::fromUtf8(batch::kDemoOptionName),
-                                  QString::fromUtf8(batch::DemoOptionDescription()));
-    const QCommandLineOption demoAnswer(QString::fromUtf8(batch::kDemoAnswerOptionName),
-                                        QString::fromUtf8(batch::DemoAnswerOptionDescription()),
-                                        QString::fromUtf8(batch::kDemoAnswerValueName));
+    const QCommandLineOption demo(QString::fromUtf8(cli::kDemoOptionName),
+                                  QString::fromUtf8(cli::DemoOptionDescription()));
+    const QCommandLineOption demoAnswer(QString::fromUtf8(cli::kDemoAnswerOptionName),
+                                        QString::fromUtf8(cli::DemoAnswerOptionDescription()),
+                                        QString::fromUtf8(cli::kDemoAnswerValueName));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
         QStringLiteral("Folder of the collection history (default $XDG_DATA_HOME/delist-planner, "
@@ -130,11 +128,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return result;
     }
 
-    for (int i = 0; i < batch::kHostOptionCount; ++i) {
+    for (int i = 0; i < cli::kHostOptionCount; ++i) {
         const QCommandLineOption& host = hosts[static_cast<size_t>(i)];
         if (!parser.isSet(host))
             continue;
-        if (const auto error = batch::SetHostOption(result, i, parser.value(host).toStdString())) {
+        if (const auto error = cli::SetHostOption(result, i, parser.value(host).toStdString())) {
             result.outcome = CommandLine::Outcome::Error;
             result.message = QString::fromStdString(*error);
             return result;
@@ -142,8 +140,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     result.demo = parser.isSet(demo);
     if (parser.isSet(demoAnswer)) {
-        if (const auto error =
-                batch::SetDemoAnswer(result, parser.value(demoAnswer).toStdString())) {
+        if (const auto error = cli::SetDemoAnswer(result, parser.value(demoAnswer).toStdString())) {
             result.outcome = CommandLine::Outcome::Error;
             result.message = QString::fromStdString(*error) +
                              QStringLiteral("\nTry 'delist-planner --help' for the options.");

@@ -5,14 +5,14 @@
 #include <QStringList>
 #include <optional>
 
-#include "batch/HostOptions.h"
+#include "cli/HostOptions.h"
 #include "net/Endpoints.h"
 
 namespace dp::app {
 
 // The endpoints, which of them were named, and --demo come from the host
 // options that the batch command shares.
-struct CommandLine : batch::HostChoice {
+struct CommandLine : cli::HostChoice {
     enum class Outcome { Run, ShowHelp, ShowVersion, Error };
     Outcome outcome = Outcome::Run;
     QString message;  // the help or version text, or the error for stderr

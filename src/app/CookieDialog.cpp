@@ -13,14 +13,6 @@
 
 namespace dp::app {
 
-namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-}  // namespace
-
 CookieDialog::CookieDialog(const std::string& current, bool remembered,
                            std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     : QDialog(parent), m_dialogs(std::move(dialogs)) {

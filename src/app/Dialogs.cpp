@@ -159,4 +159,11 @@ void QtDialogs::CloseAll() {
     }
 }
 
+std::optional<QString> FileDialogSettings::AskSavePath(Dialogs& dialogs, QWidget* parent) {
+    std::optional<QString> path = dialogs.SaveFileName(parent, {filter, defaultSuffix, fileName});
+    if (path)
+        fileName = *path;
+    return path;
+}
+
 }  // namespace dp::app

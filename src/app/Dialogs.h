@@ -2,6 +2,7 @@
 // Every dialog the window opens goes through this interface, so GUI tests can
 // answer message boxes and the save dialog in advance instead of blocking.
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -76,6 +77,21 @@ class QtDialogs final : public Dialogs {
 
   private:
     QList<QPointer<QMessageBox>> m_open;
+};
+
+// The save dialog's settings: not shown on the window, it keeps the filter,
+// the default extension and the path chosen last time.
+class FileDialogSettings final : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+    QString filter;
+    QString defaultSuffix;
+    QString fileName;  // empty until the first confirmed choice
+
+    // Asks for a file to save with these settings; a confirmed choice is
+    // remembered for the next time. Nothing when the seller cancels.
+    std::optional<QString> AskSavePath(Dialogs& dialogs, QWidget* parent);
 };
 
 }  // namespace dp::app

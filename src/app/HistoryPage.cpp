@@ -29,10 +29,6 @@ namespace dp::app {
 
 namespace {
 
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 int64_t UnixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
 }

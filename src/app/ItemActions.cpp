@@ -8,16 +8,9 @@
 #include <QMenu>
 
 #include "app/Dialogs.h"
+#include "app/QtText.h"
 
 namespace dp::app {
-
-namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-}  // namespace
 
 QUrl ItemPageUrl(const QString& address) {
     const QString text = address.trimmed();

@@ -5,16 +5,13 @@
 #include "app/CookieDialog.h"
 #include "app/Dialogs.h"
 #include "app/QtPath.h"
+#include "app/QtText.h"
 #include "store/RememberedCookie.h"
 #include "text/MessageBox.h"
 
 namespace dp::app {
 
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 QString PathText(const std::filesystem::path& path) {
     return FromPath(path);

@@ -1,82 +1,35 @@
 #pragma once
-// The one window of the tool: three pages (market data, analysis, help) and a
-// status bar. Controls carry their window-data names as objectNames.
+// The one window of the tool: its pages (market data, analysis, help, history,
+// own items) and a status bar. Controls carry their window-data names as
+// objectNames.
 #include <QMainWindow>
 #include <QString>
-#include <QTabWidget>
-#include <array>
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <thread>
 
+#include "app/UpdateCheckThread.h"
 #include "collect/CollectJob.h"
-#include "net/CancelToken.h"
 #include "net/Endpoints.h"
 #include "net/LoginCookie.h"
 #include "press/PressRunner.h"
 #include "table/ItemTable.h"
 
-class QButtonGroup;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QStatusBar;
-class QTableView;
-
-namespace dp {
-class ColumnSorter;
-}
-
 namespace dp::app {
 
-class BackgroundFileWork;
 class AnalysisPage;
+class CollectPage;
 class Dialogs;
+class HelpPage;
 class HistoryPage;
-class ItemTableModel;
 class LoginCookieButton;
 class OutcomeLine;
 class OwnItemLookups;
 class OwnItemsPage;
 class ProgressPanel;
+class StateFlag;
 class QtWindowPort;
-
-// The tab control lays its pages over its whole area, tab strip included, so
-// page controls take their places relative to the control itself, and the
-// controls beside the captions (标签1, the stop button, "登录 Cookie") are its
-// own children, in sight whichever page is shown.
-class TabControl final : public QTabWidget {
-    Q_OBJECT
-  public:
-    explicit TabControl(QWidget* parent = nullptr);
-
-  protected:
-    bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void tabInserted(int index) override;
-
-  private:
-    void PlacePages();
-};
-
-// The save dialog's settings: not shown on the window, it keeps the filter,
-// the default extension and the path chosen last time.
-class FileDialogSettings final : public QObject {
-    Q_OBJECT
-  public:
-    using QObject::QObject;
-    QString filter;
-    QString defaultSuffix;
-    QString fileName;  // empty until the first confirmed choice
-
-    // Asks for a file to save with these settings; a confirmed choice is
-    // remembered for the next time. Nothing when the seller cancels.
-    std::optional<QString> AskSavePath(Dialogs& dialogs, QWidget* parent);
-};
+class TabControl;
+class WindowStatusBar;
 
 // A real top-level window (a frame to screen readers). It opens at its
 // smallest size; the controls keep their places at that size, and the item
@@ -130,11 +83,6 @@ class MainWindow final : public QMainWindow {
     void StartUpdateCheck();
 
     static QString Caption();
-    static QString HelpText();  // lines separated by CR LF
-    // The program's own guide below the help text: reading the analysis page
-    // and acting on it; paragraphs separated by an empty line.
-    static QString GuideText();
-    static constexpr int kStatusParts = 5;
     // Where the window opens and how small it gets.
     static constexpr int kMinimumWidth = 867;
     static constexpr int kMinimumHeight = 503;
@@ -145,25 +93,12 @@ class MainWindow final : public QMainWindow {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void BuildBesideCaptions();
+    void WireOwnItems();
     void LayOut();
-    void LayOutPage1();
-    void BuildPage1(QWidget* page);
-    // The stop button for the own items' lookups too (after BuildPage1).
-    void ConnectOwnItemsStop();
-    void BuildPage3(QWidget* page);
-    void BuildStatusBar();
-    void SetUpTabOrder();
-    void SaveLayout();
-
-    void OnCollect();
-    void OnClear();
-    void OnExport();
-    void OnHeaderClicked(int column);
     void OnPageChanged(int index);
-    void OnRowsAdded();
     void BeginClosing();
 
     std::shared_ptr<Dialogs> m_dialogs;
@@ -175,40 +110,21 @@ class MainWindow final : public QMainWindow {
     std::unique_ptr<PressRunner> m_runner;
     // The own items' lookups: a runner of their own over a table of their own.
     std::unique_ptr<OwnItemLookups> m_ownLookups;
-    CancelToken m_closeToken;  // the update check's
-    std::thread m_updateCheck;
-    std::unique_ptr<ColumnSorter> m_sorter;
+    UpdateCheckThread m_updateCheck;
     bool m_closing = false;
     bool m_remembersLayout = false;
 
     TabControl* m_tabs = nullptr;
-    QLabel* m_flag = nullptr;
-    QLineEdit* m_keyword = nullptr;
-    QPushButton* m_collect = nullptr;
-    QPushButton* m_clear = nullptr;
-    QPushButton* m_export = nullptr;
-    FileDialogSettings* m_fileDialog = nullptr;
-    BackgroundFileWork* m_fileWork = nullptr;
-    QRadioButton* m_wholeMarket = nullptr;
-    QRadioButton* m_tmall = nullptr;
-    QRadioButton* m_popularity = nullptr;
-    QRadioButton* m_sales = nullptr;
-    QButtonGroup* m_sourceGroup = nullptr;
-    QButtonGroup* m_sortGroup = nullptr;
-    QComboBox* m_pages = nullptr;
-    QTableView* m_itemView = nullptr;
-    ItemTableModel* m_itemModel = nullptr;
-    QWidget* m_page1 = nullptr;
+    StateFlag* m_flag = nullptr;
+    CollectPage* m_collect = nullptr;
+    AnalysisPage* m_analysis = nullptr;
+    HelpPage* m_help = nullptr;
+    HistoryPage* m_history = nullptr;
+    OwnItemsPage* m_ownItems = nullptr;
     ProgressPanel* m_progress = nullptr;
     OutcomeLine* m_outcome = nullptr;
     LoginCookieButton* m_loginCookie = nullptr;
-    AnalysisPage* m_analysis = nullptr;
-    QLabel* m_help = nullptr;
-    QLabel* m_guide = nullptr;
-    HistoryPage* m_history = nullptr;
-    OwnItemsPage* m_ownItems = nullptr;
-    QStatusBar* m_statusBar = nullptr;
-    std::array<QLabel*, kStatusParts> m_statusParts{};
+    WindowStatusBar* m_statusBar = nullptr;
 };
 
 }  // namespace dp::app

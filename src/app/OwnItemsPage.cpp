@@ -15,11 +15,10 @@
 
 #include "app/BackgroundFileWork.h"
 #include "app/Dialogs.h"
-#include "app/MainWindow.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
 #include "app/StoreWorker.h"
-#include "batch/SafeFileName.h"
+#include "cli/SafeFileName.h"
 #include "ownitems/OwnItemTally.h"
 #include "plan/OwnItemImport.h"
 #include "plan/OwnItemRows.h"
@@ -32,10 +31,6 @@
 namespace dp::app {
 
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 constexpr int kIdColumn = 0;
 constexpr int kCurrentColumn = 2;
@@ -479,7 +474,7 @@ void OwnItemsPage::SuggestName(FileDialogSettings& settings, const QString& defa
     const QString last = QFileInfo(settings.fileName).suffix();
     const QString name =
         (keyword.isEmpty() ? QStringLiteral("plan")
-                           : QString::fromStdString(batch::SafeFileStem(keyword.toStdString())) +
+                           : QString::fromStdString(cli::SafeFileStem(keyword.toStdString())) +
                                  QStringLiteral("-plan")) +
         QStringLiteral(".") + (last.isEmpty() ? defaultSuffix : last);
     settings.fileName =

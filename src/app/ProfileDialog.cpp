@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/Dialogs.h"
+#include "app/QtText.h"
 #include "text/MessageBox.h"
 
 namespace dp::app {
@@ -17,10 +18,6 @@ namespace dp::app {
 namespace {
 
 const QString kKey = QStringLiteral("analysis/activityProfile");
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Percent shown, with three decimals: the default's figures are tenths of a percent.
 constexpr double kShownScale = 100.0;

@@ -9,15 +9,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/QtText.h"
 #include "table/LookupFailure.h"
 
 namespace dp::app {
 
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // At most ten updates a second.
 constexpr int kTickMs = 100;

@@ -8,6 +8,11 @@
 
 namespace dp::app {
 
+// The window's own texts, written as UTF-8 literals.
+inline QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
 inline QString FromGbk(std::string_view gbk) {
     const std::u16string utf16 = GbkToUtf16(gbk);
     return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));

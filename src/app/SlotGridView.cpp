@@ -20,10 +20,6 @@ constexpr int kSmallestFontPixels = 11;
 constexpr int kSmallestRowHeight = 20;
 constexpr int kLabelColumnWidth = 55;
 
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 }  // namespace
 
 void SlotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -5,13 +5,18 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
-#include "batch/BatchWords.h"
 #include "batch/StopSignals.h"
+#include "cli/BatchWords.h"
 #include "file/BoundedFile.h"
 #include "text/ConsoleText.h"
 #include "text/PathText.h"
 
 namespace dp::batch {
+
+using cli::EnvironmentLanguage;
+using cli::Say;
+using cli::SetBatchLanguage;
+using cli::StartDemo;
 
 namespace {
 

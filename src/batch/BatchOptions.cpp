@@ -7,8 +7,8 @@
 #include <functional>
 #include <sstream>
 
-#include "batch/BatchWords.h"
-#include "batch/HelpEntry.h"
+#include "cli/BatchWords.h"
+#include "cli/HelpEntry.h"
 #include "file/BoundedFile.h"
 #include "listops/XlsxExport.h"
 #include "net/CookieText.h"
@@ -18,6 +18,23 @@
 #include "text/Utf8.h"
 
 namespace dp::batch {
+
+using cli::BatchLanguage;
+using cli::DemoAnswerOptionDescription;
+using cli::DemoOptionDescription;
+using cli::HelpEntry;
+using cli::HostOption;
+using cli::HostOptions;
+using cli::kDemoAnswerOptionName;
+using cli::kDemoAnswerValueName;
+using cli::kDemoOptionName;
+using cli::kHostOptionCount;
+using cli::kHostValueName;
+using cli::Language;
+using cli::Say;
+using cli::SetDemoAnswer;
+using cli::SetHostOption;
+using cli::SystemErrorWords;
 
 namespace {
 

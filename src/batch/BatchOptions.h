@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/HostOptions.h"
+#include "cli/HostOptions.h"
 #include "plan/DelistPlan.h"
 
 namespace dp::batch {
@@ -20,7 +20,7 @@ struct BatchOptions {
     int sort = 1;                       // 1 popularity (人气), 2 sales (销量)
     int pages = 3;                      // 1 .. 3
     int picks = 3;                      // recommended hours in the grid files, 1 .. 20
-    HostChoice hosts;
+    cli::HostChoice hosts;
     std::string cookieFile;
     std::string outDir = ".";
     bool merge = false;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "batch/BatchWords.h"
+#include "cli/BatchWords.h"
 #include "text/Clock.h"
 #include "text/ConsoleText.h"
 
 namespace dp::batch {
+
+using cli::Say;
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "analysis/AnalysisBasis.h"
-#include "batch/BatchWords.h"
-#include "batch/SafeFileName.h"
+#include "cli/BatchWords.h"
+#include "cli/SafeFileName.h"
 #include "file/SafeFile.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
@@ -25,6 +25,11 @@
 #include "text/PathText.h"
 
 namespace dp::batch {
+
+using cli::DistinctFileStems;
+using cli::InBatchTerms;
+using cli::Say;
+using cli::SystemErrorWords;
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "Screenshots.h"
 #include "WindowFixture.h"
 #include "analysis/SlotGrid.h"
+#include "app/HelpPage.h"
 #include "app/QtText.h"
 #include "app/program/PressCollect.h"
 #include "text/Version.h"
@@ -261,7 +262,7 @@ TEST_F(MainWindowTest, ItemTableHasItsNineHeadersAndTheKeywordAfterTheId) {
 TEST_F(MainWindowTest, HelpTextHasItsLinesAndEmptyLines) {
     MakeWindow();
     const QString text = Find<QLabel>("透明标签2")->text();
-    EXPECT_EQ(text, app::MainWindow::HelpText());
+    EXPECT_EQ(text, app::HelpPage::HelpText());
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     // "" marks an empty line; "*" the maker's own line.
     const char* expected[] = {

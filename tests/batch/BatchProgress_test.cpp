@@ -5,7 +5,7 @@
 
 #include "BatchTestSupport.h"
 #include "batch/BatchProgress.h"
-#include "batch/BatchWords.h"
+#include "cli/BatchWords.h"
 #include "support/TestClock.h"
 #include "text/Clock.h"
 
@@ -54,11 +54,11 @@ TEST(BatchProgress, ElsewhereOnePlainLinePerStep) {
 }
 
 TEST(BatchProgress, UnderAChineseLocaleEveryLineIsChinese) {
-    batch::SetBatchLanguage(batch::Language::Chinese);
+    cli::SetBatchLanguage(cli::Language::Chinese);
     Capture capture;
     BatchProgress progress(capture.File(), false);
     Drive(progress);
-    batch::SetBatchLanguage(batch::Language::English);
+    cli::SetBatchLanguage(cli::Language::English);
     EXPECT_EQ(capture.Text(),
               "[1/2] 连衣裙：采集 3 页\n"
               "[1/2] 连衣裙：第 1/3 页已取到\n"

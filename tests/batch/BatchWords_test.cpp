@@ -1,6 +1,6 @@
 // The batch command's language follows the locale variables; a block's
 // advice names the batch option, not the window's button.
-#include "batch/BatchWords.h"
+#include "cli/BatchWords.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "batch/BatchOptions.h"
-#include "batch/HelpEntry.h"
+#include "cli/HelpEntry.h"
 #include "press/WorkOutcome.h"
 #include "text/Cp936.h"
 #include "text/SystemErrorText.h"
@@ -17,7 +17,7 @@
 namespace dp::tests {
 namespace {
 
-using batch::Language;
+using cli::Language;
 
 TEST(BatchWords, TheLocaleVariablesDecideInTheirOrder) {
     const struct {
@@ -39,17 +39,17 @@ TEST(BatchWords, TheLocaleVariablesDecideInTheirOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lang ? c.lang : "-"));
-        EXPECT_EQ(batch::LanguageOf(c.lcAll, c.lcMessages, c.lang), c.expected);
+        EXPECT_EQ(cli::LanguageOf(c.lcAll, c.lcMessages, c.lang), c.expected);
     }
 }
 
 // Sets the run's language for one test.
 class ScopedLanguage {
   public:
-    explicit ScopedLanguage(Language language) : m_before(batch::BatchLanguage()) {
-        batch::SetBatchLanguage(language);
+    explicit ScopedLanguage(Language language) : m_before(cli::BatchLanguage()) {
+        cli::SetBatchLanguage(language);
     }
-    ~ScopedLanguage() { batch::SetBatchLanguage(m_before); }
+    ~ScopedLanguage() { cli::SetBatchLanguage(m_before); }
 
   private:
     Language m_before;
@@ -93,13 +93,13 @@ TEST(BatchWords, ABlockSaysToUseTheCookieFile) {
     for (PageOutcome outcome : {PageOutcome::Login, PageOutcome::Verification}) {
         SCOPED_TRACE(static_cast<int>(outcome));
         const std::string message = CompletionMessage({{1, Gbk("k"), 1, outcome, 0}}, {}, false);
-        const std::string said = batch::InBatchTerms(message);
+        const std::string said = cli::InBatchTerms(message);
         EXPECT_NE(said.find("--cookie-file"), std::string::npos) << said;
         EXPECT_EQ(said.find("“登录 Cookie”"), std::string::npos) << said;
         EXPECT_EQ(said.rfind(GbkToUtf8(OutcomeTitle(outcome)), 0), 0u) << said;
     }
     // Other texts pass unchanged.
-    EXPECT_EQ(batch::InBatchTerms(Gbk("数据采集完毕!")), "数据采集完毕!");
+    EXPECT_EQ(cli::InBatchTerms(Gbk("数据采集完毕!")), "数据采集完毕!");
 }
 
 // Every message of a batch run follows the locale: the marketplace's
@@ -124,10 +124,10 @@ TEST(BatchWords, MessagesFollowTheRunsLanguage) {
     for (const auto& c : cases) {
         ScopedLanguage language(c.language);
         SCOPED_TRACE(c.outcome);
-        const std::string said = batch::InBatchTerms(CompletionMessage(refused, {}, false));
+        const std::string said = cli::InBatchTerms(CompletionMessage(refused, {}, false));
         EXPECT_EQ(said.rfind(c.outcome, 0), 0u) << said;
         EXPECT_EQ(said.find("IP"), std::string::npos) << said;
-        const std::string login = batch::InBatchTerms(
+        const std::string login = cli::InBatchTerms(
             CompletionMessage({{1, Gbk("k"), 1, PageOutcome::Login, 0}}, {}, false));
         EXPECT_NE(login.find(c.loginAdvice), std::string::npos) << login;
         EXPECT_EQ(GbkToUtf8(SystemErrorText(ENOENT)), c.noSuchFile);
@@ -147,7 +147,7 @@ TEST(BatchWords, HelpKeepsBracketedNamesAndMarksWhole) {
     std::string description;
     for (int i = 0; i < 12; ++i)
         description += "写出‹关键词›-items.csv（默认）和 <关键词>-grid.csv，";
-    const std::string entry = batch::HelpEntry("--x", description);
+    const std::string entry = cli::HelpEntry("--x", description);
     size_t start = 0;
     for (size_t end; (end = entry.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string line = entry.substr(start, end - start);

@@ -1,13 +1,13 @@
 // File names from any keyword.
 #include <gtest/gtest.h>
 
-#include "batch/SafeFileName.h"
+#include "cli/SafeFileName.h"
 
 namespace dp::tests {
 namespace {
 
-using batch::DistinctFileStems;
-using batch::SafeFileStem;
+using cli::DistinctFileStems;
+using cli::SafeFileStem;
 
 TEST(SafeFileName, EveryKeywordGivesANameTheFileSystemsTake) {
     const struct {
@@ -51,14 +51,14 @@ TEST(SafeFileName, ALongKeywordIsCutAtAWholeCharacter) {
     for (int i = 0; i < 100; ++i)
         keyword += "裙";  // three bytes each
     const std::string stem = SafeFileStem(keyword);
-    EXPECT_LE(stem.size(), batch::kMaxStemBytes);
+    EXPECT_LE(stem.size(), cli::kMaxStemBytes);
     EXPECT_EQ(stem.size() % 3, 0u);
     EXPECT_EQ(stem, keyword.substr(0, stem.size()));
 
     // A device name's mark counts against the length as well.
     // "nul.a" and 65 characters fill the 200 bytes before the mark.
     const std::string device = SafeFileStem("nul.a" + keyword);
-    EXPECT_LE(device.size(), batch::kMaxStemBytes);
+    EXPECT_LE(device.size(), cli::kMaxStemBytes);
     EXPECT_TRUE(device.starts_with("_nul.a裙"));
     EXPECT_EQ((device.size() - 6) % 3, 0u);
 }

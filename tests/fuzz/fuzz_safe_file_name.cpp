@@ -4,7 +4,7 @@
 #include <set>
 
 #include "FuzzInput.h"
-#include "batch/SafeFileName.h"
+#include "cli/SafeFileName.h"
 #include "text/Text.h"
 #include "text/Utf8.h"
 
@@ -27,11 +27,11 @@ void CheckStem(const std::string& stem) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> keywords = dp::tests::Pieces(data, size, 4);
     for (const std::string& keyword : keywords) {
-        const std::string stem = dp::batch::SafeFileStem(keyword);
+        const std::string stem = dp::cli::SafeFileStem(keyword);
         CheckStem(stem);
-        DP_FUZZ_CHECK(stem.size() <= dp::batch::kMaxStemBytes);
+        DP_FUZZ_CHECK(stem.size() <= dp::cli::kMaxStemBytes);
     }
-    const std::vector<std::string> stems = dp::batch::DistinctFileStems(keywords, {"merged"});
+    const std::vector<std::string> stems = dp::cli::DistinctFileStems(keywords, {"merged"});
     DP_FUZZ_CHECK(stems.size() == keywords.size());
     std::set<std::string> seen{"merged"};
     for (const std::string& stem : stems) {

@@ -4,7 +4,7 @@
 // otherwise. Option names stay as they are in both.
 #include <string>
 
-namespace dp::batch {
+namespace dp::cli {
 
 enum class Language { English, Chinese };
 
@@ -31,4 +31,4 @@ std::string SystemErrorWords(int code);
 // instead of the window's button. UTF-8.
 std::string InBatchTerms(const std::string& gbkMessage);
 
-}  // namespace dp::batch
+}  // namespace dp::cli

@@ -1,11 +1,11 @@
-#include "batch/HelpEntry.h"
+#include "cli/HelpEntry.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
-namespace dp::batch {
+namespace dp::cli {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string HelpEntry(const std::string& name, const std::string& description) {
     return text + "\n";
 }
 
-}  // namespace dp::batch
+}  // namespace dp::cli

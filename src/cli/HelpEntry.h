@@ -4,7 +4,7 @@
 // by display width, in English or Chinese.
 #include <string>
 
-namespace dp::batch {
+namespace dp::cli {
 
 // `name` and `description` are UTF-8. A line breaks at a space, or between
 // two wide (Chinese) characters, but never before a closing mark (，。；：、）”),
@@ -12,4 +12,4 @@ namespace dp::batch {
 // or between a narrow character and a wide one that touch.
 std::string HelpEntry(const std::string& name, const std::string& description);
 
-}  // namespace dp::batch
+}  // namespace dp::cli

@@ -1,8 +1,8 @@
-#include "batch/HostOptions.h"
+#include "cli/HostOptions.h"
 
 #include "net/HostUrl.h"
 
-namespace dp::batch {
+namespace dp::cli {
 
 const std::array<HostOption, kHostOptionCount>& HostOptions() {
     static const std::array<HostOption, kHostOptionCount> options = {{
@@ -84,4 +84,4 @@ std::unique_ptr<sim::SimMarketplace> StartDemo(HostChoice& choice) {
     return marketplace;
 }
 
-}  // namespace dp::batch
+}  // namespace dp::cli

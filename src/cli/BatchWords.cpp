@@ -1,4 +1,4 @@
-#include "batch/BatchWords.h"
+#include "cli/BatchWords.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "text/MessageLanguage.h"
 #include "text/SystemErrorText.h"
 
-namespace dp::batch {
+namespace dp::cli {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string InBatchTerms(const std::string& gbkMessage) {
     return text;
 }
 
-}  // namespace dp::batch
+}  // namespace dp::cli

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace dp::batch {
+namespace dp::cli {
 
 // The longest name part in bytes, leaving room for the longest suffix
 // ("-NN-items.xlsx") inside the 255 bytes a file name may have.
@@ -24,4 +24,4 @@ std::string SafeFileStem(const std::string& keyword);
 std::vector<std::string> DistinctFileStems(const std::vector<std::string>& keywords,
                                            const std::vector<std::string>& reserved = {});
 
-}  // namespace dp::batch
+}  // namespace dp::cli

@@ -1,11 +1,11 @@
-#include "batch/SafeFileName.h"
+#include "cli/SafeFileName.h"
 
 #include <set>
 
 #include "text/Text.h"
 #include "text/Utf8.h"
 
-namespace dp::batch {
+namespace dp::cli {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::vector<std::string> DistinctFileStems(const std::vector<std::string>& keywo
     return stems;
 }
 
-}  // namespace dp::batch
+}  // namespace dp::cli

@@ -9,7 +9,7 @@
 #include "net/Endpoints.h"
 #include "sim/SimMarketplace.h"
 
-namespace dp::batch {
+namespace dp::cli {
 
 struct HostOption {
     const char* name;  // without the leading "--"
@@ -53,4 +53,4 @@ std::optional<std::string> SetHostOption(HostChoice& choice, int option, const s
 // when it cannot start.
 std::unique_ptr<sim::SimMarketplace> StartDemo(HostChoice& choice);
 
-}  // namespace dp::batch
+}  // namespace dp::cli
