@@ -92,6 +92,8 @@ licence_page=$build/stage/licence-page.txt
     for name in $(printf '%s\n' "${!licence_of[@]}" | sort); do printf '  %s\r\n' "$name"; done
 } >"$licence_page"
 cp "$licence_page" "$stage/licenses/README.txt"
+# What the uninstaller may remove: exactly what is staged.
+bash scripts/windows/list-installed-files.sh "$stage"
 
 mkdir -p dist
 zip=$repo/dist/delist-planner-$version-win64.zip

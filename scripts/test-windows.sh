@@ -6,8 +6,10 @@
 # display: the core's test suites, the installer's silent install, the
 # installed program's --version, batch --demo's files against the Linux
 # build's (same arguments, same clock), the window with --demo and a
-# screenshot of it, and the silent uninstall. Without the cached libraries it
-# says so in one line and checks nothing: they take most of an hour to build.
+# screenshot of it, and the silent uninstall (a seller's note beside the
+# program survives it). The installer is checked first with a stand-in
+# program, which needs no library. Without the cached libraries the rest is
+# skipped: they take most of an hour to build. The last line says what ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -17,9 +19,12 @@ DP_WIN_TOOLCHAIN=$repo/cmake/WindowsToolchain.cmake
 # shellcheck source=windows/libs.sh
 source scripts/windows/libs.sh
 bash scripts/windows/check-recipe-failure.sh
+# The installer with a stand-in program: it needs neither Qt nor the program.
+bash scripts/windows/check-installer.sh
 if ! win_cached_prefix >/dev/null; then
-    echo "Windows build skipped: no cached Windows libraries in $DP_WIN_CACHE" \
-        "(bash scripts/package-windows.sh --libs-only builds them once, about an hour on 2 cores)"
+    echo "Windows: installer with a stand-in program; the rest SKIPPED (no cached Windows" \
+        "libraries in $DP_WIN_CACHE; bash scripts/package-windows.sh --libs-only builds them once," \
+        "about an hour on 2 cores)"
     exit 0
 fi
 start=$SECONDS
@@ -53,6 +58,7 @@ export DISPLAY=:$display
 
 win_step "the core's test suites under Wine"
 ctest --test-dir "$build" --output-on-failure --timeout 900
+suites=$(find "$build/bin" -maxdepth 1 -name 'test_*.exe' | wc -l)
 
 win_step "silent install"
 wine "$setup" /S
@@ -128,11 +134,15 @@ echo "  screenshot: $build/windows-window.png"
 wineserver -k
 wineserver -w
 
-win_step "silent uninstall"
+win_step "silent uninstall, with a seller's note beside the program"
+printf 'note' >"$installed/我的笔记.txt"
 wine "$installed/uninstall.exe" /S
 wineserver -w
 for _ in $(seq 1 60); do [ -e "$program" ] || break; sleep 0.5; done
 [ ! -e "$program" ] || { echo "the uninstaller left the program"; exit 1; }
+[ -f "$installed/我的笔记.txt" ] || { echo "the uninstaller removed the seller's note"; exit 1; }
+leftover=$(find "$installed" -mindepth 1 ! -name 我的笔记.txt | head -n 1)
+[ -z "$leftover" ] || { echo "the uninstaller left $leftover"; exit 1; }
 data=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/delist-planner
 [ -d "$data" ] || { echo "the seller's data went with a silent uninstall"; exit 1; }
-win_step "Windows checks passed in $((SECONDS - start)) s"
+echo "Windows: $suites suites, installer, batch, Ctrl+C, window, uninstall ($((SECONDS - start)) s)"

@@ -1,6 +1,9 @@
 ; The Windows installer: per user, without administrator rights.
 ; makensis -DVERSION=3.31 -DSTAGE=<folder of the program> -DOUTFILE=<setup.exe>
 ;          -DLICENSEFILE=<licence page text> installer.nsi
+; The stage holds installed-files.txt, the list of every file and folder it
+; installs (folders after their files, deepest first): the uninstaller removes
+; exactly those, and the folder only when nothing else is left in it.
 Unicode true
 Target amd64-unicode
 RequestExecutionLevel user
@@ -10,10 +13,13 @@ SetCompressor /SOLID lzma
 !include "LogicLib.nsh"
 
 !define APPNAME "Delist Planner"
+; The Chinese name beside it, so that a search for 淘宝 or 下架 finds it.
+!define FULLNAME "Delist Planner 淘宝宝贝上下架时间优化分析"
 !define APPFOLDER "delist-planner"
+!define FILELIST "installed-files.txt"
 !define UNINSTKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APPFOLDER}"
 
-Name "${APPNAME} ${VERSION}"
+Name "${FULLNAME} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${APPFOLDER}"
 InstallDirRegKey HKCU "${UNINSTKEY}" "InstallLocation"
@@ -22,6 +28,10 @@ BrandingText "${APPNAME} ${VERSION}"
 !define MUI_ICON "${STAGE}\delist-planner.ico"
 !define MUI_UNICON "${STAGE}\delist-planner.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\delist-planner.exe"
+; The finish page offers the desktop shortcut (a silent install makes none).
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "在桌面上创建快捷方式 / Create a desktop shortcut"
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION MakeDesktopShortcut
 
 !insertmacro MUI_PAGE_LICENSE "${LICENSEFILE}"
 !insertmacro MUI_PAGE_DIRECTORY
@@ -32,16 +42,109 @@ BrandingText "${APPNAME} ${VERSION}"
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
 
+; A chosen folder that holds something and is no earlier install of the
+; program gets a folder of the program's own inside it: the uninstaller must
+; never touch what was there before.
+Function ChooseOwnFolder
+  ${If} ${FileExists} "$INSTDIR\${FILELIST}"
+    Return
+  ${EndIf}
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    Return
+  ${EndIf}
+  FindFirst $0 $1 "$INSTDIR\*.*"
+  ${DoWhile} $1 != ""
+    ${If} $1 != "."
+    ${AndIf} $1 != ".."
+      FindClose $0
+      StrCpy $INSTDIR "$INSTDIR\${APPFOLDER}"
+      DetailPrint "$INSTDIR"
+      Return
+    ${EndIf}
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
+FunctionEnd
+
+; Removes what the list in $INSTDIR names, and nothing outside $INSTDIR: a
+; line that climbs out (..) or names a drive is skipped.
+!macro RemoveListed UN
+Function ${UN}RemoveListed
+  ClearErrors
+  FileOpen $0 "$INSTDIR\${FILELIST}" r
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  ${Do}
+    ClearErrors
+    FileRead $0 $1
+    ${If} ${Errors}
+      ${ExitDo}
+    ${EndIf}
+    ; Without the line's end.
+    ${Do}
+      StrCpy $2 $1 1 -1
+      ${If} $2 == "$\r"
+      ${OrIf} $2 == "$\n"
+        StrCpy $1 $1 -1
+      ${Else}
+        ${ExitDo}
+      ${EndIf}
+    ${Loop}
+    StrCpy $3 ""
+    StrLen $6 $1
+    StrCpy $7 0
+    ${While} $7 < $6
+      StrCpy $8 $1 2 $7
+      StrCpy $9 $1 1 $7
+      ${If} $8 == ".."
+      ${OrIf} $9 == ":"
+        StrCpy $3 "outside"
+      ${EndIf}
+      IntOp $7 $7 + 1
+    ${EndWhile}
+    StrCpy $5 $1 1
+    ${If} $1 == ""
+    ${OrIf} $3 != ""
+    ${OrIf} $5 == "\"
+      ${Continue}
+    ${EndIf}
+    StrCpy $2 $1 1 -1
+    ${If} $2 == "\"
+      RMDir "$INSTDIR\$1"
+    ${Else}
+      Delete "$INSTDIR\$1"
+    ${EndIf}
+  ${Loop}
+  FileClose $0
+FunctionEnd
+!macroend
+!insertmacro RemoveListed ""
+!insertmacro RemoveListed "un."
+
+Function MakeDesktopShortcut
+  SetOutPath "$DOCUMENTS"
+  CreateShortCut "$DESKTOP\${FULLNAME}.lnk" "$INSTDIR\delist-planner.exe" "" \
+      "$INSTDIR\delist-planner.ico" 0 SW_SHOWMINIMIZED
+FunctionEnd
+
 Section "Install"
+  Call ChooseOwnFolder
+  ; An earlier install's files go first, so the list names what is there.
+  Call RemoveListed
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  ; Minimised: the program is a console program too (batch), and its console
-  ; window closes as soon as the window starts.
-  CreateShortCut "$SMPROGRAMS\${APPNAME}.lnk" "$INSTDIR\delist-planner.exe" "" \
+  ; The shortcut starts the program in the seller's documents, where its
+  ; first file dialog then opens (not in the program's folder). Minimised:
+  ; the program is a console program too (batch), and its console window
+  ; closes as soon as the window starts.
+  SetOutPath "$DOCUMENTS"
+  CreateShortCut "$SMPROGRAMS\${FULLNAME}.lnk" "$INSTDIR\delist-planner.exe" "" \
       "$INSTDIR\delist-planner.ico" 0 SW_SHOWMINIMIZED
-  WriteRegStr HKCU "${UNINSTKEY}" "DisplayName" "${APPNAME}"
+  WriteRegStr HKCU "${UNINSTKEY}" "DisplayName" "${FULLNAME}"
   WriteRegStr HKCU "${UNINSTKEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTKEY}" "Publisher" "${APPNAME}"
   WriteRegStr HKCU "${UNINSTKEY}" "DisplayIcon" "$INSTDIR\delist-planner.ico"
   WriteRegStr HKCU "${UNINSTKEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTKEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
@@ -51,16 +154,23 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
-  Delete "$SMPROGRAMS\${APPNAME}.lnk"
-  RMDir /r "$INSTDIR"
+  Delete "$SMPROGRAMS\${FULLNAME}.lnk"
+  Delete "$DESKTOP\${FULLNAME}.lnk"
+  Call un.RemoveListed
+  Delete "$INSTDIR\${FILELIST}"
+  Delete "$INSTDIR\uninstall.exe"
+  ; Only when nothing else is left in it: a seller's file keeps it.
+  RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTKEY}"
   ; The seller's own files (collection history, settings, kept login cookie)
-  ; go only when the seller says so; a silent uninstall keeps them.
+  ; go only when the seller says so; a silent uninstall keeps them. Earlier
+  ; versions kept the window's layout in the registry: that goes with them.
   ${If} ${FileExists} "$LOCALAPPDATA\${APPFOLDER}\*.*"
     MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
         "同时删除你的采集历史、设置和记住的登录 Cookie 吗？$\r$\n($LOCALAPPDATA\${APPFOLDER})$\r$\n$\r$\nAlso remove your collection history, settings and kept login cookie?" \
         /SD IDNO IDNO keep
     RMDir /r "$LOCALAPPDATA\${APPFOLDER}"
+    DeleteRegKey HKCU "Software\${APPFOLDER}"
     keep:
   ${EndIf}
 SectionEnd
