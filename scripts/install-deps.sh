@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run and test.
+# Installs the Debian packages the project needs. `run`: what building and
+# running the tool need, no more (the README's run command); without an
+# argument, or with `test`: everything, for the tests, the sanitizer and fuzz
+# builds, the benchmarks, the packages and the Windows build under Wine.
 # Non-interactive and harmless to run again.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev clang-format
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+what=${1:-test}
+case "$what" in
+  run | test) ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
+
+run_packages=(
+  build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev libssl-dev zlib1g-dev
+  libcurl4-openssl-dev libpcre2-dev zlib1g-dev
   libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libminizip-dev libexpat1-dev
   libpsl-dev publicsuffix
   fonts-wqy-microhei
+)
+test_packages=(
+  git clang libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libcpp-httplib-dev libssl-dev
   python3 curl python3-icalendar
   # The Windows build: MinGW-w64, the libraries' tools, Wine with a virtual
   # display, NSIS, and what the Wine checks use (a fixed clock, screenshots).
@@ -19,6 +34,9 @@ packages=(
   tcl perl zip wine64 wine nsis xvfb x11-apps x11-utils netpbm faketime
   dpkg-dev file lintian desktop-file-utils appstream man-db groff-base bash-completion
 )
+
+packages=("${run_packages[@]}")
+if [ "$what" = test ]; then packages+=("${test_packages[@]}"); fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
