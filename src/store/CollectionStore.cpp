@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "store/SqliteErrorText.h"
+#include "store/StoreFailure.h"
 #include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/Number.h"
@@ -63,6 +64,42 @@ CREATE TABLE own_item(
     title TEXT NOT NULL,
     delist_time TEXT NOT NULL
 );
+)sql";
+
+// Version 4 keeps the weekly watch: the watched keywords with their page
+// choices and the own items that compete under each, and every watch run
+// with the collection it made of each keyword, so the next run compares
+// with that one and never with a collection made by hand.
+constexpr const char* kFourthSchema = R"sql(
+CREATE TABLE watch_keyword(
+    seq INTEGER PRIMARY KEY,
+    keyword TEXT NOT NULL UNIQUE,
+    source INTEGER NOT NULL,
+    sort INTEGER NOT NULL,
+    pages INTEGER NOT NULL
+);
+CREATE TABLE watch_own_item(
+    keyword TEXT NOT NULL,
+    seq INTEGER NOT NULL,
+    item_id TEXT NOT NULL,
+    title TEXT NOT NULL,
+    delist_time TEXT NOT NULL,
+    PRIMARY KEY(keyword, seq)
+) WITHOUT ROWID;
+CREATE TABLE watch_run(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    started INTEGER NOT NULL,
+    ended INTEGER NOT NULL,
+    exit_code INTEGER NOT NULL,
+    report TEXT NOT NULL,
+    findings TEXT NOT NULL
+);
+CREATE TABLE watch_collection(
+    run_id INTEGER NOT NULL,
+    keyword TEXT NOT NULL,
+    collection_id INTEGER NOT NULL,
+    PRIMARY KEY(run_id, keyword)
+) WITHOUT ROWID;
 )sql";
 
 std::string PathText(const std::filesystem::path& path) {
@@ -246,6 +283,10 @@ int Migrate(SQLite::Database& db) {
         db.exec(kThirdSchema);
         version = 3;
     }
+    if (version < 4) {
+        db.exec(kFourthSchema);
+        version = 4;
+    }
     db.exec("PRAGMA user_version = " + std::to_string(version));
     transaction.commit();
     return found;
@@ -283,6 +324,18 @@ void SetResult(StoreResult* result, StoreResult value) {
 }
 
 }  // namespace
+
+std::string StoreFailureText(const char* chineseWhat, const char* englishWhat,
+                             const std::filesystem::path& file, int sqliteCode,
+                             const std::string& what) {
+    return FailedMessage(chineseWhat, englishWhat, file, TroubleOf(sqliteCode),
+                         SqliteErrorText(sqliteCode, Utf8ToGbkText(what)));
+}
+
+std::string StoreReadOnlyText(const char* chineseWhat, const char* englishWhat,
+                              const std::filesystem::path& file) {
+    return FailedMessage(chineseWhat, englishWhat, file, Trouble::ReadOnly, {});
+}
 
 const char* FirstSchemaSql() {
     return kFirstSchema;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/Collection.h"
@@ -32,6 +33,28 @@ struct SavedOwnItem {
     friend bool operator==(const SavedOwnItem&, const SavedOwnItem&) = default;
 };
 
+// A keyword of the weekly watch with the choices of its search pages and the
+// seller's own items that compete under it (their last delisting times found).
+struct WatchedKeyword {
+    std::string keyword;  // GBK
+    int source = 1;
+    int sort = 1;
+    int pages = 3;
+    std::vector<SavedOwnItem> ownItems;
+
+    friend bool operator==(const WatchedKeyword&, const WatchedKeyword&) = default;
+};
+
+// One watch run: when, how it ended, where its report is and what it found.
+struct WatchRunRecord {
+    int64_t id = 0;
+    int64_t startedUnix = 0;
+    int64_t endedUnix = 0;
+    int exitCode = 0;
+    std::string report;    // the report's path, UTF-8
+    std::string findings;  // one line for the seller, GBK; "" when nothing is to be done
+};
+
 struct StoreResult {
     bool ok = false;
     std::string message;  // GBK, for the user, when ok is false
@@ -39,7 +62,7 @@ struct StoreResult {
 
 class CollectionStore {
   public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int kBusyTimeoutMs = 5000;
 
     struct Options {
@@ -75,6 +98,25 @@ class CollectionStore {
     StoreResult SaveOwnItems(const std::vector<SavedOwnItem>& items);
     // In the order saved; empty when none were saved.
     std::vector<SavedOwnItem> LoadOwnItems(StoreResult* result = nullptr);
+
+    // The watch list, in the order the keywords were first added. Saving a
+    // keyword already watched replaces its choices and own items in place.
+    StoreResult SaveWatchedKeyword(const WatchedKeyword& keyword);
+    // *found tells whether the keyword was watched.
+    StoreResult RemoveWatchedKeyword(const std::string& keyword, bool* found = nullptr);
+    std::vector<WatchedKeyword> WatchList(StoreResult* result = nullptr);
+    // The own items' delisting times found by a watch run, in place of the
+    // kept ones (items no longer watched are left out).
+    StoreResult SaveWatchedOwnItems(const std::string& keyword,
+                                    const std::vector<SavedOwnItem>& items);
+    // The collection the latest recorded watch run made of the keyword.
+    std::optional<int64_t> LastWatchCollection(const std::string& keyword,
+                                               StoreResult* result = nullptr);
+    // Records a run and the collection it made of each keyword, in one
+    // transaction; its new id goes into record.id.
+    StoreResult SaveWatchRun(WatchRunRecord& record,
+                             const std::vector<std::pair<std::string, int64_t>>& collections);
+    std::optional<WatchRunRecord> LastWatchRun(StoreResult* result = nullptr);
 
     // The schema version the file holds (PRAGMA user_version).
     int SchemaVersion();

@@ -46,12 +46,16 @@ TEST(OwnItemsStore, AStoreOfTheSecondSchemaGainsTheTable) {
     }
     {
         SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+        // The tables of the second schema and nothing later.
         raw.exec("DROP TABLE own_item");
+        for (const char* table :
+             {"watch_keyword", "watch_own_item", "watch_run", "watch_collection"})
+            raw.exec(std::string("DROP TABLE ") + table);
         raw.exec("PRAGMA user_version = 2");
     }
     auto opened = CollectionStore::Open(file);
     ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
-    EXPECT_EQ(opened.store->SchemaVersion(), 3);
+    EXPECT_EQ(opened.store->SchemaVersion(), CollectionStore::kSchemaVersion);
     EXPECT_EQ(opened.store->List().size(), 1u);
     ASSERT_TRUE(opened.store->SaveOwnItems({{"123456", "", ""}}).ok);
     EXPECT_EQ(opened.store->LoadOwnItems().size(), 1u);

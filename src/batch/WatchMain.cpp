@@ -1,0 +1,157 @@
+#include "batch/WatchMain.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/BatchOptions.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchWords.h"
+#include "batch/StopSignals.h"
+#include "batch/WatchOptions.h"
+#include "batch/WatchRun.h"
+#include "store/CollectionStore.h"
+#include "store/CompareCollections.h"
+#include "text/ConsoleText.h"
+#include "text/Cp936.h"
+#include "text/PathText.h"
+#include "watch/WatchText.h"
+
+namespace dp::batch {
+
+namespace {
+
+void PrintError(const std::string& text) {
+    WriteText(stderr, "delist-planner watch: " + text + "\n");
+    std::fflush(stderr);
+}
+
+void Print(const std::string& text) {
+    WriteText(stdout, text + "\n");
+    std::fflush(stdout);
+}
+
+std::filesystem::path DataFolder(const WatchOptions& options) {
+    return options.dataDir.empty() ? DefaultDataDir() : PathFromUtf8(options.dataDir);
+}
+
+// The store of the data folder, or null with the reason said.
+std::unique_ptr<CollectionStore> OpenStore(const WatchOptions& options) {
+    CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(DataFolder(options)));
+    if (!opened.message.empty())
+        PrintError(GbkToUtf8(opened.message));
+    return std::move(opened.store);
+}
+
+int Add(const WatchOptions& options) {
+    WatchedKeyword keyword;
+    keyword.keyword = Utf8ToGbkText(options.keyword);
+    keyword.source = options.source;
+    keyword.sort = options.sort;
+    keyword.pages = options.pages;
+    if (!options.myItemsFile.empty()) {
+        OwnItemsFile file = ReadOwnItemsFile(options.myItemsFile);
+        if (!file.error.empty()) {
+            PrintError(file.error);
+            return kExitBadOption;
+        }
+        for (const OwnItem& item : file.items)
+            keyword.ownItems.push_back({item.itemId, item.title, {}});
+    }
+    auto store = OpenStore(options);
+    if (!store || store->ReadOnly())
+        return kExitRunError;
+    // Own items kept from an earlier add stay when none are given now.
+    if (options.myItemsFile.empty()) {
+        for (const WatchedKeyword& watched : store->WatchList()) {
+            if (watched.keyword == keyword.keyword)
+                keyword.ownItems = watched.ownItems;
+        }
+    }
+    if (const StoreResult saved = store->SaveWatchedKeyword(keyword); !saved.ok) {
+        PrintError(GbkToUtf8(saved.message));
+        return kExitRunError;
+    }
+    CollectionInfo info;
+    info.source = keyword.source;
+    info.sort = keyword.sort;
+    info.pages = keyword.pages;
+    Print(Say("Watching ", "已关注 ") + options.keyword + " (" + GbkToUtf8(ConditionsText(info)) +
+          (keyword.ownItems.empty()
+               ? std::string()
+               : Say(", own items: ", "，我的宝贝 ") + std::to_string(keyword.ownItems.size()) +
+                     Say("", " 件")) +
+          ")");
+    return kExitDone;
+}
+
+int Remove(const WatchOptions& options) {
+    auto store = OpenStore(options);
+    if (!store || store->ReadOnly())
+        return kExitRunError;
+    bool found = false;
+    if (const StoreResult removed =
+            store->RemoveWatchedKeyword(Utf8ToGbkText(options.keyword), &found);
+        !removed.ok) {
+        PrintError(GbkToUtf8(removed.message));
+        return kExitRunError;
+    }
+    if (!found) {
+        PrintError(Say("the keyword '" + options.keyword + "' is not watched",
+                       "没有关注关键词 '" + options.keyword + "'"));
+        return kExitBadOption;
+    }
+    Print(Say("No longer watching ", "不再关注 ") + options.keyword);
+    return kExitDone;
+}
+
+int List(const WatchOptions& options) {
+    auto store = OpenStore(options);
+    if (!store)
+        return kExitRunError;
+    StoreResult result;
+    const std::vector<WatchedKeyword> list = store->WatchList(&result);
+    if (!result.ok) {
+        PrintError(GbkToUtf8(result.message));
+        return kExitRunError;
+    }
+    if (list.empty())
+        Print(Say("No keyword is watched (add one: delist-planner watch add KEYWORD)",
+                  "还没有关注的关键词（添加：delist-planner watch add 关键词）"));
+    for (const WatchedKeyword& keyword : list)
+        Print(GbkToUtf8(WatchListLine(keyword)));
+    return kExitDone;
+}
+
+}  // namespace
+
+int WatchMain(int argc, char** argv) {
+    IgnoreBrokenPipes();
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    SetBatchLanguage(EnvironmentLanguage());
+    const WatchOptions options = ParseWatchOptions(arguments);
+    using Command = WatchOptions::Command;
+    switch (options.command) {
+        case Command::Help:
+            WriteText(stdout, options.message);
+            return kExitDone;
+        case Command::Error:
+            PrintError(options.message);
+            return kExitBadOption;
+        case Command::Add:
+            return Add(options);
+        case Command::Remove:
+            return Remove(options);
+        case Command::List:
+            return List(options);
+        case Command::Run:
+            return WatchRunMain(options);
+        case Command::Schedule:
+        case Command::Unschedule:
+        case Command::Status:
+            return WatchScheduleMain(options);
+    }
+    return kExitBadOption;
+}
+
+}  // namespace dp::batch

@@ -1,0 +1,21 @@
+#include "watch/WatchText.h"
+
+#include "store/CompareCollections.h"
+#include "text/Cp936.h"
+#include "text/Number.h"
+
+namespace dp {
+
+std::string WatchListLine(const WatchedKeyword& keyword) {
+    CollectionInfo info;
+    info.source = keyword.source;
+    info.sort = keyword.sort;
+    info.pages = keyword.pages;
+    std::string line = keyword.keyword + "  " + ConditionsText(info);
+    if (!keyword.ownItems.empty())
+        line += Gbk("  我的宝贝") + IntegerToText(static_cast<int64_t>(keyword.ownItems.size())) +
+                Gbk("件");
+    return line;
+}
+
+}  // namespace dp
