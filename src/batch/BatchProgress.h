@@ -3,6 +3,7 @@
 // keyword, redrawn in place at most ten times a second; otherwise (a log, a
 // pipe) one plain line per step.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct KeywordOutcome {
     // The marketplace blocked this keyword (its pages or its item pages):
     // the run stops after it.
     bool blocked = false;
+    // The history's number of the keyword's collection; 0 when none was saved.
+    int64_t collectionId = 0;
 };
 
 class BatchProgress {

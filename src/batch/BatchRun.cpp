@@ -131,7 +131,7 @@ void BatchRunner::SaveCollection(KeywordOutcome& outcome) {
     if (!m_recorder)
         return;
     for (const Collection& collection : m_recorder->TakeEnded(m_table, UnixNow())) {
-        const StoreResult saved = m_store->Save(collection);
+        const StoreResult saved = m_store->Save(collection, &outcome.collectionId);
         if (!saved.ok) {
             // The files are what the seller asked for; history is a bonus.
             outcome.note += (outcome.note.empty() ? "" : " ") + GbkToUtf8(saved.message);

@@ -37,6 +37,8 @@ constexpr int kExitRunError = 1;
 constexpr int kExitBadOption = 2;
 constexpr int kExitBlocked = 3;
 constexpr int kExitNothingCollected = 4;
+// A watch run found the data folder taken by another run.
+constexpr int kExitBusy = 5;
 constexpr int kExitInterrupted = 130;
 
 struct BatchPlan {
@@ -79,6 +81,8 @@ class BatchRunner final : public PressListener, private OwnItemsListener {
     void Cancel();
 
     const std::vector<KeywordOutcome>& Outcomes() const { return m_outcomes; }
+    // The own items with the delisting times the run found.
+    const std::vector<OwnItem>& OwnItems() const { return m_ownItems; }
     // Threads of the run that had not ended when Run returned (none: Run
     // joins them).
     int ThreadsLeft() const;

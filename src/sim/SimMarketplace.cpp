@@ -25,6 +25,29 @@ constexpr size_t kSearchPageBytes = 360 * 1024;
 constexpr size_t kItemPageBytes = 150 * 1024;
 constexpr const char* kServiceBPath = "/stock_oper/4c2f8e1a6b0d93f5e7a1c4b8d2f06e39";
 
+constexpr int64_t kWeekSeconds = 7 * 24 * 3600;
+
+// The marketplace's weeks (SetListingWeek): from week 1 on, every fifth item
+// of a search page, from the third on, is a newcomer in the place of the one
+// listed in week 0, and every item whose id ends in 3 or 7 delists five hours
+// later for each week passed.
+bool ReplacedInLaterWeeks(size_t position) {
+    return position % 5 == 2;
+}
+
+std::string NewcomerId(const std::string& id, int week) {
+    // Week 0's ids begin with 5 or 6; a newcomer's with 7 and the week.
+    return "7" + std::to_string(week % 10) + id.substr(std::min<size_t>(2, id.size()));
+}
+
+void ShiftForWeek(SimItem& item, int week, int64_t nowUnixSeconds) {
+    if (week <= 0 || item.id.empty() || (item.id.back() != '3' && item.id.back() != '7'))
+        return;
+    item.delistUnixSeconds += (int64_t{5} * 3600 * week) % kWeekSeconds;
+    if (item.delistUnixSeconds > nowUnixSeconds + kWeekSeconds)
+        item.delistUnixSeconds -= kWeekSeconds;
+}
+
 int64_t NowUnixSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
 }
@@ -340,6 +363,7 @@ struct SimMarketplace::Impl {
     // Texts the first titles and sellers of every search page begin with,
     // and the one each such item was listed with.
     std::vector<std::string> leadingTexts;
+    int listingWeek = 0;
     mutable std::map<std::string, std::string> leadOfItem;
 
     SimServer server{[this](SimConnection& c) { Serve(c); }};
@@ -378,9 +402,15 @@ struct SimMarketplace::Impl {
     std::vector<SimItem> SearchItemsFor(const std::string& keyword, int source, int sort,
                                         int offset) const {
         const int count = source == 1 && sort == 1 && offset == 0 ? 48 : 44;
+        const int64_t now = NowUnixSeconds();
         std::vector<SimItem> items =
-            MakeItems(keyword, source, sort, offset, count, BaseUrl(), NowUnixSeconds());
+            MakeItems(keyword, source, sort, offset, count, BaseUrl(), now);
         std::lock_guard lock(mutex);
+        for (size_t i = 0; i < items.size() && listingWeek > 0; ++i) {
+            if (ReplacedInLaterWeeks(i))
+                items[i] = MakeItem(NewcomerId(items[i].id, listingWeek), BaseUrl(), now);
+            ShiftForWeek(items[i], listingWeek, now);
+        }
         if (keywordOfItem.size() > 200000) {
             keywordOfItem.clear();
             leadOfItem.clear();
@@ -514,8 +544,10 @@ struct SimMarketplace::Impl {
         if (!AllDigits(id)) {
             return std::nullopt;
         }
-        SimItem item = MakeItem(id, BaseUrl(), NowUnixSeconds());
+        const int64_t now = NowUnixSeconds();
+        SimItem item = MakeItem(id, BaseUrl(), now);
         std::lock_guard lock(mutex);
+        ShiftForWeek(item, listingWeek, now);
         if (const auto it = keywordOfItem.find(id); it != keywordOfItem.end()) {
             item.title = TitleWithKeyword(it->second, item.title);
         }
@@ -728,6 +760,12 @@ void SimMarketplace::SetBlocked(bool blocked) {
 void SimMarketplace::SetLeadingTexts(std::vector<std::string> gbkTexts) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->leadingTexts = std::move(gbkTexts);
+    m_impl->pageCache.clear();
+}
+
+void SimMarketplace::SetListingWeek(int week) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->listingWeek = week;
     m_impl->pageCache.clear();
 }
 

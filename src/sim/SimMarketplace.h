@@ -86,6 +86,14 @@ class SimMarketplace {
     // their items ("=1+1 ", "-50%"); empty (the default): none.
     void SetLeadingTexts(std::vector<std::string> gbkTexts);
 
+    // The week the marketplace is in (0, the default, lists every keyword's
+    // first items): from week 1 on, every fifth item of a search page from
+    // the third on is a newcomer in the place of week 0's, and every item
+    // whose id ends in 3 or 7 delists five hours later for each week passed,
+    // as competitors that relisted. Its search pages, lookups and item pages
+    // all agree.
+    void SetListingWeek(int week);
+
     // An extra route for tests of the HTTP client (any method, exact path).
     void SetRoute(const std::string& path, SimHandler handler);
 
