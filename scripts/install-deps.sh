@@ -28,6 +28,9 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev libssl-dev
   python3 curl python3-icalendar
+  # The weekly watch's tests: systemd-analyze checks the timer, a private
+  # dbus-daemon carries the desktop notification, libsystemd's sd-bus sends it.
+  systemd dbus libsystemd-dev
   # The Windows build: MinGW-w64, the libraries' tools, Wine with a virtual
   # display, NSIS, and what the Wine checks use (a fixed clock, screenshots).
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev

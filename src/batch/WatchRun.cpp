@@ -244,9 +244,129 @@ int WatchRunMain(const WatchOptions& options) {
     return code;
 }
 
-int WatchScheduleMain(const WatchOptions&) {
-    PrintError(Say("the schedule is not part of this build yet", "这个版本还不能设置计划任务"));
-    return kExitBadOption;
+namespace {
+
+std::string OutcomeWords(int code) {
+    switch (code) {
+        case kExitDone:
+            return Say("done", "完成");
+        case kExitBlocked:
+            return Say("blocked by the marketplace", "被淘宝拦截");
+        case kExitNothingCollected:
+            return Say("nothing collected", "没有采集到商品");
+        case kExitInterrupted:
+            return Say("stopped", "被停止");
+        default:
+            return Say("failed (exit code ", "失败（退出码 ") + std::to_string(code) +
+                   Say(")", "）");
+    }
+}
+
+std::string MinuteWords(int64_t unixSeconds) {
+    const DateTime t = MarketTimeFromUnixSeconds(unixSeconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute);
+    return text;
+}
+
+int Status(const WatchOptions& options) {
+    if (const std::optional<WeeklyTime> time = InstalledSchedule()) {
+        WriteText(stdout, Say("Next run: ", "下次运行：") + NextRunText(*time, UnixNow()) +
+                              Say(" (every ", "（每周 ") + WeeklyTimeText(*time) +
+                              Say(", Beijing time)", "，北京时间）") + "\n");
+    } else {
+        WriteText(stdout, Say("No weekly run is scheduled (delist-planner watch schedule)",
+                              "没有设置每周运行（delist-planner watch schedule）") +
+                              "\n");
+    }
+    CollectionStore::Opened opened = CollectionStore::Open(
+        StoreFileIn(options.dataDir.empty() ? DefaultDataDir() : PathFromUtf8(options.dataDir)),
+        {.readOnly = true});
+    std::optional<WatchRunRecord> last;
+    if (opened.store)
+        last = opened.store->LastWatchRun();
+    if (!last) {
+        WriteText(stdout, Say("Last run: none yet", "上次运行：还没有") + "\n");
+    } else {
+        WriteText(stdout,
+                  Say("Last run: ", "上次运行：") + MinuteWords(last->startedUnix) +
+                      Say(", ", "，") + OutcomeWords(last->exitCode) +
+                      (last->findings.empty() ? std::string()
+                                              : Say("; ", "；") + GbkToUtf8(last->findings)) +
+                      "\n" + Say("Report: ", "报告：") + last->report + "\n");
+    }
+    std::fflush(stdout);
+    return kExitDone;
+}
+
+std::string FileList(const std::vector<std::filesystem::path>& files) {
+    std::string text;
+    for (const std::filesystem::path& file : files)
+        text += (text.empty() ? "" : Say(", ", "、")) + Utf8FromPath(file);
+    return text;
+}
+
+}  // namespace
+
+int WatchScheduleMain(const WatchOptions& options, const RunTool& run) {
+    using Command = WatchOptions::Command;
+    if (options.command == Command::Status)
+        return Status(options);
+    WatchCommand command{
+        OwnProgramPath(),
+        options.dataDir.empty()
+            ? std::string()
+            : Utf8FromPath(std::filesystem::absolute(PathFromUtf8(options.dataDir)))};
+    if (options.command == Command::Unschedule) {
+        const ScheduleResult removed = RemoveSchedule(run);
+        if (removed.error != 0) {
+            PrintError(Say("the weekly run could not be removed: ", "每周运行没有取消：") +
+                       SystemErrorWords(removed.error));
+            return kExitRunError;
+        }
+        if (removed.outcome != ScheduleResult::Outcome::Enabled) {
+            PrintError(Say("the scheduler did not take it back (", "计划任务没有撤下（") +
+                       removed.failedTool + Say(")", "）"));
+            return kExitRunError;
+        }
+        WriteText(stdout, (removed.files.empty()
+                               ? Say("No weekly run was scheduled", "本来就没有设置每周运行")
+                               : Say("The weekly run is removed: ", "已取消每周运行：") +
+                                     FileList(removed.files)) +
+                              "\n");
+        return kExitDone;
+    }
+    const WeeklyTime time{options.weekday, options.hour, options.minute};
+    const ScheduleResult made = InstallSchedule(time, command, run);
+    switch (made.outcome) {
+        case ScheduleResult::Outcome::Failed:
+            PrintError(Say("the weekly run could not be written: ", "每周运行没有写出：") +
+                       SystemErrorWords(made.error));
+            return kExitRunError;
+        case ScheduleResult::Outcome::WrittenNotEnabled: {
+            std::string text =
+                Say("written: ", "已写出：") + FileList(made.files) +
+                Say(", but the scheduler did not take it (", "，但计划程序没有接受（") +
+                made.failedTool + Say(")", "）");
+            if (!made.files.empty() && made.files.back().extension() == ".timer") {
+                text += Say(". Without a user systemd (a container, WSL), add these lines with "
+                            "'crontab -e' (cron without CRON_TZ reads the time as the "
+                            "computer's own):\n",
+                            "。没有用户级 systemd（容器、WSL）时，请用 'crontab -e' 加入下面两行"
+                            "（不认识 CRON_TZ 的 cron 按本机时间读这个时间）：\n") +
+                        CrontabLine(time, command);
+            }
+            PrintError(text);
+            return kExitRunError;
+        }
+        case ScheduleResult::Outcome::Enabled:
+            break;
+    }
+    WriteText(stdout, Say("The watch runs every ", "每周关注将在每") + WeeklyTimeText(time) +
+                          Say(" (Beijing time); next: ", "（北京时间）运行；下次：") +
+                          NextRunText(time, UnixNow()) + "\n" + FileList(made.files) + "\n");
+    return kExitDone;
 }
 
 }  // namespace dp::batch
