@@ -16,6 +16,7 @@
 #include "text/ConsoleText.h"
 #include "text/Cp936.h"
 #include "text/PathText.h"
+#include "watch/Notification.h"
 #include "watch/RunLock.h"
 #include "watch/WatchFindings.h"
 #include "watch/WatchReport.h"
@@ -79,6 +80,24 @@ std::vector<SavedOwnItem> SavedOf(const std::vector<OwnItem>& items,
         saved.push_back({item.itemId, item.title, time});
     }
     return saved;
+}
+
+// How long a run from the scheduler waits for the notification's click
+// before it ends: the report is opened only while the run still listens.
+constexpr std::chrono::minutes kClickWait{10};
+
+// One notification for a run with something to act on; a run in a terminal
+// shows it without waiting, the report's path is on the screen.
+void Notify(const WatchRunRecord& record) {
+    const bool terminal = IsTerminal(stdout);
+    const NotificationOutcome shown =
+        NotifyRun({Say("Delist Planner: the weekly watch", "每周关注"), GbkToUtf8(record.findings),
+                   record.report},
+                  terminal ? std::chrono::milliseconds(0) : std::chrono::milliseconds(kClickWait),
+                  DesktopOpener());
+    if (!shown.shown)
+        PrintError(Say("no desktop notification (", "没有发出桌面通知（") + shown.error +
+                   Say(")", "）"));
 }
 
 }  // namespace
@@ -235,6 +254,8 @@ int WatchRunMain(const WatchOptions& options) {
     record.findings = FindingsLine(findings);
     if (const StoreResult saved = store.SaveWatchRun(record, collections); !saved.ok)
         PrintError(GbkToUtf8(saved.message));
+    if (options.notify && !record.findings.empty())
+        Notify(record);
     WriteText(stdout, Say("Report: ", "报告：") + Utf8FromPath(report) + "\n" +
                           (record.findings.empty()
                                ? Say("Nothing to do this week.", "本周没有需要处理的事。")
