@@ -6,10 +6,10 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
-#include "batch/BatchWords.h"
 #include "batch/StopSignals.h"
 #include "batch/WatchOptions.h"
 #include "batch/WatchRun.h"
+#include "cli/BatchWords.h"
 #include "store/CollectionStore.h"
 #include "store/CompareCollections.h"
 #include "text/ConsoleText.h"
@@ -18,6 +18,10 @@
 #include "watch/WatchText.h"
 
 namespace dp::batch {
+
+using cli::EnvironmentLanguage;
+using cli::Say;
+using cli::SetBatchLanguage;
 
 namespace {
 

@@ -3,10 +3,21 @@
 #include <functional>
 
 #include "batch/BatchOptions.h"
-#include "batch/BatchWords.h"
-#include "batch/HelpEntry.h"
+#include "cli/BatchWords.h"
+#include "cli/HelpEntry.h"
 
 namespace dp::batch {
+
+using cli::BatchLanguage;
+using cli::HelpEntry;
+using cli::HostOptions;
+using cli::kDemoAnswerOptionName;
+using cli::kDemoOptionName;
+using cli::kHostOptionCount;
+using cli::Language;
+using cli::Say;
+using cli::SetDemoAnswer;
+using cli::SetHostOption;
 
 namespace {
 

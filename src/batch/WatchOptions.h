@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/HostOptions.h"
+#include "cli/HostOptions.h"
 
 namespace dp::batch {
 
@@ -20,7 +20,7 @@ struct WatchOptions {
     int pages = 3;
     std::string myItemsFile;  // add: the own items competing under the keyword
 
-    HostChoice hosts;  // run
+    cli::HostChoice hosts;  // run
     std::string cookieFile;
     std::string outDir;  // run; empty: <data folder>/watch/<yyyy-mm-dd-HHMM>
     bool notify = true;  // run: a desktop notification when there is something to do

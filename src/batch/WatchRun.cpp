@@ -6,9 +6,9 @@
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
-#include "batch/BatchWords.h"
-#include "batch/SafeFileName.h"
 #include "batch/StopSignals.h"
+#include "cli/BatchWords.h"
+#include "cli/SafeFileName.h"
 #include "file/BoundedFile.h"
 #include "file/SafeFile.h"
 #include "store/CollectionStore.h"
@@ -22,6 +22,12 @@
 #include "watch/WatchReport.h"
 
 namespace dp::batch {
+
+using cli::DistinctFileStems;
+using cli::HostChoice;
+using cli::Say;
+using cli::StartDemo;
+using cli::SystemErrorWords;
 
 namespace {
 

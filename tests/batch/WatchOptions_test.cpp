@@ -2,8 +2,8 @@
 // mistyped one is refused with the reason.
 #include <gtest/gtest.h>
 
-#include "batch/BatchWords.h"
 #include "batch/WatchOptions.h"
+#include "cli/BatchWords.h"
 
 namespace dp::tests {
 namespace {
@@ -13,7 +13,7 @@ using batch::WatchOptions;
 using Command = WatchOptions::Command;
 
 TEST(WatchOptions, EachCommandTakesItsOwnOptions) {
-    batch::SetBatchLanguage(batch::Language::English);
+    cli::SetBatchLanguage(cli::Language::English);
     const WatchOptions add =
         ParseWatchOptions({"add", " 连衣裙 ", "--source", "tmall", "--order=sales", "--pages", "2",
                            "--my-items", "mine.txt", "--data-dir", "d"});
@@ -42,7 +42,7 @@ TEST(WatchOptions, EachCommandTakesItsOwnOptions) {
 }
 
 TEST(WatchOptions, MistakesAreRefusedWithTheirReason) {
-    batch::SetBatchLanguage(batch::Language::English);
+    cli::SetBatchLanguage(cli::Language::English);
     const struct {
         std::vector<std::string> arguments;
         std::string says;

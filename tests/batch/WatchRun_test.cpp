@@ -8,9 +8,9 @@
 
 #include "BatchTestSupport.h"
 #include "batch/BatchRun.h"
-#include "batch/BatchWords.h"
 #include "batch/WatchOptions.h"
 #include "batch/WatchRun.h"
+#include "cli/BatchWords.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
 #include "support/TestClock.h"
@@ -24,7 +24,7 @@ namespace {
 class WatchRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        batch::SetBatchLanguage(batch::Language::Chinese);
+        cli::SetBatchLanguage(cli::Language::Chinese);
         ASSERT_TRUE(sim.Start());
         options.command = batch::WatchOptions::Command::Run;
         options.hosts.endpoints.searchHost = sim.BaseUrl();

@@ -7,8 +7,8 @@
 
 #include "BatchTestSupport.h"
 #include "batch/BatchRun.h"
-#include "batch/BatchWords.h"
 #include "batch/WatchRun.h"
+#include "cli/BatchWords.h"
 #include "store/CollectionStore.h"
 #include "text/Cp936.h"
 
@@ -18,7 +18,7 @@ namespace {
 class WatchScheduleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        batch::SetBatchLanguage(batch::Language::Chinese);
+        cli::SetBatchLanguage(cli::Language::Chinese);
         const char* old = std::getenv("XDG_CONFIG_HOME");
         saved = old ? old : "";
         ::setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
