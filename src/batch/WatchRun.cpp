@@ -114,11 +114,15 @@ int WatchRunMain(const WatchOptions& options) {
     std::filesystem::create_directories(data, ec);
     RunLock::Taken taken = RunLock::Take(RunLockFileIn(data));
     if (taken.busy) {
-        PrintError(Say("another watch run (process " + taken.holder +
-                           ") is using the data folder " + Utf8FromPath(data) +
-                           "; this one does not start",
-                       "另一个关注运行（进程 " + taken.holder + "）正在使用数据文件夹 " +
-                           Utf8FromPath(data) + "，这次不运行"));
+        // A holder that wrote no process id (another tool's lock) is named without one.
+        const std::string english =
+            taken.holder.empty() ? std::string() : " (process " + taken.holder + ")";
+        const std::string chinese =
+            taken.holder.empty() ? std::string() : "（进程 " + taken.holder + "）";
+        PrintError(Say("another watch run" + english + " is using the data folder " +
+                           Utf8FromPath(data) + "; this one does not start",
+                       "另一个关注运行" + chinese + "正在使用数据文件夹 " + Utf8FromPath(data) +
+                           "，这次不运行"));
         return kExitBusy;
     }
     if (!taken.lock) {
