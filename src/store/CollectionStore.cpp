@@ -3,11 +3,13 @@
 #include <sqlite3.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
 #include "store/SqliteErrorText.h"
 #include "store/StoreFailure.h"
+#include "store/StoreSchema.h"
 #include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/Number.h"
@@ -17,90 +19,6 @@
 namespace dp {
 
 namespace {
-
-// Each release's schema change, applied in order from the file's version up.
-// Version 1 is the first release's schema.
-constexpr const char* kFirstSchema = R"sql(
-CREATE TABLE collection(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    keyword TEXT NOT NULL,
-    source INTEGER NOT NULL,
-    sort INTEGER NOT NULL,
-    pages INTEGER NOT NULL,
-    started INTEGER NOT NULL,
-    ended INTEGER NOT NULL
-);
-CREATE TABLE item(
-    collection_id INTEGER NOT NULL REFERENCES collection(id),
-    seq INTEGER NOT NULL,
-    row_no INTEGER NOT NULL,
-    page INTEGER NOT NULL,
-    item_id TEXT NOT NULL,
-    title TEXT NOT NULL,
-    price TEXT NOT NULL,
-    payments TEXT NOT NULL,
-    seller TEXT NOT NULL,
-    delist_time TEXT NOT NULL,
-    address TEXT NOT NULL,
-    PRIMARY KEY(collection_id, seq)
-) WITHOUT ROWID;
-)sql";
-
-// Version 2 keeps each collection's counts beside it, so the history list
-// needs no pass over the items, and finds keywords by an index.
-constexpr const char* kSecondSchema = R"sql(
-ALTER TABLE collection ADD COLUMN item_count INTEGER NOT NULL DEFAULT 0;
-ALTER TABLE collection ADD COLUMN found_count INTEGER NOT NULL DEFAULT 0;
-CREATE INDEX collection_keyword ON collection(keyword);
-CREATE INDEX collection_started ON collection(started);
-)sql";
-
-// Version 3 keeps the seller's own items and the last delisting time found
-// for each, in the seller's order.
-constexpr const char* kThirdSchema = R"sql(
-CREATE TABLE own_item(
-    seq INTEGER PRIMARY KEY,
-    item_id TEXT NOT NULL,
-    title TEXT NOT NULL,
-    delist_time TEXT NOT NULL
-);
-)sql";
-
-// Version 4 keeps the weekly watch: the watched keywords with their page
-// choices and the own items that compete under each, and every watch run
-// with the collection it made of each keyword, so the next run compares
-// with that one and never with a collection made by hand.
-constexpr const char* kFourthSchema = R"sql(
-CREATE TABLE watch_keyword(
-    seq INTEGER PRIMARY KEY,
-    keyword TEXT NOT NULL UNIQUE,
-    source INTEGER NOT NULL,
-    sort INTEGER NOT NULL,
-    pages INTEGER NOT NULL
-);
-CREATE TABLE watch_own_item(
-    keyword TEXT NOT NULL,
-    seq INTEGER NOT NULL,
-    item_id TEXT NOT NULL,
-    title TEXT NOT NULL,
-    delist_time TEXT NOT NULL,
-    PRIMARY KEY(keyword, seq)
-) WITHOUT ROWID;
-CREATE TABLE watch_run(
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    started INTEGER NOT NULL,
-    ended INTEGER NOT NULL,
-    exit_code INTEGER NOT NULL,
-    report TEXT NOT NULL,
-    findings TEXT NOT NULL
-);
-CREATE TABLE watch_collection(
-    run_id INTEGER NOT NULL,
-    keyword TEXT NOT NULL,
-    collection_id INTEGER NOT NULL,
-    PRIMARY KEY(run_id, keyword)
-) WITHOUT ROWID;
-)sql";
 
 std::string PathText(const std::filesystem::path& path) {
     return Utf8ToGbkText(Utf8FromPath(path));
@@ -217,45 +135,48 @@ int UserVersion(SQLite::Database& db) {
     return db.execAndGet("PRAGMA user_version").getInt();
 }
 
-// Whether the file is this tool's store or an empty database that may become
-// one; asked before anything is written, as only reads come before it.
+// Whether the file is this tool's store at a version this program knows,
+// or an empty database that may become one: its tables, columns, indexes,
+// triggers and views are exactly what the schema steps make. Only reads come
+// before it, in one read transaction so a second process's migration is seen
+// whole or not at all.
 bool IsOwnStore(SQLite::Database& db) {
-    const int tables =
-        db.execAndGet(
-              "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-              "'sqlite_%'")
-            .getInt();
-    if (tables == 0)
-        return UserVersion(db) == 0;
-    return UserVersion(db) >= 1 && db.tableExists("collection") && db.tableExists("item");
+    SQLite::Transaction reading(db, SQLite::TransactionBehavior::DEFERRED);
+    const int version = UserVersion(db);
+    const bool own = version > CollectionStore::kSchemaVersion || HasOwnLayout(db, version);
+    reading.commit();
+    return own;
 }
 
 std::string ForeignMessage(const std::filesystem::path& file) {
-    return Gbk("历史记录库的位置上是另一个数据库，不是本工具的历史记录库：") + PathText(file) +
-           Gbk("\n这次运行不使用历史记录；那个文件保持原样，可以把它移走后重新启动。");
+    return Say("历史记录库的位置上是另一个数据库，不是本工具的历史记录库：",
+               "The file where the collection history belongs is another database, not this "
+               "tool's history: ") +
+           PathText(file) +
+           Say("\n这次运行不使用历史记录；那个文件保持原样，可以把它移走后重新启动。",
+               "\nThis run does without the collection history; that file is left as it is: "
+               "move it away and start again.");
 }
 
-void BackfillCounts(SQLite::Database& db) {
-    SQLite::Statement collections(db, "SELECT id FROM collection");
-    SQLite::Statement items(db, "SELECT delist_time FROM item WHERE collection_id = ?");
-    SQLite::Statement update(db,
-                             "UPDATE collection SET item_count = ?, found_count = ? WHERE id = ?");
-    while (collections.executeStep()) {
-        const int64_t id = collections.getColumn(0).getInt64();
-        int count = 0;
-        int found = 0;
-        items.bind(1, id);
-        while (items.executeStep()) {
-            ++count;
-            found += IsFoundDelistTime(Utf8ToGbkText(items.getColumn(0).getString())) ? 1 : 0;
-        }
-        items.reset();
-        update.bind(1, count);
-        update.bind(2, found);
-        update.bind(3, id);
-        update.exec();
-        update.reset();
-    }
+// Nothing but a plain file is opened as the store: a FIFO would hold the
+// open up for good, and a folder or a device is no store. Asked by its status
+// alone, without opening it. Empty when the path is free or a plain file.
+std::string NotAFileMessage(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::directory)
+        return Say("无法打开历史记录库（是文件夹，不是文件）：",
+                   "The collection history cannot be opened (a folder, not a file): ") +
+               PathText(file) +
+               Say("\n这次运行不使用历史记录。", "\nThis run does without the collection history.");
+    if (error || status.type() == std::filesystem::file_type::not_found ||
+        status.type() == std::filesystem::file_type::regular)
+        return {};
+    return Say("无法打开历史记录库（不是普通文件，是管道、设备或套接字）：",
+               "The collection history cannot be opened (not a plain file but a pipe, a device "
+               "or a socket): ") +
+           PathText(file) +
+           Say("\n这次运行不使用历史记录。", "\nThis run does without the collection history.");
 }
 
 // Brings the schema up to date in one write transaction, so a second process
@@ -269,27 +190,9 @@ int Migrate(SQLite::Database& db) {
     version = UserVersion(db);
     if (version >= CollectionStore::kSchemaVersion)
         return version;
-    const int found = version;
-    if (version < 1) {
-        db.exec(kFirstSchema);
-        version = 1;
-    }
-    if (version < 2) {
-        db.exec(kSecondSchema);
-        BackfillCounts(db);
-        version = 2;
-    }
-    if (version < 3) {
-        db.exec(kThirdSchema);
-        version = 3;
-    }
-    if (version < 4) {
-        db.exec(kFourthSchema);
-        version = 4;
-    }
-    db.exec("PRAGMA user_version = " + std::to_string(version));
+    ApplySchemaSteps(db, version, CollectionStore::kSchemaVersion);
     transaction.commit();
-    return found;
+    return version;
 }
 
 std::string Utf8(const std::string& gbk) {
@@ -337,10 +240,6 @@ std::string StoreReadOnlyText(const char* chineseWhat, const char* englishWhat,
     return FailedMessage(chineseWhat, englishWhat, file, Trouble::ReadOnly, {});
 }
 
-const char* FirstSchemaSql() {
-    return kFirstSchema;
-}
-
 std::filesystem::path StoreFileIn(const std::filesystem::path& dataDir) {
     return dataDir / "history.sqlite3";
 }
@@ -354,6 +253,9 @@ CollectionStore::~CollectionStore() = default;
 CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
                                               const Options& options) {
     Opened opened;
+    opened.message = NotAFileMessage(file);
+    if (!opened.message.empty())
+        return opened;
     std::error_code error;
     if (!options.readOnly && file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), error);
@@ -413,7 +315,10 @@ CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
         // Reads a page of each table, so a damaged file shows itself now.
         db->execAndGet("SELECT count(*) FROM (SELECT id FROM collection ORDER BY started LIMIT 1)");
     } catch (const SQLite::Exception& e) {
-        const Trouble trouble = TroubleOf(e.getErrorCode());
+        Trouble trouble = TroubleOf(e.getErrorCode());
+        // A full disk may come back as an input/output error of a write.
+        if (db && sqlite3_system_errno(db->getHandle()) == ENOSPC)
+            trouble = Trouble::Full;
         opened.message = UnusableMessage(
             file, trouble, SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())));
         return opened;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "StoreFixture.h"
+#include "store/StoreSchema.h"
 #include "table/LookupFailure.h"
 
 namespace dp::tests {
@@ -156,6 +157,21 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
     out << bytes;
 }
 
+// A store the tool made and saved into, with the statement run on it as
+// another program might, left in the rollback journal mode so its bytes can
+// be compared.
+void PlantInStore(const std::filesystem::path& file, const char* statement) {
+    {
+        auto opened = CollectionStore::Open(file);
+        ASSERT_TRUE(opened.store);
+        ASSERT_TRUE(opened.store->Save(MakeCollection(1, 3)).ok);
+        ASSERT_TRUE(opened.store->Save(MakeCollection(2, 3)).ok);
+    }
+    SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+    raw.exec("PRAGMA journal_mode = DELETE");
+    raw.exec(statement);
+}
+
 const UnusableCase kUnusable[] = {
     {"garbage", [](const std::filesystem::path& f) { WriteBytes(f, std::string(8192, 'x')); },
      "已损坏"},
@@ -194,7 +210,47 @@ const UnusableCase kUnusable[] = {
      },
      "不是本工具的历史记录库"},
     {"folder_in_the_way",
-     [](const std::filesystem::path& f) { std::filesystem::create_directories(f); }, "无法打开"},
+     [](const std::filesystem::path& f) { std::filesystem::create_directories(f); }, "是文件夹"},
+    // A store of ours with something planted in it that the tool never made:
+    // none of it may run or be written through.
+    {"planted_trigger",
+     [](const std::filesystem::path& f) {
+         PlantInStore(f,
+                      "CREATE TRIGGER wipe AFTER INSERT ON collection BEGIN DELETE FROM collection "
+                      "WHERE id <> new.id; END");
+     },
+     "不是本工具的历史记录库"},
+    {"planted_view",
+     [](const std::filesystem::path& f) {
+         PlantInStore(f, "CREATE VIEW recent AS SELECT id FROM collection");
+     },
+     "不是本工具的历史记录库"},
+    {"planted_column",
+     [](const std::filesystem::path& f) {
+         PlantInStore(f, "ALTER TABLE item ADD COLUMN extra TEXT");
+     },
+     "不是本工具的历史记录库"},
+    {"planted_index",
+     [](const std::filesystem::path& f) {
+         PlantInStore(f, "CREATE INDEX item_title ON item(title)");
+     },
+     "不是本工具的历史记录库"},
+    {"foreign_layout_3",
+     [](const std::filesystem::path& f) {
+         SQLite::Database raw(f.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         raw.exec("CREATE TABLE collection(x)");
+         raw.exec("CREATE TABLE item(y)");
+         raw.exec("PRAGMA user_version = 3");
+     },
+     "不是本工具的历史记录库"},
+    {"first_layout_with_a_later_table",
+     [](const std::filesystem::path& f) {
+         SQLite::Database raw(f.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         raw.exec(FirstSchemaSql());
+         raw.exec("CREATE TABLE own_item(seq INTEGER PRIMARY KEY)");
+         raw.exec("PRAGMA user_version = 1");
+     },
+     "不是本工具的历史记录库"},
 };
 
 void PrintTo(const UnusableCase& c, std::ostream* os) {
@@ -222,6 +278,37 @@ TEST_P(UnusableStore, GivesOneMessageAndNoStore) {
         EXPECT_TRUE(before == bytes());
         EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
     }
+}
+
+TEST(CollectionStore, EveryLayoutOfItsOwnStepsIsAccepted) {
+    EXPECT_EQ(CollectionStore::kSchemaVersion, NewestSchemaVersion());
+    for (int version = 0; version <= CollectionStore::kSchemaVersion; ++version) {
+        SCOPED_TRACE(version);
+        ScratchDir dir;
+        const std::filesystem::path file = StoreFileIn(dir.Path());
+        {
+            SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            SQLite::Transaction transaction(raw);
+            ApplySchemaSteps(raw, 0, version);
+            transaction.commit();
+        }
+        auto opened = CollectionStore::Open(file);
+        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        EXPECT_EQ(CollectionStore::kSchemaVersion, opened.store->SchemaVersion());
+        EXPECT_TRUE(opened.store->Save(MakeCollection(1, 2)).ok);
+    }
+}
+
+TEST(CollectionStore, APlantedTriggerNeverRunsAndTheEarlierCollectionsStay) {
+    ScratchDir dir;
+    const std::filesystem::path file = StoreFileIn(dir.Path());
+    PlantInStore(file,
+                 "CREATE TRIGGER wipe AFTER INSERT ON collection BEGIN DELETE FROM collection "
+                 "WHERE id <> new.id; END");
+    EXPECT_FALSE(CollectionStore::Open(file).store);
+    SQLite::Database raw(file.string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(2, raw.execAndGet("SELECT count(*) FROM collection").getInt());
+    EXPECT_EQ("delete", raw.execAndGet("PRAGMA journal_mode").getString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableStore, ::testing::ValuesIn(kUnusable),
