@@ -355,11 +355,7 @@ int PickRank(const SlotAnalysis& analysis, int column, int hour) {
 }
 
 DateTime NextSlotStart(const SlotAnalysis& analysis, int column, int hour) {
-    DateTime start = AddDays(analysis.today, column - 1);
-    start.hour = hour;
-    if (ToSerialSeconds(start) <= ToSerialSeconds(analysis.now))
-        start = AddDays(start, kGridDays);
-    return start;
+    return NextWeekly(analysis.now, DayOfWeek(AddDays(analysis.today, column - 1)), hour);
 }
 
 std::string SlotWhenText(const SlotAnalysis& analysis, int column, int hour) {

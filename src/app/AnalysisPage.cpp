@@ -27,6 +27,7 @@
 #include "app/ProfileDialog.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
+#include "app/SettingsFile.h"
 #include "app/SlotGridView.h"
 #include "app/UiFont.h"
 #include "listops/CsvExport.h"
@@ -47,12 +48,6 @@ QColor ToQColor(Rgb c) {
 
 constexpr int kPanelWidth = 200;
 
-// Beside the kept cookie, on every platform a file: on Windows too in the
-// user's application-data folder rather than in the registry.
-QSettings Settings() {
-    return QSettings(FromPath(DefaultConfigDir() / "delist-planner.conf"), QSettings::IniFormat);
-}
-
 }  // namespace
 
 AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_ptr<Dialogs> dialogs,
@@ -60,7 +55,7 @@ AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_pt
     : QWidget(parent), m_table(table), m_runner(runner), m_dialogs(std::move(dialogs)) {
     setObjectName(QStringLiteral("page2"));
     {
-        QSettings settings = Settings();
+        QSettings settings = OpenSettings();
         m_profile = LoadActivityProfile(settings);
     }
 
@@ -377,7 +372,7 @@ void AnalysisPage::EditProfile() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         m_profile = dialog->Profile();
-        QSettings settings = Settings();
+        QSettings settings = OpenSettings();
         if (dialog->IsDefault())
             ResetActivityProfile(settings);
         else

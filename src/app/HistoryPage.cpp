@@ -29,10 +29,6 @@ namespace dp::app {
 
 namespace {
 
-int64_t UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
-}
-
 // In marketplace time, as the basis line and the item table give their
 // times, whatever the computer's own zone.
 QString WhenText(int64_t unixSeconds) {

@@ -32,6 +32,11 @@ namespace dp::app {
 
 namespace {
 
+// An item's line in the list box: its id, then two blanks and its title.
+QString ListLine(const std::string& itemId, const std::string& title) {
+    return FromGbk(itemId) + (title.empty() ? QString() : U("  ") + FromGbk(title)) + U("\n");
+}
+
 constexpr int kIdColumn = 0;
 constexpr int kCurrentColumn = 2;
 constexpr int kSuggestedColumn = 3;
@@ -212,8 +217,7 @@ void OwnItemsPage::Restore(const std::vector<SavedOwnItem>& saved) {
     QString text;
     for (const SavedOwnItem& s : saved) {
         m_items.push_back({s.itemId, s.title, s.delistTime});
-        text += FromGbk(s.itemId) + (s.title.empty() ? QString() : U("  ") + FromGbk(s.title)) +
-                U("\n");
+        text += ListLine(s.itemId, s.title);
     }
     m_text->setPlainText(text);
     ShowItems();
@@ -388,8 +392,7 @@ void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
     if (add)
         text = before.endsWith(U("\n")) ? before : before + U("\n");
     for (const OwnItemEntry& e : parse.items) {
-        text += FromGbk(e.itemId) + (e.title.empty() ? QString() : U("  ") + FromGbk(e.title)) +
-                U("\n");
+        text += ListLine(e.itemId, e.title);
     }
     m_text->setPlainText(text);
     // The lines the file's reading left out are named here: the list box

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/SettingsFile.h"
 #include "app/SlotGridView.h"
 
 namespace dp::app {
@@ -14,10 +15,6 @@ namespace dp::app {
 // Settings keys: the window's frame, then each named splitter and table
 // header. The grid is left out: it shares its room by itself.
 namespace {
-
-QSettings LayoutSettings() {
-    return QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
-}
 
 QString GeometryKey() {
     return QStringLiteral("window/geometry");
@@ -54,7 +51,7 @@ std::vector<RememberedPart> RememberedParts(QWidget* window) {
 }  // namespace
 
 void RestoreWindowLayout(QWidget* window) {
-    const QSettings settings = LayoutSettings();
+    const QSettings settings = OpenSettings();
     const QByteArray frame = settings.value(GeometryKey()).toByteArray();
     if (!frame.isEmpty())
         window->restoreGeometry(frame);
@@ -66,7 +63,7 @@ void RestoreWindowLayout(QWidget* window) {
 }
 
 void SaveWindowLayout(QWidget* window) {
-    QSettings settings = LayoutSettings();
+    QSettings settings = OpenSettings();
     settings.setValue(GeometryKey(), window->saveGeometry());
     for (const RememberedPart& part : RememberedParts(window))
         settings.setValue(part.key, part.save());

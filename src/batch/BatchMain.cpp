@@ -26,17 +26,14 @@ void PrintError(const std::string& text) {
 }
 
 // An ssh-like warning: a login readable by others is as good as theirs.
-void WarnOfAnOpenCookieFile(const std::string& path, unsigned permissions) {
-    if ((permissions & 077) == 0)
+void WarnOfAnOpenCookieFile(const std::string& path, bool ownerOnly) {
+    if (ownerOnly)
         return;
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", permissions & 0777);
     PrintError(Say("warning: the cookie file " + path +
-                       " holds a login and others may read it "
-                       "(mode " +
-                       mode + "); make it yours alone: chmod 600 " + path,
-                   "警告：Cookie 文件 " + path + " 里是登录信息，别人也能读取（权限 " + mode +
-                       "）；请只让自己可读：chmod 600 " + path));
+                       " holds a login and others may read it; make it yours alone: chmod 600 " +
+                       path,
+                   "警告：Cookie 文件 " + path +
+                       " 里是登录信息，别人也能读取；请只让自己可读：chmod 600 " + path));
 }
 
 }  // namespace
@@ -126,7 +123,7 @@ int BatchMain(int argc, char** argv) {
                        Say(" is refused: ", " 无法使用：") + file.error);
             return kExitRunError;
         }
-        WarnOfAnOpenCookieFile(options.cookieFile, input.permissions);
+        WarnOfAnOpenCookieFile(options.cookieFile, input.ownerOnly);
         plan.cookie = std::move(file.cookie);
     }
     plan.source = options.source;

@@ -190,7 +190,7 @@ InputFile ReadInputFile(const std::string& path, uintmax_t maxBytes, const std::
                         const std::string& chinese) {
     InputFile file;
     FileBytes read = ReadBoundedFile(PathFromUtf8(path), maxBytes);
-    file.permissions = read.permissions;
+    file.ownerOnly = read.ownerOnly;
     if (read.ok) {
         file.bytes = std::move(read.bytes);
         return file;

@@ -70,7 +70,7 @@ struct InputFile {
     std::string bytes;
     std::string error;
     bool refused = false;
-    unsigned permissions = 0;
+    bool ownerOnly = true;  // no one else may read it
 };
 // `english` and `chinese` name the kind of file ("the keywords file", "关键词文件").
 InputFile ReadInputFile(const std::string& path, uintmax_t maxBytes, const std::string& english,

@@ -43,10 +43,6 @@ std::string SystemReason(int error) {
     return SystemErrorWords(error);
 }
 
-int64_t UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
-}
-
 }  // namespace
 
 std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {

@@ -36,10 +36,6 @@ void PrintError(const std::string& text) {
     std::fflush(stderr);
 }
 
-int64_t UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
-}
-
 std::filesystem::path DataFolder(const WatchOptions& options) {
     return options.dataDir.empty() ? DefaultDataDir() : PathFromUtf8(options.dataDir);
 }

@@ -28,9 +28,10 @@ struct FileBytes {
     std::string bytes;
     ReadRefusal refusal = ReadRefusal::None;
     int systemError = 0;  // errno of the failed step, for System
-    // The permission bits of a file read (0644); a file others may read or
-    // write has some of 077.
-    unsigned permissions = 0;
+    // Only the file's owner may read or write it. A file that others may
+    // read is told on POSIX by its mode; Windows tells it by an access list,
+    // which is not read here, so there every file is told as the owner's.
+    bool ownerOnly = true;
 };
 
 FileBytes ReadBoundedFile(const std::filesystem::path& path, uintmax_t maxBytes);

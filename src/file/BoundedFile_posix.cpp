@@ -26,6 +26,11 @@ class Descriptor {
     int m_fd;
 };
 
+// No bit for the group or others.
+bool OwnerOnly(const struct stat& info) {
+    return (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 // Opens a plain file within the limit, or says why not.
 int OpenInput(const std::filesystem::path& path, uintmax_t maxBytes, FileBytes& read,
               struct stat& info) {
@@ -56,7 +61,7 @@ FileBytes CheckInputFile(const std::filesystem::path& path, uintmax_t maxBytes) 
     const Descriptor fd(OpenInput(path, maxBytes, read, info));
     if (fd.Get() >= 0) {
         read.ok = true;
-        read.permissions = static_cast<unsigned>(info.st_mode & 07777);
+        read.ownerOnly = OwnerOnly(info);
     }
     return read;
 }
@@ -71,8 +76,7 @@ FileBytes ReadBoundedFile(const std::filesystem::path& path, uintmax_t maxBytes)
     if (flags >= 0)
         ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
-    return ReadWithinLimit(maxBytes, static_cast<uintmax_t>(info.st_size),
-                           static_cast<unsigned>(info.st_mode & 07777),
+    return ReadWithinLimit(maxBytes, static_cast<uintmax_t>(info.st_size), OwnerOnly(info),
                            [&](char* buffer, size_t room) -> long long {
                                for (;;) {
                                    const ssize_t n = ::read(fd.Get(), buffer, room);

@@ -53,9 +53,9 @@ HANDLE OpenInput(const std::filesystem::path& path, uintmax_t maxBytes, FileByte
 }
 
 // Windows has no mode bits; a file others may read would be told by its
-// access list. Reported as the user's own (0600), so no warning is raised
-// that would mean nothing here.
-constexpr unsigned kOwnFile = 0600;
+// access list. Reported as the user's own, so no warning is raised that
+// would mean nothing here.
+constexpr bool kOwnerOnly = true;
 
 }  // namespace
 
@@ -64,7 +64,7 @@ FileBytes CheckInputFile(const std::filesystem::path& path, uintmax_t maxBytes) 
     const Handle file(OpenInput(path, maxBytes, read));
     if (file.Get() != INVALID_HANDLE_VALUE) {
         read.ok = true;
-        read.permissions = kOwnFile;
+        read.ownerOnly = kOwnerOnly;
     }
     return read;
 }
@@ -77,7 +77,7 @@ FileBytes ReadBoundedFile(const std::filesystem::path& path, uintmax_t maxBytes)
     LARGE_INTEGER size{};
     GetFileSizeEx(file.Get(), &size);
 
-    return ReadWithinLimit(maxBytes, static_cast<uintmax_t>(size.QuadPart), kOwnFile,
+    return ReadWithinLimit(maxBytes, static_cast<uintmax_t>(size.QuadPart), kOwnerOnly,
                            [&](char* buffer, size_t room) -> long long {
                                DWORD n = 0;
                                const DWORD chunk =

@@ -11,10 +11,10 @@ FileBytes RefusedRead(ReadRefusal refusal, int systemError) {
     return read;
 }
 
-FileBytes ReadWithinLimit(uintmax_t maxBytes, uintmax_t sizeHint, unsigned permissions,
+FileBytes ReadWithinLimit(uintmax_t maxBytes, uintmax_t sizeHint, bool ownerOnly,
                           const std::function<long long(char* buffer, size_t room)>& readSome) {
     FileBytes read;
-    read.permissions = permissions;
+    read.ownerOnly = ownerOnly;
     read.bytes.resize(static_cast<size_t>(std::min(sizeHint, maxBytes)) + 1);
     size_t done = 0;
     for (;;) {

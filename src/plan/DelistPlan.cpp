@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "analysis/SlotGrid.h"
@@ -30,6 +31,11 @@ bool IdLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+// The least gain of a move as the reason says it: "10%".
+std::string GainPercentText() {
+    return IntegerToText(static_cast<int64_t>(std::lround((kRelistGain - 1) * 100))) + "%";
+}
+
 // The recommendation's words for a cell, without its leading weekday and
 // hour (the plan's row shows those).
 std::string CellWords(const SlotAnalysis& competitors, int column, int hour) {
@@ -37,17 +43,6 @@ std::string CellWords(const SlotAnalysis& competitors, int column, int hour) {
     const std::string text = RecommendationText(competitors, cell);
     const int colon = Find(text, Gbk("："));
     return colon > 0 ? text.substr(static_cast<size_t>(colon) + 1) : text;
-}
-
-DateTime NextOccurrence(const DateTime& now, int dayOfWeek, int hour, int minute) {
-    const int ahead = (dayOfWeek - DayOfWeek(now) + 7) % 7;
-    DateTime at = AddDays(DatePart(now), ahead);
-    at.hour = hour;
-    at.minute = minute;
-    at.second = 0;
-    if (ToSerialSeconds(at) <= ToSerialSeconds(now))
-        at = AddDays(at, 7);
-    return at;
 }
 
 struct Coverage {
@@ -232,13 +227,13 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
                          rank + Gbk("：") + words;
             if (bestFree >= 0 && order[bestFree].score > row.scoreAfter)
                 row.reason += Gbk("；可换的最好时段得分") + ScoreText(order[bestFree].score) +
-                              Gbk("，提高不到10%，不值得重新上架");
+                              Gbk("，提高不到") + GainPercentText() + Gbk("，不值得重新上架");
             ++plan.summary.kept;
             continue;
         }
         row.action = PlanAction::Relist;
         row.second = 0;
-        row.relistAt = NextOccurrence(now, row.dayOfWeek, row.hour, row.minute);
+        row.relistAt = NextWeekly(now, row.dayOfWeek, row.hour, row.minute);
         row.giveWay = p > 0;
         if (row.timeKnown) {
             row.reason =

@@ -32,8 +32,7 @@ void PressRecorder::PressStarted(uint64_t, const CollectRequest& request,
     info.source = request.source;
     info.sort = request.sort;
     info.pages = request.pages;
-    info.startedUnix =
-        std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
+    info.startedUnix = UnixNow();
     Begin(std::move(info), rows);
 }
 

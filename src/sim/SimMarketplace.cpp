@@ -48,10 +48,6 @@ void ShiftForWeek(SimItem& item, int week, int64_t nowUnixSeconds) {
         item.delistUnixSeconds -= kWeekSeconds;
 }
 
-int64_t NowUnixSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
-}
-
 std::string PercentDecode(std::string_view text, bool plusIsSpace) {
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9')
@@ -402,7 +398,7 @@ struct SimMarketplace::Impl {
     std::vector<SimItem> SearchItemsFor(const std::string& keyword, int source, int sort,
                                         int offset) const {
         const int count = source == 1 && sort == 1 && offset == 0 ? 48 : 44;
-        const int64_t now = NowUnixSeconds();
+        const int64_t now = UnixNow();
         std::vector<SimItem> items =
             MakeItems(keyword, source, sort, offset, count, BaseUrl(), now);
         std::lock_guard lock(mutex);
@@ -544,7 +540,7 @@ struct SimMarketplace::Impl {
         if (!AllDigits(id)) {
             return std::nullopt;
         }
-        const int64_t now = NowUnixSeconds();
+        const int64_t now = UnixNow();
         SimItem item = MakeItem(id, BaseUrl(), now);
         std::lock_guard lock(mutex);
         ShiftForWeek(item, listingWeek, now);

@@ -1,12 +1,83 @@
 #include "store/RememberedCookie.h"
 
-// Saving, loading and forgetting the file differ by platform: how the file is
-// kept the user's alone (RememberedCookie_posix.cpp, _windows.cpp).
+#include <cerrno>
+
+#include "file/BoundedFile.h"
+#include "file/SafeFile.h"
+#include "store/PrivateFile.h"
+#include "text/Cp936.h"
+#include "text/PathText.h"
+#include "text/SystemErrorText.h"
 
 namespace dp {
 
+namespace {
+
+void SetError(std::string* error, const std::string& text) {
+    if (error)
+        *error = text;
+}
+
+}  // namespace
+
 std::filesystem::path CookieFileIn(const std::filesystem::path& configDir) {
     return configDir / "login-cookie";
+}
+
+bool SaveRememberedCookie(const std::filesystem::path& file, const std::string& cookie,
+                          std::string* error) {
+    const std::filesystem::path folder = file.parent_path();
+    if (!folder.empty()) {
+        const std::string refused = MakePrivateFolders(folder);
+        if (!refused.empty()) {
+            SetError(error, refused);
+            return false;
+        }
+    }
+    // The user's alone from creation, through a temporary that takes the
+    // file's name.
+    const int written = WriteFileSafely(file, GbkToUtf8(cookie) + "\n", FileAccess::Private);
+    if (written != 0) {
+        SetError(error, Utf8FromPath(file) + ": " + GbkToUtf8(SystemErrorText(written)));
+        return false;
+    }
+    return true;
+}
+
+RememberedCookie LoadRememberedCookie(const std::filesystem::path& file) {
+    RememberedCookie result;
+    const std::string refused = CheckPrivateFile(file);
+    if (!refused.empty()) {
+        result.present = true;
+        result.error = refused;
+        return result;
+    }
+    // Within the limit of the batch command's cookie file, which holds the
+    // same text.
+    const FileBytes read = ReadBoundedFile(file, kMaxCookieFileBytes);
+    if (!read.ok) {
+        if (read.refusal == ReadRefusal::System && read.systemError == ENOENT)
+            return result;
+        result.present = true;
+        result.error =
+            Utf8FromPath(file) + ": " + GbkToUtf8(ReadRefusalText(read, kMaxCookieFileBytes));
+        return result;
+    }
+    result.present = true;
+    result.text = ParseCookieText(read.bytes);
+    return result;
+}
+
+bool ForgetRememberedCookie(const std::filesystem::path& file, std::string* error) {
+    std::error_code code;
+    std::filesystem::remove(file, code);
+    if (code) {
+        // In the tool's own words: the error's portable (errno) meaning.
+        SetError(error, Utf8FromPath(file) + ": " +
+                            GbkToUtf8(SystemErrorText(code.default_error_condition().value())));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace dp

@@ -28,6 +28,10 @@ SystemTime ClockNow() {
     return std::chrono::system_clock::now();
 }
 
+int64_t UnixNow() {
+    return std::chrono::floor<std::chrono::seconds>(ClockNow().time_since_epoch()).count();
+}
+
 bool ClockWaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                   std::chrono::milliseconds duration, const std::function<bool()>& done) {
     if (const std::shared_ptr<Clock> clock = Installed())

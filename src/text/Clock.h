@@ -5,6 +5,7 @@
 // installs no clock: it runs on the system's.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,8 @@ class Clock {
 
 // The clock in use now (the system's unless one is installed).
 SystemTime ClockNow();
+// The same moment in whole Unix seconds (UTC), as the store keeps times.
+int64_t UnixNow();
 bool ClockWaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
                   std::chrono::milliseconds duration, const std::function<bool()>& done);
 

@@ -123,8 +123,18 @@ int64_t UnixSecondsFromMarketTime(const DateTime& t) {
 }
 
 DateTime Now() {
-    const auto since = ClockNow().time_since_epoch();
-    return MarketTimeFromUnixSeconds(std::chrono::floor<std::chrono::seconds>(since).count());
+    return MarketTimeFromUnixSeconds(UnixNow());
+}
+
+DateTime NextWeekly(const DateTime& now, int dayOfWeek, int hour, int minute) {
+    const int ahead = (dayOfWeek - DayOfWeek(now) + 7) % 7;
+    DateTime at = AddDays(DatePart(now), ahead);
+    at.hour = hour;
+    at.minute = minute;
+    at.second = 0;
+    if (ToSerialSeconds(at) <= ToSerialSeconds(now))
+        at = AddDays(at, 7);
+    return at;
 }
 
 DateTime DatePart(const DateTime& t) {

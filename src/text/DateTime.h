@@ -43,6 +43,11 @@ DateTime AddDays(const DateTime& t, int64_t days);
 double DaysBetween(const DateTime& first, const DateTime& second);  // first - second
 int Hour(const DateTime& t);
 int DayOfWeek(const DateTime& t);  // 1 = Sunday .. 7 = Saturday
+// The weekly moment (weekday, hour, minute, second 0) as it next comes after
+// `now`: this week's, or a week later when this week's is not after `now`.
+// An item delists at the same weekly moment ever after, so this is when a
+// slot of the week, a relisting or a delisting next comes round.
+DateTime NextWeekly(const DateTime& now, int dayOfWeek, int hour, int minute = 0);
 
 // Year, separators, month, day, time fields, optional trailing "秒"; every
 // failure gives EarliestDateTime().

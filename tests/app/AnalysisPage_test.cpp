@@ -26,6 +26,7 @@
 #include "app/CellItemsDialog.h"
 #include "app/ProfileDialog.h"
 #include "app/QtText.h"
+#include "app/SettingsFile.h"
 #include "app/SlotGridView.h"
 #include "listops/GridExport.h"
 #include "support/TestClock.h"
@@ -60,7 +61,7 @@ class AnalysisPageTest : public WindowFixture {
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 
     void SetUp() override {
-        QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner")).clear();
+        app::OpenSettings().clear();
         MakeWindow();
         tabs = Find<QTabWidget>("高级选择夹1");
         grid = Find<QTableWidget>("超级列表框2");
@@ -69,7 +70,7 @@ class AnalysisPageTest : public WindowFixture {
     }
     void TearDown() override {
         WindowFixture::TearDown();
-        QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner")).clear();
+        app::OpenSettings().clear();
     }
 
     void Fill(const std::vector<Item>& items) {
@@ -291,7 +292,7 @@ TEST_F(AnalysisPageTest, TheSellersProfileIsKeptAndCanBeReset) {
     dialog->SetFigures(flat);
     dialog->accept();
     QCoreApplication::processEvents();
-    QSettings settings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
+    QSettings settings = app::OpenSettings();
     EXPECT_DOUBLE_EQ(app::LoadActivityProfile(settings)[3], 1.0 / 24);
     // Every hour counts alike now: the quiet night comes first, today's
     // already past at 10:00, so next week's.

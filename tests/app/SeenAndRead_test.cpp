@@ -17,11 +17,16 @@
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "Screenshots.h"
 #include "WindowFixture.h"
 #include "app/HistoryPage.h"
+#include "app/SettingsFile.h"
 #include "store/CollectionStore.h"
+#include "store/UserFolders.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
 
@@ -125,7 +130,7 @@ TEST_F(SeenAndReadTest, TheHistoryListsMarketplaceTimeInEveryZone) {
 
 // Size, place, splitters and column widths come back at the next start.
 TEST_F(SeenAndReadTest, TheWindowRemembersItsLayout) {
-    QSettings settings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"));
+    QSettings settings = app::OpenSettings();
     settings.remove(QStringLiteral("window"));
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("dp_layout_" + std::to_string(::getpid()));
@@ -143,6 +148,16 @@ TEST_F(SeenAndReadTest, TheWindowRemembersItsLayout) {
     const QList<int> sizes = splitter->sizes();
     window->close();
     window.reset();
+    // Kept in the one settings file in the config folder, beside the
+    // analysis' settings; nothing in the platform's own store (the registry
+    // on Windows).
+    std::ifstream file(DefaultConfigDir() / "delist-planner.conf");
+    const std::string kept((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(kept.find("[window]"), std::string::npos) << kept;
+    EXPECT_TRUE(QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"))
+                    .allKeys()
+                    .isEmpty());
 
     MakeWindow();
     window->OpenHistory(dataDir);

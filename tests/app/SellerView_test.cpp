@@ -28,6 +28,7 @@
 #include "app/ItemActions.h"
 #include "app/LoginCookieButton.h"
 #include "app/QtText.h"
+#include "app/SettingsFile.h"
 #include "app/SlotGridView.h"
 #include "store/RememberedCookie.h"
 #include "support/TestClock.h"
@@ -64,7 +65,7 @@ class SellerViewTest : public WindowFixture {
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 
     void SetUp() override {
-        QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner")).clear();
+        app::OpenSettings().clear();
         MakeWindow();
         tabs = Find<QTabWidget>("高级选择夹1");
         grid = window->findChild<app::SlotGridView*>();

@@ -209,7 +209,8 @@ TEST(BatchHostile, ACookieFileOthersMayReadIsWarnedOfOnce) {
             ++warnings;
         EXPECT_EQ(warnings, mode == 0644u ? 1u : 0u) << child.Err();
         if (mode == 0644u) {
-            EXPECT_NE(child.Err().find("(mode 0644); make it yours alone: chmod 600"),
+            EXPECT_NE(child.Err().find("others may read it; make it yours alone: chmod 600 " +
+                                       cookie.string()),
                       std::string::npos)
                 << child.Err();
         }

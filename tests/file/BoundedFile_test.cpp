@@ -75,17 +75,32 @@ TEST(BoundedFile, AFileUpToItsLimitIsReadWhole) {
         SCOPED_TRACE(size);
         const std::string bytes(size, 'a');
         const fs::path path = scratch.File("f" + std::to_string(size), bytes);
-#ifndef _WIN32
-        ::chmod(path.c_str(), 0640);
-        const unsigned permissions = 0640;
-#else
-        const unsigned permissions = 0600;  // no mode bits: told as the user's own
-#endif
         const FileBytes read = ReadBoundedFile(path, 1024);
         ASSERT_TRUE(read.ok);
         EXPECT_EQ(read.bytes, bytes);
-        EXPECT_EQ(read.permissions, permissions);
     }
+}
+
+// A file of secrets (a cookie) is the owner's alone when neither the group
+// nor others may read or write it; Windows, with no mode bits, tells every
+// file as the owner's.
+TEST(BoundedFile, TellsWhetherOnlyTheOwnerMayUseTheFile) {
+    ScratchFolder scratch;
+    const fs::path path = scratch.File("secret", "t=1");
+#ifndef _WIN32
+    const struct {
+        ::mode_t mode;
+        bool ownerOnly;
+    } cases[] = {{0600, true}, {0400, true}, {0640, false}, {0604, false}, {0620, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ::chmod(path.c_str(), c.mode);
+        EXPECT_EQ(ReadBoundedFile(path, 1024).ownerOnly, c.ownerOnly);
+        EXPECT_EQ(CheckInputFile(path, 1024).ownerOnly, c.ownerOnly);
+    }
+#else
+    EXPECT_TRUE(ReadBoundedFile(path, 1024).ownerOnly);
+#endif
 }
 
 TEST(BoundedFile, LimitsReadAsPeopleWriteThem) {

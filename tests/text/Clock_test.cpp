@@ -30,6 +30,12 @@ TEST(Clock, OverridesNestAndRestore) {
     EXPECT_GE(ClockNow(), before);
 }
 
+// Unix seconds are whole: a moment within a second reads as its start.
+TEST(Clock, UnixSecondsAreTheClocksWholeSeconds) {
+    ScopedClockOverride clock([] { return At(1'765'000'000) + std::chrono::milliseconds(999); });
+    EXPECT_EQ(UnixNow(), 1'765'000'000);
+}
+
 TEST(Clock, ReadersOnOtherThreadsWhileTheOverrideChanges) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> readers;

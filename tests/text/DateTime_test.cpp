@@ -62,6 +62,27 @@ TEST(DateTimeOps, DayOfWeekStartsOnSunday) {
     EXPECT_EQ(DayOfWeek(LatestDateTime()), 6);
 }
 
+// A weekly moment comes round once a week: later this week, or a week on
+// when this week's is now or already past.
+TEST(DateTimeOps, NextWeeklyIsTheFirstMomentAfterNow) {
+    const DateTime now{2026, 12, 13, 14, 30, 0};  // a Sunday
+    const struct {
+        int dayOfWeek, hour, minute;
+        DateTime next;
+    } cases[] = {
+        {1, 15, 0, {2026, 12, 13, 15, 0, 0}},    // later today
+        {1, 14, 30, {2026, 12, 20, 14, 30, 0}},  // this very moment: next week
+        {1, 9, 0, {2026, 12, 20, 9, 0, 0}},      // earlier today
+        {2, 0, 0, {2026, 12, 14, 0, 0, 0}},      // tomorrow at midnight
+        {7, 23, 59, {2026, 12, 19, 23, 59, 0}},  // Saturday, across the month's days
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextWeekly(now, c.dayOfWeek, c.hour, c.minute), c.next)
+            << c.dayOfWeek << " " << c.hour << ":" << c.minute;
+    // Across a year's end.
+    EXPECT_EQ(NextWeekly(DateTime{2026, 12, 31, 12, 0, 0}, 6, 8), (DateTime{2027, 1, 1, 8, 0, 0}));
+}
+
 TEST(DateTimeMarket, UtcPlusEight) {
     EXPECT_EQ(MarketTimeFromUnixSeconds(0), MakeDateTime(1970, 1, 1, 8));
     EXPECT_EQ(MarketTimeFromUnixSeconds(1406592000), MakeDateTime(2014, 7, 29, 8));

@@ -1,0 +1,12 @@
+#pragma once
+// The window's settings, its layout and the analysis' choices alike, in one
+// file beside the kept cookie: $XDG_CONFIG_HOME/delist-planner/delist-planner.conf,
+// on Windows %LOCALAPPDATA%\delist-planner\delist-planner.conf. Nothing goes
+// in the registry, so an uninstall that removes the folder leaves nothing.
+#include <QSettings>
+
+namespace dp::app {
+
+QSettings OpenSettings();
+
+}  // namespace dp::app
