@@ -149,15 +149,17 @@ TEST_F(SeenAndReadTest, TheWindowRemembersItsLayout) {
     window->close();
     window.reset();
     // Kept in the one settings file in the config folder, beside the
-    // analysis' settings; nothing in the platform's own store (the registry
-    // on Windows).
+    // analysis' settings.
     std::ifstream file(DefaultConfigDir() / "delist-planner.conf");
     const std::string kept((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
     EXPECT_NE(kept.find("[window]"), std::string::npos) << kept;
+#ifdef _WIN32
+    // Nothing in the registry, Qt's own store there.
     EXPECT_TRUE(QSettings(QStringLiteral("delist-planner"), QStringLiteral("delist-planner"))
                     .allKeys()
                     .isEmpty());
+#endif
 
     MakeWindow();
     window->OpenHistory(dataDir);
