@@ -228,14 +228,9 @@ std::string WeeklyTimeText(const WeeklyTime& time) {
 }
 
 std::string NextRunText(const WeeklyTime& time, int64_t nowUnixSeconds) {
-    const DateTime now = MarketTimeFromUnixSeconds(nowUnixSeconds);
-    // DayOfWeek: 1 = Sunday; the schedule's 1 = Monday.
-    const int today = (DayOfWeek(now) + 5) % 7 + 1;
-    DateTime next = AddDays(DatePart(now), (time.weekday - today + 7) % 7);
-    next.hour = time.hour;
-    next.minute = time.minute;
-    if (ToSerialSeconds(next) <= ToSerialSeconds(now))
-        next = AddDays(next, 7);
+    // The schedule's 1 is Monday; DayOfWeek's 1 is Sunday.
+    const DateTime next = NextWeekly(MarketTimeFromUnixSeconds(nowUnixSeconds),
+                                     time.weekday % 7 + 1, time.hour, time.minute);
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", next.year, next.month, next.day,
                   next.hour, next.minute);
