@@ -381,19 +381,20 @@ void HistoryPage::DeleteSelected() {
         Tell(U("请先在列表中选中要删除的历史记录。"));
         return;
     }
+    // The ids go with the text the seller confirms: while the box is open a
+    // collection may end and refresh the list under it.
     QString what;
+    std::vector<int64_t> ids;
     for (int r : rows) {
         what += QStringLiteral("\n%1  %2")
                     .arg(WhenText(m_listed[r].startedUnix), FromGbk(m_listed[r].keyword));
+        ids.push_back(m_listed[r].id);
     }
     const int answer =
         m_dialogs.Message({U("确定删除这%1条历史记录吗？删除后无法恢复。").arg(rows.size()) + what,
                            U("信息："), kMessageOkCancelQuestion});
     if (answer != kMessageResultOk)
         return;
-    std::vector<int64_t> ids;
-    for (int r : rows)
-        ids.push_back(m_listed[r].id);
     m_worker->Run([this, ids](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
         if (!store)
             return {};

@@ -152,6 +152,34 @@ TEST_F(HistoryTest, DeleteAsksFirstAndFilterNarrowsTheList) {
     EXPECT_EQ(Gbk("手机壳"), history->Listed()[0].keyword);
 }
 
+TEST_F(HistoryTest, DeleteRemovesWhatWasConfirmedWhenTheListMovesUnderTheBox) {
+    app::HistoryPage* history = Open();
+    WithStore(history->Worker(), [&](CollectionStore* store) {
+        ASSERT_TRUE(store->Save(Small("picked", 1000, {Item("1", "", "1")})).ok);
+    });
+    history->Refresh();
+    Settle();
+    ASSERT_EQ(1u, history->Listed().size());
+    Find<QTableWidget>("历史列表")->selectRow(0);
+    // A collection ends while the box is open: its row comes first and the
+    // one confirmed moves down.
+    dialogs->WhileNextMessageOpen([&] {
+        WithStore(history->Worker(), [&](CollectionStore* store) {
+            ASSERT_TRUE(store->Save(Small("justEnded", 2000, {Item("2", "", "1")})).ok);
+        });
+        history->Refresh();
+        Settle();
+        ASSERT_EQ(2u, history->Listed().size());
+    });
+    dialogs->SetNextAnswer(kMessageResultOk);
+    QTest::mouseClick(Find<QPushButton>("按钮删除历史"), Qt::LeftButton);
+    Settle();
+    ASSERT_FALSE(dialogs->messages.isEmpty());
+    EXPECT_TRUE(dialogs->messages.back().text.contains(U("picked")));
+    ASSERT_EQ(1u, history->Listed().size());
+    EXPECT_EQ("justEnded", history->Listed()[0].keyword);
+}
+
 TEST_F(HistoryTest, CompareShowsTheTwoNewestOfAKeywordByDefault) {
     app::HistoryPage* history = Open();
     WithStore(history->Worker(), [&](CollectionStore* store) {

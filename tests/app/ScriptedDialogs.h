@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "app/Dialogs.h"
 #include "text/MessageBox.h"
@@ -26,12 +27,18 @@ class ScriptedDialogs final : public app::Dialogs {
             answerFn(answer);
     }
 
+    // Runs while the next box is open, as the events a modal box lets
+    // through would: a store's answer, a press that ends.
+    void WhileNextMessageOpen(std::function<void()> during) { m_during = std::move(during); }
+
     QList<app::MessageRequest> messages;
     QList<app::SaveFileRequest> saveRequests;
     QList<QUrl> openedUrls;
 
     int Message(const app::MessageRequest& request) override {
         messages << request;
+        if (auto during = std::exchange(m_during, nullptr))
+            during();
         return NextAnswer();
     }
 
@@ -89,6 +96,7 @@ class ScriptedDialogs final : public app::Dialogs {
     std::deque<QString> m_openNames;
     bool m_hold = false;
     std::deque<std::function<void(int)>> m_held;
+    std::function<void()> m_during;
 };
 
 }  // namespace dp::tests
