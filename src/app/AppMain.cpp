@@ -129,6 +129,17 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
         return kExitNoDisplay;
     }
 
+    const std::filesystem::path dataDir =
+        options.dataDir.isEmpty() ? DefaultDataDir() : ToPath(options.dataDir);
+    if (dataDir.empty() || DefaultConfigDir().empty()) {
+        // Never the current folder: the history and the kept login would be
+        // lost from sight there.
+        PrintLine(stderr, QStringLiteral("delist-planner: there is no home folder (HOME is not "
+                                         "set and the password database has no entry for this "
+                                         "user); set HOME."));
+        return kExitUsage;
+    }
+
     cli::HostChoice hosts = options;
     std::unique_ptr<sim::SimMarketplace> marketplace;
     if (hosts.demo) {
@@ -163,7 +174,7 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
     auto window = std::make_unique<MainWindow>(endpoints, dialogs);
     if (extras.created)
         extras.created(*window);
-    window->OpenHistory(options.dataDir.isEmpty() ? DefaultDataDir() : ToPath(options.dataDir));
+    window->OpenHistory(dataDir);
     window->LoginCookie()->LoadKept();
     window->RestoreLayout();
     QObject::connect(window.get(), &MainWindow::closed, &app, &QCoreApplication::quit,

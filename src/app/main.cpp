@@ -8,6 +8,7 @@
 #include "text/Utf8Arguments.h"
 
 int main(int argc, char** argv) {
+    dp::OpenMissingStandardStreams();
     dp::Utf8Arguments arguments(argc, argv);
     argc = arguments.Count();
     argv = arguments.Values();

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kBarWidth = 24;
 constexpr std::chrono::milliseconds kRedrawInterval{100};
+// How long a line waits for room in a full stream before it is dropped.
+constexpr int kLineWaitMs = 100;
 
 std::string Counts(int items, int delistTimes, int failures) {
     return Say(std::to_string(items) + " items, " + std::to_string(delistTimes) +
@@ -28,14 +30,37 @@ std::string BatchProgress::Prefix() const {
     return "[" + std::to_string(m_index) + "/" + std::to_string(m_total) + "] " + m_keyword;
 }
 
+bool BatchProgress::Put(const std::string& text, Wait wait) {
+    // Once a write had to be dropped, nothing waits until the stream takes
+    // text again: a stream nobody reads costs the run no time.
+    const int waitMs = m_dropped > 0 || wait == Wait::None ? 0 : kLineWaitMs;
+    std::string out = text;
+    if (m_dropped > 0) {
+        out = (m_partial ? "\n" : "") +
+              Say("(" + std::to_string(m_dropped) +
+                      " lines of progress were not shown: standard error was not being read)\n",
+                  "（有 " + std::to_string(m_dropped) +
+                      " 行进度没有显示：标准错误输出没有被读取）\n") +
+              text;
+    }
+    const size_t written = WriteTextIfReady(m_out, out, waitMs);
+    if (written == out.size()) {
+        m_dropped = 0;
+        m_partial = false;
+        return true;
+    }
+    ++m_dropped;
+    m_partial = m_partial || written > 0;
+    return false;
+}
+
 void BatchProgress::Emit(const std::string& line) {
-    WriteText(m_out, line + "\n");
-    std::fflush(m_out);
+    Put(line + "\n", Wait::Briefly);
 }
 
 void BatchProgress::EndBar() {
     if (m_terminal && m_barShown) {
-        WriteText(m_out, "\r\033[K");
+        Put("\r\033[K", Wait::None);
         m_barShown = false;
     }
 }
@@ -76,9 +101,7 @@ void BatchProgress::Update(const KeywordProgress& p) {
                             : Say("pages ", "页面 ") + std::to_string(done) + "/" +
                                   std::to_string(m_pages) + Say(", ", "，") +
                                   std::to_string(p.items) + Say(" items", " 件商品");
-        WriteText(m_out, text);
-        std::fflush(m_out);
-        m_barShown = true;
+        m_barShown = Put(text, Wait::None) || m_barShown;
         return;
     }
     // A line for every page fetched.

@@ -1,7 +1,9 @@
 #pragma once
 // Progress of a batch run on standard error: on a terminal one bar per
 // keyword, redrawn in place at most ten times a second; otherwise (a log, a
-// pipe) one plain line per step.
+// pipe) one plain line per step. Progress never blocks the run: what a
+// stream that does not drain cannot take is dropped, and the count of lines
+// dropped is said once it takes text again.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +62,10 @@ class BatchProgress {
     void Summary(const std::vector<KeywordOutcome>& outcomes, int keywords, bool stopped);
 
   private:
+    enum class Wait { None, Briefly };
+    // Writes the text, after the count of lines dropped before it; false
+    // when the stream could not take it all.
+    bool Put(const std::string& text, Wait wait);
     void Emit(const std::string& line);
     void EndBar();
     std::string Prefix() const;
@@ -76,6 +82,8 @@ class BatchProgress {
     int m_reportedPages = 0;
     bool m_reportedLookups = false;
     int m_reportedTenth = -1;
+    int m_dropped = 0;       // lines the stream could not take since the last it took
+    bool m_partial = false;  // one of them went out in part
 };
 
 }  // namespace dp::batch

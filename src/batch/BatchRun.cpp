@@ -113,6 +113,8 @@ void BatchRunner::OpenStore() {
     if (!m_plan.useStore)
         return;
     const std::filesystem::path folder = m_plan.dataDir.empty() ? DefaultDataDir() : m_plan.dataDir;
+    if (folder.empty())
+        return;  // no home folder: said at the start, never the current folder
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(folder));
     if (!opened.message.empty())
         m_progress.Line("delist-planner batch: " + GbkToUtf8(opened.message));
@@ -403,16 +405,15 @@ int BatchRunner::Run() {
             Utf8FromPath(m_plan.outDir) + Say(": ", "：") + SystemErrorWords(ec.value()));
         return kExitRunError;
     }
-    // Found out before the marketplace is asked for anything. The safe
-    // writer's own temporary is unique, so two runs may probe at once.
-    const std::filesystem::path probe = m_plan.outDir / ".delist-planner-probe";
-    if (const std::string error = WriteFileAtomically(probe, {}); !error.empty()) {
+    // Found out before the marketplace is asked for anything, under a new
+    // name of its own, so no file or folder of the seller's is touched and
+    // two runs may probe at once.
+    if (const int error = ProbeFolderWritable(m_plan.outDir); error != 0) {
         m_progress.Line(
             "delist-planner batch: " + Say("cannot write into the folder ", "无法写入文件夹 ") +
-            Utf8FromPath(m_plan.outDir) + Say(": ", "：") + error);
+            Utf8FromPath(m_plan.outDir) + Say(": ", "：") + SystemReason(error));
         return kExitRunError;
     }
-    std::filesystem::remove(probe, ec);
     OpenStore();
 
     int code = kExitDone;

@@ -27,6 +27,11 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes,
 int WriteThroughPath(const std::filesystem::path& path,
                      const std::function<bool(const std::filesystem::path&)>& write);
 
+// Whether a file can be written into `folder`: a new temporary of a name
+// nobody can predict is made exclusively there and removed at once, so no
+// name the seller owns is touched. 0 when it could be made, else the errno.
+int ProbeFolderWritable(const std::filesystem::path& folder);
+
 // Removes the temporaries that are being written at this moment. Safe to
 // call from a signal handler (before the process ends at once).
 void RemoveLiveTemporaries() noexcept;

@@ -133,6 +133,24 @@ int WriteThroughPath(const std::filesystem::path& path,
     return error;
 }
 
+int ProbeFolderWritable(const std::filesystem::path& folder) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path probe = folder / (".delist-planner-probe.part-" + RandomPart());
+        const int slot = RegisterLiveTemporary(probe, false);
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        const int error = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+        }
+        UnregisterLiveTemporary(slot);
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
 void RemoveLiveTemporaries() noexcept {
     RemoveEachLiveTemporary([](const PathChar* file) { ::unlink(file); },
                             [](const PathChar* folder) { ::rmdir(folder); });

@@ -182,6 +182,25 @@ int WriteThroughPath(const std::filesystem::path& path,
     return error;
 }
 
+int ProbeFolderWritable(const std::filesystem::path& folder) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path probe =
+            folder / (L".delist-planner-probe.part-" + RandomPart());
+        const int slot = RegisterLiveTemporary(probe, false);
+        // CREATE_NEW: never a file or a link that is already there; gone
+        // again when the handle closes.
+        const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        const DWORD error = file == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        UnregisterLiveTemporary(slot);
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return error == ERROR_SUCCESS ? 0 : ErrnoOfWindowsError(error);
+    }
+    return EEXIST;
+}
+
 void RemoveLiveTemporaries() noexcept {
     RemoveEachLiveTemporary([](const PathChar* file) { DeleteFileW(file); },
                             [](const PathChar* folder) { RemoveDirectoryW(folder); });

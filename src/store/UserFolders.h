@@ -6,7 +6,10 @@
 namespace dp {
 
 // The folder of the collection store: $XDG_DATA_HOME/delist-planner, else
-// ~/.local/share/delist-planner; on Windows %LOCALAPPDATA%\delist-planner.
+// ~/.local/share/delist-planner, the home folder from $HOME or else the
+// password database; on Windows %LOCALAPPDATA%\delist-planner. Empty when
+// there is no such folder: the caller says so rather than use the current
+// folder.
 std::filesystem::path DefaultDataDir();
 
 // The folder of the kept cookie and the window's settings:

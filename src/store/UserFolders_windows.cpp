@@ -9,15 +9,15 @@ namespace dp {
 namespace {
 
 // %LOCALAPPDATA%\delist-planner, as UTF-16 all the way, so a Chinese user
-// name in the profile's path stays whole; the current folder when Windows
-// gives none.
+// name in the profile's path stays whole; empty when Windows gives none
+// (never the current folder).
 std::filesystem::path LocalAppDataFolder() {
     PWSTR path = nullptr;
-    std::filesystem::path base = ".";
+    std::filesystem::path base;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &path)))
         base = std::filesystem::path(path);
     CoTaskMemFree(path);
-    return base / "delist-planner";
+    return base.empty() ? base : base / "delist-planner";
 }
 
 }  // namespace

@@ -16,6 +16,19 @@ bool IsTerminal(std::FILE* stream);
 // a file, a pipe and a terminal here get the UTF-8 bytes as they are.
 void WriteText(std::FILE* stream, std::string_view utf8);
 
+// Writes what `stream` can take without blocking, waiting at most `waitMs`
+// for room each time it is full; returns the bytes written, all of them when
+// it could. A pipe nobody reads then holds up no program. A Windows stream
+// is written as WriteText does.
+size_t WriteTextIfReady(std::FILE* stream, std::string_view utf8, int waitMs);
+
+// Makes descriptors 0, 1 and 2 valid, on the null device where they were
+// closed, before anything else is opened: a descriptor opened later would
+// otherwise take their number, and text meant for standard error would go
+// into it. Nothing to do on Windows, where the standard handles are no
+// descriptor numbers a file could take.
+void OpenMissingStandardStreams();
+
 // For the window: lets go of a console that was made for this program alone
 // (a Windows console program started from the Start menu gets one), so no
 // empty console stays beside the window. A console shared with the shell

@@ -42,6 +42,13 @@ void WriteText(std::FILE* stream, std::string_view utf8) {
     WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
+size_t WriteTextIfReady(std::FILE* stream, std::string_view utf8, int) {
+    WriteText(stream, utf8);
+    return utf8.size();
+}
+
+void OpenMissingStandardStreams() {}
+
 void LeaveOwnConsole() {
     DWORD processes[2];
     if (GetConsoleProcessList(processes, 2) == 1)

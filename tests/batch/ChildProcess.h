@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,20 +18,41 @@ extern char** environ;
 
 namespace dp::tests {
 
+// What the child's standard output and error are.
+enum class ChildStreams {
+    Collected,   // pipes the test reads
+    Closed,      // closed, as `>&- 2>&-` leaves them
+    ErrNotRead,  // standard error a pipe nobody reads; output collected
+    ErrFull,     // the same pipe, full before the child starts
+};
+
 class ChildProcess {
   public:
     // `unset` names environment variables the child does not get; `set`
     // adds entries ("NAME=value").
     ChildProcess(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
-                 const std::vector<std::string>& set = {}) {
+                 const std::vector<std::string>& set = {},
+                 ChildStreams streams = ChildStreams::Collected) {
         int out[2];
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
             return;
+        if (streams == ChildStreams::ErrFull) {
+            ::fcntl(err[1], F_SETFL, O_NONBLOCK);
+            const std::string block(4096, 'x');
+            while (::write(err[1], block.data(), block.size()) > 0) {
+            }
+            ::fcntl(err[1], F_SETFL, 0);
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        if (streams == ChildStreams::Closed) {
+            posix_spawn_file_actions_addclose(&actions, 1);
+            posix_spawn_file_actions_addclose(&actions, 2);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+            posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        }
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -56,16 +78,29 @@ class ChildProcess {
         ::close(err[1]);
         m_out = out[0];
         m_err = err[0];
+        if (streams != ChildStreams::Collected) {
+            ::close(m_out);
+            m_out = -1;
+        }
+        if (streams == ChildStreams::ErrNotRead || streams == ChildStreams::ErrFull) {
+            m_unread = m_err;  // kept open, so the child's writes fill it
+            m_err = -1;
+        } else if (streams == ChildStreams::Closed) {
+            ::close(m_err);
+            m_err = -1;
+        }
+        if (m_pid > 0)
+            m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
     }
     ~ChildProcess() {
         if (m_pid > 0 && !m_exited) {
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
         }
-        if (m_out >= 0)
-            ::close(m_out);
-        if (m_err >= 0)
-            ::close(m_err);
+        for (const int fd : {m_out, m_err, m_unread, m_pidFd}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -108,6 +143,11 @@ class ChildProcess {
     bool ReadSome(int timeoutMs) {
         pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
         if (m_out < 0 && m_err < 0) {
+            // Nothing left to read: the child's end is awaited within the
+            // time given, on its process descriptor.
+            pollfd ended{m_pidFd, POLLIN, 0};
+            if (!m_exited && m_pidFd >= 0 && ::poll(&ended, 1, std::min(timeoutMs, 100)) == 0)
+                return true;
             if (!m_exited) {
                 int status = 0;
                 ::waitpid(m_pid, &status, 0);
@@ -139,6 +179,8 @@ class ChildProcess {
     pid_t m_pid = -1;
     int m_out = -1;
     int m_err = -1;
+    int m_unread = -1;
+    int m_pidFd = -1;
     std::string m_outText;
     std::string m_errText;
     bool m_exited = false;

@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <string>
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace dp::tests {
 namespace {
@@ -21,6 +25,39 @@ TEST(StorePaths, DataFolderFollowsXdg) {
         ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
     } else {
         ::unsetenv("XDG_DATA_HOME");
+    }
+}
+
+// A service or a cron job may run without HOME: the folders are the user's
+// from the password database, never the current folder.
+TEST(StorePaths, WithoutHomeTheFoldersComeFromThePasswordDatabase) {
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::filesystem::path home = entry->pw_dir;
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    } saved[] = {{"HOME", {}, false}, {"XDG_DATA_HOME", {}, false}, {"XDG_CONFIG_HOME", {}, false}};
+    for (Saved& s : saved) {
+        if (const char* value = std::getenv(s.name)) {
+            s.value = value;
+            s.set = true;
+        }
+        ::unsetenv(s.name);
+    }
+    for (const char* homeValue : {static_cast<const char*>(nullptr), "", "relative"}) {
+        if (homeValue)
+            ::setenv("HOME", homeValue, 1);
+        EXPECT_EQ(home / ".local/share/delist-planner", DefaultDataDir());
+        EXPECT_EQ(home / ".config/delist-planner", DefaultConfigDir());
+    }
+    for (const Saved& s : saved) {
+        if (s.set) {
+            ::setenv(s.name, s.value.c_str(), 1);
+        } else {
+            ::unsetenv(s.name);
+        }
     }
 }
 #else
