@@ -60,7 +60,7 @@ AnalysisRow AnalysisRowOf(const ItemRow& cells, uint64_t press, RowId id) {
     row.id = id;
     row.press = press;
     row.itemId = cells[kColItemId];
-    row.payments = std::trunc(TextToNumber(cells[kColCount]));
+    row.payments = PaymentCount(cells[kColCount]);
     row.delisting = TextToDateTime(cells[kColDelist]);
     return row;
 }
@@ -315,7 +315,7 @@ std::string HourLabel(int hour) {
 }
 
 std::string SumText(const SlotCell& cell) {
-    return cell.counted ? NumberToText(cell.sum) : std::string();
+    return cell.counted ? WholeNumberText(cell.sum) : std::string();
 }
 
 int ActivityRank(const ActivityProfile& profile, int hour) {
@@ -370,7 +370,7 @@ std::string RecommendationText(const SlotAnalysis& analysis, const Recommendatio
                        IntegerToText(ActivityRank(analysis.profile, pick.hour)) + Gbk("，");
     if (w.count == 0)
         return text + Gbk("没有竞品在这三小时内下架");
-    text += Gbk("竞品") + IntegerToText(w.count) + Gbk("件、付款数合计") + NumberToText(w.sum);
+    text += Gbk("竞品") + IntegerToText(w.count) + Gbk("件、付款数合计") + WholeNumberText(w.sum);
     if (!(analysis.totalSum > 0))
         return text;
     // The share against what an even spread would put in three hours, so a
@@ -456,7 +456,7 @@ std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<Analysis
     std::string tip = ColumnWeekday(analysis, column) + " " + ColumnMonthDay(analysis, column) +
                       " " + HourLabel(hour) + Gbk("时") + "\n" + Gbk("件数：") +
                       IntegerToText(cell.count) + "\n" + Gbk("付款数/收货数：") +
-                      (cell.counted ? NumberToText(cell.sum) : Gbk("无"));
+                      (cell.counted ? WholeNumberText(cell.sum) : Gbk("无"));
     const std::vector<int> best = BestSellers(cell, rows, 3);
     if (!best.empty())
         tip += "\n" + Gbk("卖得最好的：");
@@ -464,7 +464,7 @@ std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<Analysis
         const AnalysisRow& row = rows[best[i]];
         const DateTime& t = row.delisting;
         tip += "\n" + IntegerToText(static_cast<int64_t>(i) + 1) + ". " + titleOf(row.id) + "  " +
-               NumberToText(row.payments) + Gbk("人，下架 ") + TimeText(t, 1, 1) + " " +
+               WholeNumberText(row.payments) + Gbk("人，下架 ") + TimeText(t, 1, 1) + " " +
                TimeText(t, 1, 4);
     }
     return tip;

@@ -66,9 +66,9 @@ void BuildSlotGrid(const ItemTable& table, const DateTime& today, SlotGridCells&
             column = static_cast<int>(days) + 1;
         }
         const int row = Hour(t) + 1;
-        const double pay = std::trunc(TextToNumber(item[kColCount]));
+        const double pay = PaymentCount(item[kColCount]);
         const double current = TextToNumber(cells[row][column]);
-        cells[row][column] = NumberToText(current + pay);
+        cells[row][column] = WholeNumberText(current + pay);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "regex/RegexObject.h"
 #include "table/LookupFailure.h"
 #include "text/Cp936.h"
+#include "text/DateTime.h"
 #include "text/Text.h"
 
 namespace dp {
@@ -19,6 +20,9 @@ constexpr int kAttemptsA = 2;
 constexpr int kAttemptsB = 2;
 constexpr int kAttemptsPage = 3;
 constexpr int kServiceTimeoutSeconds = 10;
+// The years a delisting time may fall in; any other is no item's.
+constexpr int kFirstDelistYear = 2000;
+constexpr int kLastDelistYear = 2100;
 
 // Only the byte 0x20 is trimmed from service A's answer.
 std::string TrimBlanks(const std::string& text) {
@@ -27,6 +31,22 @@ std::string TrimBlanks(const std::string& text) {
         return {};
     size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
+}
+
+// The blanks around it (a tab, a space, an ideographic space) are the
+// services' own and stay in the cell; the time inside decides.
+bool IsUsableDelistTime(std::string_view text) {
+    auto blankAt = [&text](size_t i) {
+        return text[i] == ' ' || text[i] == '\t' || text.substr(i, 2) == "\xA1\xA1";
+    };
+    while (!text.empty() && blankAt(0))
+        text.remove_prefix(text[0] == '\xA1' ? 2 : 1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' ||
+                             (text.size() >= 2 && text.substr(text.size() - 2) == "\xA1\xA1")))
+        text.remove_suffix(text.back() == '\xA1' ? 2 : 1);
+    const DateTime time = TextToDateTime(text);
+    return !(time == EarliestDateTime()) && time.year >= kFirstDelistYear &&
+           time.year <= kLastDelistYear;
 }
 
 std::string Slashes(const std::string& text) {
@@ -120,6 +140,12 @@ SourceGates::Pass SourceGates::Enter(LookupSource source, const CancelToken& can
     for (;;) {
         if (cancel.Cancelled())
             return Pass::Skip;
+        const auto now = std::chrono::steady_clock::now();
+        auto& firstAsked = m_firstAsked[static_cast<size_t>(source)];
+        if (!firstAsked)
+            firstAsked = now;
+        if (state != State::Blocked && OverBudget(source, now))
+            state = State::Blocked;
         switch (state) {
             case State::Unknown:
                 state = State::Probing;
@@ -143,7 +169,10 @@ bool SourceGates::Report(LookupSource source, Pass pass, PageOutcome outcome) {
     {
         std::lock_guard lock(m_mutex);
         timeOuts = timedOut ? timeOuts + 1 : 0;
-        if (IsBlocked(outcome) || timeOuts >= kTimeOutsToSetAside) {
+        if (outcome == PageOutcome::Normal)
+            m_answered[static_cast<size_t>(source)] = true;
+        if (IsBlocked(outcome) || timeOuts >= kTimeOutsToSetAside ||
+            OverBudget(source, std::chrono::steady_clock::now())) {
             first = state != State::Blocked;
             state = State::Blocked;
         } else if (pass == Pass::Probe && state == State::Probing) {
@@ -153,6 +182,12 @@ bool SourceGates::Report(LookupSource source, Pass pass, PageOutcome outcome) {
     }
     m_changed.notify_all();
     return first;
+}
+
+bool SourceGates::OverBudget(LookupSource source, std::chrono::steady_clock::time_point now) const {
+    const size_t at = static_cast<size_t>(source);
+    return source != LookupSource::ItemPage && !m_answered[at] && m_firstAsked[at] &&
+           now - *m_firstAsked[at] >= kServiceBudget;
 }
 
 void SourceGates::Abandon(LookupSource source, Pass pass) {
@@ -250,7 +285,9 @@ LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* ru
             }
             // The item page may share the marketplace's login; the services never do.
             const PageAnswer answer = ReadItemPage(cancel, itemUrl, context.cookie.For(itemUrl));
-            page = answer.page;
+            // A page past its cap, or one that broke HTTP or its encoding,
+            // is no page: what came of it is not read for a stamp.
+            page = answer.failure == RequestFailure::None ? answer.page : std::string();
             matcher.Search(kStampPattern, page);
             const std::string stamp = matcher.MatchCount() > 0 ? matcher.SubMatchText(1, 1) : "";
             // A stamp of zeros is the moment 0 ("1970-1-1 08:00:00"), which
@@ -280,6 +317,13 @@ LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* ru
             // A page without a stamp leaves the cell as it was.
             return LookupResult::Unchanged;
         }
+    }
+    // A text that reads as no date of the calendar the grid covers (month
+    // 13, second 60, the year 1900 or 9999) is an answer with no usable
+    // time: it is a failure, counted as one, never a delisting time.
+    if (!IsUsableDelistTime(found)) {
+        table.SetCellById(row, kColDelist, TimeErrorText());
+        return LookupResult::Failed;
     }
     table.SetCellById(row, kColDelist, found);
     return LookupResult::Found;

@@ -14,12 +14,17 @@ using Clock = std::chrono::steady_clock;
 
 // A header block larger than this is abandoned like an oversized body.
 constexpr size_t kMaxHeaderBytes = 1u << 20;
+// How long a body's rate is watched before its end is foreseen from it.
+constexpr long kRateWindowMs = 2000;
 
 struct TransferState {
     net_detail::TransferOutcome* outcome;
     size_t maxBody = 0;
     size_t received = 0;   // header and body bytes, all responses
     int requestsSent = 0;  // connections made or reused, one per request
+    // The header block passed its cap: no answer says that much in its
+    // headers, so it is a malformed one.
+    bool headerTooLarge = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -47,7 +52,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
     if (text.size() + line.size() + 2 > kMaxHeaderBytes) {
-        state->outcome->overCap = true;
+        state->headerTooLarge = true;
         return 0;
     }
     text.append(line);
@@ -66,7 +71,10 @@ long long Elapsed(Clock::time_point from, Clock::time_point to) {
 }
 
 // What libcurl's result says about the answer, for the seller's message.
-RequestFailure FailureOf(CURLcode result) {
+// Once part of an answer has come, a failure is the answer's: a header
+// block, a header line or a chunk size libcurl refuses is a malformed
+// answer, not a network that could not connect.
+RequestFailure FailureOf(CURLcode result, bool answerBegun) {
     switch (result) {
         case CURLE_OK:
             return RequestFailure::None;
@@ -84,7 +92,7 @@ RequestFailure FailureOf(CURLcode result) {
             return RequestFailure::Malformed;
         default:
             // Refused, reset, unanswered, no such host, TLS failures.
-            return RequestFailure::ConnectionFailed;
+            return answerBegun ? RequestFailure::Malformed : RequestFailure::ConnectionFailed;
     }
 }
 
@@ -146,6 +154,10 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
         Clock::time_point windowStart = start;
         long long movedAtWindowStart = 0;
         bool windowOpen = false;
+        // The body's rate, measured from its first byte.
+        Clock::time_point bodyStart = start;
+        size_t bodyAtStart = 0;
+        bool bodyStarted = false;
         bool timedOut = false;
         bool finished = false;
         CURLcode result = CURLE_OK;
@@ -191,6 +203,26 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
                 windowStart = now;
                 movedAtWindowStart = moved;
             }
+            // A body that cannot arrive whole before the call's bound at the
+            // rate it comes ends now, not at the bound.
+            curl_off_t expected = -1;
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+            const size_t got = outcome.body.size();
+            if (expected > 0 && got > 0 && !bodyStarted) {
+                bodyStarted = true;
+                bodyStart = now;
+                bodyAtStart = got;
+            }
+            if (bodyStarted && Elapsed(bodyStart, now) >= std::min(phaseMs, kRateWindowMs)) {
+                const double perMs = static_cast<double>(got - bodyAtStart) /
+                                     static_cast<double>(Elapsed(bodyStart, now));
+                const double left = static_cast<double>(expected) - static_cast<double>(got);
+                const double leftMs = static_cast<double>(4LL * phaseMs - Elapsed(start, now));
+                if (left > 0 && (perMs <= 0 || left / perMs > leftMs)) {
+                    timedOut = true;
+                    break;
+                }
+            }
             long long wait = 4LL * phaseMs - Elapsed(start, now);
             if (state.requestsSent > 0)
                 wait = std::min(wait, phaseMs - Elapsed(lastMove, now));
@@ -207,12 +239,14 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
             outcome.failure = RequestFailure::None;
         else if (cancelled())
             outcome.failure = RequestFailure::Cancelled;
+        else if (state.headerTooLarge)
+            outcome.failure = RequestFailure::Malformed;
         else if (outcome.overCap)
             outcome.failure = RequestFailure::Oversized;
         else if (timedOut)
             outcome.failure = RequestFailure::TimedOut;
         else if (finished)
-            outcome.failure = FailureOf(result);
+            outcome.failure = FailureOf(result, state.received > 0);
         else
             outcome.failure = RequestFailure::ConnectionFailed;
         if (!cancelled()) {

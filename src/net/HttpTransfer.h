@@ -22,7 +22,7 @@ long SecondsToMs(int seconds);
 
 struct TransferOutcome {
     bool completed = false;  // the transfer ended without any error
-    bool overCap = false;    // abandoned: the body or the header block was too large
+    bool overCap = false;    // abandoned: the body was too large
     // why it did not complete (None when it did)
     RequestFailure failure = RequestFailure::ConnectionFailed;
     std::string body;        // the bytes received, complete or not

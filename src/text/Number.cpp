@@ -143,6 +143,22 @@ int64_t TextToInteger(std::string_view text) {
     return static_cast<int64_t>(value);
 }
 
+std::string WholeNumberText(double value) {
+    if (!std::isfinite(value))
+        return "0";
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::trunc(value),
+                                      std::chars_format::fixed, 0);
+    const std::string text(buffer, result.ptr);
+    return text == "-0" ? "0" : text;
+}
+
+double PaymentCount(std::string_view text) {
+    constexpr double kMaxCount = 9223372036854775808.0;  // 2^63
+    const double count = std::trunc(TextToNumber(text));
+    return std::fabs(count) < kMaxCount ? count : 0.0;
+}
+
 std::string NumberToText(double value) {
     char buffer[64];
     const auto result =

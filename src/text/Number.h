@@ -18,7 +18,13 @@ double TextToNumber(std::string_view text);
 // Leading digits only ("12.7" gives 12), after folding and an optional sign.
 int64_t TextToInteger(std::string_view text);
 
-std::string NumberToText(double value);    // "%.13g"
+std::string NumberToText(double value);  // "%.13g"
+// A whole number in plain decimal digits however large, never in exponent
+// form (a sum of payments in an export); the fraction is dropped.
+std::string WholeNumberText(double value);
+// A count of payments (付款数/收货数) as a whole number; 0 for a count past
+// 2^63, which no item has and only a malformed page gives.
+double PaymentCount(std::string_view text);
 std::string IntegerToText(int64_t value);  // plain decimal
 std::string FlagToText(bool value);        // "真" / "假" in GBK
 

@@ -44,6 +44,25 @@ std::string SystemErrorText(int code) {
         case EBUSY:
         case ETXTBSY:
             return InMessageLanguage("文件正被占用", "the file is in use");
+        // What a seller meets at a name that is no plain file: a socket, a
+        // device, a file of the system's own that cannot be read as a file.
+        case ENXIO:
+        case ENODEV:
+            return InMessageLanguage("不是普通文件（是套接字或设备）",
+                                     "not a plain file (a socket or a device)");
+        case ESPIPE:
+            return InMessageLanguage("不是普通文件（是管道或套接字）",
+                                     "not a plain file (a pipe or a socket)");
+        case EINVAL:
+            return InMessageLanguage("无法当作文件读写（系统文件或设备）",
+                                     "it cannot be read or written as a file (a system file or a "
+                                     "device)");
+        case ENOTSUP:
+#if defined(EOPNOTSUPP) && EOPNOTSUPP != ENOTSUP
+        case EOPNOTSUPP:
+#endif
+            return InMessageLanguage("这个文件或磁盘不支持这样做",
+                                     "the file or the disk does not support this");
         default:
             break;
     }

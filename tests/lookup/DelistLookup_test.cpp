@@ -132,6 +132,51 @@ TEST_F(DelistLookupTest, AStampOfZerosCountsAsNoStamp) {
     }
 }
 
+// A time that reads as no date of the calendar the grid covers is an
+// answer without a usable time: a failure, never a delisting time.
+TEST_F(DelistLookupTest, TimesOutsideTheCalendarAreFailures) {
+    const struct {
+        const char* serviceA;  // service A's text, or null for the item page's stamp
+        const char* stamp;
+    } cases[] = {
+        {"2026-13-01 10:00:00", nullptr}, {"2026-12-01 23:59:60", nullptr},
+        {"1900-1-1 10:00:00", nullptr},   {"9999-12-31 10:00:00", nullptr},
+        {nullptr, "0000000000001"},  // 1970
+        {nullptr, "0946655999000"},  // the last second of 1999 here
+        {nullptr, "9999999999999"},  // 2286
+    };
+    s.table.SetCellById(row, kColAddress, s.sim.BaseUrl() + "/stamp.htm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serviceA ? c.serviceA : c.stamp);
+        const std::string serviceA = c.serviceA ? c.serviceA : "";
+        const std::string stamp = c.stamp ? c.stamp : "";
+        s.sim.SetRoute(std::string("/own") + kPathA, [serviceA](const sim::RequestRecord&) {
+            return sim::SimResponse{
+                200, {}, "<span id=\"jg\">下架时间" + serviceA + "</span></td>"};
+        });
+        s.sim.SetFault(Endpoint::ServiceB, Fault::NoMarkers);
+        s.sim.SetRoute("/stamp.htm", [stamp](const sim::RequestRecord&) {
+            return sim::SimResponse{200, {}, "<script src=\"x.js?ends=1&ends=" + stamp + "\">"};
+        });
+        s.table.SetCellById(row, kColDelist, "");
+        // Service A at a path of the test's own, where its answer is the case's.
+        Endpoints urls = s.urls;
+        urls.serviceAHost = s.sim.BaseUrl() + "/own";
+        EXPECT_EQ(DelistLookup({s.table, urls, s.cookie}, row), LookupResult::Failed);
+        EXPECT_EQ(Delist(), TimeErrorText());
+    }
+}
+
+// An item page past its cap is no page: the lookup fails rather than leave
+// the cell as a page without a stamp would.
+TEST_F(DelistLookupTest, AnOversizedItemPageIsAFailure) {
+    s.sim.SetFault(Endpoint::ServiceA, Fault::NoMarkers);
+    s.sim.SetFault(Endpoint::ServiceB, Fault::NoMarkers);
+    s.sim.SetFault(Endpoint::ItemPage, Fault::Oversized);
+    EXPECT_EQ(DelistLookup(s.Lookups(), row), LookupResult::Failed);
+    EXPECT_EQ(Delist(), ConnectionErrorText());
+}
+
 TEST_F(DelistLookupTest, ServicesWithoutAHostCountAsFailingWithoutARequest) {
     Endpoints urls;
     urls.searchHost = s.sim.BaseUrl();

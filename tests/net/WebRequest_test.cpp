@@ -415,10 +415,14 @@ TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases)
     net_testing::SetSecondLength(100ms);  // t = 400 ms below
     // Pieces of 1 KiB every 100 ms: 10 KiB a second, above the low-speed floor.
     const std::string piece(1024, 'x');
-    auto trickle = [&piece](int pieces) {
+    // Without a length the call cannot foresee its end, and only its bound
+    // ends it.
+    auto trickle = [&piece](int pieces, bool withLength = true) {
         sim::RawScript script;
-        script.pieces.push_back({0ms, "HTTP/1.1 200 OK\r\nContent-Length: " +
-                                          std::to_string(pieces * piece.size()) + "\r\n\r\n"});
+        script.pieces.push_back(
+            {0ms, withLength ? "HTTP/1.1 200 OK\r\nContent-Length: " +
+                                   std::to_string(pieces * piece.size()) + "\r\n\r\n"
+                             : std::string("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")});
         for (int i = 0; i < pieces; ++i)
             script.pieces.push_back({100ms, piece});
         return script;
@@ -434,11 +438,19 @@ TEST_F(WebRequestTest, ReceivingIsBoundedByStillnessAndTheWholeCallByFourPhases)
     EXPECT_EQ(failure, RequestFailure::None);
 
     // 3 s in all is more than 4 t: the call ends at 4 t with nothing.
-    TestServer endless(trickle(30));
+    TestServer endless(trickle(30, false));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WebRequest(endless.Url(), options), "");
     const long long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 1600 - 100);  // curl rounds its own clock
+    EXPECT_EQ(failure, RequestFailure::TimedOut);
+
+    // With its length announced, the rate it comes at shows after one phase
+    // that it cannot arrive within 4 t: it ends then.
+    TestServer foreseen(trickle(30));
+    const auto foreseenStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(WebRequest(foreseen.Url(), options), "");
+    EXPECT_LT(MillisecondsSince(foreseenStart), 1600 - 100);
     EXPECT_EQ(failure, RequestFailure::TimedOut);
 }
 
@@ -478,6 +490,16 @@ TEST_F(WebRequestTest, EachFailureIsNamed) {
     TestServer large(TestServer::Answer(HttpAnswer("200 OK", std::string(2048, 'x'))));
     TestServer notHttp(TestServer::Answer("SSH-2.0-OpenSSH_9.2\r\n"));
     TestServer cutShort(TestServer::Answer("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf"));
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    TestServer hugeChunk(TestServer::Answer(chunked + "FFFFFFFFFFFFFFFFFFFF\r\nx\r\n0\r\n\r\n"));
+    TestServer negativeChunk(TestServer::Answer(chunked + "-5\r\nhello\r\n0\r\n\r\n"));
+    TestServer longLocation(TestServer::Answer("HTTP/1.1 302 Found\r\nLocation: /" +
+                                               std::string(1 << 20, 'a') +
+                                               "\r\nContent-Length: 0\r\n\r\n"));
+    std::string cookies = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 20000; ++i)
+        cookies += "Set-Cookie: c" + std::to_string(i) + "=" + std::string(40, 'v') + "\r\n";
+    TestServer cookieStorm(TestServer::Answer(cookies + "Content-Length: 2\r\n\r\nok"));
     CancelToken cancelled;
     cancelled.Cancel();
     struct Case {
@@ -502,6 +524,14 @@ TEST_F(WebRequestTest, EachFailureIsNamed) {
         {"silent", silent.Url(), kMaxResponseBytes, nullptr, RequestFailure::TimedOut, ""},
         {"not HTTP", notHttp.Url(), kMaxResponseBytes, nullptr, RequestFailure::Malformed, ""},
         {"cut short", cutShort.Url(), kMaxResponseBytes, nullptr, RequestFailure::Malformed, ""},
+        {"chunk size past 64 bits", hugeChunk.Url(), kMaxResponseBytes, nullptr,
+         RequestFailure::Malformed, ""},
+        {"negative chunk size", negativeChunk.Url(), kMaxResponseBytes, nullptr,
+         RequestFailure::Malformed, ""},
+        {"1 MiB Location", longLocation.Url(), kMaxResponseBytes, nullptr,
+         RequestFailure::Malformed, ""},
+        {"Set-Cookie storm", cookieStorm.Url(), kMaxResponseBytes, nullptr,
+         RequestFailure::Malformed, ""},
         {"cancelled", whole.Url(), kMaxResponseBytes, &cancelled, RequestFailure::Cancelled, ""},
     };
     for (const Case& c : cases) {

@@ -137,5 +137,24 @@ TEST(NumberText, Tolerance) {
     EXPECT_FALSE(NearlyEqual(1.0, 1.0 + 2e-7));
 }
 
+// Sums of payments in an export are whole numbers in plain digits, however
+// large; a count past 2^63 is no item's and counts as none.
+TEST(Number, PaymentsAreWholeNumbersInPlainDigits) {
+    const struct {
+        double value;
+        const char* text;
+    } sums[] = {{0, "0"},
+                {42.9, "42"},
+                {-0.5, "0"},
+                {1e15, "1000000000000000"},
+                {1e25, "10000000000000000905969664"}};
+    for (const auto& c : sums)
+        EXPECT_EQ(WholeNumberText(c.value), c.text);
+    EXPECT_EQ(PaymentCount("1234"), 1234);
+    EXPECT_EQ(PaymentCount("9000000000000000000"), 9e18);
+    EXPECT_EQ(PaymentCount("9223372036854775808"), 0);
+    EXPECT_EQ(PaymentCount("99999999999999999999999"), 0);
+}
+
 }  // namespace
 }  // namespace dp::tests
