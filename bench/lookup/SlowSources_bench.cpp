@@ -4,7 +4,8 @@
 //
 //     build/bin/bench_lookup [scenario ...]
 //
-// Scenarios: services-silent, services-trickle, search-silent, search-trickle
+// Scenarios: services-silent, services-trickle, services-steady,
+// services-chunked, search-silent, search-trickle
 // (all when none is named). Each prints its time, the rows that got a time
 // and the completion message.
 #include <chrono>
@@ -106,6 +107,15 @@ int main(int argc, char** argv) {
         {"services-trickle",
          "<= 90 s",
          {{Endpoint::ServiceA, Fault::Trickle}, {Endpoint::ServiceB, Fault::Trickle}}},
+        // 1.5 KiB a second, above the low-speed floor, with a length of
+        // 10 MiB, and the same without a length.
+        {"services-steady",
+         "<= 90 s",
+         {{Endpoint::ServiceA, Fault::SteadyTrickle}, {Endpoint::ServiceB, Fault::SteadyTrickle}}},
+        {"services-chunked",
+         "<= 90 s",
+         {{Endpoint::ServiceA, Fault::SteadyTrickleChunked},
+          {Endpoint::ServiceB, Fault::SteadyTrickleChunked}}},
         {"search-silent", "<= 70 s", {{Endpoint::Search, Fault::Silent}}},
         {"search-trickle", "<= 70 s", {{Endpoint::Search, Fault::Trickle}}},
     };

@@ -4,10 +4,12 @@
 // item page's millisecond stamp (three), at most seven requests, no pause in
 // between. The row is read and written through its identity.
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "collect/PageOutcome.h"
@@ -36,6 +38,11 @@ std::string ServiceBBody(const std::string& itemId);   // item_id=…
 // times in a row is set aside the same way; a probe that timed out lets the
 // next request probe alone again, so a silent source costs three time-outs
 // one after the other, not one per row.
+//
+// A lookup service is also given a budget over the press: once it has gone
+// kServiceBudget from its first request without one answer, it is set aside
+// as well, so a service that trickles just fast enough to never time out
+// costs a press one request's time, not three.
 class SourceGates {
   public:
     enum class Pass { Ask, Probe, Skip };
@@ -51,13 +58,20 @@ class SourceGates {
     void Abandon(LookupSource source, Pass pass);
 
     static constexpr int kTimeOutsToSetAside = 3;
+    static constexpr std::chrono::seconds kServiceBudget{30};
 
   private:
     enum class State { Unknown, Probing, Open, Blocked };
+    // Whether the service's budget is spent (the item pages have none).
+    bool OverBudget(LookupSource source, std::chrono::steady_clock::time_point now) const;
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::array<State, kLookupSourceCount> m_states{};
     std::array<int, kLookupSourceCount> m_timeOutsInARow{};
+    std::array<std::optional<std::chrono::steady_clock::time_point>, kLookupSourceCount>
+        m_firstAsked{};
+    std::array<bool, kLookupSourceCount> m_answered{};
 };
 
 // What the lookups of one dispatch share: the cancellation of the work they

@@ -565,6 +565,20 @@ struct SimMarketplace::Impl {
         }
     }
 
+    // 150 bytes every 100 ms: fast enough for every low-speed floor, far
+    // too slow for the length announced.
+    static void SteadyTrickle(SimConnection& c, bool chunked) {
+        const std::string head = chunked ? "Transfer-Encoding: chunked\r\n"
+                                         : "Content-Length: " + std::to_string(10u << 20) + "\r\n";
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=GBK\r\n" + head +
+                    "Connection: close\r\n\r\n"))
+            return;
+        const std::string piece(150, ' ');
+        const std::string sent = chunked ? "96\r\n" + piece + "\r\n" : piece;
+        while (c.Send(sent) && c.Pause(std::chrono::milliseconds(100))) {
+        }
+    }
+
     // Far more than any answer should be, out of a small buffer, so only the
     // client's memory grows.
     static void StreamOversized(SimConnection& c) {
@@ -633,6 +647,10 @@ struct SimMarketplace::Impl {
                 return;
             case Fault::Trickle:
                 Trickle(c);
+                return;
+            case Fault::SteadyTrickle:
+            case Fault::SteadyTrickleChunked:
+                SteadyTrickle(c, fault == Fault::SteadyTrickleChunked);
                 return;
             case Fault::Oversized:
                 StreamOversized(c);

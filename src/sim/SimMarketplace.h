@@ -24,9 +24,13 @@ enum class Fault {
     NotFound,        // 404 with a small page
     Silent,          // no answer until the client gives up
     Trickle,         // a head, then one body byte every 500 ms until the client gives up
-    Oversized,       // a 64 MiB body, streamed until the client gives up
-    NoMarkers,       // an answer without the markers the client looks for
-    NoStamp,         // item page without "&ends="
+    // A head with a length of 10 MiB, then 1.5 KiB a second (above the
+    // low-speed floor) until the client gives up.
+    SteadyTrickle,
+    SteadyTrickleChunked,  // the same in chunks, without a length
+    Oversized,             // a 64 MiB body, streamed until the client gives up
+    NoMarkers,             // an answer without the markers the client looks for
+    NoStamp,               // item page without "&ends="
 };
 
 // What the marketplace answers instead of its page: the ways a marketplace

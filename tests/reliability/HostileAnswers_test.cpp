@@ -340,10 +340,10 @@ class ShortSeconds : public testing::Test {
 
 TEST_F(ShortSeconds, EndlessTrickleEndsAtFourTimesTheTimeOut) {
     // 64 bytes every 20 ms, forever: never a pause long enough for the
-    // per-phase bound and above the low-speed floor, so only the bound of the
-    // whole call ends it.
+    // per-phase bound and above the low-speed floor, and without a length to
+    // foresee its end from, so only the bound of the whole call ends it.
     TestServer server([](sim::SimConnection& c) {
-        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n"))
+        if (!c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
             return;
         while (c.Send(std::string(64, 'x')) && c.Pause(std::chrono::milliseconds(20))) {
         }
