@@ -1,13 +1,14 @@
 #include "batch/BatchMain.h"
 
 #include <cstdio>
-#include <set>
+#include <map>
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
 #include "batch/StopSignals.h"
 #include "cli/BatchWords.h"
 #include "file/BoundedFile.h"
+#include "store/UserFolders.h"
 #include "text/ConsoleText.h"
 #include "text/PathText.h"
 
@@ -36,6 +37,60 @@ void WarnOfAnOpenCookieFile(const std::string& path, bool ownerOnly) {
                        " 里是登录信息，别人也能读取；请只让自己可读：chmod 600 " + path));
 }
 
+// The lines of a repeat as a seller looks them up: the first few, then "…".
+std::string FirstLines(const std::vector<int>& lines) {
+    constexpr size_t kShown = 5;
+    std::string text;
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i)
+        text += (i ? Say(", ", "、") : "") + std::to_string(lines[i]);
+    if (lines.size() > kShown)
+        text += " …";
+    return text;
+}
+
+// Each keyword once, in the order first named. A keyword named again is said
+// once, with the count and the first lines of the keywords file that name
+// it; past a few such keywords, one line counts the rest.
+std::vector<std::string> DistinctKeywords(const std::vector<std::string>& keywords,
+                                          const std::vector<int>& fileLines) {
+    struct Repeat {
+        int times = 0;
+        std::vector<int> lines;  // in the keywords file, the first few
+    };
+    const size_t fromCommandLine = keywords.size() - fileLines.size();
+    std::vector<std::string> distinct;
+    std::map<std::string, Repeat> named;
+    std::vector<std::string> repeated;  // in the order they were first repeated
+    for (size_t i = 0; i < keywords.size(); ++i) {
+        Repeat& repeat = named[keywords[i]];
+        if (++repeat.times == 1)
+            distinct.push_back(keywords[i]);
+        else if (repeat.times == 2)
+            repeated.push_back(keywords[i]);
+        if (i >= fromCommandLine && repeat.lines.size() < 6)
+            repeat.lines.push_back(fileLines[i - fromCommandLine]);
+    }
+    constexpr size_t kSaid = 5;
+    for (size_t i = 0; i < repeated.size() && i < kSaid; ++i) {
+        const std::string& keyword = repeated[i];
+        const Repeat& repeat = named[keyword];
+        const std::string times = std::to_string(repeat.times);
+        const std::string lines = repeat.lines.empty()
+                                      ? std::string()
+                                      : Say(" (lines " + FirstLines(repeat.lines) + ")",
+                                            "（第 " + FirstLines(repeat.lines) + " 行）");
+        PrintError(Say("the keyword '" + keyword + "' is named " + times + " times" + lines +
+                           "; collected once",
+                       "关键词 '" + keyword + "' 给了 " + times + " 次" + lines + "，只采集一次"));
+    }
+    if (repeated.size() > kSaid) {
+        const std::string more = std::to_string(repeated.size() - kSaid);
+        PrintError(Say(more + " more keywords are named more than once; each is collected once",
+                       "另有 " + more + " 个关键词给了不止一次，每个只采集一次"));
+    }
+    return distinct;
+}
+
 }  // namespace
 
 int BatchMain(int argc, char** argv) {
@@ -59,6 +114,8 @@ int BatchMain(int argc, char** argv) {
 
     BatchPlan plan;
     std::vector<std::string> keywords = options.keywords;
+    // The keywords file's line of each keyword after those of the command line.
+    std::vector<int> keywordLines;
     if (!options.keywordsFile.empty()) {
         const InputFile input = ReadInputFile(options.keywordsFile, kMaxKeywordsFileBytes,
                                               "the keywords file", "关键词文件");
@@ -73,6 +130,7 @@ int BatchMain(int argc, char** argv) {
             return kExitRunError;
         }
         keywords.insert(keywords.end(), file.keywords.begin(), file.keywords.end());
+        keywordLines = std::move(file.lines);
     }
     if (keywords.empty()) {
         PrintError(Say("no keyword: the keywords file ", "没有关键词：关键词文件 ") +
@@ -83,14 +141,7 @@ int BatchMain(int argc, char** argv) {
     }
     // A keyword named twice is collected once: asking again only costs
     // requests, and requests are what makes the marketplace block.
-    std::set<std::string> seen;
-    for (const std::string& keyword : keywords) {
-        if (seen.insert(keyword).second)
-            plan.keywords.push_back(keyword);
-        else
-            PrintError(Say("the keyword '" + keyword + "' is named more than once; collected once",
-                           "关键词 '" + keyword + "' 给了不止一次，只采集一次"));
-    }
+    plan.keywords = DistinctKeywords(keywords, keywordLines);
     if (!options.myItemsFile.empty()) {
         OwnItemsFile file = ReadOwnItemsFile(options.myItemsFile);
         if (!file.error.empty()) {
@@ -98,11 +149,11 @@ int BatchMain(int argc, char** argv) {
             return kExitBadOption;
         }
         if (!file.ignoredLines.empty()) {
-            std::string lines;
-            for (size_t i = 0; i < file.ignoredLines.size() && i < 5; ++i)
-                lines += (i ? Say(", ", "、") : "") + std::to_string(file.ignoredLines[i]);
-            if (file.ignoredLines.size() > 5)
-                lines += " …";
+            std::string lines = FirstLines(file.ignoredLines);
+            if (file.ignoredCount > 5) {
+                const std::string count = std::to_string(file.ignoredCount);
+                lines += Say(" (" + count + " lines)", "（共 " + count + " 行）");
+            }
             PrintError(Say("the own items file: lines without an item id are ignored: ",
                            "我的宝贝文件里没有商品ID的行被忽略：") +
                        lines);
@@ -133,7 +184,16 @@ int BatchMain(int argc, char** argv) {
     plan.outDir = PathFromUtf8(options.outDir);
     plan.merge = options.merge;
     plan.xlsx = options.xlsx;
-    plan.dataDir = PathFromUtf8(options.dataDir);
+    plan.dataDir = options.dataDir.empty() ? DefaultDataDir() : PathFromUtf8(options.dataDir);
+    if (plan.dataDir.empty()) {
+        // Never the current folder: a store there would be lost from sight.
+        PrintError(
+            Say("there is no home folder (HOME is not set and the password database has "
+                "no entry for this user): give the store's folder with --data-dir",
+                "找不到主文件夹（没有设置 HOME，用户数据库里也没有这个用户）：请用 "
+                "--data-dir 指定历史记录库的文件夹"));
+        return kExitBadOption;
+    }
 
     std::unique_ptr<sim::SimMarketplace> demo;
     if (options.hosts.demo) {

@@ -10,6 +10,7 @@
 #include "cli/BatchWords.h"
 #include "cli/HelpEntry.h"
 #include "file/BoundedFile.h"
+#include "file/TextLineReader.h"
 #include "listops/XlsxExport.h"
 #include "net/CookieText.h"
 #include "plan/OwnItemImport.h"
@@ -101,30 +102,24 @@ KeywordCheck CheckKeyword(const std::string& text) {
 
 KeywordsFile ParseKeywordsFile(const std::string& bytes) {
     KeywordsFile file;
-    std::string_view rest = bytes;
-    if (rest.starts_with("\xEF\xBB\xBF"))
-        rest.remove_prefix(3);
-    int lineNumber = 0;
-    while (!rest.empty()) {
-        // LF, CR LF and a lone CR (an old Mac editor's) each end a line.
-        const size_t end = rest.find_first_of("\r\n");
-        std::string line(rest.substr(0, end));
-        size_t next = end == std::string_view::npos ? rest.size() : end + 1;
-        if (end != std::string_view::npos && rest[end] == '\r' && next < rest.size() &&
-            rest[next] == '\n')
-            ++next;
-        rest.remove_prefix(next);
-        ++lineNumber;
+    // Decoded as Windows tools write text: UTF-16 or UTF-8 (with a mark or
+    // without), else GBK.
+    TextSource source(bytes);
+    TextLineReader lines(source);
+    std::string line;
+    while (lines.NextUtf8(line)) {
         if (TrimSpaces(line).empty())
             continue;
         KeywordCheck check = CheckKeyword(line);
         if (!check.error.empty()) {
             file.keywords.clear();
-            file.error =
-                Say("line ", "第 ") + std::to_string(lineNumber) + Say(": ", " 行：") + check.error;
+            file.lines.clear();
+            file.error = Say("line ", "第 ") + std::to_string(lines.Line()) + Say(": ", " 行：") +
+                         check.error;
             return file;
         }
         file.keywords.push_back(std::move(check.keyword));
+        file.lines.push_back(lines.Line());
     }
     return file;
 }
@@ -237,26 +232,14 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
     OwnItemsFile file;
     const std::string shown = Visible(path);
     const std::string named = Say("the own items file ", "我的宝贝文件 ") + shown;
-    std::string content;
-    if (IsXlsxPath(path)) {
-        const FileBytes check = CheckInputFile(PathFromUtf8(path), kMaxWorkbookFileBytes);
-        if (!check.ok) {
-            file.error = RefusalWords(check, path, kMaxWorkbookFileBytes, "the own items file",
-                                      "我的宝贝文件");
-            return file;
-        }
-    } else {
-        InputFile input =
-            ReadInputFile(path, kMaxOwnItemFileBytes, "the own items file", "我的宝贝文件");
-        if (!input.error.empty()) {
-            file.error = input.error;
-            return file;
-        }
-        content = std::move(input.bytes);
+    // Checked first for the refusal's words; then read record by record.
+    const uintmax_t limit = IsXlsxPath(path) ? kMaxWorkbookFileBytes : kMaxOwnItemFileBytes;
+    const FileBytes check = CheckInputFile(PathFromUtf8(path), limit);
+    if (!check.ok) {
+        file.error = RefusalWords(check, path, limit, "the own items file", "我的宝贝文件");
+        return file;
     }
-
-    const OwnItemParse parse =
-        IsXlsxPath(path) ? ImportOwnItems(PathFromUtf8(path)) : OwnItemsFromText(content);
+    const OwnItemParse parse = ImportOwnItems(PathFromUtf8(path));
     if (!parse.ok && parse.fault) {
         file.error = named + Say(" is refused: ", " 无法使用：") + ContentFaultWords(parse.fault);
         return file;
@@ -300,6 +283,7 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
     for (const OwnItemEntry& entry : parse.items)
         file.items.push_back({entry.itemId, entry.title, {}});
     file.ignoredLines = parse.ignoredLines;
+    file.ignoredCount = parse.ignoredCount;
     return file;
 }
 

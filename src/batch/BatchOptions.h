@@ -48,6 +48,7 @@ KeywordCheck CheckKeyword(const std::string& text);
 // at the start allowed, blank lines skipped. The error names the line.
 struct KeywordsFile {
     std::vector<std::string> keywords;
+    std::vector<int> lines;  // the line of each keyword, 1 for the first
     std::string error;
 };
 KeywordsFile ParseKeywordsFile(const std::string& bytes);
@@ -81,8 +82,9 @@ InputFile ReadInputFile(const std::string& path, uintmax_t maxBytes, const std::
 // .xlsx). The error, one line, when the file cannot be read, is refused, or
 // holds no id at all.
 struct OwnItemsFile {
-    std::vector<OwnItem> items;  // in the file's order, each id once, no time yet
-    std::vector<int> ignoredLines;
+    std::vector<OwnItem> items;     // in the file's order, each id once, no time yet
+    std::vector<int> ignoredLines;  // the first of them
+    int ignoredCount = 0;
     std::string error;
 };
 OwnItemsFile ReadOwnItemsFile(const std::string& path);

@@ -5,7 +5,10 @@
 // is refused at once, without a read that could block or never end.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "file/ByteSource.h"
 
 namespace dp {
 
@@ -39,6 +42,29 @@ FileBytes ReadBoundedFile(const std::filesystem::path& path, uintmax_t maxBytes)
 // The same checks without reading, for a file a library opens itself (a
 // workbook): ok with no bytes when it is a plain file within the limit.
 FileBytes CheckInputFile(const std::filesystem::path& path, uintmax_t maxBytes);
+
+// A plain input file read piece by piece, so a reader holds only what it
+// keeps: the same checks as ReadBoundedFile on opening, and a read past the
+// limit (a file that grew) fails with EFBIG.
+class BoundedInput final : public ByteSource {
+  public:
+    // Null, with the reason in `refused`, when the file is no plain file
+    // within the limit or cannot be opened.
+    static std::unique_ptr<BoundedInput> Open(const std::filesystem::path& path, uintmax_t maxBytes,
+                                              FileBytes& refused);
+    ~BoundedInput() override;
+    BoundedInput(const BoundedInput&) = delete;
+    BoundedInput& operator=(const BoundedInput&) = delete;
+
+    long long Read(char* buffer, size_t room) override;
+    bool Rewind() override;
+
+  private:
+    BoundedInput(intptr_t handle, uintmax_t maxBytes) : m_handle(handle), m_maxBytes(maxBytes) {}
+    intptr_t m_handle;  // the descriptor or the handle
+    uintmax_t m_maxBytes;
+    uintmax_t m_read = 0;
+};
 
 // A limit as people read it: "32 KiB", "1 MiB", "64 MiB".
 std::string LimitText(uintmax_t bytes);

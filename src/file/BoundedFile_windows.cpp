@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "file/BoundedFile.h"
 #include "file/BoundedRead.h"
@@ -58,6 +59,34 @@ HANDLE OpenInput(const std::filesystem::path& path, uintmax_t maxBytes, FileByte
 constexpr bool kOwnerOnly = true;
 
 }  // namespace
+
+std::unique_ptr<BoundedInput> BoundedInput::Open(const std::filesystem::path& path,
+                                                 uintmax_t maxBytes, FileBytes& refused) {
+    const HANDLE file = OpenInput(path, maxBytes, refused);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return std::unique_ptr<BoundedInput>(
+        new BoundedInput(reinterpret_cast<intptr_t>(file), maxBytes));
+}
+
+BoundedInput::~BoundedInput() {
+    CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+long long BoundedInput::Read(char* buffer, size_t room) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(room, 1u << 30));
+    if (!ReadFile(reinterpret_cast<HANDLE>(m_handle), buffer, chunk, &n, nullptr))
+        return -ErrnoOfWindowsError(GetLastError());
+    m_read += n;
+    return m_read > m_maxBytes ? -EFBIG : static_cast<long long>(n);
+}
+
+bool BoundedInput::Rewind() {
+    m_read = 0;
+    LARGE_INTEGER zero{};
+    return SetFilePointerEx(reinterpret_cast<HANDLE>(m_handle), zero, nullptr, FILE_BEGIN);
+}
 
 FileBytes CheckInputFile(const std::filesystem::path& path, uintmax_t maxBytes) {
     FileBytes read;

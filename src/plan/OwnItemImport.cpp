@@ -1,8 +1,11 @@
 #include "plan/OwnItemImport.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 
 #include "file/BoundedFile.h"
+#include "file/TextLineReader.h"
 #include "listops/CsvImport.h"
 #include "listops/XlsxExport.h"
 #include "plan/Workbook.h"
@@ -90,57 +93,14 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
     return OwnItemsFromColumns(idTitles, 2);
 }
 
-// Comma-separated records with fields quoted as the exports quote them, and
-// the apostrophe they put before a text a spreadsheet would run taken off. A
-// quote that never closes leaves the records empty and `fault` set to the
-// line where it opened.
-std::vector<std::vector<std::string>> CsvRecords(std::string_view text, ContentFault& fault) {
-    std::vector<std::vector<std::string>> records(1);
-    std::string field;
-    bool quoted = false;
-    int line = 1;
-    int quoteLine = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        // CR LF, LF and a lone CR each end a line.
-        const bool lineBreak =
-            c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
-        if (quoted) {
-            line += lineBreak ? 1 : 0;
-            if (c != '"') {
-                field += c;
-            } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-            quoteLine = line;
-        } else if (c == ',') {
-            records.back().push_back(std::move(field));
-            field.clear();
-        } else if (lineBreak) {
-            ++line;
-            records.back().push_back(std::move(field));
-            field.clear();
-            records.emplace_back();
-        } else if (c != '\r') {
-            field += c;
-        }
-    }
-    if (quoted) {
-        fault = {ContentFault::Kind::UnbalancedQuote, quoteLine, {}, 0};
-        return {};
-    }
-    records.back().push_back(std::move(field));
-    std::erase_if(records, [](const auto& r) { return r.size() == 1 && r[0].empty(); });
-    for (auto& record : records) {
-        for (std::string& cell : record)
-            cell = UndoSpreadsheetSafeText(cell);
-    }
-    return records;
+// A read that failed part way: a file that grew past its limit, or the
+// system's error.
+OwnItemParse Unread(int error) {
+    FileBytes read;
+    read.refusal = error == EFBIG ? ReadRefusal::TooLarge : ReadRefusal::System;
+    read.systemError = error;
+    return Refused(error == EFBIG ? OwnItemRefusal::TooLarge : OwnItemRefusal::Unreadable,
+                   ReadRefusalText(read, kMaxOwnItemFileBytes));
 }
 
 OwnItemParse Malformed(const ContentFault& fault) {
@@ -149,38 +109,77 @@ OwnItemParse Malformed(const ContentFault& fault) {
     return parse;
 }
 
+// A table read record by record: a header naming the id column (the tool's
+// own export, the plan, a back office's export), then only the items kept.
+OwnItemParse FromRecords(TextLineReader& lines, char separator,
+                         const std::vector<std::string>& header) {
+    int idColumn = -1;
+    int titleColumn = -1;
+    for (size_t c = 0; c < header.size(); ++c) {
+        if (IsIdHeader(header[c]) && idColumn < 0)
+            idColumn = static_cast<int>(c);
+        if (IsTitleHeader(header[c]) && titleColumn < 0)
+            titleColumn = static_cast<int>(c);
+    }
+    OwnItemColumns columns;
+    std::vector<std::string> fields;
+    int line = 0;
+    ContentFault fault;
+    auto cell = [&](int c) {
+        return c >= 0 && static_cast<size_t>(c) < fields.size()
+                   ? UndoSpreadsheetSafeText(fields[static_cast<size_t>(c)])
+                   : std::string();
+    };
+    while (NextCsvRecord(lines, separator, fields, line, fault)) {
+        if (fields.size() == 1 && fields[0].empty())
+            continue;  // a blank line
+        if (!columns.Add(cell(idColumn), cell(titleColumn), line))
+            break;
+    }
+    if (fault)
+        return Malformed(fault);
+    return columns.Finish();
+}
+
+OwnItemParse FromSource(ByteSource& source) {
+    TextLineReader lines(source);
+    std::string first;
+    const bool any = lines.Next(first);
+    if (lines.SystemError() != 0)
+        return Unread(lines.SystemError());
+    // Tab-separated when the first line is (a spreadsheet's "Unicode text").
+    const char separator =
+        first.find('\t') != std::string::npos && first.find(',') == std::string::npos ? '\t' : ',';
+    std::vector<std::string> header;
+    if (any && SplitCsvLine(first, separator, header) &&
+        std::any_of(header.begin(), header.end(), [](const std::string& cell) {
+            return IsIdHeader(UndoSpreadsheetSafeText(cell));
+        })) {
+        for (std::string& cell : header)
+            cell = UndoSpreadsheetSafeText(cell);
+        OwnItemParse parse = FromRecords(lines, separator, header);
+        if (lines.SystemError() != 0)
+            return Unread(lines.SystemError());
+        return parse;
+    }
+    // Any other text, as the paste box reads it: only as much as the box
+    // takes is read, one byte more says it is too long.
+    std::string text = first;
+    std::string line;
+    while (text.size() <= kMaxOwnItemTextBytes && lines.Next(line)) {
+        text += '\n';
+        text += line;
+    }
+    if (lines.SystemError() != 0)
+        return Unread(lines.SystemError());
+    return ParseOwnItemText(text);
+}
+
 }  // namespace
 
 OwnItemParse OwnItemsFromText(const std::string& bytes) {
-    // The tool's own item export: its id and title columns.
-    const ImportResult items = ParseItemCsv(bytes);
-    if (items.ok) {
-        std::vector<std::pair<std::string, std::string>> idTitles;
-        for (const ImportedRow& row : items.rows)
-            idTitles.emplace_back(row.cells[kColItemId], row.cells[kColTitle]);
-        return OwnItemsFromColumns(idTitles, 2);
-    }
-    // The tool's export (its header was right) with a quote that never
-    // closes: taking what is left would swallow rows without a word.
-    if (items.fault && items.fault.line > 1)
-        return Malformed(items.fault);
-    // Any other text, UTF-8 or GBK, as the paste box reads it.
-    const bool utf8 = ValidUtf8Prefix(bytes) == bytes.size();
-    std::string text = utf8 ? Utf8ToGbkText(bytes) : bytes;
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.erase(0, 3);
-    // A table whose first line names an id column (the plan, a back office's
-    // export): its id and title columns.
-    const std::string firstLine = text.substr(0, text.find_first_of("\r\n"));
-    ContentFault headFault;
-    const std::vector<std::vector<std::string>> head = CsvRecords(firstLine, headFault);
-    if (!head.empty() && std::any_of(head.front().begin(), head.front().end(),
-                                     [](const std::string& cell) { return IsIdHeader(cell); })) {
-        ContentFault fault;
-        auto records = CsvRecords(text, fault);
-        return fault ? Malformed(fault) : FromTable(records);
-    }
-    return ParseOwnItemText(text);
+    TextSource source(bytes);
+    return FromSource(source);
 }
 
 OwnItemParse ImportOwnItems(const std::filesystem::path& path) {
@@ -193,13 +192,15 @@ OwnItemParse ImportOwnItems(const std::filesystem::path& path) {
         parse.fault = sheet.fault;
         return parse;
     }
-    const FileBytes read = ReadBoundedFile(path, kMaxOwnItemFileBytes);
-    if (!read.ok) {
-        return Refused(read.refusal == ReadRefusal::TooLarge ? OwnItemRefusal::TooLarge
-                                                             : OwnItemRefusal::Unreadable,
-                       ReadRefusalText(read, kMaxOwnItemFileBytes));
+    FileBytes refused;
+    const std::unique_ptr<BoundedInput> input =
+        BoundedInput::Open(path, kMaxOwnItemFileBytes, refused);
+    if (!input) {
+        return Refused(refused.refusal == ReadRefusal::TooLarge ? OwnItemRefusal::TooLarge
+                                                                : OwnItemRefusal::Unreadable,
+                       ReadRefusalText(refused, kMaxOwnItemFileBytes));
     }
-    return OwnItemsFromText(read.bytes);
+    return FromSource(*input);
 }
 
 }  // namespace dp

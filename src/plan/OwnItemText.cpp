@@ -151,15 +151,27 @@ OwnItemParse SpreadsheetNumberRefused(int line, std::string_view number) {
                            "请在电子表格里把商品ID这一列设为“文本”格式，重新导出后再导入。"));
 }
 
+// With the count when all of them were read; a file read record by record
+// stops at the first id past the limit, and says so.
+OwnItemParse TooManyIds(size_t count, bool allRead) {
+    return Refused(OwnItemRefusal::TooManyIds,
+                   Gbk("宝贝ID太多（") + (allRead ? std::string() : Gbk("超过")) +
+                       IntegerToText(static_cast<int64_t>(allRead ? count : kMaxOwnItems)) +
+                       Gbk(allRead ? "个，最多2000个），没有读取。请分批处理。"
+                                   : "个），没有读取。请分批处理。"));
+}
+
 OwnItemParse Limited(OwnItemParse parse) {
-    if (parse.items.size() > static_cast<size_t>(kMaxOwnItems)) {
-        return Refused(OwnItemRefusal::TooManyIds,
-                       Gbk("宝贝ID太多（") +
-                           IntegerToText(static_cast<int64_t>(parse.items.size())) +
-                           Gbk("个，最多2000个），没有读取。请分批处理。"));
-    }
+    if (parse.items.size() > static_cast<size_t>(kMaxOwnItems))
+        return TooManyIds(parse.items.size(), true);
     parse.ok = true;
     return parse;
+}
+
+void NoteIgnoredLine(OwnItemParse& parse, int line) {
+    if (parse.ignoredLines.size() < kIgnoredLinesKept)
+        parse.ignoredLines.push_back(line);
+    ++parse.ignoredCount;
 }
 
 }  // namespace
@@ -213,7 +225,7 @@ OwnItemParse ParseOwnItemText(std::string_view gbk) {
             }
         }
         if (!lineHasId && !Blank(line))
-            parse.ignoredLines.push_back(lineNo);
+            NoteIgnoredLine(parse, lineNo);
         if (lineEnd == gbk.size())
             break;
     }
@@ -247,31 +259,52 @@ bool IsSpreadsheetNumber(std::string_view text) {
     return TextToInteger(text.substr(start)) >= 5;
 }
 
+bool OwnItemColumns::Add(const std::string& id, const std::string& title, int line) {
+    if (m_refused)
+        return false;
+    if (IsSpreadsheetNumber(id)) {
+        m_parse = SpreadsheetNumberRefused(line, id);
+        m_refused = true;
+        return false;
+    }
+    const bool digits = !id.empty() && id.size() <= kMaxDigits &&
+                        id.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) {
+        NoteIgnoredLine(m_parse, line);
+        return true;
+    }
+    const auto [it, added] = m_seen.emplace(id, m_parse.items.size());
+    if (added) {
+        if (m_parse.items.size() >= static_cast<size_t>(kMaxOwnItems)) {
+            m_parse = TooManyIds(m_parse.items.size() + 1, false);
+            m_refused = true;
+            return false;
+        }
+        m_parse.items.push_back({id, title, line});
+    } else {
+        ++m_parse.repeats;
+        if (m_parse.items[it->second].title.empty())
+            m_parse.items[it->second].title = title;
+    }
+    return true;
+}
+
+OwnItemParse OwnItemColumns::Finish() {
+    m_seen.clear();
+    if (m_refused)
+        return std::move(m_parse);
+    return Limited(std::move(m_parse));
+}
+
 OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles,
                                  int firstLine) {
-    OwnItemParse parse;
-    std::unordered_map<std::string, size_t> seen;
+    OwnItemColumns columns;
     int record = firstLine - 1;
     for (const auto& [id, title] : idTitles) {
-        ++record;
-        if (IsSpreadsheetNumber(id))
-            return SpreadsheetNumberRefused(record, id);
-        const bool digits = !id.empty() && id.size() <= kMaxDigits &&
-                            id.find_first_not_of("0123456789") == std::string::npos;
-        if (!digits) {
-            parse.ignoredLines.push_back(record);
-            continue;
-        }
-        const auto [it, added] = seen.emplace(id, parse.items.size());
-        if (added) {
-            parse.items.push_back({id, title, record});
-        } else {
-            ++parse.repeats;
-            if (parse.items[it->second].title.empty())
-                parse.items[it->second].title = title;
-        }
+        if (!columns.Add(id, title, ++record))
+            break;
     }
-    return Limited(std::move(parse));
+    return columns.Finish();
 }
 
 std::string OwnItemAddress(const std::string& searchHost, const std::string& itemId) {
@@ -295,10 +328,10 @@ std::string OwnItemParseSummary(const OwnItemParse& parse) {
         for (size_t i = 0; i < shown; ++i)
             text += (i ? Gbk("、") : std::string()) + IntegerToText(parse.ignoredLines[i]);
         text += Gbk("行");
-        if (shown < parse.ignoredLines.size()) {
-            text += Gbk("等") + IntegerToText(static_cast<int64_t>(parse.ignoredLines.size())) +
-                    Gbk("行");
-        }
+        const int ignored =
+            std::max(parse.ignoredCount, static_cast<int>(parse.ignoredLines.size()));
+        if (static_cast<int>(shown) < ignored)
+            text += Gbk("等") + IntegerToText(ignored) + Gbk("行");
     }
     return text + Gbk("。");
 }

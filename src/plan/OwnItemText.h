@@ -3,6 +3,7 @@
 // more a line, each optionally followed by its title.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@
 namespace dp {
 
 constexpr int kMaxOwnItems = 2000;
+// The ignored lines named; past them they are only counted.
+constexpr size_t kIgnoredLinesKept = 100;
 constexpr size_t kMaxOwnItemTextBytes = size_t{1} << 20;
 
 struct OwnItemEntry {
@@ -35,7 +38,8 @@ struct OwnItemParse {
     bool ok = false;  // false: refused, nothing taken
     OwnItemRefusal refusal = OwnItemRefusal::None;
     std::vector<OwnItemEntry> items;  // in order of first mention, each id once
-    std::vector<int> ignoredLines;    // non-blank lines without any id
+    std::vector<int> ignoredLines;    // non-blank lines without any id, the first kIgnoredLinesKept
+    int ignoredCount = 0;             // all of those lines
     int repeats = 0;                  // mentions of an id already taken
     std::string message;              // GBK; why it was refused
     ContentFault fault;               // a broken quote or a workbook's limit
@@ -57,6 +61,21 @@ OwnItemParse ParseOwnItemText(std::string_view gbk);
 // first pair stands on line `firstLine` of the file (2 below a header).
 OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles,
                                  int firstLine = 1);
+
+// Items taken one table row at a time, as OwnItemsFromColumns takes them,
+// holding only the items kept, so a reader can stop as soon as the answer is
+// a refusal.
+class OwnItemColumns {
+  public:
+    // False once the rows so far are refused whole: nothing more is needed.
+    bool Add(const std::string& id, const std::string& title, int line);
+    OwnItemParse Finish();
+
+  private:
+    OwnItemParse m_parse;
+    std::unordered_map<std::string, size_t> m_seen;
+    bool m_refused = false;
+};
 
 // True for a number in scientific notation with an exponent of 5 or more
 // ("6.82853E+11"): what a spreadsheet makes of a long id.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/BatchOptions.h"
+#include "text/Cp936.h"
 
 namespace dp::tests {
 namespace {
@@ -157,6 +158,9 @@ TEST(BatchOptions, KeywordsFileOneALine) {
         {"ok\n\xFF\xFE\n", {}, "line 2: the keyword is not valid UTF-8"},
         {"ok\nok2\nsmile 😀\n", {}, "line 3"},
         {"a\tb\n", {}, "line 1: the keyword holds a control character"},
+        // As Windows tools write text: GBK (Notepad's "ANSI"), UTF-16.
+        {Utf8ToGbk("连衣裙\r\n半身裙\r\n"), {"连衣裙", "半身裙"}, nullptr},
+        {std::string("\xFF\xFE\xDE\x8F\x63\x88\xD9\x88\n\0", 10), {"连衣裙"}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

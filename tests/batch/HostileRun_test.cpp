@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
 
 #include <algorithm>
 
@@ -160,10 +164,20 @@ TEST(BatchHostile, InputFilesThatAreNoFilesOrTooLargeAreRefusedInOneLine) {
                "1,1,a,1,2,s,,http://i/1,600000000001\r\n2,1,b,1,2,s,,http://i/2,600000000002\r\n"
                "3,1,\"c,1,2,s,,http://i/3,600000000003\r\n";
     }
+    // A socket, which cannot even be opened as a file.
+    const fs::path socketPath = scratch.Path() / "socket";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const struct {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
+        {{"--keyword", "k", "--cookie-file", socketPath.string()}, "it is not a plain file"},
+        // Read piece by piece, a file of the system's that has no end.
+        {{"--keyword", "k", "--my-items", "/proc/self/pagemap"}, "is too large"},
         {{"--keyword", "k", "--my-items", strayQuote.string()}, "line 4: unbalanced quote"},
         {{"--keyword", "k", "--cookie-file", "/dev/zero"},
          "cannot read the cookie file /dev/zero: it is not a plain file"},
@@ -183,7 +197,9 @@ TEST(BatchHostile, InputFilesThatAreNoFilesOrTooLargeAreRefusedInOneLine) {
         EXPECT_EQ(child.Wait(20s), 2) << child.Err();
         EXPECT_EQ(std::count(child.Err().begin(), child.Err().end(), '\n'), 1) << child.Err();
         EXPECT_NE(child.Err().find(c.says), std::string::npos) << child.Err();
+        EXPECT_EQ(child.Err().find("system error"), std::string::npos) << child.Err();
     }
+    ::close(listening);
 }
 
 TEST(BatchHostile, ACookieFileOthersMayReadIsWarnedOfOnce) {
@@ -215,6 +231,121 @@ TEST(BatchHostile, ACookieFileOthersMayReadIsWarnedOfOnce) {
                 << child.Err();
         }
     }
+    sim.Stop();
+}
+
+// A run of one keyword against the local marketplace, its store in `data`.
+std::vector<std::string> OneKeyword(const std::string& host, const fs::path& out,
+                                    const fs::path& data) {
+    return Batch({"--keyword", "连衣裙", "--pages", "1", "--out", out.string(), "--data-dir",
+                  data.string(), "--search-host", host, "--service-a-host", host,
+                  "--service-b-host", host});
+}
+
+TEST(BatchHostile, ClosedOrStalledStandardStreamsStillCollectAndWrite) {
+    // `>&- 2>&-` leaves no descriptor 1 and 2: nothing the run opens may
+    // take their place. A standard error nobody reads holds up nothing.
+    for (const ChildStreams streams : {ChildStreams::Closed, ChildStreams::ErrFull}) {
+        SCOPED_TRACE(static_cast<int>(streams));
+        sim::SimMarketplace sim;
+        ASSERT_TRUE(sim.Start());
+        ScratchFolder scratch;
+        const fs::path out = scratch.Path() / "out";
+        ChildProcess child(OneKeyword(sim.BaseUrl(), out, scratch.Path() / "data"), kNoDisplay, {},
+                           streams);
+        ASSERT_TRUE(child.Started());
+        EXPECT_EQ(child.Wait(60s), 0);
+        EXPECT_NE(ReadFileBytes(out / "连衣裙-items.csv").find("item.htm"), std::string::npos);
+        EXPECT_TRUE(fs::is_regular_file(out / "连衣裙-grid.csv"));
+        auto store = CollectionStore::Open(StoreFileIn(scratch.Path() / "data"));
+        ASSERT_TRUE(store.store) << store.message;
+        EXPECT_EQ(store.store->List().size(), 1u);
+        sim.Stop();
+    }
+}
+
+TEST(BatchHostile, StopSignalEndsARunWhoseStandardErrorIsFull) {
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    sim.SetLatencyMs(sim::Endpoint::ServiceA, 3000);
+    ScratchFolder scratch;
+    ChildProcess child(OneKeyword(sim.BaseUrl(), scratch.Path() / "out", scratch.Path() / "data"),
+                       kNoDisplay, {}, ChildStreams::ErrFull);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.WaitFor([&] { return Requests(sim, kServiceAPath) > 0; }, 60s));
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Wait(20s), 143);
+    EXPECT_FALSE(child.KilledBySignal());
+    sim.Stop();
+}
+
+TEST(BatchHostile, NamesInTheOutputFolderAreTheSellersAndBlockNoRun) {
+    // The folder is tried with a name of the run's own: a file or a folder
+    // under any name the seller chose stays as it is.
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    ScratchFolder scratch;
+    const fs::path out = scratch.Path() / "out";
+    fs::create_directories(out / ".delist-planner-probe.part-keep");
+    { std::ofstream(out / ".delist-planner-probe") << "the seller's"; }
+    ChildProcess child(OneKeyword(sim.BaseUrl(), out, scratch.Path() / "data"), kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(60s), 0) << child.Err();
+    EXPECT_EQ(ReadFileBytes(out / ".delist-planner-probe"), "the seller's");
+    EXPECT_TRUE(fs::is_directory(out / ".delist-planner-probe.part-keep"));
+    EXPECT_TRUE(fs::is_regular_file(out / "连衣裙-items.csv"));
+    size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out))
+        ++names;
+    EXPECT_EQ(names, 4u);  // the two of the seller's and the two results
+    sim.Stop();
+}
+
+TEST(BatchHostile, AFifoAtTheStoresPathIsRefusedAndTheRunGoesOn) {
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    ScratchFolder scratch;
+    const fs::path data = scratch.Path() / "data";
+    fs::create_directories(data);
+    ASSERT_EQ(::mkfifo(StoreFileIn(data).c_str(), 0600), 0);
+    ChildProcess child(OneKeyword(sim.BaseUrl(), scratch.Path() / "out", data), kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(20s), 0) << child.Err();
+    EXPECT_NE(child.Err().find("not a plain file"), std::string::npos) << child.Err();
+    EXPECT_NE(child.Err().find(StoreFileIn(data).string()), std::string::npos) << child.Err();
+    EXPECT_TRUE(fs::is_regular_file(scratch.Path() / "out" / "连衣裙-items.csv"));
+    sim.Stop();
+}
+
+TEST(BatchHostile, AKeywordRepeatedOnEveryLineIsSaidOnce) {
+    sim::SimMarketplace sim;
+    ASSERT_TRUE(sim.Start());
+    ScratchFolder scratch;
+    const fs::path keywords = scratch.Path() / "keywords.txt";
+    {
+        std::ofstream file(keywords, std::ios::binary);
+        for (int i = 0; i < 100000; ++i)
+            file << "连衣裙\n";
+        file << "半身裙\n半身裙\n";
+    }
+    const std::string host = sim.BaseUrl();
+    ChildProcess child(
+        Batch({"--keywords-file", keywords.string(), "--pages", "1", "--out",
+               (scratch.Path() / "out").string(), "--data-dir", (scratch.Path() / "data").string(),
+               "--search-host", host, "--service-a-host", host, "--service-b-host", host}),
+        kNoDisplay);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(60s), 0) << child.Err().substr(0, 2000);
+    EXPECT_LT(child.Err().size(), 20000u);
+    EXPECT_NE(
+        child.Err().find("the keyword '连衣裙' is named 100000 times (lines 1, 2, 3, 4, 5 …); "
+                         "collected once"),
+        std::string::npos)
+        << child.Err().substr(0, 2000);
+    EXPECT_NE(child.Err().find("the keyword '半身裙' is named 2 times (lines 100001, 100002)"),
+              std::string::npos)
+        << child.Err().substr(0, 2000);
+    EXPECT_NE(child.Err().find("Summary: 2 of 2 keywords done"), std::string::npos);
     sim.Stop();
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// A text file line by line, decoded to GBK as it is read, holding only the
+// line at hand: UTF-16 LE or BE with a byte-order mark (what Windows tools
+// write as "Unicode" text), UTF-8 with or without one, else GBK. A file that
+// is valid UTF-8 throughout is read as UTF-8 (one pass over it decides,
+// before the lines); LF, CR LF and a lone CR each end a line.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file/ByteSource.h"
+#include "file/ContentFault.h"
+
+namespace dp {
+
+enum class TextEncoding { Gbk, Utf8, Utf16Le, Utf16Be };
+
+class TextLineReader {
+  public:
+    explicit TextLineReader(ByteSource& source);
+
+    // The next line without its line break, in GBK; false at the end or on a
+    // read error (SystemError() then says which).
+    bool Next(std::string& gbkLine);
+    // The same line in UTF-8, for a caller that works in it (a keyword): a
+    // GBK line that is no whole GBK text is given as its bytes, so the
+    // caller finds them invalid rather than meet "?" in their place.
+    bool NextUtf8(std::string& utf8Line);
+    // The 1-based number of the line Next gave last.
+    int Line() const { return m_line; }
+    TextEncoding Encoding() const { return m_encoding; }
+    // The errno of a failed read (EFBIG: the file passed its limit); 0 else.
+    int SystemError() const { return m_error; }
+
+  private:
+    // The line as decoded: UTF-8 for a UTF-8 or UTF-16 file, else GBK.
+    bool NextDecoded(std::string& line);
+    void DecideEncoding();
+    // Appends the next piece of the source, decoded to the pending bytes;
+    // false at the end.
+    bool Fill();
+    void DecodeUtf16(std::string_view piece);
+
+    ByteSource& m_source;
+    TextEncoding m_encoding = TextEncoding::Gbk;
+    std::vector<char> m_buffer;
+    std::string m_pending;  // decoded (UTF-8 or GBK) bytes not yet given out
+    size_t m_pendingAt = 0;
+    std::string m_carry;  // the undecoded end of the last piece (UTF-16)
+    char16_t m_highSurrogate = 0;
+    bool m_atEnd = false;
+    bool m_started = false;
+    int m_line = 0;
+    int m_error = 0;
+};
+
+// One record of comma- (or tab-) separated fields, quoted as spreadsheets
+// quote them, across as many lines as its quoted fields span. `firstLine`
+// is the line it began on. False at the end; false with `fault` set when a
+// quote never closes (its line named).
+bool NextCsvRecord(TextLineReader& lines, char separator, std::vector<std::string>& fields,
+                   int& firstLine, ContentFault& fault);
+
+// Splits one line as NextCsvRecord does; false when a quote is left open.
+bool SplitCsvLine(std::string_view line, char separator, std::vector<std::string>& fields);
+
+}  // namespace dp

@@ -1,0 +1,105 @@
+#include "file/TextLineReader.h"
+
+#include <gtest/gtest.h>
+
+#include "text/Cp936.h"
+#include "text/Utf8.h"
+
+namespace dp::tests {
+namespace {
+
+std::string Utf16(std::string_view utf8, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    auto put = [&](char16_t unit) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        out += little ? low : high;
+        out += little ? high : low;
+    };
+    const std::u32string points = DecodeUtf8(utf8).value();
+    for (const char32_t c : points) {
+        if (c >= 0x10000) {
+            put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(std::string_view bytes, TextEncoding* encoding = nullptr) {
+    TextSource source(bytes);
+    TextLineReader reader(source);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.Next(line)) {
+        lines.push_back(GbkToUtf8(line));
+        EXPECT_EQ(reader.Line(), static_cast<int>(lines.size()));
+    }
+    if (encoding)
+        *encoding = reader.Encoding();
+    return lines;
+}
+
+// The same table as each Windows tool writes it reads as the same lines.
+TEST(TextLineReader, EveryEncodingAWindowsToolWritesReadsAlike) {
+    const std::string text =
+        "宝贝ID\t宝贝名称\r\n600000000001\t夏季连衣裙\r\n600000000002\t半身裙\r\n";
+    const std::vector<std::string> expected = {"宝贝ID\t宝贝名称", "600000000001\t夏季连衣裙",
+                                               "600000000002\t半身裙"};
+    const struct {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+    } cases[] = {
+        {"UTF-8", text, TextEncoding::Utf8},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + text, TextEncoding::Utf8},
+        {"UTF-16 LE (Unicode text)", Utf16(text, true), TextEncoding::Utf16Le},
+        {"UTF-16 BE", Utf16(text, false), TextEncoding::Utf16Be},
+        {"GBK", Utf8ToGbk(text), TextEncoding::Gbk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextEncoding encoding{};
+        EXPECT_EQ(Lines(c.bytes, &encoding), expected);
+        EXPECT_EQ(encoding, c.encoding);
+    }
+}
+
+TEST(TextLineReader, LineBreaksOfEveryKindAndAcrossPieces) {
+    EXPECT_EQ(Lines("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(Lines("a\r\n\r\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(Lines(""), std::vector<std::string>{});
+    // A CR LF cut by the end of a 64 KiB piece is one line break.
+    const std::string longLine(64 * 1024 - 1, 'x');
+    EXPECT_EQ(Lines(longLine + "\r\ny"), (std::vector<std::string>{longLine, "y"}));
+    // A character cut by a piece's end, in UTF-8 and in UTF-16.
+    const std::string padded = std::string(64 * 1024 - 1, 'x') + "连衣裙\n";
+    EXPECT_EQ(Lines(padded), std::vector<std::string>{padded.substr(0, padded.size() - 1)});
+    EXPECT_EQ(Lines(Utf16("y" + padded, true)),
+              std::vector<std::string>{"y" + padded.substr(0, padded.size() - 1)});
+}
+
+TEST(TextLineReader, RecordsSpanTheirQuotedLinesAndKnowTheirFirstLine) {
+    const std::string text = "id,title\n1,\"two\nlines\"\n2,\"say \"\"hi\"\"\"\n3,\"open\n4,x\n";
+    TextSource source(text);
+    TextLineReader lines(source);
+    std::vector<std::string> fields;
+    int line = 0;
+    ContentFault fault;
+    ASSERT_TRUE(NextCsvRecord(lines, ',', fields, line, fault));
+    EXPECT_EQ(line, 1);
+    ASSERT_TRUE(NextCsvRecord(lines, ',', fields, line, fault));
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(fields, (std::vector<std::string>{"1", "two\nlines"}));
+    ASSERT_TRUE(NextCsvRecord(lines, ',', fields, line, fault));
+    EXPECT_EQ(line, 4);
+    EXPECT_EQ(fields, (std::vector<std::string>{"2", "say \"hi\""}));
+    EXPECT_FALSE(NextCsvRecord(lines, ',', fields, line, fault));
+    EXPECT_EQ(fault.kind, ContentFault::Kind::UnbalancedQuote);
+    EXPECT_EQ(fault.line, 5);
+}
+
+}  // namespace
+}  // namespace dp::tests
