@@ -51,6 +51,9 @@ struct PageReport {
 struct SourceBlock {
     LookupSource source = LookupSource::ServiceA;
     PageOutcome outcome = PageOutcome::Refused;
+    // Set aside because its time in the press ran out without one answer,
+    // not for three time-outs in a row.
+    bool budgetSpent = false;
 };
 
 }  // namespace dp

@@ -114,8 +114,9 @@ class SourceCall {
         PageOutcome outcome = PageOutcome::Normal;
         if (!gotWhatWasLookedFor)
             outcome = ClassifyLookupAnswer(answer).outcome;
-        if (m_run->sources.Report(m_source, m_pass, outcome) && m_run->sourceBlocked)
-            m_run->sourceBlocked({m_source, outcome});
+        bool budgetSpent = false;
+        if (m_run->sources.Report(m_source, m_pass, outcome, &budgetSpent) && m_run->sourceBlocked)
+            m_run->sourceBlocked({m_source, outcome, budgetSpent});
         return IsBlocked(outcome);
     }
 
@@ -140,12 +141,11 @@ SourceGates::Pass SourceGates::Enter(LookupSource source, const CancelToken& can
     for (;;) {
         if (cancel.Cancelled())
             return Pass::Skip;
-        const auto now = std::chrono::steady_clock::now();
+        // The budget runs from the first request; a report that finds it
+        // spent sets the service aside and says so.
         auto& firstAsked = m_firstAsked[static_cast<size_t>(source)];
         if (!firstAsked)
-            firstAsked = now;
-        if (state != State::Blocked && OverBudget(source, now))
-            state = State::Blocked;
+            firstAsked = std::chrono::steady_clock::now();
         switch (state) {
             case State::Unknown:
                 state = State::Probing;
@@ -161,7 +161,7 @@ SourceGates::Pass SourceGates::Enter(LookupSource source, const CancelToken& can
     }
 }
 
-bool SourceGates::Report(LookupSource source, Pass pass, PageOutcome outcome) {
+bool SourceGates::Report(LookupSource source, Pass pass, PageOutcome outcome, bool* budgetSpent) {
     State& state = m_states[static_cast<size_t>(source)];
     int& timeOuts = m_timeOutsInARow[static_cast<size_t>(source)];
     const bool timedOut = outcome == PageOutcome::TimedOut;
@@ -171,9 +171,11 @@ bool SourceGates::Report(LookupSource source, Pass pass, PageOutcome outcome) {
         timeOuts = timedOut ? timeOuts + 1 : 0;
         if (outcome == PageOutcome::Normal)
             m_answered[static_cast<size_t>(source)] = true;
-        if (IsBlocked(outcome) || timeOuts >= kTimeOutsToSetAside ||
-            OverBudget(source, std::chrono::steady_clock::now())) {
+        const bool overBudget = OverBudget(source, std::chrono::steady_clock::now());
+        if (IsBlocked(outcome) || timeOuts >= kTimeOutsToSetAside || overBudget) {
             first = state != State::Blocked;
+            if (budgetSpent)
+                *budgetSpent = !IsBlocked(outcome) && timeOuts < kTimeOutsToSetAside;
             state = State::Blocked;
         } else if (pass == Pass::Probe && state == State::Probing) {
             // A silent source is probed again, one request at a time.

@@ -51,8 +51,8 @@ class SourceGates {
     Pass Enter(LookupSource source, const CancelToken& cancel);
     // The outcome of a request that Enter let through (Normal when it found
     // what it looked for). True for the report that set the source aside
-    // first.
-    bool Report(LookupSource source, Pass pass, PageOutcome outcome);
+    // first; *budgetSpent then says whether its budget did.
+    bool Report(LookupSource source, Pass pass, PageOutcome outcome, bool* budgetSpent = nullptr);
     // A probe that ended without an answer (cancelled): the next request
     // probes instead.
     void Abandon(LookupSource source, Pass pass);

@@ -230,7 +230,10 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
         hint(*it);
     bool serviceBlocked = false;
     for (const SourceBlock& b : blocks) {
-        line(SourceName(b.source) + InMessageLanguage("：", ": ") + BlockedVerb(b.outcome) +
+        const std::string verb = b.budgetSpent ? InMessageLanguage("30 秒内没有给出一个下架时间",
+                                                                   "gave no delisting time in 30 s")
+                                               : BlockedVerb(b.outcome);
+        line(SourceName(b.source) + InMessageLanguage("：", ": ") + verb +
              InMessageLanguage("，本次采集不再向它查询下架时间。",
                                "; this collection asks it for no more delisting times."));
         if (b.source == LookupSource::ItemPage)

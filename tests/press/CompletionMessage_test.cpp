@@ -106,6 +106,18 @@ TEST(CompletionMessage, ASourceSetAsideAfterItsTimeOutsIsNamed) {
     EXPECT_NE(text.find(OutcomeHint(O::TimedOut)), std::string::npos) << GbkToUtf8(text);
 }
 
+// A service set aside because its time in the press ran out is said to have
+// given nothing in that time, not to have timed out three times.
+TEST(CompletionMessage, AServiceWhoseBudgetRanOutIsNamedForIt) {
+    const std::string text = CompletionMessage({Page(O::Normal, 1, 48)},
+                                               {{LookupSource::ServiceB, O::TimedOut, true}}, true);
+    EXPECT_NE(
+        text.find(Gbk("查询服务B：30 秒内没有给出一个下架时间，本次采集不再向它查询下架时间。")),
+        std::string::npos)
+        << GbkToUtf8(text);
+    EXPECT_EQ(text.find(Gbk("接连三次")), std::string::npos) << GbkToUtf8(text);
+}
+
 TEST(CompletionMessage, AChangedPageOnTheNewestVersionGivesNoAdviceToUpdate) {
     const std::vector<PageReport> pages = {Page(O::MarkupChanged, 1), Page(O::MarkupChanged, 2)};
     const std::string unknown = CompletionMessage(pages, {}, false);
