@@ -85,6 +85,10 @@ struct Plan {
                     return "silent";
                 case Fault::Trickle:
                     return "trickle";
+                case Fault::SteadyTrickle:
+                    return "steady";
+                case Fault::SteadyTrickleChunked:
+                    return "chunked";
                 case Fault::Oversized:
                     return "oversized";
                 case Fault::NoMarkers:
