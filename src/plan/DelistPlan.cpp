@@ -31,11 +31,6 @@ bool IdLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-// The least gain of a move as the reason says it: "10%".
-std::string GainPercentText() {
-    return IntegerToText(static_cast<int64_t>(std::lround((kRelistGain - 1) * 100))) + "%";
-}
-
 // The recommendation's words for a cell, without its leading weekday and
 // hour (the plan's row shows those).
 std::string CellWords(const SlotAnalysis& competitors, int column, int hour) {
@@ -131,6 +126,13 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         day.fill(-1);
     for (int p = 0; p < cells; ++p)
         position[order[p].column - 1][order[p].hour] = p;
+    // Scores within the tolerance of the largest's size are equal, as in the
+    // recommendation order.
+    double largest = 0;
+    for (const Recommendation& r : order)
+        largest = std::max(largest, std::abs(r.score));
+    const double tolerance = kScoreTolerance * largest;
+    auto higher = [&](double a, double b) { return a > b + tolerance; };
 
     std::vector<int> byId(items.size());
     for (int i = 0; i < n; ++i)
@@ -148,8 +150,10 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
             continue;
         const WeekSlot slot = WeekSlotOf(times[i]);
         const int p = position[ColumnOfWeekday(plan.today, slot.dayOfWeek) - 1][slot.hour];
-        if (p < 0)
+        if (p < 0) {
+            plan.rows[i].night = true;
             continue;
+        }
         if (held[p] >= plan.perCell) {
             plan.rows[i].shared = true;
             continue;
@@ -158,26 +162,26 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         value[i] = order[p].score;
         ++held[p];
     }
-    // The places of the order lap by lap: every cell's first place before
-    // any cell's second, so the items spread over as many hours as they can.
-    auto firstWithRoom = [&] {
+    // The free cell that scores highest; ties go by the recommendation order.
+    auto bestWithRoom = [&] {
         int best = -1;
         for (int p = 0; p < cells; ++p)
-            if (held[p] < plan.perCell && (best < 0 || held[p] < held[best]))
+            if (held[p] < plan.perCell && (best < 0 || higher(order[p].score, order[best].score)))
                 best = p;
         return best;
     };
 
-    // The best free place goes to the item of lowest value (ties: smaller
-    // id) while it gains enough; a moved item frees its place and moves no
-    // more. Values never change, so one pass in value order does it.
+    // The best free cell goes to the item of lowest value (ties: smaller id)
+    // while it gains enough; a moved item frees its cell and moves no more.
+    // Values never change, so one pass in value order does it, and the first
+    // item that stays ends it: every later one is worth at least as much.
     std::vector<int> byValue = byId;
     std::stable_sort(byValue.begin(), byValue.end(),
                      [&](int a, int b) { return value[a] < value[b]; });
     std::vector<int> target(items.size(), -1);
     std::vector<std::vector<int>> movedInto(static_cast<size_t>(cells));
     for (int i : byValue) {
-        const int p = firstWithRoom();
+        const int p = bestWithRoom();
         if (p < 0 || (place[i] >= 0 && !(order[p].score >= kRelistGain * value[i])))
             break;
         if (place[i] >= 0)
@@ -187,7 +191,7 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         movedInto[p].push_back(i);
     }
     // What the kept items were offered and turned down.
-    const int bestFree = firstWithRoom();
+    const int bestFree = bestWithRoom();
 
     // The q items moved into one cell spread over its hour in the order
     // they moved.
@@ -197,6 +201,12 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
             plan.rows[movedInto[p][k - 1]].minute = 60 * k / (q + 1);
     }
 
+    auto rankOf = [&](int p) {
+        int rank = 1;
+        for (const Recommendation& r : order)
+            rank += higher(r.score, order[p].score) ? 1 : 0;
+        return rank;
+    };
     const std::string among = Gbk("在") + IntegerToText(cells) + Gbk("个可选时段中排第");
     Coverage after;
     double sumAfter = 0;
@@ -212,12 +222,12 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         row.column = order[p].column;
         row.dayOfWeek = DayOfWeek(AddDays(plan.today, row.column - 1));
         row.hour = order[p].hour;
-        row.orderRank = p + 1;
+        row.scoreRank = rankOf(p);
         row.scoreAfter = order[p].score;
         after.Add(row.column, row.dayOfWeek, row.hour);
         if (row.timeKnown)
             sumAfter += row.scoreAfter;
-        const std::string rank = among + IntegerToText(p + 1);
+        const std::string rank = among + IntegerToText(row.scoreRank);
         const std::string words = CellWords(competitors, row.column, row.hour);
         if (target[i] < 0) {
             row.action = PlanAction::Keep;
@@ -225,28 +235,42 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
             row.second = times[i].second;
             row.reason = Gbk("已在可选时段，保持：得分") + ScoreText(row.scoreAfter) + Gbk("，") +
                          rank + Gbk("：") + words;
-            if (bestFree >= 0 && order[bestFree].score > row.scoreAfter)
-                row.reason += Gbk("；可换的最好时段得分") + ScoreText(order[bestFree].score) +
-                              Gbk("，提高不到") + GainPercentText() + Gbk("，不值得重新上架");
+            if (bestFree >= 0) {
+                row.turnedDown = order[bestFree];
+                row.reason +=
+                    Gbk("；可换的最好时段是") +
+                    WeekdayName(DayOfWeek(AddDays(plan.today, order[bestFree].column - 1))) + " " +
+                    IntegerToText(order[bestFree].hour) + Gbk("时，得分") +
+                    ScoreText(order[bestFree].score);
+                row.reason += higher(order[bestFree].score, row.scoreAfter)
+                                  ? Gbk("，提高不到") + RelistGainText() + Gbk("，不值得重新上架")
+                                  : Gbk("，不比现在高");
+            } else {
+                row.reason += Gbk("；没有空着的可选时段");
+            }
             ++plan.summary.kept;
             continue;
         }
         row.action = PlanAction::Relist;
         row.second = 0;
         row.relistAt = NextWeekly(now, row.dayOfWeek, row.hour, row.minute);
+        // Every cell before it in the order was full: own items took them.
         row.giveWay = p > 0;
         if (row.timeKnown) {
             row.reason =
                 Gbk("得分 ") + ScoreText(row.scoreBefore) + Gbk(" → ") + ScoreText(row.scoreAfter);
+            // A move for a reason other than the score says it.
+            if (row.shared)
+                row.reason += Gbk("（本店另一件宝贝已在此时段）");
+            else if (row.night)
+                row.reason += Gbk("（夜间时段）");
             ++plan.summary.relist;
         } else {
             row.reason = Gbk("下架时间未知，按计划后得分 ") + ScoreText(row.scoreAfter);
             ++plan.summary.placed;
         }
         row.reason += Gbk("；") + rank + Gbk("：") + words;
-        if (row.shared)
-            row.reason += Gbk("；原时段已有本店其他宝贝");
-        else if (row.giveWay)
+        if (row.giveWay)
             row.reason += Gbk("；与本店其他宝贝错开");
     }
     plan.summary.daysAfter = after.Days();
@@ -254,6 +278,10 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
     if (plan.summary.timed > 0)
         plan.summary.meanAfter = sumAfter / plan.summary.timed;
     return plan;
+}
+
+std::string RelistGainText() {
+    return IntegerToText(static_cast<int64_t>(std::lround((kRelistGain - 1) * 100))) + "%";
 }
 
 std::string PlanActionText(PlanAction action) {

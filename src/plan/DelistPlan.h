@@ -1,7 +1,7 @@
 #pragma once
 // The plan for the seller's own items: each keeps its hour unless a free
-// place of the competitors' grid scores clearly better, items without a
-// usable hour take the best free places, and each moved item gets the moment
+// cell of the competitors' grid scores clearly better, items without a
+// usable hour take the best free cells, and each moved item gets the moment
 // to relist it so that it delists there every week.
 #include <string>
 #include <vector>
@@ -31,6 +31,8 @@ int ColumnOfWeekday(const DateTime& today, int dayOfWeek);
 // the item out of the search for a moment and costs the seller's time, so a
 // gain within the noise of the score is not worth one.
 constexpr double kRelistGain = 1.10;
+// The guard as the texts write it: "10%".
+std::string RelistGainText();
 
 // Unknown: no eligible cell to place the item in (never with a usable profile).
 enum class PlanAction { Keep, Relist, Unknown };
@@ -44,15 +46,19 @@ struct PlanRow {
     double scoreBefore = 0;  // the score of the current cell (timeKnown only)
     double scoreAfter = 0;   // the score of the planned cell
     bool shared = false;     // the current cell had no room left for it
+    bool night = false;      // the current time lies in an hour never recommended
     int column = 0;          // the planned cell (1..7; 0 without a place)
     int dayOfWeek = 0;       // its weekday, 1 = Sunday .. 7 = Saturday
     int hour = 0;
     int minute = 0;
     int second = 0;
     DateTime relistAt;     // 重新上架时刻 (Relist only)
-    int orderRank = 0;     // 1-based place of the cell among the eligible cells, in their order
+    int scoreRank = 0;     // 1-based rank of the cell's score among the eligible cells
     bool giveWay = false;  // other own items took better cells
-    std::string reason;    // GBK
+    // Kept rows: the best cell left free, which the item turned down
+    // (column 0: none was left).
+    Recommendation turnedDown{0, 0, 0};
+    std::string reason;  // GBK
 };
 
 struct PlanSummary {

@@ -148,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {Competitor("900001", "2026-12-13 22:00:00", "11"),
                   Competitor("900002", "2026-12-16 04:00:00", "5589")},
                  {{R, 2, 22, 30}}},
+        // The worked example of docs/analysis.md.
+        PlanCase{"DocumentedExample",
+                 {{"100001", "", kNight},
+                  {"100002", "", "连接错误！"},
+                  {"100003", "", "2026-12-13 22:05:00"},
+                  {"100004", "", "2026-12-14 15:10:00"},
+                  {"100005", "", "2026-12-15 23:40:00"}},
+                 {},
+                 {{R, 2, 22, 30}, {R, 3, 22, 30}, {K, 1, 22, 5}, {R, 4, 22, 30}, {K, 3, 23, 40}}},
         // Equal values: the smaller id (as a number) takes the better place.
         PlanCase{"TiesGoToTheSmallerId",
                  {{"1000", "", ""}, {"999", "", ""}, {"02000", "", kNight}},
@@ -167,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{R, 1, 15, 30}}}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST(DelistPlan, MoreThanTheEligibleCellsWrapAround) {
+TEST(DelistPlan, MoreThanTheEligibleCellsFillTheBestCellsFirst) {
     const std::vector<OwnItem> own = AtNight(127);
     const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow);
     ASSERT_EQ(plan.eligibleCells, 126);
@@ -177,13 +186,30 @@ TEST(DelistPlan, MoreThanTheEligibleCellsWrapAround) {
         EXPECT_EQ(row.action, PlanAction::Relist);
         minutes[{row.column, row.hour}].push_back(row.minute);
     }
-    EXPECT_EQ(minutes.size(), 126u);
-    // The first cell of the order takes the first item and, on the second
-    // lap, the last; the two split its hour.
+    // Two a cell in the 63 best cells, the last item in the 64th; the two
+    // of a cell split its hour.
+    EXPECT_EQ(minutes.size(), 64u);
     EXPECT_EQ(minutes[std::make_pair(1, 22)], (std::vector<int>{20, 40}));
-    EXPECT_EQ(plan.rows.front().column, 1);
-    EXPECT_EQ(plan.rows.back().column, 1);
-    EXPECT_EQ(plan.rows.back().hour, 22);
+    EXPECT_EQ(minutes[std::make_pair(7, 21)], (std::vector<int>{20, 40}));
+    EXPECT_EQ(plan.rows[0].column, 1);
+    EXPECT_EQ(plan.rows[1].column, 1);
+    EXPECT_EQ(plan.rows[1].hour, 22);
+}
+
+TEST(DelistPlan, DocumentedExampleTexts) {
+    std::vector<OwnItem> own = {{"100001", "", Gbk(kNight)},
+                                {"100005", "", Gbk("2026-12-15 23:40:00")}};
+    const SlotAnalysis grid = Competitors({}, own);
+    EXPECT_EQ(ScoreText(grid.score[0][22]), "1.65");
+    EXPECT_EQ(ScoreText(grid.score[0][21]), "1.55");
+    EXPECT_EQ(ScoreText(grid.score[0][23]), "1.51");
+    EXPECT_EQ(ScoreText(grid.score[0][15]), "1.41");
+    const DelistPlan plan = MakeDelistPlan(own, grid, kNow);
+    EXPECT_EQ(GbkToUtf8(plan.rows[0].reason).rfind("得分 0.19 → 1.65（夜间时段）", 0), 0u);
+    EXPECT_NE(GbkToUtf8(plan.rows[1].reason)
+                  .find("；可换的最好时段是星期一 22时，得分1.65，提高不到10%，不值得重新上架"),
+              std::string::npos);
+    EXPECT_EQ(RelistGainText(), "10%");
 }
 
 TEST(DelistPlan, RelistMomentIsTheNextOccurrenceAfterNow) {
@@ -208,13 +234,17 @@ TEST(DelistPlan, TextsReasonsAndSummary) {
     EXPECT_EQ(
         kept.rfind("已在可选时段，保持：得分1.65，在126个可选时段中排第1：本时段及前两小时", 0), 0u)
         << kept;
+    EXPECT_NE(kept.find("；可换的最好时段是星期三 22时，得分1.65，不比现在高"), std::string::npos)
+        << kept;
     // The night item, then the unknown one, take the next places of the order.
     EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[1])), "星期一 22:30");
     EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[1].action)), "重新上架");
     EXPECT_EQ(RelistText(plan.rows[1]), "2026-12-14 22:30:00");
     const std::string moved = GbkToUtf8(plan.rows[1].reason);
-    EXPECT_EQ(moved.rfind(
-                  "得分 0.19 → 1.65；在126个可选时段中排第2：本时段及前两小时：买家活跃度排第1", 0),
+    // All seven 22:00 cells score alike: each ranks first by score.
+    EXPECT_EQ(moved.rfind("得分 0.19 → 1.65（夜间时段）；在126个可选时段中排第1："
+                          "本时段及前两小时：买家活跃度排第1",
+                          0),
               0u)
         << moved;
     EXPECT_NE(moved.find("没有竞品在这三小时内下架"), std::string::npos) << moved;
@@ -222,13 +252,16 @@ TEST(DelistPlan, TextsReasonsAndSummary) {
     EXPECT_EQ(kept.find("与本店其他宝贝错开"), std::string::npos);
     EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[2])), "星期二 22:30");
     EXPECT_EQ(GbkToUtf8(plan.rows[2].reason)
-                  .rfind("下架时间未知，按计划后得分 1.65；在126个可选时段中排第3", 0),
+                  .rfind("下架时间未知，按计划后得分 1.65；在126个可选时段中排第1", 0),
               0u)
         << GbkToUtf8(plan.rows[2].reason);
     // Monday 23:00 would gain 9 % at the best free place: it stays and says so.
     const std::string stays = GbkToUtf8(plan.rows[3].reason);
-    EXPECT_NE(stays.find("可换的最好时段得分1.65，提高不到10%，不值得重新上架"), std::string::npos)
+    EXPECT_NE(stays.find("可换的最好时段是星期三 22时，得分1.65，提高不到10%，不值得重新上架"),
+              std::string::npos)
         << stays;
+    EXPECT_EQ(plan.rows[3].turnedDown.column, 4);
+    EXPECT_EQ(plan.rows[3].turnedDown.hour, 22);
     EXPECT_EQ(GbkToUtf8(PlanSummaryText(plan)),
               "保持2件，重新上架1件，另有下架时间未知的1件一并安排；平均得分 1.12 → 1.60"
               "（有下架时间的3件）；本店宝贝覆盖一周的3天、3个小时，按计划后为3天、4个小时。");
