@@ -37,8 +37,8 @@ if(DP_BUILD_APP)
   # nothing here uses; skipping the search spares configure a "Could NOT find
   # XKB" line.
   set(CMAKE_DISABLE_FIND_PACKAGE_XKB ON)
-  # The window's tests run on Linux only; the Windows build's Qt has no Test.
-  if(dp_tests AND NOT WIN32)
+  # The window's tests need Qt's Test (the Windows build's Qt has it too).
+  if(dp_tests)
     find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   else()
     find_package(Qt6 REQUIRED COMPONENTS Widgets)

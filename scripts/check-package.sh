@@ -26,7 +26,10 @@ expected="./usr/bin/delist-planner
 ./usr/share/doc/delist-planner/changelog.Debian.gz
 ./usr/share/doc/delist-planner/copyright
 ./usr/share/icons/hicolor/128x128/apps/$id.png
+./usr/share/icons/hicolor/16x16/apps/$id.png
+./usr/share/icons/hicolor/24x24/apps/$id.png
 ./usr/share/icons/hicolor/256x256/apps/$id.png
+./usr/share/icons/hicolor/32x32/apps/$id.png
 ./usr/share/icons/hicolor/48x48/apps/$id.png
 ./usr/share/icons/hicolor/64x64/apps/$id.png
 ./usr/share/icons/hicolor/scalable/apps/$id.svg

@@ -50,8 +50,11 @@ stage=$build/stage/delist-planner
 win_step "gathering delist-planner $version with its libraries in $stage"
 rm -rf "$build/stage"
 mkdir -p "$stage/plugins/platforms" "$stage/plugins/styles" "$stage/translations" "$stage/licenses"
-cp "$build/bin/delist-planner.exe" "$build/bin/delist-planner.ico" "$stage/"
-"$DP_WIN_HOST-strip" "$stage/delist-planner.exe"
+# The window (a GUI program) and the same program for the console (batch,
+# --help), which cmd prefers for "delist-planner ...".
+cp "$build/bin/delist-planner.exe" "$build/bin/delist-planner.com" "$build/bin/delist-planner.ico" \
+    "$stage/"
+"$DP_WIN_HOST-strip" "$stage/delist-planner.exe" "$stage/delist-planner.com"
 # Qt as DLLs (a user may replace them with another build of Qt 6.4), with the
 # platform plugin, the native style and Qt's own Chinese texts.
 cp "$DP_WIN_PREFIX"/bin/Qt6{Core,Gui,Widgets}.dll "$stage/"

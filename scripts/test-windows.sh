@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Checks the Windows build under Wine, after the Linux build:
 #   bash scripts/test-windows.sh [LINUX_BUILD_FOLDER]   (default build)
-# It builds the program and its packages against the cached Windows libraries
-# (scripts/package-windows.sh), then, in a Wine prefix of its own on a virtual
-# display: the core's test suites, the installer's silent install, the
-# installed program's --version, batch --demo's files against the Linux
-# build's (same arguments, same clock), the window with --demo and a
-# screenshot of it, and the silent uninstall (a seller's note beside the
-# program survives it). The installer is checked first with a stand-in
-# program, which needs no library. Without the cached libraries the rest is
-# skipped: they take most of an hour to build. The last line says what ran.
+# The libraries without Qt are built when missing (cached as
+# scripts/package-windows.sh caches them, minutes), and every test suite that
+# needs no Qt runs under Wine. With the cached Qt too, it builds the program
+# and its packages (scripts/package-windows.sh) and, in a Wine prefix of its
+# own on a virtual display, runs every suite, the window's included, then the
+# installer's silent install, the installed program's --version, batch
+# --demo's files against the Linux build's (same arguments, same clock), batch
+# with Chinese folders, Ctrl+C, the window with --demo and a screenshot of it,
+# and the silent uninstall. Its last line says what ran and what did not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -18,34 +18,61 @@ export DP_WIN_CACHE=${DP_WIN_CACHE:-$HOME/.cache/delist-planner-win}
 DP_WIN_TOOLCHAIN=$repo/cmake/WindowsToolchain.cmake
 # shellcheck source=windows/libs.sh
 source scripts/windows/libs.sh
-bash scripts/windows/check-recipe-failure.sh
-# The installer with a stand-in program: it needs neither Qt nor the program.
-bash scripts/windows/check-installer.sh
-if ! win_cached_prefix >/dev/null; then
-    echo "Windows: installer with a stand-in program; the rest SKIPPED (no cached Windows" \
-        "libraries in $DP_WIN_CACHE; bash scripts/package-windows.sh --libs-only builds them once," \
-        "about an hour on 2 cores)"
-    exit 0
-fi
-start=$SECONDS
-bash scripts/package-windows.sh
 build=${DP_WIN_BUILD:-$repo/build-windows}
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-setup=$repo/dist/delist-planner-$version-win64-setup.exe
+start=$SECONDS
 
-scratch=$(mktemp -d)
+# The last line, whatever happens: what ran, and what did not.
+ran=()
+summary=""
+scratch=""
 xvfb_pid=""
 finish() {
-    wineserver -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$scratch"
+    local rc=$?
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    if [ -n "$scratch" ]; then rm -rf "$scratch"; fi
+    if [ "$rc" -ne 0 ]; then
+        echo "Windows: FAILED (exit $rc) after: ${ran[*]:-nothing}; $((SECONDS - start)) s"
+    else
+        echo "Windows: $summary ($((SECONDS - start)) s)"
+    fi
 }
 trap finish EXIT
+
+bash scripts/windows/check-recipe-failure.sh
+ran+=("library cache check")
+
+if win_cached_prefix >/dev/null; then
+    with_qt=true
+    bash scripts/package-windows.sh
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+    setup=$repo/dist/delist-planner-$version-win64-setup.exe
+else
+    with_qt=false
+    libs_start=$SECONDS
+    mapfile -t plain < <(win_plain_libs)
+    win_build_libs "${plain[@]}"
+    win_step "libraries without Qt ready in $DP_WIN_PREFIX ($((SECONDS - libs_start)) s)"
+    export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+    export CCACHE_BASEDIR=$repo CCACHE_NOHASHDIR=1
+    win_step "configuring the test suites without Qt in $build"
+    mkdir -p "$build"
+    PKG_CONFIG_LIBDIR=$DP_WIN_PREFIX/lib/pkgconfig cmake -S . -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$DP_WIN_TOOLCHAIN" -DDP_WIN_PREFIX="$DP_WIN_PREFIX" \
+        -DCMAKE_BUILD_TYPE=Release -DDP_WERROR=ON -DDP_BUILD_APP=OFF -DBUILD_TESTING=ON \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=wine >"$build/configure.log" 2>&1 ||
+        { tail -n 30 "$build/configure.log"; exit 1; }
+    build_start=$SECONDS
+    cmake --build "$build" -j "$DP_WIN_JOBS"
+    win_step "test suites built in $((SECONDS - build_start)) s"
+fi
+scratch=$(mktemp -d)
 
 # A prefix of its own (no Mono or Gecko: nothing here needs them) on a
 # display of its own.
 export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The Linux tests' offscreen platform is no plugin of the Windows build.
+# The window's suite chooses the offscreen platform itself; the program runs
+# on Windows' own (on the virtual display).
 unset QT_QPA_PLATFORM
 win_step "a fresh Wine prefix in $WINEPREFIX"
 rm -rf "$WINEPREFIX"
@@ -56,17 +83,30 @@ Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=:$display
 
-win_step "the core's test suites under Wine"
-ctest --test-dir "$build" --output-on-failure --timeout 900
 suites=$(find "$build/bin" -maxdepth 1 -name 'test_*.exe' | wc -l)
+win_step "$suites test suites under Wine"
+suites_start=$SECONDS
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$DP_WIN_JOBS"
+win_step "$suites test suites passed in $((SECONDS - suites_start)) s"
+ran+=("$suites suites")
+if ! $with_qt; then
+    win_step "the installer with a stand-in program"
+    bash scripts/windows/check-installer.sh
+    ran+=("installer (stand-in)")
+    summary="$suites suites, installer with a stand-in; Qt part SKIPPED (no Qt cache; not run: the window's suite, the real program's install, batch, window, uninstall; bash scripts/package-windows.sh --libs-only builds it once, about an hour on 2 cores)"
+    exit 0
+fi
 
 win_step "silent install"
 wine "$setup" /S
 wineserver -w
+ran+=(installer)
 installed=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Programs/delist-planner
 program=$installed/delist-planner.exe
+console=$installed/delist-planner.com
 [ -f "$program" ] || { echo "the installer put no program in $installed"; exit 1; }
-answer=$(wine "$program" --version 2>&1 | tr -d '\r')
+[ -f "$console" ] || { echo "the installer put no console program in $installed"; exit 1; }
+answer=$(wine "$console" --version 2>&1 | tr -d '\r')
 echo "$answer"
 grep -q "$version" <<<"$answer" || { echo "--version does not name $version"; exit 1; }
 
@@ -77,7 +117,7 @@ win_step "batch --demo: the Windows files against the Linux build's"
 clock="@2026-12-07 10:00:00"
 faketime -f "$clock" "$linux_build/bin/delist-planner" batch --demo --keyword 连衣裙 \
     --out "$scratch/linux" --data-dir "$scratch/linux-data" >"$scratch/linux.log" 2>&1
-faketime -f "$clock" wine "$program" batch --demo --keyword 连衣裙 \
+faketime -f "$clock" wine "$console" batch --demo --keyword 连衣裙 \
     --out "$(winepath -w "$scratch/windows")" >"$scratch/windows.log" 2>&1
 for file in "$scratch/linux"/*; do
     name=$(basename "$file")
@@ -90,6 +130,25 @@ for file in "$scratch/linux"/*; do
     echo "  $name: equal ($(wc -c <"$file") bytes)"
 done
 
+# A seller's profile, data folder, output folder and own-items file in
+# Chinese, the own items as Notepad saves "Unicode" (UTF-16 LE with BOM).
+win_step "batch with Chinese folders: --data-dir, --out, --my-items"
+home_c=$WINEPREFIX/drive_c/users/张小红
+mkdir -p "$home_c/桌面/连衣裙 分析" "$home_c/文档"
+printf '\xff\xfe' >"$home_c/文档/我的宝贝.txt"
+printf '600000000001\r\n600000000002\r\n' | iconv -f UTF-8 -t UTF-16LE >>"$home_c/文档/我的宝贝.txt"
+faketime -f "$clock" wine "$console" batch --demo --keyword 连衣裙 \
+    --data-dir 'C:\users\张小红\数据\我的店' --out 'C:\users\张小红\桌面\连衣裙 分析' \
+    --my-items 'C:\users\张小红\文档\我的宝贝.txt' >"$scratch/chinese.log" 2>&1 ||
+    { tr -d '\r' <"$scratch/chinese.log" | tail -n 5; echo "batch failed with Chinese folders"; exit 1; }
+for name in $(cd "$scratch/linux" && ls); do
+    [ -f "$home_c/桌面/连衣裙 分析/$name" ] || { echo "no $name in the Chinese output folder"; exit 1; }
+done
+find "$home_c/数据/我的店" -type f | grep -q . ||
+    { echo "batch kept no store in the Chinese data folder"; exit 1; }
+echo "  files in $(winepath -w "$home_c/桌面/连衣裙 分析"), store in C:\users\张小红\数据\我的店"
+ran+=(batch)
+
 # Wine turns SIGINT into the console's Ctrl+C event, which the program's
 # console handler receives as it would on Windows. Many keywords keep the run
 # going; the stop comes once the first keyword's files are written.
@@ -97,7 +156,7 @@ win_step "batch stops on Ctrl+C"
 stop_out=$scratch/stopped
 keywords=()
 for n in $(seq 1 40); do keywords+=(--keyword "连衣裙$n"); done
-wine "$program" batch --demo "${keywords[@]}" --out "$(winepath -w "$stop_out")" \
+wine "$console" batch --demo "${keywords[@]}" --out "$(winepath -w "$stop_out")" \
     >"$scratch/stop.out" 2>"$scratch/stop.err" &
 batch_pid=$!
 for _ in $(seq 1 240); do
@@ -119,8 +178,8 @@ leftovers=$(find "$stop_out" -name '*.part*' | head -n 1)
 [ -z "$leftovers" ] || { echo "a temporary file stayed: $leftovers"; exit 1; }
 echo "  stopped with 130 in $((SECONDS - stop_start)) s, no temporary left"
 
-win_step "the window with --demo, and its screenshot"
-wine "$program" --demo >/dev/null 2>&1 &
+win_step "the window with --demo and a Chinese --data-dir, and its screenshot"
+wine "$program" --demo --data-dir 'C:\users\张小红\数据\窗口' >/dev/null 2>&1 &
 window=""
 for _ in $(seq 1 120); do
     window=$(xwininfo -root -tree 2>/dev/null | grep -m1 -E '"[^"]*(下架|Delist)[^"]*"' || true)
@@ -131,6 +190,7 @@ done
 echo "  $window"
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/windows-window.png"
 echo "  screenshot: $build/windows-window.png"
+ran+=(window)
 wineserver -k
 wineserver -w
 
@@ -145,4 +205,5 @@ leftover=$(find "$installed" -mindepth 1 ! -name 我的笔记.txt | head -n 1)
 [ -z "$leftover" ] || { echo "the uninstaller left $leftover"; exit 1; }
 data=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/delist-planner
 [ -d "$data" ] || { echo "the seller's data went with a silent uninstall"; exit 1; }
-echo "Windows: $suites suites, installer, batch, Ctrl+C, window, uninstall ($((SECONDS - start)) s)"
+ran+=(uninstall)
+summary="$suites suites, installer, batch, window, uninstall"

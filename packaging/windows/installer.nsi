@@ -125,7 +125,7 @@ FunctionEnd
 Function MakeDesktopShortcut
   SetOutPath "$DOCUMENTS"
   CreateShortCut "$DESKTOP\${FULLNAME}.lnk" "$INSTDIR\delist-planner.exe" "" \
-      "$INSTDIR\delist-planner.ico" 0 SW_SHOWMINIMIZED
+      "$INSTDIR\delist-planner.ico" 0
 FunctionEnd
 
 Section "Install"
@@ -136,12 +136,10 @@ Section "Install"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ; The shortcut starts the program in the seller's documents, where its
-  ; first file dialog then opens (not in the program's folder). Minimised:
-  ; the program is a console program too (batch), and its console window
-  ; closes as soon as the window starts.
+  ; first file dialog then opens (not in the program's folder).
   SetOutPath "$DOCUMENTS"
   CreateShortCut "$SMPROGRAMS\${FULLNAME}.lnk" "$INSTDIR\delist-planner.exe" "" \
-      "$INSTDIR\delist-planner.ico" 0 SW_SHOWMINIMIZED
+      "$INSTDIR\delist-planner.ico" 0
   WriteRegStr HKCU "${UNINSTKEY}" "DisplayName" "${FULLNAME}"
   WriteRegStr HKCU "${UNINSTKEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTKEY}" "Publisher" "${APPNAME}"

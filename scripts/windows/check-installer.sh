@@ -33,7 +33,7 @@ printf 'MZ stand-in\n' >"$stage/delist-planner.com"
 printf 'MZ stand-in\n' >"$stage/plugins/platforms/qwindows.dll"
 printf 'licence\n' >"$stage/licenses/README.txt"
 python3 scripts/windows/png-to-ico.py "$stage/delist-planner.ico" \
-    packaging/icons/hicolor/48x48/apps/io.github.delistplanner.DelistPlanner.png
+    packaging/icons/hicolor/16x16/apps/io.github.delistplanner.DelistPlanner.png
 bash scripts/windows/list-installed-files.sh "$stage"
 setup=$scratch/setup.exe
 makensis -V1 -DVERSION=0.0 -DSTAGE="$stage" -DOUTFILE="$setup" \

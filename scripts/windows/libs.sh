@@ -285,42 +285,58 @@ win_build_lib() {
     win_step "$lib: built in $((SECONDS - start)) s"
 }
 
-# Builds every library and joins them in one prefix; prints nothing else on
-# stdout but the steps. Sets DP_WIN_PREFIX.
+# The libraries without Qt: enough for every test suite but the window's.
+win_plain_libs() {
+    local lib
+    for lib in "${DP_WIN_LIBS[@]}"; do [ "$lib" = qtbase ] || echo "$lib"; done
+}
+
+# The prefix of the given libraries' current keys (all libraries when none is
+# named); DP_WIN_KEY holds their keys.
+win_prefix_of() {
+    local lib all=""
+    for lib in "$@"; do all+="$lib-${DP_WIN_KEY[$lib]} "; done
+    echo "$DP_WIN_CACHE/prefix-$(echo "$all" | sha256sum | cut -c1-16)"
+}
+
+# Builds the given libraries (all when none is named) and joins them in one
+# prefix; prints nothing else on stdout but the steps. Sets DP_WIN_PREFIX.
 win_build_libs() {
-    local lib all="" failed=""
+    local libs=("$@") lib failed=""
+    [ ${#libs[@]} -gt 0 ] || libs=("${DP_WIN_LIBS[@]}")
     win_fetch_sources
     # A failed library does not stop the others (Qt alone takes most of an hour).
-    for lib in "${DP_WIN_LIBS[@]}"; do
+    for lib in "${libs[@]}"; do
         win_build_lib "$lib" || failed+=" $lib"
-        all+="$lib-${DP_WIN_KEY[$lib]} "
     done
     if [ -n "$failed" ]; then
         win_step "not built:$failed"
         return 1
     fi
-    DP_WIN_PREFIX=$DP_WIN_CACHE/prefix-$(echo "$all" | sha256sum | cut -c1-16)
+    DP_WIN_PREFIX=$(win_prefix_of "${libs[@]}")
     if [ ! -f "$DP_WIN_PREFIX/.done" ]; then
         rm -rf "$DP_WIN_PREFIX"
         mkdir -p "$DP_WIN_PREFIX"
-        for lib in "${DP_WIN_LIBS[@]}"; do
+        for lib in "${libs[@]}"; do
             cp -al "$DP_WIN_CACHE/lib/$lib-${DP_WIN_KEY[$lib]}/." "$DP_WIN_PREFIX/"
         done
-        echo "$all" >"$DP_WIN_PREFIX/.done"
+        touch "$DP_WIN_PREFIX/.done"
     fi
 }
 
-# The prefix the current recipes would give, or nothing when any library in it
-# is not built yet (without building anything).
+# The prefix the current recipes would give for the given libraries (all when
+# none is named), or nothing when any of them is not built yet (without
+# building anything).
 win_cached_prefix() {
-    local lib all=""
-    for lib in "${DP_WIN_LIBS[@]}"; do
+    local libs=("$@") lib
+    [ ${#libs[@]} -gt 0 ] || libs=("${DP_WIN_LIBS[@]}")
+    for lib in "${libs[@]}"; do
         [ -n "$(win_dsc "$lib" 2>/dev/null)" ] || return 1
         DP_WIN_KEY[$lib]=$(win_key "$lib")
         [ -f "$DP_WIN_CACHE/lib/$lib-${DP_WIN_KEY[$lib]}/.done" ] || return 1
-        all+="$lib-${DP_WIN_KEY[$lib]} "
     done
-    local prefix=$DP_WIN_CACHE/prefix-$(echo "$all" | sha256sum | cut -c1-16)
+    local prefix
+    prefix=$(win_prefix_of "${libs[@]}")
     [ -f "$prefix/.done" ] || return 1
     echo "$prefix"
 }

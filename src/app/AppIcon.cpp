@@ -15,7 +15,9 @@ namespace dp::app {
 void SetAppIdentity() {
     InitAppIconResource();
     QIcon icon;
-    for (const int size : {48, 64, 128, 256})
+    // The small sizes are drawn for themselves: a title bar's 16 pixels
+    // scaled down from 48 would blur.
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     QGuiApplication::setWindowIcon(icon);
     // Wayland names the window's application by this id, without ".desktop".

@@ -27,11 +27,6 @@ namespace dp::app {
 
 namespace {
 
-bool EnvSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
 void PrintLine(FILE* stream, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     WriteText(stream, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
@@ -102,14 +97,11 @@ void ReleaseStartupMessages() {
 
 }  // namespace
 
-bool DisplayAvailable() {
-    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
-}
-
 int RunApp(int argc, char** argv, const AppExtras& extras) {
+    // The arguments are UTF-8 on every platform (text/Utf8Arguments).
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QString::fromUtf8(argv[i]);
     const CommandLine options = ParseCommandLine(arguments);
     switch (options.outcome) {
         case CommandLine::Outcome::ShowHelp:

@@ -20,8 +20,9 @@ struct AppExtras {
 
 int RunApp(int argc, char** argv, const AppExtras& extras = {});
 
-// True when Qt can show a window here: a display is named or a platform
-// plugin is chosen explicitly.
+// True when Qt can show a window here: on Windows always; elsewhere when a
+// display is named or a platform plugin is chosen explicitly
+// (DisplayAvailable_posix.cpp, _windows.cpp).
 bool DisplayAvailable();
 
 }  // namespace dp::app

@@ -5,6 +5,7 @@
 
 #include "cli/BatchWords.h"
 #include "cli/HelpEntry.h"
+#include "cli/HelpPlaces.h"
 #include "net/HostUrl.h"
 #include "text/Version.h"
 
@@ -39,10 +40,9 @@ QString HelpText() {
         cli::HelpEntry("-v, --version", say("Shows the version and exits.", "显示版本号后退出。"));
     text += cli::HelpEntry(
         "--data-dir DIR",
-        say("Folder of the collection history (default $XDG_DATA_HOME/delist-planner, else "
-            "~/.local/share/delist-planner).",
-            "采集历史所在的文件夹（默认 $XDG_DATA_HOME/delist-planner，"
-            "否则 ~/.local/share/delist-planner）。"));
+        say(("Folder of the collection history (default " + cli::DataDirWhere(false) + ").")
+                .c_str(),
+            ("采集历史所在的文件夹（默认 " + cli::DataDirWhere(true) + "）。").c_str()));
     const char* const chineseHosts[cli::kHostOptionCount] = {
         "淘宝搜索主机（默认 http://s.taobao.com）。",
         "下架时间查询服务 A 的主机（默认没有）。",
@@ -89,8 +89,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                         QString::fromUtf8(cli::kDemoAnswerValueName));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
-        QStringLiteral("Folder of the collection history (default $XDG_DATA_HOME/delist-planner, "
-                       "else ~/.local/share/delist-planner)."),
+        QString::fromStdString("Folder of the collection history (default " +
+                               cli::DataDirWhere(false) + ")."),
         QStringLiteral("DIR"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version and exits."));

@@ -17,9 +17,9 @@ QString PathText(const std::filesystem::path& path) {
     return FromPath(path);
 }
 
-// strerror's words, as the system gives them.
+// The remembered cookie's reasons are UTF-8 on every platform.
 QString Detail(const std::string& text) {
-    return QString::fromLocal8Bit(text.c_str());
+    return QString::fromStdString(text);
 }
 
 }  // namespace

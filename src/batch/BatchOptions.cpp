@@ -9,6 +9,7 @@
 
 #include "cli/BatchWords.h"
 #include "cli/HelpEntry.h"
+#include "cli/HelpPlaces.h"
 #include "file/BoundedFile.h"
 #include "file/TextLineReader.h"
 #include "listops/XlsxExport.h"
@@ -480,13 +481,12 @@ std::string EnglishHelpText() {
                       "The login cookie of the marketplace: the Cookie header text of a "
                       "logged-in browser, on one line. It is sent only to the search host and "
                       "to item pages on the search host's own domain, never to the lookup "
-                      "services. The cookie the window remembers is such a file: "
-                      "$XDG_CONFIG_HOME/delist-planner/login-cookie, else "
-                      "~/.config/delist-planner/login-cookie.");
+                      "services. The cookie the window remembers is such a file: " +
+                          cli::CookieFileWhere(false) + ".");
     text += HelpEntry("--data-dir DIR",
                       "Folder of the collection history, where every keyword's collection is "
-                      "saved (default $XDG_DATA_HOME/delist-planner, else "
-                      "~/.local/share/delist-planner).");
+                      "saved (default " +
+                          cli::DataDirWhere(false) + ").");
     for (const HostOption& host : HostOptions())
         text += HelpEntry("--" + std::string(host.name) + " " + kHostValueName, host.description);
     text += HelpEntry("--demo", DemoOptionDescription());
@@ -506,8 +506,8 @@ std::string EnglishHelpText() {
         "id; 3 the marketplace asked for a login or a verification, or refused (the run\n"
         "stops at that keyword, whose files are written if it found items, or before the\n"
         "first keyword when it blocked the own items' lookups); 4 nothing collected for\n"
-        "any keyword; 130, 143 or 129 stopped by Ctrl-C, SIGTERM or SIGHUP (finished\n"
-        "keywords' files are kept).\n";
+        "any keyword; " +
+        cli::StopExitCodes(false) + " (finished\nkeywords' files are kept).\n";
     return text;
 }
 
@@ -538,17 +538,14 @@ std::string ChineseHelpText() {
                       "（也可以是本工具导出的商品表或计划）。先查出它们的下架时间；"
                       "分析时它们不算竞品，并写出 DIR/<关键词>-plan.csv"
                       "（加 --merge 时还有 DIR/merged-plan.csv），即把它们错开排到好时段的计划。");
-    text += HelpEntry(
-        "--cookie-file F",
-        "淘宝的登录 Cookie：已登录浏览器请求里 Cookie 头的文本，写在一行里。"
-        "它只发给搜索主机和同一域名下的商品页，从不发给查询服务。"
-        "窗口记住的 Cookie 就是这样一个文件：$XDG_CONFIG_HOME/delist-planner/login-cookie，"
-        "否则 ~/.config/delist-planner/login-cookie。"
-        "淘宝要求登录或验证时，用它再运行。");
+    text += HelpEntry("--cookie-file F",
+                      "淘宝的登录 Cookie：已登录浏览器请求里 Cookie 头的文本，写在一行里。"
+                      "它只发给搜索主机和同一域名下的商品页，从不发给查询服务。"
+                      "窗口记住的 Cookie 就是这样一个文件：" +
+                          cli::CookieFileWhere(true) + "。淘宝要求登录或验证时，用它再运行。");
     text +=
-        HelpEntry("--data-dir DIR",
-                  "采集历史所在的文件夹，每个关键词的采集都保存在这里"
-                  "（默认 $XDG_DATA_HOME/delist-planner，否则 ~/.local/share/delist-planner）。");
+        HelpEntry("--data-dir DIR", "采集历史所在的文件夹，每个关键词的采集都保存在这里（默认 " +
+                                        cli::DataDirWhere(true) + "）。");
     const char* const hosts[kHostOptionCount] = {
         "淘宝搜索主机（默认 http://s.taobao.com）。",
         "下架时间查询服务 A 的主机（默认没有）。",
@@ -582,8 +579,8 @@ std::string ChineseHelpText() {
         "或我的宝贝文件无法读取、里面没有商品ID；\n"
         "3 淘宝要求登录或验证，或拒绝访问（运行停在这个关键词，采到商品时它的文件\n"
         "照样写出；查询我的宝贝时受阻则在第一个关键词之前停止）；\n"
-        "4 所有关键词都没有采到东西；130、143、129 被 Ctrl-C、SIGTERM、SIGHUP\n"
-        "停止（已完成关键词的文件保留）。\n";
+        "4 所有关键词都没有采到东西；" +
+        cli::StopExitCodes(true) + "（已完成关键词的文件保留）。\n";
     return text;
 }
 

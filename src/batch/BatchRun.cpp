@@ -9,6 +9,7 @@
 #include "analysis/AnalysisBasis.h"
 #include "cli/BatchWords.h"
 #include "cli/SafeFileName.h"
+#include "file/PathErrorText.h"
 #include "file/SafeFile.h"
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
@@ -39,15 +40,11 @@ bool HasItem(const ItemRow& row) {
     return !(row[kColItemId].empty() && row[kColAddress].empty());
 }
 
-std::string SystemReason(int error) {
-    return SystemErrorWords(error);
-}
-
 }  // namespace
 
 std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
     const int error = WriteFileSafely(path, bytes);
-    return error == 0 ? std::string() : SystemReason(error);
+    return error == 0 ? std::string() : GbkToUtf8(PathErrorText(error, path));
 }
 
 BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)

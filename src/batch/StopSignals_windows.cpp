@@ -24,8 +24,26 @@ HANDLE g_wake = nullptr;      // set on a stop and on the watcher's end
 HANDLE g_finished = nullptr;  // set when the watcher is gone (the run ended)
 std::atomic<int> g_first{0};
 std::atomic<bool> g_quit{false};
+std::atomic<int> g_inHandler{0};  // handler calls under way
+
+class InHandler {
+  public:
+    InHandler() { g_inHandler.fetch_add(1); }
+    ~InHandler() { g_inHandler.fetch_sub(1); }
+    InHandler(const InHandler&) = delete;
+    InHandler& operator=(const InHandler&) = delete;
+};
+
+void CloseEvents() {
+    for (HANDLE* event : {&g_wake, &g_finished}) {
+        if (*event != nullptr)
+            CloseHandle(*event);
+        *event = nullptr;
+    }
+}
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
+    const InHandler inHandler;
     const bool closing =
         event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
     const int signal = closing ? kHungUp : kInterrupted;
@@ -52,8 +70,10 @@ void IgnoreBrokenPipes() {
 StopSignals::StopSignals(std::function<void()> stop) : m_stop(std::move(stop)) {
     g_wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     g_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (g_wake == nullptr || g_finished == nullptr)
+    if (g_wake == nullptr || g_finished == nullptr) {
+        CloseEvents();
         return;
+    }
     g_quit.store(false);
     m_thread = std::thread([this] {
         for (;;) {
@@ -74,6 +94,10 @@ StopSignals::~StopSignals() {
     SetEvent(g_wake);
     m_thread.join();
     SetEvent(g_finished);
+    // A close handler still waiting on the events keeps them: Windows ends
+    // the process when it returns.
+    if (g_inHandler.load() == 0)
+        CloseEvents();
 }
 
 int StopSignals::ExitCode() const {

@@ -32,6 +32,10 @@ int WriteThroughPath(const std::filesystem::path& path,
 // name the seller owns is touched. 0 when it could be made, else the errno.
 int ProbeFolderWritable(const std::filesystem::path& folder);
 
+// The longest path (in the platform's characters) the safe writer can write
+// to, its temporary's name included; 0 when the platform sets no such limit.
+size_t LongestWritablePath();
+
 // Removes the temporaries that are being written at this moment. Safe to
 // call from a signal handler (before the process ends at once).
 void RemoveLiveTemporaries() noexcept;

@@ -151,6 +151,10 @@ int ProbeFolderWritable(const std::filesystem::path& folder) {
     return EEXIST;
 }
 
+size_t LongestWritablePath() {
+    return 0;  // a name part's limit (255 bytes) is the one that bites
+}
+
 void RemoveLiveTemporaries() noexcept {
     RemoveEachLiveTemporary([](const PathChar* file) { ::unlink(file); },
                             [](const PathChar* folder) { ::rmdir(folder); });

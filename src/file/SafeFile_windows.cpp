@@ -1,5 +1,6 @@
 #include <windows.h>
 // After windows.h, which they need.
+#include <aclapi.h>
 #include <bcrypt.h>
 #include <sddl.h>
 
@@ -87,9 +88,54 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
-bool Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+// The temporary's name adds ".part-" and 12 letters to the file's.
+constexpr size_t kTemporarySuffix = 6 + 12;
+
+// Windows refuses a path of MAX_PATH characters or more (with "path not
+// found", often): the seller needs to hear that it is too long.
+int CreateErrno(DWORD error, const std::filesystem::path& temporary) {
+    if (temporary.native().size() >= MAX_PATH &&
+        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_FILENAME_EXCED_RANGE || error == ERROR_INVALID_NAME))
+        return ENAMETOOLONG;
+    return ErrnoOfWindowsError(error);
+}
+
+// A file another program holds open (Excel holds its workbooks so) cannot be
+// replaced, and Windows says "access denied"; the seller needs to hear that
+// the file is open elsewhere.
+bool OpenElsewhere(const std::filesystem::path& path) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// 0, or the errno of the failed replacement.
+int Replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && OpenElsewhere(to))
+        return ErrnoOfWindowsError(ERROR_SHARING_VIOLATION);
+    return ErrnoOfWindowsError(error);
+}
+
+// A file made in the private folder keeps that folder's access list when it
+// moves: it takes the one its new folder gives instead (an empty list that
+// is not protected inherits all of the folder's entries). Should Windows
+// refuse, the file is written all the same and stays the user's alone.
+void InheritFolderAccess(const std::filesystem::path& path) {
+    ACL empty{};
+    if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION))
+        return;
+    SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                          DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                          nullptr, nullptr, &empty, nullptr);
 }
 
 // Windows refuses to replace a folder with "access denied"; the reason the
@@ -125,7 +171,7 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, F
             const DWORD error = GetLastError();
             UnregisterLiveTemporary(slot);
             if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-                return ErrnoOfWindowsError(error);
+                return CreateErrno(error, temporary);
         }
     }
     if (file == INVALID_HANDLE_VALUE)
@@ -135,8 +181,8 @@ int WriteFileSafely(const std::filesystem::path& path, std::string_view bytes, F
         error = LastErrno();
     if (!CloseHandle(file) && error == 0)
         error = LastErrno();
-    if (error == 0 && !Replace(temporary, path))
-        error = LastErrno();
+    if (error == 0)
+        error = Replace(temporary, path);
     if (error != 0)
         DeleteFileW(temporary.c_str());
     UnregisterLiveTemporary(slot);
@@ -156,8 +202,9 @@ int WriteThroughPath(const std::filesystem::path& path,
     for (int attempt = 0; attempt < 100 && !made; ++attempt) {
         privateFolder = folder / (path.filename().wstring() + L".part-" + RandomPart());
         made = CreateDirectoryW(privateFolder.c_str(), privateAccess.Attributes());
-        if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
-            return LastErrno();
+        const DWORD madeError = made ? ERROR_SUCCESS : GetLastError();
+        if (!made && madeError != ERROR_ALREADY_EXISTS)
+            return CreateErrno(madeError, privateFolder / path.filename());
     }
     if (!made)
         return EEXIST;
@@ -173,8 +220,10 @@ int WriteThroughPath(const std::filesystem::path& path,
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
     }
-    if (error == 0 && !Replace(inside, path))
-        error = LastErrno();
+    if (error == 0)
+        error = Replace(inside, path);
+    if (error == 0)
+        InheritFolderAccess(path);
     DeleteFileW(inside.c_str());
     RemoveDirectoryW(privateFolder.c_str());
     UnregisterLiveTemporary(fileSlot);
@@ -199,6 +248,10 @@ int ProbeFolderWritable(const std::filesystem::path& folder) {
             return error == ERROR_SUCCESS ? 0 : ErrnoOfWindowsError(error);
     }
     return EEXIST;
+}
+
+size_t LongestWritablePath() {
+    return MAX_PATH - 1 - kTemporarySuffix;
 }
 
 void RemoveLiveTemporaries() noexcept {

@@ -13,10 +13,15 @@ int ErrnoOfWindowsError(unsigned long error) {
         case ERROR_INVALID_DRIVE:
             return ENOENT;
         case ERROR_ACCESS_DENIED:
+            return EACCES;
+        // Open in another program, which keeps others out: "text file busy"
+        // is POSIX's nearest.
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return ETXTBSY;
         case ERROR_WRITE_PROTECT:
-            return EACCES;
+            return EROFS;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return EEXIST;

@@ -2,10 +2,10 @@
 
 #include <system_error>
 
+#include "file/PathErrorText.h"
 #include "file/SafeFile.h"
 #include "text/Cp936.h"
 #include "text/SpreadsheetText.h"
-#include "text/SystemErrorText.h"
 
 namespace dp {
 
@@ -13,10 +13,6 @@ namespace {
 
 bool NeedsQuotes(std::string_view cell) {
     return cell.find_first_of(",\"\r\n") != std::string_view::npos;
-}
-
-std::string ErrorText(int error) {
-    return SystemErrorText(error);
 }
 
 }  // namespace
@@ -104,7 +100,7 @@ ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string
     // planted at the name is replaced, never followed.
     const int error = WriteFileSafely(path, content);
     if (error != 0)
-        return {false, ErrorText(error)};
+        return {false, PathErrorText(error, path)};
     return {true, {}};
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "file/PathErrorText.h"
 #include "file/SafeFile.h"
 #include "text/Cp936.h"
 #include "text/MessageLanguage.h"
@@ -221,7 +222,7 @@ ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesyst
         return {false, failure};
     if (error > 0)
         return {false, InMessageLanguage("工作簿没有写出：", "the workbook was not written: ") +
-                           SystemErrorText(error)};
+                           PathErrorText(error, path)};
     return {true, {}};
 }
 

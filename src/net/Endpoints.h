@@ -8,7 +8,7 @@ struct Endpoints {
     std::string searchHost = "http://s.taobao.com";
     std::string serviceAHost;  // empty: the service counts as failing
     std::string serviceBHost;
-    std::string versionHost;  // empty: the update check counts as failed
+    std::string versionHost;  // empty: no update check
 };
 
 }  // namespace dp

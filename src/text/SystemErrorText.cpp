@@ -42,7 +42,6 @@ std::string SystemErrorText(int code) {
         case ENOMEM:
             return InMessageLanguage("内存不足", "out of memory");
         case EBUSY:
-        case ETXTBSY:
             return InMessageLanguage("文件正被占用", "the file is in use");
         // What a seller meets at a name that is no plain file: a socket, a
         // device, a file of the system's own that cannot be read as a file.
@@ -63,6 +62,10 @@ std::string SystemErrorText(int code) {
 #endif
             return InMessageLanguage("这个文件或磁盘不支持这样做",
                                      "the file or the disk does not support this");
+        case ETXTBSY:
+            return InMessageLanguage("文件正被其他程序（例如 Excel）打开，请关闭后再试",
+                                     "the file is open in another program (such as Excel); "
+                                     "close it there and try again");
         default:
             break;
     }

@@ -17,18 +17,32 @@ std::string Utf8FromWide(const wchar_t* wide) {
     return utf8;
 }
 
+// An ANSI text (what main's argv holds) as UTF-8.
+std::string Utf8FromAnsi(const char* ansi) {
+    const int size = MultiByteToWideChar(CP_ACP, 0, ansi, -1, nullptr, 0);
+    if (size <= 1)
+        return {};
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi, -1, wide.data(), size);
+    return Utf8FromWide(wide.c_str());
+}
+
 }  // namespace
 
+// Always the UTF-16 command line, split as Windows splits it; main's argv only
+// when Windows cannot give it, and then converted from the ANSI code page, so
+// that every text is UTF-8 either way.
 Utf8Arguments::Utf8Arguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (wide != nullptr && count == argc) {
+    if (wide != nullptr) {
         for (int i = 0; i < count; ++i)
             m_texts.push_back(Utf8FromWide(wide[i]));
+        LocalFree(wide);
     } else {
-        m_texts.assign(argv, argv + argc);  // the ANSI texts are better than none
+        for (int i = 0; i < argc; ++i)
+            m_texts.push_back(Utf8FromAnsi(argv[i]));
     }
-    LocalFree(wide);
     for (std::string& text : m_texts)
         m_pointers.push_back(text.data());
     m_pointers.push_back(nullptr);

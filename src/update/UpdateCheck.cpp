@@ -8,10 +8,14 @@
 namespace dp {
 
 void UpdateCheck(const std::string& versionHost, UpdateView& view, const CancelToken& closing) {
-    const std::string pageUrl = versionHost.empty() ? std::string() : versionHost + "/40.html";
+    // A build without a version page has nothing to check: saying the check
+    // failed at every start would alarm the seller for nothing.
+    if (versionHost.empty())
+        return;
+    const std::string pageUrl = versionHost + "/40.html";
     WebRequestOptions options;
     options.cancel = &closing;
-    const std::string body = pageUrl.empty() ? std::string() : WebRequest(pageUrl, options);
+    const std::string body = WebRequest(pageUrl, options);
     const std::string text = Utf8ToGbk(body);
 
     if (!closing.SleepFor(kUpdateCheckWait))

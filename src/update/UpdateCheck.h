@@ -35,7 +35,8 @@ class UpdateView : public RunningVersionView {
 // "/40.html", waits kUpdateCheckWait and shows the outcome in status-bar part
 // 3: the newer version's text (and offers to open the page), "已是最新版", or
 // "检查失败" when the page could not be fetched. Returns at once, touching
-// nothing, once `closing` is cancelled.
+// nothing, once `closing` is cancelled, and without a version host (nothing
+// to check).
 void UpdateCheck(const std::string& versionHost, UpdateView& view, const CancelToken& closing);
 
 }  // namespace dp

@@ -14,7 +14,8 @@ namespace {
 TEST(AppIconTest, WindowIconHasEveryInstalledSizeAndTheDesktopEntryId) {
     app::SetAppIdentity();
     const QIcon icon = QGuiApplication::windowIcon();
-    const QList<QSize> sizes = {{48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    const QList<QSize> sizes = {{16, 16}, {24, 24},   {32, 32},  {48, 48},
+                                {64, 64}, {128, 128}, {256, 256}};
     EXPECT_EQ(icon.availableSizes(), sizes);
     for (const QSize& size : sizes)
         EXPECT_EQ(icon.pixmap(size).size(), size) << size.width();

@@ -20,6 +20,7 @@
 #include "sim/PageMarkup.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
+#include "store/RememberedCookie.h"
 #include "support/TestClock.h"
 #include "support/WorkbookReader.h"
 #include "text/Clock.h"
@@ -236,6 +237,9 @@ TEST_F(BatchRunTest, PicksSetsTheNumberOfRecommendedHours) {
 }
 
 TEST_F(BatchRunTest, WorkbooksComeBesideTheTextFilesWhenAsked) {
+#ifdef _WIN32
+    GTEST_SKIP() << "reads the workbooks back through the build machine's python3";
+#endif
     plan.keywords = {"连衣裙", "半身裙"};
     plan.pages = 1;
     plan.merge = true;
@@ -495,6 +499,35 @@ TEST_F(BatchRunTest, OwnItemsArePlannedOnEachGridAndAreNoCompetitors) {
 
 // The marketplace blocks the own items' item pages: the run stops before
 // the first keyword, as a block of a keyword's pages stops it there.
+// A seller's folders as a Chinese Windows names them: every file, the store
+// and the kept cookie land whole where the seller said (on Windows the paths
+// go to the system as UTF-16, whatever the ANSI code page).
+TEST_F(BatchRunTest, ChineseFoldersHoldEveryFileTheStoreAndTheCookie) {
+    const std::filesystem::path home = out.Path() / PathFromUtf8("张小红");
+    plan.outDir = home / PathFromUtf8("桌面/连衣裙 分析");
+    plan.dataDir = home / PathFromUtf8("数据/我的店");
+    plan.keywords = {"连衣裙"};
+    plan.xlsx = true;
+    const auto listed = sim.SearchItems(Gbk("连衣裙"), 1, 1, 0);
+    ASSERT_FALSE(listed.empty());
+    plan.ownItems = {{listed[0].id, listed[0].title, {}}};
+    ASSERT_EQ(Run(), 0) << Log();
+    for (const char* name :
+         {"连衣裙-items.csv", "连衣裙-grid.csv", "连衣裙-plan.csv", "连衣裙-plan.ics",
+          "连衣裙-items.xlsx", "连衣裙-grid.xlsx", "连衣裙-plan.xlsx"}) {
+        EXPECT_GT(std::filesystem::file_size(plan.outDir / PathFromUtf8(name)), 0u) << name;
+    }
+    auto opened = CollectionStore::Open(StoreFileIn(plan.dataDir));
+    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    StoreResult listing;
+    EXPECT_EQ(opened.store->List({}, &listing).size(), 1u) << GbkToUtf8(listing.message);
+
+    const std::filesystem::path cookie = home / PathFromUtf8("设置/login-cookie");
+    std::string error;
+    ASSERT_TRUE(SaveRememberedCookie(cookie, "dp_demo_login=1; nick=xh", &error)) << error;
+    EXPECT_EQ(LoadRememberedCookie(cookie).text.cookie, "dp_demo_login=1; nick=xh");
+}
+
 TEST_F(BatchRunTest, OwnItemsBlockedByTheMarketplaceStopTheRunBeforeAnyKeyword) {
     plan.keywords = {"连衣裙"};
     plan.endpoints.serviceAHost.clear();  // every own item reaches the item page

@@ -1,26 +1,19 @@
 #pragma once
 // A scratch folder, file reading and a captured stream for the batch
 // command's tests.
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace dp::tests {
 
 class ScratchFolder {
   public:
-    ScratchFolder() {
-        static std::atomic<int> serial{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("dp-batch-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::remove_all(m_path);
-        std::filesystem::create_directories(m_path);
-    }
+    ScratchFolder() : m_path(NewTempFolder("dp-batch-")) {}
     ~ScratchFolder() {
         std::error_code ec;
         std::filesystem::remove_all(m_path, ec);

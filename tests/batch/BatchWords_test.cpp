@@ -10,6 +10,7 @@
 
 #include "batch/BatchOptions.h"
 #include "cli/HelpEntry.h"
+#include "cli/HelpPlaces.h"
 #include "press/WorkOutcome.h"
 #include "text/Cp936.h"
 #include "text/SystemErrorText.h"
@@ -87,6 +88,21 @@ TEST(BatchWords, HelpAndErrorsInChineseKeepTheOptionNames) {
     const batch::BatchOptions bad = batch::ParseBatchOptions({"--keyword", "k", "--picks", "0"});
     EXPECT_EQ(bad.message,
               "--picks 只能是 1 到 20 的整数，不能是 '0'（见 'delist-planner batch --help'）");
+}
+
+TEST(BatchWords, HelpNamesThisPlatformsFoldersAndStopKeys) {
+    for (const bool chinese : {false, true}) {
+        SCOPED_TRACE(chinese ? "Chinese" : "English");
+        ScopedLanguage language(chinese ? Language::Chinese : Language::English);
+        const std::string help = batch::ParseBatchOptions({"--help"}).message;
+        for (const std::string& part : {cli::DataDirWhere(chinese), cli::CookieFileWhere(chinese),
+                                        cli::StopExitCodes(chinese)})
+            EXPECT_NE(help.find(part), std::string::npos) << part;
+#ifdef _WIN32
+        for (const char* posixOnly : {"$XDG", "~/", "SIGTERM", "SIGHUP"})
+            EXPECT_EQ(help.find(posixOnly), std::string::npos) << posixOnly;
+#endif
+    }
 }
 
 TEST(BatchWords, ABlockSaysToUseTheCookieFile) {

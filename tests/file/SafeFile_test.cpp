@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "file/PathErrorText.h"
+#include "support/HeldOpen.h"
 #include "support/OwnerOnly.h"
 #include "support/TempFolder.h"
+#include "text/PathText.h"
 
 namespace dp::tests {
 namespace {
@@ -25,7 +29,7 @@ class ScratchFolder {
     std::set<std::string> Names() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_path))
-            names.insert(entry.path().filename().string());
+            names.insert(Utf8FromPath(entry.path().filename()));
         return names;
     }
 
@@ -56,6 +60,46 @@ TEST(SafeFile, APrivateFileIsTheUsersAloneFromTheStart) {
         WithOpenUmask([&] { return WriteFileSafely(file, "a=1", FileAccess::Private); });
     ASSERT_EQ(error, 0);
     EXPECT_EQ(OwnerOnlyProblem(file), "");
+}
+
+TEST(SafeFile, AWorkbookGetsTheAccessItsFolderGivesAsAPlainFileDoes) {
+    // The library's file is made in a private folder; moved out, it must not
+    // keep that folder's owner-only access.
+    ScratchFolder scratch;
+    ASSERT_EQ(WriteFileSafely(scratch.Path() / "items.csv", "id"), 0);
+    ASSERT_EQ(WriteThroughPath(scratch.Path() / "items.xlsx",
+                               [](const fs::path& inside) {
+                                   std::ofstream(inside, std::ios::binary) << "PK";
+                                   return true;
+                               }),
+              0);
+    EXPECT_EQ(AccessOf(scratch.Path() / "items.xlsx"), AccessOf(scratch.Path() / "items.csv"));
+}
+
+TEST(SafeFile, AFileOpenInAnotherProgramIsSaidSoAndKept) {
+    if (!HeldOpen::Blocks())
+        GTEST_SKIP() << "POSIX has no share modes: a file open elsewhere never blocks a rename";
+    ScratchFolder scratch;
+    const fs::path file = scratch.Path() / "连衣裙-items.csv";
+    ASSERT_EQ(WriteFileSafely(file, "earlier"), 0);
+    const HeldOpen excel(file);
+    ASSERT_TRUE(excel.Held());
+    EXPECT_EQ(WriteFileSafely(file, "later"), ETXTBSY);
+    EXPECT_EQ(WriteThroughPath(file,
+                               [](const fs::path& inside) {
+                                   std::ofstream(inside) << "later";
+                                   return true;
+                               }),
+              ETXTBSY);
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"连衣裙-items.csv"});
+}
+
+TEST(SafeFile, ANameTooLongIsSaidToBeTooLong) {
+    // Too long for a name here (255 bytes) and for a path on Windows (260).
+    ScratchFolder scratch;
+    const fs::path file = scratch.Path() / (std::string(250, 'a') + ".csv");
+    EXPECT_EQ(WriteFileSafely(file, "id"), ENAMETOOLONG);
+    EXPECT_TRUE(scratch.Names().empty());
 }
 
 TEST(SafeFile, ALinkPlantedAtTheNameIsReplacedNotFollowed) {

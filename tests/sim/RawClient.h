@@ -15,7 +15,10 @@ struct RawReply {
     std::string body;
 };
 
+// The socket's part is the platform's (RawClient_posix.cpp, _windows.cpp).
 RawReply Exchange(int port, const std::string& request, int timeoutMs = 10000);
+// Fills head, body and status from the bytes received.
+void SplitReply(RawReply& reply);
 
 std::string Get(const std::string& target);  // an HTTP/1.1 GET with Connection: close
 std::string Post(const std::string& target, const std::string& body);

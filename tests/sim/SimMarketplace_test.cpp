@@ -390,6 +390,9 @@ TEST_F(SimMarketplaceTest, StopReleasesAHeldConnection) {
 }
 
 TEST_F(SimMarketplaceTest, ListensOnLoopbackOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "reads the listening sockets from Linux's /proc/net/tcp";
+#endif
     // /proc/net/tcp lists listening sockets as "0100007F:PORT" for 127.0.0.1.
     std::ifstream table("/proc/net/tcp");
     std::string line;

@@ -50,7 +50,8 @@ TEST(SimServer, HttpTenAndConnectionCloseEndTheConnectionAfterTheAnswer) {
     }
 }
 
-#ifdef DP_SIM_BINARY
+// Runs the program through the POSIX shell (popen, its exit status).
+#if defined(DP_SIM_BINARY) && !defined(_WIN32)
 TEST(SimMarketplaceProgram, HelpDescribesTheArgumentsAndABadPortIsRefused) {
     struct Case {
         const char* arguments;

@@ -1,6 +1,7 @@
 #pragma once
 // Whether a file or folder is its owner's alone: mode 0600 (a file) or 0700
 // (a folder) here; on Windows an access list that lets no other account in.
+// And who may open a file at all, to compare two files.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <aclapi.h>
+#include <sddl.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,23 @@ inline std::string OwnerOnlyProblem(const std::filesystem::path& path) {
     return problem;
 }
 
+// Who may open the file, as a text to compare: its access list.
+inline std::string AccessOf(const std::filesystem::path& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "no access list could be read";
+    LPWSTR sddl = nullptr;
+    std::string text = "no text of the access list";
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &sddl, nullptr)) {
+        text = std::filesystem::path(sddl).string();
+        LocalFree(sddl);
+    }
+    LocalFree(descriptor);
+    return text;
+}
+
 // Windows has no umask: the access list is all there is.
 template <typename Write>
 auto WithOpenUmask(Write write) {
@@ -87,6 +106,16 @@ inline std::string OwnerOnlyProblem(const std::filesystem::path& path) {
         return "";
     char text[32];
     std::snprintf(text, sizeof text, "mode %04o, not %04o", mode, wanted);
+    return text;
+}
+
+// Who may open the file, as a text to compare: its mode.
+inline std::string AccessOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return "not there";
+    char text[16];
+    std::snprintf(text, sizeof text, "mode %04o", info.st_mode & 07777);
     return text;
 }
 

@@ -52,7 +52,6 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
         {"first of several counts, newer", "<p>版本：3.6</p><p>版本：1.0</p>", true,
          kMessageResultOk, "3.6", true, true},
         {"connection refused", std::nullopt, true, kMessageResultOk, "检查失败", false, false},
-        {"no version host", std::nullopt, false, kMessageResultOk, "检查失败", false, false},
     };
     constexpr size_t n = std::size(cases);
 
@@ -129,6 +128,17 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
             EXPECT_EQ(pageRequests, 0);
         }
     }
+}
+
+TEST(UpdateCheck, WithoutAVersionHostNothingIsCheckedOrShown) {
+    auto window = std::make_shared<RecordingWindow>(kRunningVersion, kMessageResultOk);
+    CancelToken closing;
+    TestClock clock;
+    UpdateCheck("", *window, closing);  // returns at once: no wait on the clock
+    EXPECT_TRUE(clock.Waits().empty());
+    EXPECT_TRUE(window->StatusWrites().empty());
+    EXPECT_TRUE(window->Messages().empty());
+    EXPECT_TRUE(window->Opened().empty());
 }
 
 TEST(UpdateCheck, ClosingDuringTheWaitEndsTheCheckWithoutTouchingTheWindow) {
