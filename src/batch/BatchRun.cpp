@@ -408,7 +408,7 @@ int BatchRunner::Run() {
     if (const int error = ProbeFolderWritable(m_plan.outDir); error != 0) {
         m_progress.Line(
             "delist-planner batch: " + Say("cannot write into the folder ", "无法写入文件夹 ") +
-            Utf8FromPath(m_plan.outDir) + Say(": ", "：") + SystemReason(error));
+            Utf8FromPath(m_plan.outDir) + Say(": ", "：") + SystemErrorWords(error));
         return kExitRunError;
     }
     OpenStore();

@@ -118,8 +118,7 @@ FileBytes ReadBoundedFile(const std::filesystem::path& path, uintmax_t maxBytes)
         ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
     FileBytes read = ReadWithinLimit(maxBytes, static_cast<uintmax_t>(info.st_size),
-                                     OwnerOnly(info),
-                                     [&](char* buffer, size_t room) -> long long {
+                                     OwnerOnly(info), [&](char* buffer, size_t room) -> long long {
                                          for (;;) {
                                              const ssize_t n = ::read(fd.Get(), buffer, room);
                                              if (n >= 0 || errno != EINTR)
