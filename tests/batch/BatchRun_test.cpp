@@ -26,6 +26,7 @@
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
+#include "text/PathText.h"
 #include "text/Text.h"
 
 namespace dp::tests {
