@@ -95,9 +95,15 @@ TEST(BatchWords, HelpNamesThisPlatformsFoldersAndStopKeys) {
         SCOPED_TRACE(chinese ? "Chinese" : "English");
         ScopedLanguage language(chinese ? Language::Chinese : Language::English);
         const std::string help = batch::ParseBatchOptions({"--help"}).message;
+        // The help is wrapped to the terminal's width, so a phrase may break
+        // anywhere: compared without blanks and line ends.
+        const auto blankless = [](std::string text) {
+            std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+            return text;
+        };
         for (const std::string& part : {cli::DataDirWhere(chinese), cli::CookieFileWhere(chinese),
                                         cli::StopExitCodes(chinese)})
-            EXPECT_NE(help.find(part), std::string::npos) << part;
+            EXPECT_NE(blankless(help).find(blankless(part)), std::string::npos) << part;
 #ifdef _WIN32
         for (const char* posixOnly : {"$XDG", "~/", "SIGTERM", "SIGHUP"})
             EXPECT_EQ(help.find(posixOnly), std::string::npos) << posixOnly;
