@@ -1,5 +1,7 @@
-#include <shellapi.h>
+// windows.h before shellapi.h, which needs its types.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "text/PathText.h"
 #include "watch/Notification.h"
