@@ -107,7 +107,7 @@ NotificationOutcome NotifyRun(const RunNotification& notification,
         outcome.error = ErrorText(r);
         return outcome;
     }
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
     sd_bus_message* rawReply = nullptr;
     r = sd_bus_call(bus.get(), call.get(), 10'000'000, &error, &rawReply);
     std::unique_ptr<sd_bus_message, MessageDeleter> reply(rawReply);
