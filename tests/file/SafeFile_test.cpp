@@ -80,7 +80,7 @@ TEST(SafeFile, AFileOpenInAnotherProgramIsSaidSoAndKept) {
     if (!HeldOpen::Blocks())
         GTEST_SKIP() << "POSIX has no share modes: a file open elsewhere never blocks a rename";
     ScratchFolder scratch;
-    const fs::path file = scratch.Path() / "连衣裙-items.csv";
+    const fs::path file = scratch.Path() / PathFromUtf8("连衣裙-items.csv");
     ASSERT_EQ(WriteFileSafely(file, "earlier"), 0);
     const HeldOpen excel(file);
     ASSERT_TRUE(excel.Held());
