@@ -216,7 +216,11 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
             if (bodyStarted && Elapsed(bodyStart, now) >= std::min(phaseMs, kRateWindowMs)) {
                 const double perMs = static_cast<double>(got - bodyAtStart) /
                                      static_cast<double>(Elapsed(bodyStart, now));
-                const double left = static_cast<double>(expected) - static_cast<double>(got);
+                // The body ends at its cap at the latest (as oversized), so
+                // no more than that is foreseen.
+                const double whole =
+                    std::min(static_cast<double>(expected), static_cast<double>(state.maxBody) + 1);
+                const double left = whole - static_cast<double>(got);
                 const double leftMs = static_cast<double>(4LL * phaseMs - Elapsed(start, now));
                 if (left > 0 && (perMs <= 0 || left / perMs > leftMs)) {
                     timedOut = true;

@@ -194,7 +194,8 @@ TEST(BatchHostile, InputFilesThatAreNoFilesOrTooLargeAreRefusedInOneLine) {
         args.insert(args.end(), {"--out", (scratch.Path() / "out").string()});
         ChildProcess child(Batch(args), kNoDisplay);
         ASSERT_TRUE(child.Started());
-        EXPECT_EQ(child.Wait(20s), 2) << child.Err();
+        // A bound, not a pause: the sanitizer builds read /proc slowly.
+        EXPECT_EQ(child.Wait(90s), 2) << child.Err();
         EXPECT_EQ(std::count(child.Err().begin(), child.Err().end(), '\n'), 1) << child.Err();
         EXPECT_NE(child.Err().find(c.says), std::string::npos) << child.Err();
         EXPECT_EQ(child.Err().find("system error"), std::string::npos) << child.Err();
