@@ -216,6 +216,7 @@ SlotAnalysis AnalyseSlots(const std::vector<AnalysisRow>& rows, const DateTime& 
     a.today = DatePart(now);
     a.now = now;
     a.profile = options.profile;
+    a.key = GridKeyOf(rows, options);
 
     // With once-only counting, each item id keeps one row: the one of the
     // latest press that has a delisting time (the first such row of that press).

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "analysis/GridKey.h"
 #include "table/ItemTable.h"
 #include "text/DateTime.h"
 
@@ -18,7 +19,9 @@ namespace dp {
 constexpr int kGridDays = 7;
 constexpr int kGridHours = 24;
 constexpr int kGridSlots = kGridDays * kGridHours;
-constexpr int kMaxPicks = 20;
+// As many places as a seller may have own items to place (the page offers
+// at least 200, or the number of items in the list).
+constexpr int kMaxPicks = 2000;
 constexpr int kDefaultPicks = 3;
 // A cell is judged with the two hours before it: the hours in which an item
 // that delists at the cell's hour is pushed up.
@@ -81,7 +84,7 @@ struct AnalysisOptions {
     // An item id seen in several rows counts once: the row of the latest press
     // that has a delisting time.
     bool countOnce = true;
-    int picks = kDefaultPicks;  // 1..20
+    int picks = kDefaultPicks;  // 1..kMaxPicks
     ActivityProfile profile = DefaultActivityProfile();
     // The seller's own item ids: their rows are no competition and count
     // nowhere in the grid.
@@ -104,6 +107,7 @@ struct SlotAnalysis {
     int ownItemsAmongRows = 0;  // distinct own item ids found in the rows, not counted
     SlotWeek<int> ownCount{};  // the seller's own items delisting in each cell; the caller fills it
     ActivityProfile profile = DefaultActivityProfile();
+    GridKey key;  // of the rows and settings analysed
 };
 
 // The whole analysis of the rows for the week that starts on the date of
@@ -124,7 +128,7 @@ void ScoreSlots(const SlotWeek<double>& sums, const ActivityProfile& profile,
                 SlotWeek<double>& competition, SlotWeek<double>& score);
 // Hours whose activity is below half the hourly mean are never recommended.
 bool HourEligible(const ActivityProfile& profile, int hour);
-// Up to k cells by score, highest first (ties, within kScoreTolerance: smaller
+// Up to k (at most kMaxPicks) cells by score, highest first (ties, within kScoreTolerance: smaller
 // column, then smaller hour), at most one per day until every day has one,
 // then a second, ...
 std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const ActivityProfile& profile,

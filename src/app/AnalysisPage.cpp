@@ -48,6 +48,9 @@ QColor ToQColor(Rgb c) {
 
 constexpr int kPanelWidth = 200;
 
+// The places "要安排的宝贝数" offers at least.
+constexpr int kPicksOffered = 200;
+
 }  // namespace
 
 AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_ptr<Dialogs> dialogs,
@@ -83,7 +86,7 @@ AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_pt
     m_picks = new QSpinBox(panel);
     m_picks->setObjectName(U("推荐个数"));
     m_picks->setAccessibleName(U("推荐个数"));
-    m_picks->setRange(1, kMaxPicks);
+    m_picks->setRange(1, kPicksOffered);
     m_picks->setValue(kDefaultPicks);
     countLabel->setBuddy(m_picks);
     countRow->addWidget(countLabel);
@@ -256,6 +259,8 @@ AnalysisOptions AnalysisPage::Options() const {
 
 void AnalysisPage::SetOwnItems(std::vector<OwnItem> items) {
     m_ownItems = std::move(items);
+    // One place for each of the seller's items, however many they list.
+    m_picks->setMaximum(std::clamp(static_cast<int>(m_ownItems.size()), kPicksOffered, kMaxPicks));
     Recompute();
 }
 
@@ -307,6 +312,15 @@ void AnalysisPage::ShowAnalysis() {
             if (own > 0)
                 description += U("，我的宝贝%1件").arg(own);
             item->setData(Qt::AccessibleDescriptionRole, description);
+            // Heard with its day and hour: "星期一 21时：5件，3710，我的宝贝1件".
+            QString spoken = FromGbk(ColumnWeekday(a, j)) + U(" %1时：%2件").arg(h).arg(cell.count);
+            if (cell.counted)
+                spoken += U("，") + FromGbk(SumText(cell));
+            if (rank > 0)
+                spoken += U("，推荐第%1").arg(rank);
+            if (own > 0)
+                spoken += U("，我的宝贝%1件").arg(own);
+            item->setData(Qt::AccessibleTextRole, spoken);
         }
     }
     m_grid->setUpdatesEnabled(true);

@@ -15,6 +15,15 @@ namespace {
 
 constexpr char kAborted[] = "dpAborted";
 
+// The type a filter entry names, as the dialog gives it back: whole, or its
+// label alone when the dialog hides the patterns; -1 when none.
+qsizetype TypeOfEntry(const QList<SaveType>& types, const QString& entry) {
+    for (qsizetype i = 0; i < types.size(); ++i)
+        if (entry.startsWith(types[i].label))
+            return i;
+    return -1;
+}
+
 void Configure(QMessageBox& box, const MessageRequest& request) {
     box.setWindowTitle(request.title);
     box.setText(request.text);
@@ -86,40 +95,28 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRe
         // The entries show their labels only; each entry's pattern is the
         // extension its label names.
         dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+        const QList<SaveType> types = SaveTypes(request);
         QStringList entries;
-        QStringList suffixes;
-        if (request.filter.contains(QStringLiteral(";;"))) {
-            for (const QString& label : request.filter.split(QStringLiteral(";;"))) {
-                const qsizetype star = label.indexOf(QStringLiteral("*."));
-                const qsizetype end = label.indexOf(QChar(0xFF09), star);  // full-width ")"
-                const QString suffix =
-                    star >= 0 && end > star ? label.mid(star + 2, end - star - 2) : QString();
-                entries << (suffix.isEmpty()
-                                ? label
-                                : label + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
-                suffixes << (suffix.isEmpty() ? request.defaultSuffix : suffix);
-            }
-        } else {
-            // A second entry for Excel workbooks; a name ending in ".xlsx" is
-            // written as one whichever entry is chosen.
-            entries << request.filter + QStringLiteral(" (*.csv)")
-                    << QString::fromUtf8("EXCEL工作簿（*.xlsx） (*.xlsx)");
-            suffixes << request.defaultSuffix << QStringLiteral("xlsx");
-        }
+        for (const SaveType& type : types)
+            entries << type.label + QStringLiteral(" (*.") + type.suffix + QStringLiteral(")");
         dialog.setNameFilters(entries);
         dialog.setDefaultSuffix(request.defaultSuffix);
         QObject::connect(
             &dialog, &QFileDialog::filterSelected, &dialog,
-            [&dialog, &request, entries, suffixes](const QString& entry) {
-                const qsizetype at = entries.indexOf(entry);
-                dialog.setDefaultSuffix(at >= 0 ? suffixes[at] : request.defaultSuffix);
+            [&dialog, &request, types](const QString& entry) {
+                const qsizetype at = TypeOfEntry(types, entry);
+                dialog.setDefaultSuffix(at >= 0 ? types[at].suffix : request.defaultSuffix);
             });
         if (!start.isEmpty())
             dialog.selectFile(start);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
-        const QString path = dialog.selectedFiles().constFirst();
+        // The chosen type decides, whatever the platform's dialog made of
+        // the default suffix.
+        const QString path =
+            PathOfType(dialog.selectedFiles().constFirst(), types,
+                       TypeOfEntry(types, dialog.selectedNameFilter()), request.defaultSuffix);
         if (QFileInfo(path).absoluteDir().exists())
             return path;
         QMessageBox::warning(parent, QString(),
@@ -127,6 +124,31 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRe
                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
         start = path;
     }
+}
+
+QList<SaveType> SaveTypes(const SaveFileRequest& request) {
+    QList<SaveType> types;
+    for (const QString& label : request.filter.split(QStringLiteral(";;"))) {
+        const qsizetype star = label.indexOf(QStringLiteral("*."));
+        const qsizetype end = label.indexOf(QChar(0xFF09), star);  // full-width ")"
+        const QString suffix =
+            star >= 0 && end > star ? label.mid(star + 2, end - star - 2) : QString();
+        types.push_back({label, suffix.isEmpty() ? request.defaultSuffix : suffix});
+    }
+    if (types.size() == 1 && types[0].suffix == QStringLiteral("csv"))
+        types.push_back({QString::fromUtf8("EXCEL工作簿（*.xlsx）"), QStringLiteral("xlsx")});
+    return types;
+}
+
+QString PathOfType(const QString& path, const QList<SaveType>& types, qsizetype chosen,
+                   const QString& defaultSuffix) {
+    const QString suffix = QFileInfo(path).suffix();
+    for (const SaveType& type : types)
+        if (suffix.compare(type.suffix, Qt::CaseInsensitive) == 0)
+            return path;
+    const QString wanted =
+        chosen >= 0 && chosen < types.size() ? types[chosen].suffix : defaultSuffix;
+    return path + QLatin1Char('.') + wanted;
 }
 
 QString OpenFilterText(const OpenFileRequest& request) {
@@ -160,9 +182,14 @@ void QtDialogs::CloseAll() {
 }
 
 std::optional<QString> FileDialogSettings::AskSavePath(Dialogs& dialogs, QWidget* parent) {
-    std::optional<QString> path = dialogs.SaveFileName(parent, {filter, defaultSuffix, fileName});
-    if (path)
-        fileName = *path;
+    const SaveFileRequest request{filter, defaultSuffix, fileName};
+    std::optional<QString> path = dialogs.SaveFileName(parent, request);
+    if (!path)
+        return path;
+    // A name of none of the offered types is written as the default one,
+    // whichever dialog answered.
+    path = PathOfType(*path, SaveTypes(request), -1, defaultSuffix);
+    fileName = *path;
     return path;
 }
 

@@ -29,6 +29,21 @@ struct SaveFileRequest {
     QString startPath;  // the path chosen last time, or empty
 };
 
+// One type a save dialog offers: its label and the suffix it writes.
+struct SaveType {
+    QString label;   // "EXCEL工作簿（*.xlsx）"
+    QString suffix;  // "xlsx"
+};
+// The types of a save request's filter (entries separated by ";;", each
+// naming its "*.suffix"); a lone CSV entry is offered as a workbook too,
+// which a name ending in ".xlsx" is written as.
+QList<SaveType> SaveTypes(const SaveFileRequest& request);
+// The path to write: a name whose suffix is none of the types gets the
+// chosen type's (`chosen` indexes `types`; out of range: the request's
+// default suffix).
+QString PathOfType(const QString& path, const QList<SaveType>& types, qsizetype chosen,
+                   const QString& defaultSuffix);
+
 struct OpenFileRequest {
     QString label;    // the filter entry's label
     QString pattern;  // e.g. "*.csv"

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -177,6 +178,7 @@ void HistoryPage::BuildCompareView() {
     layout->addWidget(m_compareConditions);
     m_compareTabs = new QTabWidget(box);
     m_compareTabs->setObjectName(U("比较结果"));
+    m_compareTabs->tabBar()->setAccessibleName(U("比较结果"));
     const QStringList itemHeaders = {U("商品ID"), U("标题"), U("卖家账号"), U("付款数/收货数"),
                                      U("下架时间")};
     m_added = MakeTable(itemHeaders, "新增竞品", m_compareTabs);

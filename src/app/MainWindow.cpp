@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/GridKey.h"
+#include "analysis/SlotAnalysis.h"
 #include "app/AnalysisPage.h"
 #include "app/CollectPage.h"
 #include "app/Dialogs.h"
@@ -50,6 +52,8 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
 
     m_tabs = Named(new TabControl(this), "高级选择夹1", QRect(-7, 2, 871, 454));
     m_tabs->tabBar()->setFont(UiFont(12));
+    m_tabs->setAccessibleName(U("页面"));
+    m_tabs->tabBar()->setAccessibleName(U("页面"));
     m_collect = new CollectPage(m_table, *m_runner, *m_port, m_dialogs);
     m_tabs->addTab(m_collect, U("  【1】市场数据采集  "));
     m_analysis = new AnalysisPage(m_table, *m_runner, m_dialogs);
@@ -117,10 +121,11 @@ void MainWindow::WireOwnItems() {
     // The plan rests on the grid the analysis page shows, built now if the
     // seller has not opened it yet.
     m_ownItems->SetCompetitors([this] {
-        if (!m_analysis->Built())
-            m_analysis->Build();
+        m_analysis->Build();
         return m_analysis->Analysis();
     });
+    m_ownItems->SetGridKey(
+        [this] { return GridKeyOf(AnalysisRowsOf(m_table), m_analysis->Options()); });
     m_ownItems->SetBasis([this] { return m_analysis->BasisText(); });
     m_ownItems->SetKeyword([this] { return m_collect->Keyword(); });
     m_ownItems->SetBusy([this] {

@@ -1,5 +1,6 @@
 #include "app/OwnItemsPage.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +9,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <unordered_map>
 
@@ -82,6 +87,18 @@ QString CurrentKey(const DateTime& today, const std::string& delistText) {
     return WeekKey(today, DayOfWeek(t), t.hour, t.minute, t.second);
 }
 
+// A label that carries content is read with it: its fixed name, then what
+// it says now.
+void Speak(QLabel* label, const QString& name, const QString& text) {
+    label->setText(text);
+    label->setAccessibleName(text.isEmpty() ? name : name + U("：") + text);
+    label->setAccessibleDescription(text);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(label, text);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
     auto* button = new QPushButton(U(caption), parent);
     button->setObjectName(U(name));
@@ -115,7 +132,9 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     connect(m_fileWork, &BackgroundFileWork::told, this, &OwnItemsPage::told);
     connect(m_fileWork, &BackgroundFileWork::failed, this, &OwnItemsPage::Tell);
     m_lookUpButton = Button("查询下架时间", "按钮查询我的宝贝", this);
-    m_lookUpButton->setToolTip(U("只查询还没有下架时间的宝贝"));
+    m_lookUpButton->setToolTip(U("查询还没有下架时间的宝贝，和下架时间已过期的宝贝（%"
+                                 "1天前查到的，或查于计划的重新上架时刻之前而这一刻已过）")
+                                   .arg(kTimeFreshDays));
     m_lookUpAllButton = Button("全部重新查询", "按钮重新查询我的宝贝", this);
     m_lookUpAllButton->setToolTip(U("所有宝贝的下架时间都重新查询一遍"));
     m_planButton = Button("生成计划", "按钮生成计划", this);
@@ -159,23 +178,50 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     m_calendarDialog->filter = U("日历文件（*.ics）");
     m_calendarDialog->defaultSuffix = QStringLiteral("ics");
 
+    // The list is read as it is pasted or typed, once the typing pauses: the
+    // lines it leaves out are named then, not at the next button.
+    m_readTimer = new QTimer(this);
+    m_readTimer->setSingleShot(true);
+    m_readTimer->setInterval(400);
+    connect(m_readTimer, &QTimer::timeout, this, &OwnItemsPage::ReadListAsTyped);
+    connect(m_text, &QPlainTextEdit::textChanged, m_readTimer, qOverload<>(&QTimer::start));
+
+    m_dueTimer = new QTimer(this);
+    m_dueTimer->setSingleShot(true);
+    connect(m_dueTimer, &QTimer::timeout, this, &OwnItemsPage::CheckPlan);
+
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b :
          {m_import, m_lookUpButton, m_lookUpAllButton, m_planButton, m_export, m_calendar})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    auto* top = new QHBoxLayout;
+    // The list above, the plan below, their border where the seller puts it
+    // (the window remembers it); the plan gets most of the room at first.
+    auto* listPart = new QWidget(this);
+    auto* top = new QHBoxLayout(listPart);
+    top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(m_text, 1);
     top->addLayout(buttons);
+    auto* planPart = new QWidget(this);
+    auto* bottom = new QVBoxLayout(planPart);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(m_status);
+    bottom->addWidget(m_summary);
+    bottom->addWidget(m_table, 1);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(U("我的宝贝分隔条"));
+    splitter->setAccessibleName(U("宝贝列表与计划的分隔条"));
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(listPart);
+    splitter->addWidget(planPart);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
     auto* layout = new QVBoxLayout(this);
     // The tab control lays its pages over its tab strip and starts 7
     // pixels left of the window.
     layout->setContentsMargins(12, 26, 6, 4);
     layout->addWidget(hint);
-    layout->addLayout(top, 2);
-    layout->addWidget(m_status);
-    layout->addWidget(m_summary);
-    layout->addWidget(m_table, 3);
+    layout->addWidget(splitter, 1);
 
     connect(m_import, &QPushButton::clicked, this, &OwnItemsPage::ImportFile);
     connect(m_lookUpButton, &QPushButton::clicked, this, &OwnItemsPage::LookUp);
@@ -216,13 +262,25 @@ void OwnItemsPage::Restore(const std::vector<SavedOwnItem>& saved) {
     m_items.clear();
     QString text;
     for (const SavedOwnItem& s : saved) {
-        m_items.push_back({s.itemId, s.title, s.delistTime});
+        OwnItem item(s.itemId, s.title, s.delistTime);
+        item.foundAt = s.foundAt;
+        item.failure = s.failure;
+        item.plannedRelist = s.plannedRelist;
+        m_items.push_back(std::move(item));
         text += ListLine(s.itemId, s.title);
     }
     m_text->setPlainText(text);
     ShowItems();
-    m_status->setText(U("已恢复上次的%1件宝贝。").arg(m_items.size()));
+    SetStatus(U("已恢复上次的%1件宝贝。").arg(m_items.size()));
     emit itemsChanged();
+}
+
+void OwnItemsPage::SetStatus(const QString& text) {
+    Speak(m_status, U("我的宝贝状态"), text);
+}
+
+void OwnItemsPage::SetSummary(const QString& text) {
+    Speak(m_summary, U("计划摘要"), text);
 }
 
 void OwnItemsPage::Tell(const QString& text) {
@@ -230,19 +288,44 @@ void OwnItemsPage::Tell(const QString& text) {
 }
 
 bool OwnItemsPage::ReadList() {
-    const QString text = m_text->toPlainText();
-    const OwnItemParse parse = ParseOwnItemText(ToGbk(text));
+    const OwnItemParse parse = ParseOwnItemText(ToGbk(m_text->toPlainText()));
     if (!parse.ok) {
         Tell(FromGbk(parse.message));
         return false;
     }
-    std::unordered_map<std::string, std::string> known;
+    TakeList(parse, false);
+    return true;
+}
+
+void OwnItemsPage::ReadListAsTyped() {
+    const OwnItemParse parse = ParseOwnItemText(ToGbk(m_text->toPlainText()));
+    if (!parse.ok) {
+        SetStatus(FromGbk(parse.message));
+        return;
+    }
+    // Said when the list changed or has lines left out; a list put in the
+    // box by a restore or an import keeps the line that told of it.
+    TakeList(parse, parse.ignoredLines.empty() && parse.shortLinkLines.empty());
+}
+
+void OwnItemsPage::ReadListQuietly() {
+    const OwnItemParse parse = ParseOwnItemText(ToGbk(m_text->toPlainText()));
+    if (parse.ok)
+        TakeList(parse, true);
+}
+
+void OwnItemsPage::TakeList(const OwnItemParse& parse, bool quiet) {
+    // An id already listed keeps its time, when it was found and what
+    // was planned for it.
+    std::unordered_map<std::string, const OwnItem*> known;
     for (const OwnItem& item : m_items)
-        known[item.itemId] = item.delistText;
+        known[item.itemId] = &item;
     std::vector<OwnItem> items;
     for (const OwnItemEntry& e : parse.items) {
         const auto it = known.find(e.itemId);
-        items.push_back({e.itemId, e.title, it == known.end() ? std::string() : it->second});
+        OwnItem item = it == known.end() ? OwnItem(e.itemId) : *it->second;
+        item.title = e.title;
+        items.push_back(std::move(item));
     }
     const bool changed = items.size() != m_items.size() ||
                          !std::equal(items.begin(), items.end(), m_items.begin(),
@@ -250,22 +333,20 @@ bool OwnItemsPage::ReadList() {
                                          return a.itemId == b.itemId && a.title == b.title;
                                      });
     m_items = std::move(items);
-    m_status->setText(FromGbk(OwnItemParseSummary(parse)));
+    if (changed || !quiet)
+        SetStatus(FromGbk(OwnItemParseSummary(parse)));
     if (changed) {
-        m_planned = false;
-        m_summary->clear();
+        // The table shows the list; a plan made before is out of date.
         ShowItems();
+        CheckPlan();
         Keep();
         emit itemsChanged();
     }
-    return true;
 }
 
 void OwnItemsPage::SetTimes(const std::vector<std::pair<std::string, std::string>>& times) {
-    std::vector<OwnItem> items = WithTimes(m_items, times);
-    const bool changed = !std::equal(
-        items.begin(), items.end(), m_items.begin(), m_items.end(),
-        [](const OwnItem& a, const OwnItem& b) { return a.delistText == b.delistText; });
+    std::vector<OwnItem> items = WithTimes(m_items, times, Now());
+    const bool changed = items != m_items;
     m_items = std::move(items);
     if (!changed)
         return;
@@ -273,7 +354,7 @@ void OwnItemsPage::SetTimes(const std::vector<std::pair<std::string, std::string
     if (m_planned) {
         for (const auto& [id, text] : times)
             ShowLookedUp(id, text);
-        MarkStale();
+        CheckPlan();
     } else {
         ShowItems();
     }
@@ -282,8 +363,8 @@ void OwnItemsPage::SetTimes(const std::vector<std::pair<std::string, std::string
 }
 
 void OwnItemsPage::ShowProgress(int done, int asked) {
-    // The stop button is the window's one, on the collect page.
-    m_status->setText(U("正在查询下架时间：%1 / %2（可在【1】页点“停止”）").arg(done).arg(asked));
+    // The window's stop button shows on every page.
+    SetStatus(U("正在查询下架时间：%1 / %2（可点“停止”）").arg(done).arg(asked));
 }
 
 void OwnItemsPage::ShowLookedUp(const std::string& itemId, const std::string& delistText) {
@@ -293,53 +374,96 @@ void OwnItemsPage::ShowLookedUp(const std::string& itemId, const std::string& de
         const QTableWidgetItem* idCell = m_table->item(r, kIdColumn);
         QTableWidgetItem* timeCell = m_table->item(r, kCurrentColumn);
         if (idCell && timeCell && idCell->text() == id) {
-            timeCell->setText(FromGbk(WeekTimeText(delistText)));
-            timeCell->setToolTip(FromGbk(delistText));
-            timeCell->setData(kSortRole, CurrentKey(today, delistText));
-            m_table->resizeColumnToContents(kCurrentColumn);
+            // A failure never hides a time the item has.
+            OwnItem item(itemId);
+            for (const OwnItem& listed : m_items)
+                if (listed.itemId == itemId)
+                    item = listed;
+            item = WithTimes({item}, {{itemId, delistText}}, Now()).front();
+            ShowCurrentTime(timeCell, item, today);
             return;
         }
     }
 }
 
+void OwnItemsPage::ShowCurrentTime(QTableWidgetItem* cell, const OwnItem& item,
+                                   const DateTime& today) {
+    // "星期日 22:05", with a failed lookup's reason beside it; the tooltip
+    // has the whole time, when it was found and the failure.
+    QString text = FromGbk(WeekTimeText(item.delistText));
+    QString tip = FromGbk(item.delistText);
+    if (const std::string found = FoundAtText(item.foundAt); !found.empty())
+        tip += U("\n") + FromGbk(found);
+    if (!item.failure.empty()) {
+        text += U("（%1）").arg(FromGbk(item.failure));
+        tip += U("\n最近一次查询失败：%1").arg(FromGbk(item.failure));
+    }
+    cell->setText(text);
+    cell->setToolTip(tip);
+    cell->setData(kSortRole, CurrentKey(today, item.delistText));
+}
+
 void OwnItemsPage::LookupsStopping() {
-    m_status->setText(U("正在停止查询…"));
+    SetStatus(U("正在停止查询…"));
+}
+
+void OwnItemsPage::SetLookupsRunning(bool running) {
+    // What cannot act while the lookups run waits for them.
+    for (QPushButton* button : {m_lookUpButton, m_lookUpAllButton, m_planButton})
+        button->setEnabled(!running);
 }
 
 void OwnItemsPage::LookupsEnded(const OwnLookupsEnd& end) {
-    m_lookUpButton->setEnabled(true);
-    m_lookUpAllButton->setEnabled(true);
+    SetLookupsRunning(false);
     SetTimes(end.found);
     // The list may have changed while they ran: the tally is of the list now.
     OwnLookupsEnd shown = end;
     shown.tally = TallyOwnItems(m_items);
-    m_status->setText(FromGbk(OwnLookupsEndText(shown)));
+    SetStatus(FromGbk(OwnLookupsEndText(shown)));
     emit lookupsRunning(false);
     emit lookupsEnded(m_status->text());
 }
 
 void OwnItemsPage::GridChanged() {
-    MarkStale();
+    CheckPlan();
 }
 
-void OwnItemsPage::MarkStale() {
-    if (!m_planned || m_stale)
+void OwnItemsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    CheckPlan();
+}
+
+void OwnItemsPage::CheckPlan() {
+    if (!m_planned)
         return;
-    m_stale = true;
-    ShowSummary();
+    const GridKey grid = m_gridKey ? m_gridKey() : m_plan.gridKey;
+    const PlanChange change = PlanChangeSince(m_plan, grid, m_items, Now());
+    if (change != m_change) {
+        m_change = change;
+        ShowSummary();
+    }
+    // Until its first relist moment comes within the lead; a wait longer
+    // than a timer takes is taken in parts.
+    m_dueTimer->stop();
+    const DateTime due = PlanDueAt(m_plan);
+    if (m_change == PlanChange::None && !(due == EarliestDateTime())) {
+        const int64_t ms = (ToSerialSeconds(due) - ToSerialSeconds(Now())) * 1000;
+        m_dueTimer->start(static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX)));
+    }
 }
 
 void OwnItemsPage::ShowSummary() {
     if (!m_planned) {
-        m_summary->clear();
+        SetSummary({});
         return;
     }
     QString text = FromGbk(PlanSummaryText(m_plan));
     if (m_noCompetitors)
         text += U("（还没有竞品的下架时间，计划只按买家活跃度排时段。）");
-    if (m_stale)
-        text = U("【计划已过期：下架时间或分析表格变了，请重新点“生成计划”】") + text;
-    m_summary->setText(text);
+    if (m_change != PlanChange::None)
+        text = U("【计划已过期：%1，请重新点“生成计划”】").arg(FromGbk(PlanChangeText(m_change))) +
+               text;
+    SetSummary(text);
 }
 
 void OwnItemsPage::ImportFile() {
@@ -348,12 +472,11 @@ void OwnItemsPage::ImportFile() {
         return;
     }
     const std::optional<QString> path = m_dialogs->OpenFileName(
-        this,
-        {U("商品表或文本（*.csv *.xlsx *.txt）"), QStringLiteral("*.csv *.xlsx *.txt"), QString()});
+        this, {U("商品表或文本"), QStringLiteral("*.csv *.xlsx *.txt"), QString()});
     if (!path)
         return;
     const std::filesystem::path file = ToPath(*path);
-    m_status->setText(U("正在读取 %1…").arg(*path));
+    SetStatus(U("正在读取 %1…").arg(*path));
     // A workbook takes a while to unpack and check: the window stays usable.
     m_fileWork->Start([this, file, path = *path] {
         auto parse = std::make_shared<OwnItemParse>(ImportOwnItems(file));
@@ -363,12 +486,12 @@ void OwnItemsPage::ImportFile() {
 
 void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
     if (!parse.ok) {
-        m_status->setText(U("没有导入：%1").arg(path));
+        SetStatus(U("没有导入：%1").arg(path));
         Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(path, FromGbk(parse.message)));
         return;
     }
     if (parse.items.empty()) {
-        m_status->setText(U("没有导入：%1").arg(path));
+        SetStatus(U("没有导入：%1").arg(path));
         Tell(U("文件中没有找到商品ID：%1\n列表没有改动。").arg(path));
         return;
     }
@@ -383,7 +506,7 @@ void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
                  .arg(parse.items.size()),
              U("导入："), kMessageTwoChoicesQuestion, U("加到后面"), U("替换列表")});
         if (answer == kMessageResultCancel) {
-            m_status->setText(U("没有导入：%1，列表没有改动。").arg(path));
+            SetStatus(U("没有导入：%1，列表没有改动。").arg(path));
             return;
         }
         add = answer == kMessageResultOk;
@@ -398,9 +521,8 @@ void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
     // The lines the file's reading left out are named here: the list box
     // holds only what was taken.
     if (ReadList()) {
-        m_status->setText(
-            U("从文件导入：") + FromGbk(OwnItemParseSummary(parse)) +
-            (add ? U("已加到原有列表后面，共%1件。").arg(m_items.size()) : QString()));
+        SetStatus(U("从文件导入：") + FromGbk(OwnItemParseSummary(parse)) +
+                  (add ? U("已加到原有列表后面，共%1件。").arg(m_items.size()) : QString()));
     }
 }
 
@@ -421,15 +543,16 @@ void OwnItemsPage::StartLookups(LookUpWhich which) {
     }
     const int asked = static_cast<int>(ItemsToLookUp(m_items, which).size());
     if (asked == 0) {
-        Tell(U("所有宝贝都已有下架时间。要全部重新查询，请点“全部重新查询”。"));
+        Tell(U("所有宝贝的下架时间都是%1天内查到的，也还没到计划的重新上架时刻。"
+               "要全部重新查询，请点“全部重新查询”。")
+                 .arg(kTimeFreshDays));
         return;
     }
     if (!m_lookUp || !m_lookUp(m_items, which)) {
         Tell(U("上一次查询还没有结束，请等它结束后再查询。"));
         return;
     }
-    m_lookUpButton->setEnabled(false);
-    m_lookUpAllButton->setEnabled(false);
+    SetLookupsRunning(true);
     ShowProgress(0, asked);
     emit lookupsRunning(true);
 }
@@ -448,11 +571,19 @@ void OwnItemsPage::MakePlan() {
     const SlotAnalysis competitors = m_competitors ? m_competitors() : SlotAnalysis{};
     m_plan = MakeDelistPlan(m_items, competitors, Now());
     m_basis = m_basisOf ? m_basisOf() : std::string();
+    // A time found before its item's relist moment is due once that comes.
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const PlanRow& row = m_plan.rows[i];
+        m_items[i].plannedRelist =
+            row.action == PlanAction::Relist ? row.relistAt : EarliestDateTime();
+    }
+    Keep();
     m_planned = true;
-    m_stale = false;
+    m_change = PlanChange::None;
     m_noCompetitors = competitors.countedItems == 0;
     ShowPlan();
     ShowSummary();
+    CheckPlan();
 }
 
 bool OwnItemsPage::ReadyToExport() {
@@ -464,8 +595,12 @@ bool OwnItemsPage::ReadyToExport() {
         Tell(U("还没有计划：请先点“生成计划”。"));
         return false;
     }
-    if (m_stale) {
-        Tell(U("计划已过期（下架时间或分析表格变了）：请先重新点“生成计划”。"));
+    // What the box holds now and the data as it stands decide, not what
+    // was last shown.
+    ReadListQuietly();
+    CheckPlan();
+    if (m_change != PlanChange::None) {
+        Tell(U("计划已过期（%1）：请先重新点“生成计划”。").arg(FromGbk(PlanChangeText(m_change))));
         return false;
     }
     return true;
@@ -537,6 +672,7 @@ void OwnItemsPage::ShowItems() {
         row.itemId = item.itemId;
         row.title = item.title;
         row.currentText = item.delistText;
+        row.foundAt = item.foundAt;
         listed.rows.push_back(std::move(row));
     }
     const DelistPlan keep = std::move(m_plan);
@@ -547,6 +683,10 @@ void OwnItemsPage::ShowItems() {
 
 void OwnItemsPage::ShowPlan() {
     const DateTime today = m_planned ? m_plan.today : DatePart(Now());
+    std::unordered_map<std::string, std::string> failures;
+    for (const OwnItem& item : m_items)
+        if (!item.failure.empty())
+            failures[item.itemId] = item.failure;
     m_table->setSortingEnabled(false);
     m_table->setRowCount(static_cast<int>(m_plan.rows.size()));
     for (int r = 0; r < m_table->rowCount(); ++r) {
@@ -570,27 +710,50 @@ void OwnItemsPage::ShowPlan() {
             auto* item = new PlanCell(text, key);
             if (c == kIdColumn)
                 item->setData(kPlanRowRole, r);
-            if (c == kCurrentColumn)
-                item->setToolTip(FromGbk(row.currentText));
+            if (c == kCurrentColumn) {
+                OwnItem shown(row.itemId, row.title, row.currentText);
+                shown.foundAt = row.foundAt;
+                if (const auto it = failures.find(row.itemId); it != failures.end())
+                    shown.failure = it->second;
+                ShowCurrentTime(item, shown, today);
+            }
             if (c == kReasonColumn)
                 item->setToolTip(item->text());
             m_table->setItem(r, c, item);
         }
     }
     m_table->setSortingEnabled(true);
-    m_table->resizeColumnsToContents();
+    // Widths the seller set, or the window restored, stay; a column still at
+    // the default width fits its contents.
+    QHeaderView* header = m_table->horizontalHeader();
+    for (int c = 0; c < kPlanColumnCount - 1; ++c)
+        if (header->sectionSize(c) == header->defaultSectionSize())
+            m_table->resizeColumnToContents(c);
 }
 
 void OwnItemsPage::Keep() {
     if (!m_worker)
         return;
     std::vector<SavedOwnItem> saved;
-    for (const OwnItem& item : m_items)
-        saved.push_back({item.itemId, item.title, item.delistText});
-    m_worker->Run([saved = std::move(saved)](std::unique_ptr<CollectionStore>& store) {
-        if (store && !store->ReadOnly())
-            store->SaveOwnItems(saved);
-        return std::function<void()>();
+    for (const OwnItem& item : m_items) {
+        SavedOwnItem s(item.itemId, item.title, item.delistText);
+        s.foundAt = item.foundAt;
+        s.failure = item.failure;
+        s.plannedRelist = item.plannedRelist;
+        saved.push_back(std::move(s));
+    }
+    m_worker->Run([this, saved = std::move(saved)](
+                      std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        if (!store)
+            return {};
+        const StoreResult result = store->SaveOwnItems(saved);
+        if (result.ok)
+            return {};
+        // The list stays in the window; the seller learns it will not come back.
+        return [this, message = FromGbk(result.message)] {
+            SetStatus(m_status->text() + U(" ") + message);
+            emit told(message);
+        };
     });
 }
 

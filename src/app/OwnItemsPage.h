@@ -13,12 +13,15 @@
 #include "ownitems/OwnItemsService.h"
 #include "plan/DelistPlan.h"
 #include "plan/OwnItemText.h"
+#include "plan/PlanStale.h"
 #include "store/CollectionStore.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
 
 namespace dp {
 class CollectionStore;
@@ -43,6 +46,10 @@ class OwnItemsPage final : public QWidget {
     // The basis line of that grid ("依据：…", GBK), which the plan's export ends with.
     using BasisFn = std::function<std::string()>;
     void SetBasis(BasisFn basis) { m_basisOf = std::move(basis); }
+    // The key of the competitors' data as it stands now (the item table and
+    // the analysis settings), read without building the grid.
+    using GridKeyFn = std::function<GridKey()>;
+    void SetGridKey(GridKeyFn key) { m_gridKey = std::move(key); }
     // The keyword the export's suggested name begins with ("<keyword>-plan.csv").
     using KeywordFn = std::function<QString()>;
     void SetKeyword(KeywordFn keyword) { m_keyword = std::move(keyword); }
@@ -76,10 +83,14 @@ class OwnItemsPage final : public QWidget {
     void LookupsEnded(const OwnLookupsEnd& end);
     // The seller asked the running lookups to stop.
     void LookupsStopping();
-    // The grid the plan was made from changed.
+    // The grid may have changed: the plan checks what it was made from.
     void GridChanged();
     // True once a plan was made and nothing it rests on has changed since.
-    bool PlanCurrent() const { return m_planned && !m_stale; }
+    bool PlanCurrent() const { return m_planned && m_change == PlanChange::None; }
+    // What changed since the plan was made (None: nothing, or no plan).
+    PlanChange Change() const { return m_change; }
+    // Compares the plan with the data as it stands and marks it when they differ.
+    void CheckPlan();
     void ImportFile();
     // Asks the items without a time; LookUpAll asks every item again.
     void LookUp();
@@ -110,17 +121,28 @@ class OwnItemsPage final : public QWidget {
     // "<keyword>-plan.<suffix>" in the folder `settings` chose last.
     void SuggestName(FileDialogSettings& settings, const QString& defaultSuffix) const;
     void ShowSummary();
-    // The plan's times or grid changed: its summary says it is out of date.
-    void MarkStale();
+    void showEvent(QShowEvent* event) override;
+    void ShowCurrentTime(QTableWidgetItem* cell, const OwnItem& item, const DateTime& today);
+    // The list as the text box holds it, without a word on refusal (the
+    // actions that read it say that).
+    void ReadListQuietly();
+    // The list as typed: its summary, or why it is refused, in the status.
+    void ReadListAsTyped();
+    // Takes the parsed list; `quiet` says nothing unless it changed.
+    void TakeList(const OwnItemParse& parse, bool quiet);
     void Keep();
     void Restore(const std::vector<SavedOwnItem>& saved);
     void Tell(const QString& text);
+    void SetStatus(const QString& text);
+    void SetSummary(const QString& text);
+    void SetLookupsRunning(bool running);
     // The items of a file read off the UI thread, or why none were taken.
     void TakeImport(const QString& path, const OwnItemParse& parse);
 
     std::shared_ptr<Dialogs> m_dialogs;
     CompetitorsFn m_competitors;
     BasisFn m_basisOf;
+    GridKeyFn m_gridKey;
     KeywordFn m_keyword;
     BusyFn m_busy;
     LookUpFn m_lookUp;
@@ -139,13 +161,16 @@ class OwnItemsPage final : public QWidget {
     QTableWidget* m_table = nullptr;
     FileDialogSettings* m_fileDialog = nullptr;
     FileDialogSettings* m_calendarDialog = nullptr;
+    // Fires when the plan's first relist moment comes within the lead.
+    QTimer* m_dueTimer = nullptr;
+    QTimer* m_readTimer = nullptr;
 
     std::vector<OwnItem> m_items;
     DelistPlan m_plan;
     std::string m_basis;  // of the grid m_plan was made from
     bool m_planned = false;
-    bool m_stale = false;
-    bool m_noCompetitors = false;  // the plan's grid counted no competitor
+    PlanChange m_change = PlanChange::None;  // once marked, until the next plan
+    bool m_noCompetitors = false;            // the plan's grid counted no competitor
 };
 
 }  // namespace dp::app

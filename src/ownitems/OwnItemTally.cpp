@@ -23,12 +23,13 @@ OwnItemTally TallyOwnItems(const std::vector<OwnItem>& items) {
     return tally;
 }
 
-std::vector<OwnItem> ItemsToLookUp(const std::vector<OwnItem>& items, LookUpWhich which) {
+std::vector<OwnItem> ItemsToLookUp(const std::vector<OwnItem>& items, LookUpWhich which,
+                                   const DateTime& now) {
     if (which == LookUpWhich::All)
         return items;
     std::vector<OwnItem> asked;
     for (const OwnItem& item : items)
-        if (!HasDelistTime(item.delistText))
+        if (LookupDue(item, now))
             asked.push_back(item);
     return asked;
 }

@@ -22,8 +22,10 @@ struct OwnItemTally {
 };
 OwnItemTally TallyOwnItems(const std::vector<OwnItem>& items);
 
-// Which items "查询下架时间" asks: those without a time, or all again.
+// Which items "查询下架时间" asks: those without a time or whose time is due
+// (LookupDue), or all again.
 enum class LookUpWhich { WithoutTime, All };
-std::vector<OwnItem> ItemsToLookUp(const std::vector<OwnItem>& items, LookUpWhich which);
+std::vector<OwnItem> ItemsToLookUp(const std::vector<OwnItem>& items, LookUpWhich which,
+                                   const DateTime& now = Now());
 
 }  // namespace dp

@@ -2,6 +2,7 @@
 
 #include "plan/OwnItemRows.h"
 #include "press/WorkOutcome.h"
+#include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
 
@@ -32,7 +33,8 @@ std::string OwnLookupsEndText(const OwnLookupsEnd& end) {
     if (end.asked > 0 && end.FoundTimes() == 0)
         text += Gbk("这次查询的") + IntegerToText(end.asked) + Gbk("件一个下架时间也没有查到。");
     else if (end.asked < t.items)
-        text += Gbk("这次查询了没有下架时间的") + IntegerToText(end.asked) + Gbk("件。");
+        text += Gbk("这次查询了没有下架时间或下架时间已过期的") + IntegerToText(end.asked) +
+                Gbk("件。");
     if (!end.news.empty())
         text += " " + end.news;
     return text;
@@ -63,6 +65,12 @@ bool OwnItemsService::Start(const std::vector<OwnItem>& items, LookUpWhich which
 }
 
 void OwnItemsService::RowLookedUp(RowId row, LookupResult result) {
+    // An item page without a stamp leaves the row as it was, empty: the
+    // item was asked all the same, and the seller is told why it has no time.
+    if (result == LookupResult::Unchanged && m_table.CellById(row, kColDelist).empty()) {
+        m_table.SetCellById(row, kColDelist, TimeErrorText());
+        result = LookupResult::Failed;
+    }
     if (!m_listener || (result != LookupResult::Found && result != LookupResult::Failed))
         return;
     m_listener->ItemLookedUp(m_table.CellById(row, kColItemId), m_table.CellById(row, kColDelist));
@@ -87,7 +95,7 @@ void OwnItemsService::Finish(const PressOutcome& outcome, bool stopped) {
     end.found = LookedUpTimes(m_table);
     {
         std::lock_guard lock(m_mutex);
-        end.items = WithTimes(m_given, end.found);
+        end.items = WithTimes(m_given, end.found, Now());
         end.asked = m_asked;
     }
     end.tally = TallyOwnItems(end.items);

@@ -65,6 +65,24 @@ std::string TwoDigits(int n) {
 
 }  // namespace
 
+bool LookupDue(const OwnItem& item, const DateTime& now) {
+    if (!HasTime(TextToDateTime(item.delistText)) || !HasTime(item.foundAt))
+        return true;
+    const int64_t found = ToSerialSeconds(item.foundAt);
+    if (ToSerialSeconds(now) - found > int64_t{kTimeFreshDays} * 24 * 3600)
+        return true;
+    // Relisted as planned: the time found before it is last week's.
+    return HasTime(item.plannedRelist) && found < ToSerialSeconds(item.plannedRelist) &&
+           ToSerialSeconds(now) >= ToSerialSeconds(item.plannedRelist);
+}
+
+std::string FoundAtText(const DateTime& foundAt) {
+    if (!HasTime(foundAt))
+        return {};
+    return Gbk("查于 ") + TwoDigits(foundAt.month) + "-" + TwoDigits(foundAt.day) + " " +
+           TwoDigits(foundAt.hour) + ":" + TwoDigits(foundAt.minute);
+}
+
 WeekSlot WeekSlotOf(const DateTime& t) {
     if (!HasTime(t))
         return {};
@@ -80,6 +98,7 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
     DelistPlan plan;
     plan.madeAt = now;
     plan.today = competitors.today;
+    plan.gridKey = competitors.key;
     const std::vector<Recommendation> order =
         RecommendationOrder(competitors.score, competitors.profile);
     const int cells = static_cast<int>(order.size());
@@ -96,10 +115,17 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         row.itemId = items[i].itemId;
         row.title = items[i].title;
         row.currentText = items[i].delistText;
+        row.foundAt = items[i].foundAt;
         times[i] = TextToDateTime(items[i].delistText);
         row.timeKnown = HasTime(times[i]);
         if (!row.timeKnown)
             continue;
+        if (!HasTime(row.foundAt)) {
+            ++plan.summary.undated;
+        } else if (!HasTime(plan.summary.oldestFound) ||
+                   ToSerialSeconds(row.foundAt) < ToSerialSeconds(plan.summary.oldestFound)) {
+            plan.summary.oldestFound = row.foundAt;
+        }
         const WeekSlot slot = WeekSlotOf(times[i]);
         const int column = ColumnOfWeekday(plan.today, slot.dayOfWeek);
         before.Add(column, slot.dayOfWeek, slot.hour);
@@ -253,7 +279,10 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         }
         row.action = PlanAction::Relist;
         row.second = 0;
-        row.relistAt = NextWeekly(now, row.dayOfWeek, row.hour, row.minute);
+        // At least the lead ahead, so the seller has time to act on it.
+        row.relistAt =
+            NextWeekly(FromSerialSeconds(ToSerialSeconds(now) + kRelistLeadMinutes * 60 - 1),
+                       row.dayOfWeek, row.hour, row.minute);
         // Every cell before it in the order was full: own items took them.
         row.giveWay = p > 0;
         if (row.timeKnown) {
@@ -330,9 +359,15 @@ std::string PlanSummaryText(const DelistPlan& plan) {
         if (s.timed < static_cast<int>(plan.rows.size()))
             text += Gbk("（有下架时间的") + IntegerToText(s.timed) + Gbk("件）");
     }
-    return text + Gbk("；本店宝贝覆盖一周的") + IntegerToText(s.daysBefore) + Gbk("天、") +
-           IntegerToText(s.hoursBefore) + Gbk("个小时，按计划后为") + IntegerToText(s.daysAfter) +
-           Gbk("天、") + IntegerToText(s.hoursAfter) + Gbk("个小时。");
+    text += Gbk("；本店宝贝覆盖一周的") + IntegerToText(s.daysBefore) + Gbk("天、") +
+            IntegerToText(s.hoursBefore) + Gbk("个小时，按计划后为") + IntegerToText(s.daysAfter) +
+            Gbk("天、") + IntegerToText(s.hoursAfter) + Gbk("个小时");
+    // How old the times are that the plan rests on.
+    if (HasTime(s.oldestFound))
+        text += Gbk("；用到的下架时间最早的") + FoundAtText(s.oldestFound);
+    if (s.undated > 0)
+        text += Gbk("；") + IntegerToText(s.undated) + Gbk("件的下架时间不知何时查到");
+    return text + Gbk("。");
 }
 
 std::string ScoreText(double score) {

@@ -4,6 +4,7 @@
 // usable hour take the best free cells, and each moved item gets the moment
 // to relist it so that it delists there every week.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/SlotAnalysis.h"
@@ -12,10 +13,27 @@
 namespace dp {
 
 struct OwnItem {
+    OwnItem() = default;
+    OwnItem(std::string id, std::string itemTitle = {}, std::string delist = {})
+        : itemId(std::move(id)), title(std::move(itemTitle)), delistText(std::move(delist)) {}
+
     std::string itemId;      // digits
     std::string title;       // GBK; may be empty
     std::string delistText;  // 下架时间 as the lookup wrote it, a failure text, or ""
+    // When that time was found; EarliestDateTime(): not known.
+    DateTime foundAt;
+    // The failure of the last lookup when it left a known time in place (GBK).
+    std::string failure;
+    // The relist moment the last plan gave the item; EarliestDateTime(): none.
+    DateTime plannedRelist;
+
+    friend bool operator==(const OwnItem&, const OwnItem&) = default;
 };
+
+// A known time counts as due for a new lookup when it is older than this, or
+// was found before the item's planned relist moment and that moment has come.
+constexpr int kTimeFreshDays = 7;
+bool LookupDue(const OwnItem& item, const DateTime& now);
 
 // The weekday (1 = Sunday .. 7 = Saturday) and hour of a delisting time; the
 // week repeats, so only these place an item.
@@ -34,6 +52,11 @@ constexpr double kRelistGain = 1.10;
 // The guard as the texts write it: "10%".
 std::string RelistGainText();
 
+// A relist moment is at least this far ahead when the plan is made, and a
+// plan whose first relist moment comes closer is out of date: the calendar
+// reminds the seller this long before.
+constexpr int kRelistLeadMinutes = 10;
+
 // Unknown: no eligible cell to place the item in (never with a usable profile).
 enum class PlanAction { Keep, Relist, Unknown };
 
@@ -41,6 +64,7 @@ struct PlanRow {
     std::string itemId;
     std::string title;
     std::string currentText;  // 现在下架时间, as given
+    DateTime foundAt;         // when it was found (EarliestDateTime(): not known)
     PlanAction action = PlanAction::Unknown;
     bool timeKnown = false;  // the current text is a time
     double scoreBefore = 0;  // the score of the current cell (timeKnown only)
@@ -73,6 +97,10 @@ struct PlanSummary {
     int hoursBefore = 0;    // hours of the week holding at least one own item
     int daysAfter = 0;
     int hoursAfter = 0;
+    // When the oldest of the times used was found (EarliestDateTime(): none
+    // known); `undated` times have no such moment.
+    DateTime oldestFound;
+    int undated = 0;
 };
 
 struct DelistPlan {
@@ -82,6 +110,7 @@ struct DelistPlan {
     DateTime today;  // date of the grid's column 1
     int eligibleCells = 0;
     int perCell = 0;  // most items one cell takes
+    GridKey gridKey;  // of the competitors' grid it was made from
 };
 
 // `competitors` is the analysis of the competitors' rows with the own items
@@ -101,6 +130,8 @@ std::string WeekTimeText(const std::string& delistText);
 // page's stamps are written); "" unless the row is relisted.
 std::string RelistText(const PlanRow& row);
 std::string PlanSummaryText(const DelistPlan& plan);
+// "查于 12-14 09:12" for a known moment, "" otherwise.
+std::string FoundAtText(const DateTime& foundAt);
 // A score as the plan's texts show it: "0.81".
 std::string ScoreText(double score);
 

@@ -65,9 +65,10 @@ bool IsTitleHeader(std::string_view cell) {
     return false;
 }
 
-// The id and title columns of a table whose first row names them; the
-// lines named are the file's (the header is line 1).
-OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
+// The id and title columns of a table whose first row names them; `lines`
+// holds the sheet's row number of each row.
+OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows,
+                       const std::vector<int>& lines) {
     if (rows.empty())
         return Refused(OwnItemRefusal::NotATable, Gbk("表格是空的，没有找到“商品ID”一列。"));
     const std::vector<std::string>& header = rows.front();
@@ -83,14 +84,19 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows) {
         return Refused(OwnItemRefusal::NotATable,
                        Gbk("表格的第一行没有“商品ID”一列，不是本工具导出的表。"));
     std::vector<std::pair<std::string, std::string>> idTitles;
+    std::vector<int> rowLines;
     for (size_t r = 1; r < rows.size(); ++r) {
         const auto& row = rows[r];
+        // An empty row is a blank line, not one left out.
+        if (std::all_of(row.begin(), row.end(), [](const std::string& c) { return c.empty(); }))
+            continue;
         auto cell = [&](int c) {
             return c >= 0 && static_cast<size_t>(c) < row.size() ? row[c] : std::string();
         };
         idTitles.emplace_back(cell(idColumn), cell(titleColumn));
+        rowLines.push_back(r < lines.size() ? lines[r] : static_cast<int>(r) + 1);
     }
-    return OwnItemsFromColumns(idTitles, 2);
+    return OwnItemsFromColumns(idTitles, 2, rowLines);
 }
 
 // A read that failed part way: a file that grew past its limit, or the
@@ -186,7 +192,7 @@ OwnItemParse ImportOwnItems(const std::filesystem::path& path) {
     if (IsXlsxPath(path)) {
         const WorkbookSheet sheet = ReadFirstSheet(path);
         if (sheet.ok)
-            return FromTable(sheet.rows);
+            return FromTable(sheet.rows, sheet.rowNumbers);
         OwnItemParse parse = Refused(
             sheet.fault ? OwnItemRefusal::TooLarge : OwnItemRefusal::NotATable, sheet.message);
         parse.fault = sheet.fault;

@@ -29,11 +29,24 @@ std::vector<std::pair<std::string, std::string>> LookedUpTimes(const ItemTable& 
 }
 
 std::vector<OwnItem> WithTimes(std::vector<OwnItem> items,
-                               const std::vector<std::pair<std::string, std::string>>& times) {
+                               const std::vector<std::pair<std::string, std::string>>& times,
+                               const DateTime& foundAt) {
     const std::unordered_map<std::string, std::string> found(times.begin(), times.end());
     for (OwnItem& item : items) {
-        if (const auto it = found.find(item.itemId); it != found.end())
+        const auto it = found.find(item.itemId);
+        if (it == found.end() || it->second.empty())
+            continue;
+        const bool isTime = !(TextToDateTime(it->second) == EarliestDateTime());
+        if (isTime) {
             item.delistText = it->second;
+            item.foundAt = foundAt;
+            item.failure.clear();
+        } else if (!(TextToDateTime(item.delistText) == EarliestDateTime())) {
+            item.failure = it->second;
+        } else {
+            item.delistText = it->second;
+            item.failure.clear();
+        }
     }
     return items;
 }

@@ -19,8 +19,12 @@ std::vector<RowId> PutOwnItemRows(ItemTable& table, const std::vector<OwnItem>& 
 // they never reached (a stop) is left out, so it keeps what it had before.
 std::vector<std::pair<std::string, std::string>> LookedUpTimes(const ItemTable& table);
 
-// The items with the times found put in by id; the others keep theirs.
+// The items with what the lookups found put in by id, at `foundAt`: a time
+// replaces the item's text and is dated; a failure never replaces a known
+// time, it is kept beside it (OwnItem::failure); without a time the failure
+// text stands. The items not named keep theirs.
 std::vector<OwnItem> WithTimes(std::vector<OwnItem> items,
-                               const std::vector<std::pair<std::string, std::string>>& times);
+                               const std::vector<std::pair<std::string, std::string>>& times,
+                               const DateTime& foundAt);
 
 }  // namespace dp

@@ -1,5 +1,6 @@
 #include "plan/OwnItemText.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "text/Cp936.h"
@@ -9,8 +10,10 @@ namespace dp {
 
 namespace {
 
-constexpr size_t kMinDigits = 6;
-constexpr size_t kMaxDigits = 20;
+// The marketplace's item ids have 8 to 13 digits: a shorter number is a
+// price, a count or a typo, a longer one an order or a phone number.
+constexpr size_t kMinDigits = 8;
+constexpr size_t kMaxDigits = 13;
 constexpr int kLinesShown = 10;
 
 bool IsDigit(char c) {
@@ -51,9 +54,30 @@ bool IsAddress(std::string_view token) {
            token.find(".htm") != std::string_view::npos;
 }
 
+bool IdLength(size_t digits) {
+    return digits >= kMinDigits && digits <= kMaxDigits;
+}
+
+// A short link of the marketplace's app ("https://m.tb.cn/h.…"): only the
+// marketplace can tell which item it opens.
+bool IsShortLink(std::string_view token) {
+    const size_t at = token.find("tb.cn/");
+    return at != std::string_view::npos &&
+           (at == 0 || token[at - 1] == '.' || token[at - 1] == '/');
+}
+
 // The ids of one token, in order.
 void IdsOfToken(std::string_view token, std::vector<std::string>& ids) {
     if (IsAddress(token)) {
+        // The mobile item page: "a.m.taobao.com/i<ID>.htm".
+        for (size_t at = token.find("/i"); at != std::string_view::npos;
+             at = token.find("/i", at + 1)) {
+            size_t end = at + 2;
+            while (end < token.size() && IsDigit(token[end]))
+                ++end;
+            if (IdLength(end - (at + 2)) && token.substr(end).starts_with(".htm"))
+                ids.emplace_back(token.substr(at + 2, end - (at + 2)));
+        }
         // Only the parameter "id" itself; "skuId=" or "userid=" name other things.
         for (size_t at = token.find("id="); at != std::string_view::npos;
              at = token.find("id=", at + 1)) {
@@ -63,7 +87,7 @@ void IdsOfToken(std::string_view token, std::vector<std::string>& ids) {
             while (end < token.size() && IsDigit(token[end]))
                 ++end;
             const size_t digits = end - (at + 3);
-            if (digits >= 1 && digits <= kMaxDigits)
+            if (IdLength(digits))
                 ids.emplace_back(token.substr(at + 3, digits));
         }
         return;
@@ -81,7 +105,7 @@ void IdsOfToken(std::string_view token, std::vector<std::string>& ids) {
         // something else (a price, a code).
         const bool before = i > 0 && (IsWordByte(token[i - 1]) || token[i - 1] == '.');
         const bool after = end < token.size() && (IsWordByte(token[end]) || token[end] == '.');
-        if (!before && !after && digits >= kMinDigits && digits <= kMaxDigits)
+        if (!before && !after && IdLength(digits))
             ids.emplace_back(token.substr(i, digits));
         i = end;
     }
@@ -197,10 +221,12 @@ OwnItemParse ParseOwnItemText(std::string_view gbk) {
         lineStart = lineEnd + (gbk.substr(lineEnd, 2) == "\r\n" ? 2 : 1);
 
         bool lineHasId = false;
+        bool shortLink = false;
         for (Token t = NextToken(line, 0); t.begin < line.size(); t = NextToken(line, t.end)) {
             const std::string_view token = line.substr(t.begin, t.end - t.begin);
             if (IsSpreadsheetNumber(token))
                 return SpreadsheetNumberRefused(lineNo, token);
+            shortLink = shortLink || IsShortLink(token);
             ids.clear();
             IdsOfToken(line.substr(t.begin, t.end - t.begin), ids);
             if (ids.empty())
@@ -224,7 +250,11 @@ OwnItemParse ParseOwnItemText(std::string_view gbk) {
                 break;
             }
         }
-        if (!lineHasId && !Blank(line))
+        if (!lineHasId && shortLink && parse.shortLinkLines.size() < kIgnoredLinesKept)
+            parse.shortLinkLines.push_back(lineNo);
+        else if (!lineHasId && shortLink)
+            ++parse.ignoredCount;
+        else if (!lineHasId && !Blank(line))
             NoteIgnoredLine(parse, lineNo);
         if (lineEnd == gbk.size())
             break;
@@ -267,8 +297,8 @@ bool OwnItemColumns::Add(const std::string& id, const std::string& title, int li
         m_refused = true;
         return false;
     }
-    const bool digits = !id.empty() && id.size() <= kMaxDigits &&
-                        id.find_first_not_of("0123456789") == std::string::npos;
+    const bool digits =
+        IdLength(id.size()) && id.find_first_not_of("0123456789") == std::string::npos;
     if (!digits) {
         NoteIgnoredLine(m_parse, line);
         return true;
@@ -297,11 +327,13 @@ OwnItemParse OwnItemColumns::Finish() {
 }
 
 OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles,
-                                 int firstLine) {
+                                 int firstLine, const std::vector<int>& lines) {
     OwnItemColumns columns;
     int record = firstLine - 1;
-    for (const auto& [id, title] : idTitles) {
-        if (!columns.Add(id, title, ++record))
+    for (size_t r = 0; r < idTitles.size(); ++r) {
+        const auto& [id, title] = idTitles[r];
+        record = r < lines.size() ? lines[r] : record + 1;
+        if (!columns.Add(id, title, record))
             break;
     }
     return columns.Finish();
@@ -332,6 +364,16 @@ std::string OwnItemParseSummary(const OwnItemParse& parse) {
             std::max(parse.ignoredCount, static_cast<int>(parse.ignoredLines.size()));
         if (static_cast<int>(shown) < ignored)
             text += Gbk("等") + IntegerToText(ignored) + Gbk("行");
+    }
+    if (!parse.shortLinkLines.empty()) {
+        text += Gbk("；第");
+        const size_t shown =
+            std::min(parse.shortLinkLines.size(), static_cast<size_t>(kLinesShown));
+        for (size_t i = 0; i < shown; ++i)
+            text += (i ? Gbk("、") : std::string()) + IntegerToText(parse.shortLinkLines[i]);
+        text +=
+            Gbk("行是淘宝短链接，不联网读不出商品ID：请在浏览器里打开它，"
+                "把宝贝页面的网址粘贴过来");
     }
     return text + Gbk("。");
 }

@@ -40,14 +40,16 @@ struct OwnItemParse {
     std::vector<OwnItemEntry> items;  // in order of first mention, each id once
     std::vector<int> ignoredLines;    // non-blank lines without any id, the first kIgnoredLinesKept
     int ignoredCount = 0;             // all of those lines
+    std::vector<int> shortLinkLines;  // lines with a short link ("m.tb.cn") and no id
     int repeats = 0;                  // mentions of an id already taken
     std::string message;              // GBK; why it was refused
     ContentFault fault;               // a broken quote or a workbook's limit
 };
 
-// Reads a GBK text. An id is the digits of every "id=DIGITS" in an address
-// (only "id" itself, not "skuId" or "userid") and every standalone run of 6
-// to 20 digits outside addresses. After an id, a tab or two blanks start its
+// Reads a GBK text. An id (8 to 13 digits, as the marketplace's are) is the
+// digits of every "id=DIGITS" in an address (only "id" itself, not "skuId"
+// or "userid"), of a mobile page's "/i<DIGITS>.htm", and every standalone
+// run of digits outside addresses. After an id, a tab or two blanks start its
 // title, unless the rest of the line is only more ids. A line with several
 // ids gives one item per id; a title belongs to the id just before it. A
 // repeated id counts once and keeps the first title given. More than
@@ -55,12 +57,13 @@ struct OwnItemParse {
 // notation is refused whole.
 OwnItemParse ParseOwnItemText(std::string_view gbk);
 
-// Items from a table's id and title columns: ids that are not 1 to 20
+// Items from a table's id and title columns: ids that are not 8 to 13
 // digits are left out (their lines named), repeats count once, and more than
-// kMaxOwnItems ids or an id in scientific notation are refused whole. The
-// first pair stands on line `firstLine` of the file (2 below a header).
+// kMaxOwnItems ids or an id in scientific notation are refused whole. Pair i
+// stands on line `lines[i]` of the file when given, else the first on line
+// `firstLine` (2 below a header) and each next one on the next line.
 OwnItemParse OwnItemsFromColumns(const std::vector<std::pair<std::string, std::string>>& idTitles,
-                                 int firstLine = 1);
+                                 int firstLine = 1, const std::vector<int>& lines = {});
 
 // Items taken one table row at a time, as OwnItemsFromColumns takes them,
 // holding only the items kept, so a reader can stop as soon as the answer is

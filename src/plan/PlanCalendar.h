@@ -9,7 +9,7 @@
 namespace dp {
 
 // Minutes before the relist moment that the calendar reminds the seller.
-constexpr int kReminderMinutes = 10;
+constexpr int kReminderMinutes = kRelistLeadMinutes;
 
 // UTF-8 with CR LF line ends and lines folded at 75 octets, as the format
 // asks; an event's summary is "重新上架：<title or id>", its description the

@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <unzip.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -82,6 +83,7 @@ struct SheetReader {
     const std::vector<std::string>* shared = nullptr;
     Refusal refusal;
     std::vector<std::vector<std::string>> rows;  // GBK
+    std::vector<int> rowNumbers;                 // the rows' "r", else one past the last
     size_t cells = 0;
     std::string type;
     std::string value;  // UTF-8
@@ -112,6 +114,15 @@ void SheetStart(void* data, const XML_Char* name, const XML_Char** attributes) {
             return;
         }
         s->rows.emplace_back();
+        int number = s->rowNumbers.empty() ? 1 : s->rowNumbers.back() + 1;
+        for (const XML_Char** a = attributes; a[0] && a[1]; a += 2) {
+            if (std::strcmp(a[0], "r") == 0) {
+                const long r = std::strtol(a[1], nullptr, 10);
+                if (r > 0 && r <= 1048576)
+                    number = static_cast<int>(r);
+            }
+        }
+        s->rowNumbers.push_back(number);
     } else if (std::strcmp(name, "c") == 0 && !s->rows.empty()) {
         s->inCell = true;
         s->type.clear();
@@ -301,6 +312,7 @@ WorkbookSheet ReadFirstSheet(const std::filesystem::path& path, const WorkbookLi
     WorkbookSheet sheet;
     sheet.ok = true;
     sheet.rows = std::move(reader.rows);
+    sheet.rowNumbers = std::move(reader.rowNumbers);
     return sheet;
 }
 

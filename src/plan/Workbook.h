@@ -25,6 +25,7 @@ struct WorkbookLimits {
 struct WorkbookSheet {
     bool ok = false;
     std::vector<std::vector<std::string>> rows;  // GBK cell texts, row by row
+    std::vector<int> rowNumbers;                 // each row's own number in the sheet
     std::string message;                         // GBK, when ok is false
     ContentFault fault;                          // when a limit refused it
 };

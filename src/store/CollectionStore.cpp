@@ -199,6 +199,14 @@ std::string Utf8(const std::string& gbk) {
     return GbkToUtf8(gbk);
 }
 
+// A moment as Unix seconds, 0 for none; and back.
+int64_t MomentSeconds(const DateTime& t) {
+    return t == EarliestDateTime() ? 0 : UnixSecondsFromMarketTime(t);
+}
+DateTime MomentOf(int64_t unixSeconds) {
+    return unixSeconds == 0 ? EarliestDateTime() : MarketTimeFromUnixSeconds(unixSeconds);
+}
+
 std::string GbkOf(const SQLite::Column& column) {
     const char* text = column.getText("");
     return Utf8ToGbkText(std::string_view(text, static_cast<size_t>(column.getBytes())));
@@ -489,14 +497,18 @@ StoreResult CollectionStore::SaveOwnItems(const std::vector<SavedOwnItem>& items
     try {
         SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
         m_db->exec("DELETE FROM own_item");
-        SQLite::Statement insert(
-            *m_db, "INSERT INTO own_item(seq, item_id, title, delist_time) VALUES(?, ?, ?, ?)");
+        SQLite::Statement insert(*m_db,
+                                 "INSERT INTO own_item(seq, item_id, title, delist_time, found_at, "
+                                 "failure, planned_relist) VALUES(?, ?, ?, ?, ?, ?, ?)");
         int seq = 0;
         for (const SavedOwnItem& item : items) {
             insert.bind(1, seq++);
             insert.bind(2, Utf8(item.itemId));
             insert.bind(3, Utf8(item.title));
             insert.bind(4, Utf8(item.delistTime));
+            insert.bind(5, MomentSeconds(item.foundAt));
+            insert.bind(6, Utf8(item.failure));
+            insert.bind(7, MomentSeconds(item.plannedRelist));
             insert.exec();
             insert.reset();
         }
@@ -514,10 +526,15 @@ std::vector<SavedOwnItem> CollectionStore::LoadOwnItems(StoreResult* result) {
     std::vector<SavedOwnItem> items;
     try {
         SQLite::Statement query(*m_db,
-                                "SELECT item_id, title, delist_time FROM own_item ORDER BY seq");
+                                "SELECT item_id, title, delist_time, found_at, failure, "
+                                "planned_relist FROM own_item ORDER BY seq");
         while (query.executeStep()) {
-            items.push_back(
-                {GbkOf(query.getColumn(0)), GbkOf(query.getColumn(1)), GbkOf(query.getColumn(2))});
+            SavedOwnItem item(GbkOf(query.getColumn(0)), GbkOf(query.getColumn(1)),
+                              GbkOf(query.getColumn(2)));
+            item.foundAt = MomentOf(query.getColumn(3).getInt64());
+            item.failure = GbkOf(query.getColumn(4));
+            item.plannedRelist = MomentOf(query.getColumn(5).getInt64());
+            items.push_back(std::move(item));
         }
         SetResult(result, {true, {}});
     } catch (const SQLite::Exception& e) {

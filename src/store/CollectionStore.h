@@ -14,6 +14,7 @@
 
 #include "store/Collection.h"
 #include "store/UserFolders.h"
+#include "text/DateTime.h"
 
 namespace SQLite {
 class Database;
@@ -26,9 +27,16 @@ std::filesystem::path StoreFileIn(const std::filesystem::path& dataDir);
 
 // One of the seller's own items and the last delisting time found for it.
 struct SavedOwnItem {
+    SavedOwnItem() = default;
+    SavedOwnItem(std::string id, std::string itemTitle, std::string delist)
+        : itemId(std::move(id)), title(std::move(itemTitle)), delistTime(std::move(delist)) {}
+
     std::string itemId;
     std::string title;
     std::string delistTime;  // a time, a failure text or ""
+    DateTime foundAt;        // when the time was found; EarliestDateTime(): not known
+    std::string failure;     // the last lookup's failure beside a known time
+    DateTime plannedRelist;  // the last plan's relist moment; EarliestDateTime(): none
 
     friend bool operator==(const SavedOwnItem&, const SavedOwnItem&) = default;
 };
@@ -62,7 +70,7 @@ struct StoreResult {
 
 class CollectionStore {
   public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     static constexpr int kBusyTimeoutMs = 5000;
 
     struct Options {

@@ -97,6 +97,14 @@ CREATE TABLE watch_collection(
 ) WITHOUT ROWID;
 )sql";
 
+// Version 5 dates each own item's time (Unix seconds; 0 not known), keeps a
+// failed lookup's text beside a known time, and the relist moment planned.
+constexpr const char* kFifthSchema = R"sql(
+ALTER TABLE own_item ADD COLUMN found_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE own_item ADD COLUMN failure TEXT NOT NULL DEFAULT '';
+ALTER TABLE own_item ADD COLUMN planned_relist INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 void BackfillCounts(SQLite::Database& db) {
     SQLite::Statement collections(db, "SELECT id FROM collection");
     SQLite::Statement items(db, "SELECT delist_time FROM item WHERE collection_id = ?");
@@ -129,10 +137,9 @@ struct SchemaStep {
 };
 
 constexpr std::array kSteps = {
-    SchemaStep{kFirstSchema, nullptr},
-    SchemaStep{kSecondSchema, BackfillCounts},
-    SchemaStep{kThirdSchema, nullptr},
-    SchemaStep{kFourthSchema, nullptr},
+    SchemaStep{kFirstSchema, nullptr}, SchemaStep{kSecondSchema, BackfillCounts},
+    SchemaStep{kThirdSchema, nullptr}, SchemaStep{kFourthSchema, nullptr},
+    SchemaStep{kFifthSchema, nullptr},
 };
 
 using SchemaRow = std::tuple<std::string, std::string, std::string, std::string>;

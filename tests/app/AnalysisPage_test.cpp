@@ -151,7 +151,7 @@ TEST_F(AnalysisPageTest, OpenedAfterCompletionItListsTheRecommendations) {
     ASSERT_EQ(list->count(), 8);
     EXPECT_TRUE(list->item(7)->text().startsWith(U("8. 星期四 21时（下次 12-18）")))
         << (list->item(7)->text()).toStdString();
-    EXPECT_EQ(Find<QSpinBox>("推荐个数")->maximum(), 20);
+    EXPECT_EQ(Find<QSpinBox>("推荐个数")->maximum(), 200);
     // The line under the list stays clear of the buttons.
     auto* line = Find<QLabel>("集中度");
     QCoreApplication::processEvents();

@@ -175,8 +175,11 @@ TEST_F(OwnItemsLookupTest, ARestartKeepsTheTimesTheLookupsFound) {
         EXPECT_EQ(page->Items()[i].itemId, found[i].itemId);
         EXPECT_EQ(page->Items()[i].title, found[i].title);
         EXPECT_EQ(page->Items()[i].delistText, found[i].delistText);
-        EXPECT_EQ(shown[QString::fromStdString(found[i].itemId)],
-                  QString::fromStdString(GbkToUtf8(found[i].delistText)));
+        // When each time was found comes back with it.
+        EXPECT_EQ(page->Items()[i].foundAt, found[i].foundAt);
+        const QStringList tip = shown[QString::fromStdString(found[i].itemId)].split(U("\n"));
+        EXPECT_EQ(tip[0], QString::fromStdString(GbkToUtf8(found[i].delistText)));
+        EXPECT_EQ(tip.size() > 1 && tip[1].startsWith(U("查于 ")), i < 2);
     }
     window.reset();
     std::filesystem::remove_all(dataDir);
@@ -230,7 +233,7 @@ TEST_F(OwnItemsLookupTest, TheStopButtonStopsTheLookups) {
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
-// While the lookups run, the plan waits and says why, and the window's
+// While the lookups run, the plan's button waits, and the window's
 // progress line follows them. After a stop, "查询下架时间" asks only the item
 // the stop came before, and the plan made in between is marked out of date
 // once its times change; "全部重新查询" asks every item again.
@@ -248,11 +251,12 @@ TEST_F(OwnItemsLookupTest, ThePlanWaitsAndTheLookupsResume) {
         QTest::qWaitFor([&] { return progress->Text() == U("我的宝贝：查询下架时间 2/3"); }, 60000))
         << progress->Text().toStdString();
 
-    QTest::mouseClick(Find<QPushButton>("按钮生成计划"), Qt::LeftButton);
-    ASSERT_EQ(dialogs->messages.size(), 1);
-    EXPECT_TRUE(dialogs->messages[0].text.startsWith(U("正在查询我的宝贝的下架时间")));
+    // The plan cannot be made while they run: its button waits.
+    auto* plan = Find<QPushButton>("按钮生成计划");
+    EXPECT_FALSE(plan->isEnabled());
+    QTest::mouseClick(plan, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_FALSE(page->PlanCurrent());
-    dialogs->messages.clear();
 
     QTest::mouseClick(Find<QPushButton>("按钮停止"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookUp->isEnabled(); }, 60000));
@@ -281,7 +285,7 @@ TEST_F(OwnItemsLookupTest, ThePlanWaitsAndTheLookupsResume) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return lookUp->isEnabled(); }, 60000));
     EXPECT_EQ(askedIds(), (std::set<std::string>{silent}));
     EXPECT_TRUE(status->text().startsWith(
-        U("查询结束：3件宝贝中3件有下架时间。这次查询了没有下架时间的1件。")))
+        U("查询结束：3件宝贝中3件有下架时间。这次查询了没有下架时间或下架时间已过期的1件。")))
         << status->text().toStdString();
     EXPECT_FALSE(page->PlanCurrent());
     EXPECT_TRUE(summary->text().startsWith(U("【计划已过期"))) << summary->text().toStdString();

@@ -135,7 +135,7 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
 
     // The current time reads as the suggestion does; the tooltip has it whole.
     EXPECT_EQ(Column(2), (QStringList{U("星期日 22:05"), U("星期二 03:10"), U("连接错误！")}));
-    EXPECT_EQ(table->item(0, 2)->toolTip(), U("2026-12-13 22:05:00"));
+    EXPECT_EQ(table->item(0, 2)->toolTip(), U("2026-12-13 22:05:00\n查于 12-13 10:00"));
 
     // By the relist moment the kept row goes last, in either order.
     table->sortItems(4, Qt::AscendingOrder);

@@ -22,17 +22,23 @@ TEST(OwnItemTally, HasATimeMeansATimeThatParses) {
 }
 
 TEST(OwnItemTally, CountsTimesFailuresAndTheRest) {
-    const std::vector<OwnItem> items = {{"1", "", "2026-12-13 22:05:00"},
-                                        {"2", "", Gbk("连接错误！")},
-                                        {"3", "", ""},
-                                        {"4", "", "soon"},
-                                        {"5", "", "2026/12/14 01:00:00"}};
-    EXPECT_EQ(TallyOwnItems(items), (OwnItemTally{5, 2, 1, 2}));
+    std::vector<OwnItem> items = {{"1", "", "2026-12-13 22:05:00"},
+                                  {"2", "", Gbk("连接错误！")},
+                                  {"3", "", ""},
+                                  {"4", "", "soon"},
+                                  {"5", "", "2026/12/14 01:00:00"},
+                                  {"6", "", "2026/12/14 01:00:00"}};
+    // Times found yesterday, but the sixth's a week before.
+    const DateTime now = MakeDateTime(2026, 12, 14, 12, 0, 0);
+    for (OwnItem& item : items)
+        item.foundAt = MakeDateTime(2026, 12, 13, 12, 0, 0);
+    items[5].foundAt = MakeDateTime(2026, 12, 6, 12, 0, 0);
+    EXPECT_EQ(TallyOwnItems(items), (OwnItemTally{6, 3, 1, 2}));
     std::vector<std::string> asked;
-    for (const OwnItem& item : ItemsToLookUp(items, LookUpWhich::WithoutTime))
+    for (const OwnItem& item : ItemsToLookUp(items, LookUpWhich::WithoutTime, now))
         asked.push_back(item.itemId);
-    EXPECT_EQ(asked, (std::vector<std::string>{"2", "3", "4"}));
-    EXPECT_EQ(ItemsToLookUp(items, LookUpWhich::All).size(), 5u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"2", "3", "4", "6"}));
+    EXPECT_EQ(ItemsToLookUp(items, LookUpWhich::All, now).size(), 6u);
 }
 
 }  // namespace

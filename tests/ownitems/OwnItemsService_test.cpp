@@ -99,7 +99,7 @@ TEST_F(OwnItemsServiceTest, ARunEndsWithTheTallyAndASecondAsksOnlyTheItemsWithou
     EXPECT_EQ(end.asked, 1);
     EXPECT_EQ(end.tally, (OwnItemTally{3, 3, 0, 0}));
     EXPECT_EQ(GbkToUtf8(OwnLookupsEndText(end)),
-              "查询结束：3件宝贝中3件有下架时间。这次查询了没有下架时间的1件。");
+              "查询结束：3件宝贝中3件有下架时间。这次查询了没有下架时间或下架时间已过期的1件。");
     // Nothing left without a time: nothing to start.
     EXPECT_FALSE(service->Start(end.items, LookUpWhich::WithoutTime));
 }

@@ -264,7 +264,8 @@ TEST(DelistPlan, TextsReasonsAndSummary) {
     EXPECT_EQ(plan.rows[3].turnedDown.hour, 22);
     EXPECT_EQ(GbkToUtf8(PlanSummaryText(plan)),
               "保持2件，重新上架1件，另有下架时间未知的1件一并安排；平均得分 1.12 → 1.60"
-              "（有下架时间的3件）；本店宝贝覆盖一周的3天、3个小时，按计划后为3天、4个小时。");
+              "（有下架时间的3件）；本店宝贝覆盖一周的3天、3个小时，按计划后为3天、4个小时；"
+              "3件的下架时间不知何时查到。");
 }
 
 // Whatever the grid and the items, no item with a place moves for less than

@@ -186,6 +186,49 @@ TEST_F(Scratch, IgnoredLinesAreTheFilesLines) {
     EXPECT_NE(GbkToUtf8(OwnItemParseSummary(parse)).find("第3行"), std::string::npos);
 }
 
+// A blank line and a quoted line break count: the message names the line
+// the record begins on, as the seller's editor shows it.
+TEST_F(Scratch, LinesAfterABlankLineAndAQuotedBreak) {
+    const OwnItemParse parse = ImportOwnItems(File(
+        "mine.csv",
+        Gbk("宝贝名称,商品ID,价格\r\n\r\n\"连衣裙\r\n夏季\",654321987012,39\r\n围巾,abc,5\r\n")));
+    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    EXPECT_EQ(parse.ignoredLines, (std::vector<int>{5}));
+    ASSERT_EQ(parse.items.size(), 1u);
+    EXPECT_EQ(parse.items[0].line, 3);
+    // The title column in any position.
+    EXPECT_EQ(GbkToUtf8(parse.items[0].title), "连衣裙\n夏季");
+}
+
+// A workbook's rows are named by their own numbers, an empty row between.
+TEST_F(Scratch, WorkbookRowsByTheirOwnNumbers) {
+    const fs::path path = m_dir / "mine.xlsx";
+    XlsxSheet sheet;
+    sheet.name = "x";
+    sheet.header = {Gbk("商品ID"), Gbk("宝贝名称")};
+    sheet.rows = {{XlsxCell::Text("654321987012"), XlsxCell::Text(Gbk("围巾"))},
+                  {},
+                  {XlsxCell::Text("abc"), XlsxCell::Text("b")}};
+    ASSERT_TRUE(WriteXlsx(sheet, path).ok);
+    const OwnItemParse parse = ImportOwnItems(path);
+    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    EXPECT_EQ(parse.ignoredLines, (std::vector<int>{4}));
+    ASSERT_EQ(parse.items.size(), 1u);
+    EXPECT_EQ(GbkToUtf8(parse.items[0].title), "围巾");
+}
+
+TEST_F(Scratch, TitleColumnInAnyPosition) {
+    for (const char* text : {"宝贝名称,商品ID,价格\r\n围巾,654321987012,39\r\n",
+                             "价格,商品ID,宝贝名称\r\n39,654321987012,围巾\r\n",
+                             "商品ID,价格,宝贝名称\n654321987012,39,围巾\n"}) {
+        SCOPED_TRACE(text);
+        const OwnItemParse parse = ImportOwnItems(File("mine.csv", Gbk(text)));
+        ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        EXPECT_EQ(IdsAndTitles(parse),
+                  (std::vector<std::pair<std::string, std::string>>{{"654321987012", "围巾"}}));
+    }
+}
+
 TEST(PlanCsv, HeaderLineEndsAndQuoting) {
     DelistPlan plan;
     PlanRow row;

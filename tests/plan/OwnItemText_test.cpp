@@ -66,8 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case("IdNextToChineseWords", "宝贝654321987012号", {{"654321987012", ""}}),
         Case("Junk", "价格 129.00 元\n12345\n123456789012345678901\nabc1234567\n1234567.5\n\n  \n",
              {}, {1, 2, 3, 4, 5}),
-        Case("SixAndTwentyDigits", "123456\r\n12345678901234567890\r\n",
-             {{"123456", ""}, {"12345678901234567890", ""}}),
+        // The marketplace's ids have 8 to 13 digits.
+        Case("EightAndThirteenDigits", "12345678\r\n1234567890123\r\n",
+             {{"12345678", ""}, {"1234567890123", ""}}),
+        Case("SevenAndFourteenDigitsAreNoIds",
+             "1234567\nid=12345\n12345678901234\nhttps://item.taobao.com/item.htm?id=1234567\n", {},
+             {1, 2, 3, 4}),
+        Case("MobileAddresses",
+             "https://a.m.taobao.com/i620000000077.htm?sm=1\n"
+             "https://h5.m.taobao.com/awp/core/detail.htm?id=620000000078\n"
+             "https://m.intl.taobao.com/detail/detail.html?spm=a2141&id=620000000079\n"
+             "https://market.m.taobao.com/app/detail.html?foo=1&id=620000000080\n",
+             {{"620000000077", ""},
+              {"620000000078", ""},
+              {"620000000079", ""},
+              {"620000000080", ""}}),
         Case("RepeatsCountOnceAndFillTheTitle",
              "654321987012\nhttps://item.taobao.com/item.htm?id=654321987012  围巾\n"
              "654321987012  别的",
@@ -96,6 +109,18 @@ TEST(OwnItemText, RefusesATextOverOneMebibyte) {
     EXPECT_NE(GbkToUtf8(parse.message).find("1 MiB"), std::string::npos);
     text.resize(kMaxOwnItemTextBytes);
     EXPECT_TRUE(ParseOwnItemText(text).ok);
+}
+
+// A short link of the app's share text names no item: its line says what to do.
+TEST(OwnItemText, AShortLinkSaysToOpenIt) {
+    const OwnItemParse parse = ParseOwnItemText(
+        Gbk("654321987012\n【淘宝】限时特惠 https://m.tb.cn/h.5abcDEF?tk=x 点击链接直接打开\n"));
+    EXPECT_EQ(parse.items.size(), 1u);
+    EXPECT_EQ(parse.shortLinkLines, std::vector<int>{2});
+    EXPECT_TRUE(parse.ignoredLines.empty());
+    EXPECT_EQ(GbkToUtf8(OwnItemParseSummary(parse)),
+              "读到1件宝贝；第2行是淘宝短链接，不联网读不出商品ID：请在浏览器里打开它，"
+              "把宝贝页面的网址粘贴过来。");
 }
 
 TEST(OwnItemText, SummaryNamesIgnoredLinesAndRepeats) {

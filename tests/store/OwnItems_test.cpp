@@ -61,6 +61,43 @@ TEST(OwnItemsStore, AStoreOfTheSecondSchemaGainsTheTable) {
     EXPECT_EQ(opened.store->LoadOwnItems().size(), 1u);
 }
 
+// A time keeps the moment it was found, a failure beside it and the relist
+// moment planned; a store of the schema before them gains them, its times undated.
+TEST(OwnItemsStore, TimesKeepTheirDates) {
+    ScratchDir dir;
+    const std::filesystem::path file = StoreFileIn(dir.Path());
+    SavedOwnItem dated("654321987012", "", "2026-12-17 21:05:00");
+    dated.foundAt = MakeDateTime(2026, 12, 14, 9, 12, 5);
+    dated.failure = Gbk("连接错误！");
+    dated.plannedRelist = MakeDateTime(2026, 12, 17, 21, 30, 0);
+    {
+        auto opened = CollectionStore::Open(file);
+        ASSERT_TRUE(opened.store->SaveOwnItems({dated}).ok);
+    }
+    {
+        auto opened = CollectionStore::Open(file);
+        EXPECT_EQ(opened.store->LoadOwnItems(), std::vector<SavedOwnItem>{dated});
+    }
+    {
+        SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
+        raw.exec("DROP TABLE own_item");
+        // As the fourth schema made it, to the spaces.
+        raw.exec(
+            "CREATE TABLE own_item( seq INTEGER PRIMARY KEY, item_id TEXT NOT NULL, title TEXT "
+            "NOT NULL, delist_time TEXT NOT NULL )");
+        raw.exec("INSERT INTO own_item VALUES(0, '600000000001', '', '2026-12-17 21:05:00')");
+        raw.exec("PRAGMA user_version = 4");
+    }
+    auto opened = CollectionStore::Open(file);
+    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    EXPECT_EQ(opened.store->SchemaVersion(), CollectionStore::kSchemaVersion);
+    const std::vector<SavedOwnItem> loaded = opened.store->LoadOwnItems();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].delistTime, "2026-12-17 21:05:00");
+    EXPECT_EQ(loaded[0].foundAt, EarliestDateTime());
+    EXPECT_EQ(loaded[0].plannedRelist, EarliestDateTime());
+}
+
 TEST(OwnItemsStore, ReadOnlyStoreSaysSoAndKeepsTheList) {
     ScratchDir dir;
     const std::filesystem::path file = StoreFileIn(dir.Path());
