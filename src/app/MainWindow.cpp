@@ -26,6 +26,7 @@
 #include "app/TabControl.h"
 #include "app/UiFont.h"
 #include "app/UpdateCheckThread.h"
+#include "app/WatchPage.h"
 #include "app/WindowMemory.h"
 #include "app/WindowStatusBar.h"
 #include "store/CollectionStore.h"
@@ -110,16 +111,16 @@ void MainWindow::BuildBesideCaptions() {
     });
     m_loginCookie = new LoginCookieButton(m_cookie, m_dialogs, m_tabs);
     m_flag = new StateFlag(m_tabs);
-    // The five captions end at 642; "登录 Cookie ✓" needs 84 pixels, and the
-    // stop button stands after 标签1.
+    // The six captions end before 644; "登录 Cookie ✓" needs 84 pixels, and
+    // the stop button stands after 标签1.
     m_loginCookie->setGeometry(644, 1, 84, 20);
     m_progress->StopButton()->setGeometry(803, 1, 52, 20);
     ShowState(m_runner->State());
 }
 
 void MainWindow::WireOwnItems() {
-    // The plan rests on the grid the analysis page shows, built now if the
-    // seller has not opened it yet.
+    // The plan rests on the grid the analysis page shows, built from the
+    // data as it stands; whether a plan still holds is told by the data's key.
     m_ownItems->SetCompetitors([this] {
         m_analysis->Build();
         return m_analysis->Analysis();
@@ -231,12 +232,38 @@ HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
     LetTabLeaveViews(m_history);
     m_history->OpenStore(StoreFileIn(dataDir));
     m_ownItems->SetStore(&m_history->Worker());
+    if (!m_watch)
+        AddWatchPage(dataDir);
     return m_history;
 }
 
+void MainWindow::AddWatchPage(const std::filesystem::path& dataDir) {
+    // The watch keeps its list and runs in the history's store, through the
+    // same worker.
+    m_watch = new WatchPage(m_history->Worker(), dataDir);
+    m_tabs->addTab(m_watch, U("  【6】每周关注  "));
+    m_watch->SetOwnItems([this] { return m_ownItems->Items(); });
+    connect(m_watch, &WatchPage::told, m_outcome, &OutcomeLine::Show);
+    // At the start, the last run's findings, with the way to its report.
+    connect(
+        m_watch, &WatchPage::findings, m_outcome,
+        [this](const QString& line, const QString& report) {
+            if (!m_closing)
+                m_outcome->ShowWithReport(line, report);
+        },
+        Qt::SingleShotConnection);
+    LetTabLeaveViews(m_watch);
+    m_watch->Refresh();
+}
+
 void MainWindow::OnPageChanged(int index) {
-    if (!m_closing && m_tabs->widget(index) == m_analysis)
+    if (m_closing)
+        return;
+    if (m_tabs->widget(index) == m_analysis)
         m_analysis->Open();
+    // A scheduled run may have ended while the window was open.
+    if (m_watch && m_tabs->widget(index) == m_watch)
+        m_watch->Refresh();
 }
 
 void MainWindow::StartUpdateCheck() {

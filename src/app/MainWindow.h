@@ -29,6 +29,7 @@ class ProgressPanel;
 class StateFlag;
 class QtWindowPort;
 class TabControl;
+class WatchPage;
 class WindowStatusBar;
 
 // A real top-level window (a frame to screen readers). It opens at its
@@ -67,6 +68,7 @@ class MainWindow final : public QMainWindow {
     HistoryPage* OpenHistory(const std::filesystem::path& dataDir);
     HistoryPage* History() const { return m_history; }
     OwnItemsPage* OwnItems() const { return m_ownItems; }
+    WatchPage* Watch() const { return m_watch; }
 
     // "登录 Cookie"; LoginCookie()->LoadKept() takes the kept cookie at start.
     LoginCookieButton* LoginCookie() const { return m_loginCookie; }
@@ -98,6 +100,7 @@ class MainWindow final : public QMainWindow {
     void BuildBesideCaptions();
     void WireOwnItems();
     void LayOut();
+    void AddWatchPage(const std::filesystem::path& dataDir);
     void OnPageChanged(int index);
     void BeginClosing();
 
@@ -121,6 +124,7 @@ class MainWindow final : public QMainWindow {
     HelpPage* m_help = nullptr;
     HistoryPage* m_history = nullptr;
     OwnItemsPage* m_ownItems = nullptr;
+    WatchPage* m_watch = nullptr;
     ProgressPanel* m_progress = nullptr;
     OutcomeLine* m_outcome = nullptr;
     LoginCookieButton* m_loginCookie = nullptr;

@@ -1,6 +1,8 @@
 #include "app/OutcomeLine.h"
 
 #include <QAccessible>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include "app/UiFont.h"
 
@@ -13,9 +15,16 @@ OutcomeLine::OutcomeLine(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
+    connect(this, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
 }
 
 void OutcomeLine::Show(const QString& text) {
+    if (textFormat() != Qt::PlainText) {
+        setTextFormat(Qt::PlainText);
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
+        setFocusPolicy(Qt::NoFocus);
+    }
     setText(text);
     // Read as the seller reads it: the text is in the name itself.
     setAccessibleName(text.isEmpty() ? QString::fromUtf8("结果")
@@ -25,6 +34,18 @@ void OutcomeLine::Show(const QString& text) {
         QAccessibleValueChangeEvent event(this, text);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void OutcomeLine::ShowWithReport(const QString& text, const QString& reportPath) {
+    const QString spoken = text + QString::fromUtf8("（打开报告）");
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
+    setFocusPolicy(Qt::TabFocus);
+    setText(text.toHtmlEscaped() + QStringLiteral(" <a href=\"") +
+            QUrl::fromLocalFile(reportPath).toString().toHtmlEscaped() +
+            QString::fromUtf8("\">打开报告</a>"));
+    setAccessibleName(QString::fromUtf8("结果：") + spoken);
+    setAccessibleDescription(spoken);
 }
 
 bool OutcomeLine::TextFits() const {

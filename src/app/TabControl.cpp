@@ -1,5 +1,7 @@
 #include "app/TabControl.h"
 
+#include "app/CaptionTabBar.h"
+
 #include <QEvent>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -8,8 +10,9 @@
 namespace dp::app {
 
 TabControl::TabControl(QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new CaptionTabBar(this));
     // Every caption whole, without scroll arrows: the window is never
-    // narrower than the five captions need.
+    // narrower than the six captions need.
     tabBar()->setUsesScrollButtons(false);
     tabBar()->setElideMode(Qt::ElideNone);
 }

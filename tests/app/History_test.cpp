@@ -73,8 +73,10 @@ class HistoryTest : public SimWindowFixture {
 TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
     app::HistoryPage* history = Open();
     auto* tabs = Find<QTabWidget>("高级选择夹1");
-    ASSERT_EQ(5, tabs->count());  // the own items' tab stays last
+    // In the order of their numbers: the history before the own items.
+    ASSERT_EQ(6, tabs->count());
     EXPECT_EQ(U("  【4】历史记录  "), tabs->tabText(3));
+    EXPECT_EQ(U("  【6】每周关注  "), tabs->tabText(5));
     EXPECT_TRUE(dialogs->messages.isEmpty());
 
     app::PressCollect(*window, U("连衣裙"));

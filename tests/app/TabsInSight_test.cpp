@@ -49,7 +49,7 @@ class TabsInSightTest : public WindowFixture {
 };
 
 TEST_F(TabsInSightTest, EveryCaptionAndTheStripControlsAreInSightOnEveryTab) {
-    ASSERT_EQ(tabs->count(), 5);
+    ASSERT_EQ(tabs->count(), 6);
     QTabBar* bar = tabs->tabBar();
     const struct {
         QSize size;

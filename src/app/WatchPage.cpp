@@ -1,0 +1,312 @@
+#include "app/WatchPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTime>
+#include <QTimeEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/QtPath.h"
+#include "app/QtText.h"
+#include "app/StoreWorker.h"
+#include "text/Cp936.h"
+#include "text/DateTime.h"
+#include "text/PathText.h"
+#include "watch/Scheduler.h"
+#include "watch/WatchText.h"
+
+namespace dp::app {
+
+namespace {
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+    widget->setObjectName(U(name));
+    widget->setAccessibleName(U(name));
+    return widget;
+}
+
+QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(U(caption), parent);
+    button->setObjectName(U(name));
+    button->setAccessibleName(U(caption));
+    return button;
+}
+
+// A time whose hour and minute are moved between with the arrow keys; Tab
+// leaves it, as it leaves every other control.
+class TimeField final : public QTimeEdit {
+  public:
+    using QTimeEdit::QTimeEdit;
+
+  protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+QString MinuteText(int64_t unixSeconds) {
+    const DateTime t = MarketTimeFromUnixSeconds(unixSeconds);
+    return QStringLiteral("%1-%2-%3 %4:%5")
+        .arg(t.year, 4, 10, QLatin1Char('0'))
+        .arg(t.month, 2, 10, QLatin1Char('0'))
+        .arg(t.day, 2, 10, QLatin1Char('0'))
+        .arg(t.hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+WatchPage::WatchPage(StoreWorker& worker, std::filesystem::path dataDir, QWidget* parent)
+    : QWidget(parent), m_worker(worker), m_dataDir(std::move(dataDir)) {
+    setObjectName(QStringLiteral("page6"));
+    auto* layout = new QVBoxLayout(this);
+    // Below the tab strip, which lies over the page's top.
+    layout->setContentsMargins(12, 26, 6, 4);
+
+    auto* addRow = new QHBoxLayout;
+    addRow->addWidget(new QLabel(U("关键词："), this));
+    m_keyword = Named(new QLineEdit(this), "关注关键词");
+    addRow->addWidget(m_keyword, 1);
+    m_source = Named(new QComboBox(this), "关注范围");
+    m_source->addItems({U("全网"), U("天猫")});
+    m_order = Named(new QComboBox(this), "关注排序");
+    m_order->addItems({U("人气"), U("销量")});
+    m_pages = Named(new QComboBox(this), "关注页数");
+    m_pages->addItems({U("前1页"), U("前2页"), U("前3页")});
+    m_pages->setCurrentIndex(2);
+    m_attach = Named(new QCheckBox(U("附上【5】的我的宝贝"), this), "附上我的宝贝");
+    auto* add = Button("添加关注", "添加关注", this);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_source, m_order, m_pages, m_attach, add})
+        addRow->addWidget(w);
+    layout->addLayout(addRow);
+
+    m_list = Named(new QListWidget(this), "关注列表");
+    layout->addWidget(m_list, 1);
+    auto* listRow = new QHBoxLayout;
+    auto* remove = Button("删除所选", "删除关注", this);
+    m_run = Button("现在运行", "现在运行", this);
+    listRow->addWidget(remove);
+    listRow->addWidget(m_run);
+    listRow->addStretch(1);
+    layout->addLayout(listRow);
+
+    auto* scheduleRow = new QHBoxLayout;
+    scheduleRow->addWidget(new QLabel(U("每周运行（北京时间）："), this));
+    m_weekday = Named(new QComboBox(this), "每周运行的星期");
+    m_weekday->addItems({U("星期一"), U("星期二"), U("星期三"), U("星期四"), U("星期五"),
+                         U("星期六"), U("星期日")});
+    m_time = Named(new TimeField(QTime(9, 0), this), "每周运行的时间");
+    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    auto* schedule = Button("设置每周运行", "设置每周运行", this);
+    auto* unschedule = Button("取消每周运行", "取消每周运行", this);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_weekday, m_time, schedule, unschedule})
+        scheduleRow->addWidget(w);
+    scheduleRow->addStretch(1);
+    layout->addLayout(scheduleRow);
+    m_schedule = Named(new QLabel(this), "每周运行状态");
+    layout->addWidget(m_schedule);
+
+    m_lastRun = Named(new QLabel(this), "上次运行");
+    m_lastRun->setWordWrap(true);
+    m_lastRun->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    m_lastRun->setOpenExternalLinks(false);
+    connect(m_lastRun, &QLabel::linkActivated, this,
+            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    layout->addWidget(m_lastRun);
+    m_status = Named(new QLabel(this), "关注状态");
+    layout->addWidget(m_status);
+
+    connect(add, &QPushButton::clicked, this, &WatchPage::AddKeyword);
+    connect(m_keyword, &QLineEdit::returnPressed, this, &WatchPage::AddKeyword);
+    connect(remove, &QPushButton::clicked, this, &WatchPage::RemoveSelected);
+    connect(schedule, &QPushButton::clicked, this, &WatchPage::Schedule);
+    connect(unschedule, &QPushButton::clicked, this, &WatchPage::Unschedule);
+    connect(m_run, &QPushButton::clicked, this, &WatchPage::RunNow);
+}
+
+WatchPage::~WatchPage() {
+    // A run started here ends with the window: asked to stop, it keeps what
+    // it collected and writes its summary within a second or two.
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->disconnect(this);
+        m_process->terminate();
+        if (!m_process->waitForFinished(3000))
+            m_process->kill();
+        m_process->waitForFinished(1000);
+    }
+}
+
+void WatchPage::Tell(const QString& text) {
+    m_status->setText(text);
+    emit told(text);
+}
+
+void WatchPage::Refresh() {
+    m_worker.Run([this](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        std::vector<WatchedKeyword> list;
+        std::optional<WatchRunRecord> last;
+        if (store) {
+            list = store->WatchList();
+            last = store->LastWatchRun();
+        }
+        std::optional<WeeklyTime> schedule = InstalledSchedule();
+        return [this, list = std::move(list), last = std::move(last), schedule]() mutable {
+            Show(std::move(list), std::move(last), schedule);
+        };
+    });
+}
+
+void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRecord> last,
+                     std::optional<WeeklyTime> schedule) {
+    m_listed = std::move(list);
+    m_list->clear();
+    for (const WatchedKeyword& keyword : m_listed)
+        m_list->addItem(FromGbk(WatchListLine(keyword)));
+    m_schedule->setText(
+        schedule ? U("每周运行：") + QString::fromUtf8(WeeklyTimeText(*schedule)) +
+                       U("（北京时间），下次 ") +
+                       QString::fromUtf8(NextRunText(*schedule, UnixSecondsFromMarketTime(Now())))
+                 : U("还没有设置每周运行。"));
+    m_lastLine.clear();
+    if (!last) {
+        m_lastRun->setText(U("还没有运行过每周关注。"));
+    } else {
+        const QString report = QString::fromUtf8(last->report);
+        const QString link = QUrl::fromLocalFile(report).toString();
+        const QString found =
+            last->findings.empty() ? U("没有需要处理的事") : FromGbk(last->findings);
+        m_lastRun->setText(U("上次运行：") + MinuteText(last->startedUnix) + U("，") +
+                           found.toHtmlEscaped() + U(" <a href=\"") + link.toHtmlEscaped() +
+                           U("\">打开报告</a>"));
+        if (!last->findings.empty()) {
+            m_lastLine = FromGbk(last->findings);
+            emit findings(m_lastLine, report);
+        }
+    }
+    emit refreshed();
+}
+
+void WatchPage::AddKeyword() {
+    const QString typed = m_keyword->text().trimmed();
+    if (typed.isEmpty()) {
+        Tell(U("请先输入要关注的关键词。"));
+        m_keyword->setFocus();
+        return;
+    }
+    WatchedKeyword keyword;
+    keyword.keyword = ToGbk(typed);
+    keyword.source = m_source->currentIndex() + 1;
+    keyword.sort = m_order->currentIndex() + 1;
+    keyword.pages = m_pages->currentIndex() + 1;
+    if (m_attach->isChecked() && m_ownItems) {
+        for (const OwnItem& item : m_ownItems())
+            keyword.ownItems.push_back({item.itemId, item.title, item.delistText});
+    }
+    m_worker.Run([this, keyword](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        const StoreResult saved = store ? store->SaveWatchedKeyword(keyword)
+                                        : StoreResult{false, Gbk("历史记录库无法使用。")};
+        return [this, saved, keyword] {
+            Tell(saved.ok ? U("已关注 ") + FromGbk(keyword.keyword) : FromGbk(saved.message));
+            if (saved.ok)
+                m_keyword->clear();
+            Refresh();
+        };
+    });
+}
+
+void WatchPage::RemoveSelected() {
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= static_cast<int>(m_listed.size())) {
+        Tell(U("请先在列表里选中要删除的关键词。"));
+        return;
+    }
+    const std::string keyword = m_listed[static_cast<size_t>(row)].keyword;
+    m_worker.Run([this, keyword](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        const StoreResult removed = store ? store->RemoveWatchedKeyword(keyword)
+                                          : StoreResult{false, Gbk("历史记录库无法使用。")};
+        return [this, removed, keyword] {
+            Tell(removed.ok ? U("不再关注 ") + FromGbk(keyword) : FromGbk(removed.message));
+            Refresh();
+        };
+    });
+}
+
+void WatchPage::Schedule() {
+    const WeeklyTime time{m_weekday->currentIndex() + 1, m_time->time().hour(),
+                          m_time->time().minute()};
+    const WatchCommand command{OwnProgramPath(), Utf8FromPath(m_dataDir)};
+    // systemctl or schtasks may take a moment: on the worker, not the UI thread.
+    m_worker.Run([this, time, command,
+                  tools = m_tools](std::unique_ptr<CollectionStore>&) -> std::function<void()> {
+        const ScheduleResult made = InstallSchedule(time, command, tools);
+        return [this, made, time, command] {
+            switch (made.outcome) {
+                case ScheduleResult::Outcome::Enabled:
+                    Tell(U("已设置每周运行：") + QString::fromUtf8(WeeklyTimeText(time)) +
+                         U("（北京时间）"));
+                    break;
+                case ScheduleResult::Outcome::WrittenNotEnabled:
+                    Tell(U("计划文件已写出，但系统的计划程序没有接受（") +
+                         QString::fromUtf8(made.failedTool) + U("）。可改用 crontab：") +
+                         QString::fromUtf8(CrontabLine(time, command))
+                             .replace(QLatin1Char('\n'), QLatin1Char(' ')));
+                    break;
+                case ScheduleResult::Outcome::Failed:
+                    Tell(U("每周运行没有设置成功。"));
+                    break;
+            }
+            Refresh();
+        };
+    });
+}
+
+void WatchPage::Unschedule() {
+    m_worker.Run(
+        [this, tools = m_tools](std::unique_ptr<CollectionStore>&) -> std::function<void()> {
+            const ScheduleResult removed = RemoveSchedule(tools);
+            return [this, removed] {
+                Tell(removed.outcome == ScheduleResult::Outcome::Enabled
+                         ? U("已取消每周运行。")
+                         : U("计划程序没有撤下每周运行（") + QString::fromUtf8(removed.failedTool) +
+                               U("）。"));
+                Refresh();
+            };
+        });
+}
+
+void WatchPage::RunNow() {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        Tell(U("每周关注正在运行。"));
+        return;
+    }
+    if (!m_process) {
+        m_process = new QProcess(this);
+        // Its progress is for a terminal; the report says how it went.
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+        connect(m_process, &QProcess::finished, this, [this](int code) {
+            m_run->setEnabled(true);
+            Tell(code == 0   ? U("每周关注运行完毕。")
+                 : code == 5 ? U("另一个每周关注正在运行，这次没有运行。")
+                             : U("每周关注运行结束（退出码 ") + QString::number(code) +
+                                   U("），详情见报告。"));
+            Refresh();
+        });
+    }
+    m_run->setEnabled(false);
+    Tell(U("正在运行每周关注…"));
+    m_process->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("watch"), QStringLiteral("run"), QStringLiteral("--data-dir"),
+                      FromPath(m_dataDir)});
+}
+
+}  // namespace dp::app
