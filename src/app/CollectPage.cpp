@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
@@ -228,6 +229,21 @@ void CollectPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The controls above the table keep their places; the table grows.
     m_itemView->setGeometry(4, 80, std::max(866, width() - 5), std::max(374, height() - 80));
+    FitTitleColumn();
+}
+
+void CollectPage::FitTitleColumn() {
+    // The room a wider window gives goes to the titles, which are cut first;
+    // a narrower one takes it back, down to the title's usual width.
+    QHeaderView* header = m_itemView->horizontalHeader();
+    const QScrollBar* vertical = m_itemView->verticalScrollBar();
+    const int room =
+        m_itemView->contentsRect().width() - (vertical->isVisible() ? vertical->width() : 0);
+    const int title = header->sectionSize(kColTitle);
+    const int wanted =
+        std::max(ItemTableModel::HeaderWidth(kColTitle), title + room - header->length());
+    if (wanted != title)
+        header->resizeSection(kColTitle, wanted);
 }
 
 }  // namespace dp::app

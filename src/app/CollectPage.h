@@ -54,6 +54,7 @@ class CollectPage final : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void FitTitleColumn();
     void OnCollect();
     void OnClear();
     void OnExport();

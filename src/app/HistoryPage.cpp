@@ -447,7 +447,8 @@ void HistoryPage::CompareSelected() {
             return;
         }
     }
-    m_worker->Run([this, older = *older, newer = *newer](
+    m_worker->Run([this, older = *older, newer = *newer,
+                   ownIds = m_ownIds ? m_ownIds() : std::unordered_set<std::string>()](
                       std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
         if (!store)
             return {};
@@ -456,7 +457,8 @@ void HistoryPage::CompareSelected() {
         const std::optional<Collection> b = a ? store->Load(newer.id, &result) : std::nullopt;
         if (!a || !b)
             return [this, message = FromGbk(result.message)] { Tell(message); };
-        auto comparison = std::make_shared<CollectionComparison>(CompareCollections(*a, *b));
+        auto comparison =
+            std::make_shared<CollectionComparison>(CompareCollections(*a, *b, ownIds));
         return [this, older, newer, comparison] { ShowComparison(older, newer, *comparison); };
     });
 }

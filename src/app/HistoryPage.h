@@ -7,7 +7,9 @@
 #include <QString>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "listops/CsvImport.h"
@@ -40,6 +42,9 @@ class HistoryPage final : public QWidget {
     void OpenStore(const std::filesystem::path& file, const CollectionStore::Options& options = {});
     // Every use of the store goes through its worker, in order.
     StoreWorker& Worker() { return *m_worker; }
+    // The ids of the seller's own items, which a comparison leaves out.
+    using OwnIdsFn = std::function<std::unordered_set<std::string>()>;
+    void SetOwnIds(OwnIdsFn ownIds) { m_ownIds = std::move(ownIds); }
 
     // A press of the collect button that reserved these rows.
     void NotePress(CollectionInfo info, std::vector<RowId> rows);
@@ -83,6 +88,7 @@ class HistoryPage final : public QWidget {
     ItemTable& m_table;
     PressRunner& m_runner;
     Dialogs& m_dialogs;
+    OwnIdsFn m_ownIds;
     StoreWorker* m_worker = nullptr;
     bool m_usable = false;    // a store opened
     bool m_readOnly = false;  // and may only be read

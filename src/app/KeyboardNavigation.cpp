@@ -1,7 +1,11 @@
 #include "app/KeyboardNavigation.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 #include <QTabWidget>
 
@@ -44,6 +48,41 @@ int NumberedTab(const QTabWidget* tabs, int number) {
     }
     return -1;
 }
+
+// A box that only tells (one button) gives way to Alt+1 … Alt+9: the key
+// closes it and opens that tab, as it would have without the box, so a
+// seller who pressed Alt+2 and then Alt+3 before reading lands on tab 3.
+class TabKeysOverBoxes final : public QObject {
+  public:
+    explicit TabKeysOverBoxes(QTabWidget* tabs) : QObject(tabs), m_tabs(tabs) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int number = key->key() - Qt::Key_0;
+        if (key->modifiers() != Qt::AltModifier || number < 1 || number > 9)
+            return false;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->buttons().size() != 1 ||
+            !box->isAncestorOf(qobject_cast<QWidget*>(watched)))
+            return false;
+        box->done(QMessageBox::Ok);
+        // After the box's own handling has ended.
+        QMetaObject::invokeMethod(
+            this,
+            [tabs = QPointer<QTabWidget>(m_tabs), number] {
+                if (tabs)
+                    ShowTabAt(tabs, NumberedTab(tabs, number));
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+  private:
+    QTabWidget* m_tabs;
+};
 
 }  // namespace
 
@@ -97,6 +136,7 @@ void InstallKeyboardNavigation(QWidget* window, QTabWidget* tabs) {
         QObject::connect(shortcut, &QShortcut::activated, tabs,
                          [tabs, number] { ShowTabAt(tabs, NumberedTab(tabs, number)); });
     }
+    qApp->installEventFilter(new TabKeysOverBoxes(tabs));
 }
 
 }  // namespace dp::app

@@ -224,6 +224,12 @@ HistoryPage* MainWindow::OpenHistory(const std::filesystem::path& dataDir) {
         connect(m_history, &HistoryPage::rowsAdded, this,
                 [this] { m_runner->RowsArrivedComplete(); });
         connect(m_history, &HistoryPage::told, m_outcome, &OutcomeLine::Show);
+        m_history->SetOwnIds([this] {
+            std::unordered_set<std::string> ids;
+            for (const OwnItem& item : m_ownItems->Items())
+                ids.insert(item.itemId);
+            return ids;
+        });
         connect(m_history, &HistoryPage::collectionOpened, m_analysis,
                 [this](quint64 press, qint64 t) {
                     m_analysis->NotePressTime(press, MarketTimeFromUnixSeconds(t));

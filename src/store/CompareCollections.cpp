@@ -31,16 +31,28 @@ Slot SlotOf(const std::string& delistTime) {
     return slot;
 }
 
-// First occurrence of each key, in order.
+// First occurrence of each competitor's key, in order.
 std::vector<const CollectedItem*> Distinct(
-    const std::vector<CollectedItem>& items,
+    const std::vector<CollectedItem>& items, const std::unordered_set<std::string>& ownIds,
     std::unordered_map<std::string, const CollectedItem*>& byKey) {
     std::vector<const CollectedItem*> order;
     for (const CollectedItem& item : items) {
+        if (!item.itemId.empty() && ownIds.count(item.itemId))
+            continue;
         if (byKey.emplace(ItemKey(item), &item).second)
             order.push_back(&item);
     }
     return order;
+}
+
+std::vector<CollectedItem> Competitors(const std::vector<CollectedItem>& items,
+                                       const std::unordered_set<std::string>& ownIds) {
+    std::vector<CollectedItem> kept;
+    for (const CollectedItem& item : items) {
+        if (item.itemId.empty() || !ownIds.count(item.itemId))
+            kept.push_back(item);
+    }
+    return kept;
 }
 
 }  // namespace
@@ -71,12 +83,13 @@ std::string ConditionsDifferText(const CollectionInfo& older, const CollectionIn
            ConditionsText(older);
 }
 
-CollectionComparison CompareCollections(const Collection& older, const Collection& newer) {
+CollectionComparison CompareCollections(const Collection& older, const Collection& newer,
+                                        const std::unordered_set<std::string>& ownIds) {
     CollectionComparison result;
     std::unordered_map<std::string, const CollectedItem*> olderByKey;
     std::unordered_map<std::string, const CollectedItem*> newerByKey;
-    const std::vector<const CollectedItem*> olderItems = Distinct(older.items, olderByKey);
-    const std::vector<const CollectedItem*> newerItems = Distinct(newer.items, newerByKey);
+    const std::vector<const CollectedItem*> olderItems = Distinct(older.items, ownIds, olderByKey);
+    const std::vector<const CollectedItem*> newerItems = Distinct(newer.items, ownIds, newerByKey);
 
     for (const CollectedItem* item : newerItems) {
         const auto match = olderByKey.find(ItemKey(*item));
@@ -93,8 +106,8 @@ CollectionComparison CompareCollections(const Collection& older, const Collectio
         if (!newerByKey.count(ItemKey(*item)))
             result.gone.push_back(*item);
     }
-    result.older = WeekSlotsOf(older.items);
-    result.newer = WeekSlotsOf(newer.items);
+    result.older = WeekSlotsOf(ownIds.empty() ? older.items : Competitors(older.items, ownIds));
+    result.newer = WeekSlotsOf(ownIds.empty() ? newer.items : Competitors(newer.items, ownIds));
     for (int d = 0; d < 7; ++d) {
         for (int h = 0; h < 24; ++h)
             result.difference[d][h] = result.newer[d][h] - result.older[d][h];

@@ -4,6 +4,7 @@
 // of each weekday-and-hour slot changed.
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "store/Collection.h"
@@ -42,7 +43,9 @@ std::string ConditionsText(const CollectionInfo& info);
 std::string ConditionsDifferText(const CollectionInfo& older, const CollectionInfo& newer);
 
 // Lists keep the order of the collection they come from; an item listed twice
-// in one collection counts once, at its first place.
-CollectionComparison CompareCollections(const Collection& older, const Collection& newer);
+// in one collection counts once, at its first place. The seller's own items
+// (`ownIds`) are no competitors: they are left out of the lists and sums.
+CollectionComparison CompareCollections(const Collection& older, const Collection& newer,
+                                        const std::unordered_set<std::string>& ownIds = {});
 
 }  // namespace dp

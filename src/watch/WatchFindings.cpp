@@ -1,5 +1,7 @@
 #include "watch/WatchFindings.h"
 
+#include <unordered_set>
+
 #include "analysis/AnalysisBasis.h"
 #include "analysis/SlotGrid.h"
 #include "ownitems/SellerAnalysis.h"
@@ -63,7 +65,10 @@ KeywordFindings FindChanges(const std::string& keyword, const std::optional<Coll
     f.hoursNow = HoursOf(f.analysis);
     if (previous) {
         f.compared = true;
-        const CollectionComparison comparison = CompareCollections(*previous, current);
+        std::unordered_set<std::string> ownIds;
+        for (const OwnItem& item : ownNow)
+            ownIds.insert(item.itemId);
+        const CollectionComparison comparison = CompareCollections(*previous, current, ownIds);
         f.added = static_cast<int>(comparison.added.size());
         f.gone = static_cast<int>(comparison.gone.size());
         f.moved = static_cast<int>(comparison.moved.size());

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -101,6 +102,22 @@ class SellerViewTest : public WindowFixture {
     app::SlotGridView* grid = nullptr;
     app::AnalysisPage* page = nullptr;
 };
+
+// A wider window gives its room to the titles, which are cut first; back at
+// the opening size they take their usual width again.
+TEST_F(SellerViewTest, AWiderWindowGivesItsRoomToTheTitles) {
+    auto* view = Find<QTableView>("超级列表框1");
+    QHeaderView* header = view->horizontalHeader();
+    const int usual = header->sectionSize(kColTitle);
+    window->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    EXPECT_GT(header->sectionSize(kColTitle), usual);
+    EXPECT_LE(header->length(), view->contentsRect().width());
+    EXPECT_GE(header->length(), view->contentsRect().width() - view->verticalScrollBar()->width());
+    window->resize(app::MainWindow::kMinimumWidth, app::MainWindow::kMinimumHeight);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(kColTitle), usual);
+}
 
 TEST_F(SellerViewTest, TheRealDaysAreTheStrongLabels) {
     // Before any build the headers already name the real days.

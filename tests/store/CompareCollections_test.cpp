@@ -25,6 +25,25 @@ std::vector<std::string> Ids(const std::vector<CollectedItem>& items) {
 }
 
 // 2026-12-07 is a Monday.
+// The seller's own items show in their keyword's search too; they are no
+// competitors that came, went or moved, and add nothing to the sums.
+TEST(CompareCollections, TheSellersOwnItemsAreLeftOut) {
+    Collection older;
+    older.items = {Item("600000000001", "2026年12月7日10时", "40"),
+                   Item("7", "2026年12月7日11时", "9")};
+    Collection newer;
+    newer.items = {Item("600000000002", "2026年12月8日21时", "3"),
+                   Item("7", "2026年12月14日11时", "9")};
+    const CollectionComparison c =
+        CompareCollections(older, newer, {"600000000001", "600000000002"});
+    EXPECT_TRUE(c.added.empty());
+    EXPECT_TRUE(c.gone.empty());
+    EXPECT_TRUE(c.moved.empty());
+    EXPECT_DOUBLE_EQ(0, c.older[0][10]);
+    EXPECT_DOUBLE_EQ(0, c.newer[1][21]);
+    EXPECT_DOUBLE_EQ(9, c.newer[0][11]);
+}
+
 TEST(CompareCollections, FindsNewGoneAndMovedItemsAndTheSlotDifference) {
     Collection older;
     older.items = {
