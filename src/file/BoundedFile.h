@@ -66,6 +66,10 @@ class BoundedInput final : public ByteSource {
     uintmax_t m_read = 0;
 };
 
+// A read of a BoundedInput that failed part way, given its errno: a file
+// that grew past its limit (EFBIG), else the system's error.
+FileBytes FailedRead(int systemError);
+
 // A limit as people read it: "32 KiB", "1 MiB", "64 MiB".
 std::string LimitText(uintmax_t bytes);
 

@@ -1,4 +1,7 @@
 #include "file/BoundedFile.h"
+
+#include <cerrno>
+
 #include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/SystemErrorText.h"
@@ -11,6 +14,13 @@ std::string LimitText(uintmax_t bytes) {
     if (bytes >= 1024 && bytes % 1024 == 0)
         return std::to_string(bytes >> 10) + " KiB";
     return std::to_string(bytes) + " B";
+}
+
+FileBytes FailedRead(int systemError) {
+    FileBytes read;
+    read.refusal = systemError == EFBIG ? ReadRefusal::TooLarge : ReadRefusal::System;
+    read.systemError = systemError;
+    return read;
 }
 
 std::string ReadRefusalText(const FileBytes& read, uintmax_t maxBytes) {

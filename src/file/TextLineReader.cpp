@@ -170,16 +170,22 @@ bool TextLineReader::NextDecoded(std::string& line) {
         if (complete || (m_atEnd && m_pendingAt < m_pending.size())) {
             const size_t stop = complete ? end : m_pending.size();
             line.assign(m_pending, m_pendingAt, stop - m_pendingAt);
-            size_t next = stop;
-            if (complete)
-                next += m_pending.compare(stop, 2, "\r\n") == 0 ? 2 : 1;
-            m_pendingAt = next;
+            m_lineEnd = !complete                                 ? ""
+                        : m_pending.compare(stop, 2, "\r\n") == 0 ? "\r\n"
+                        : m_pending[stop] == '\n'                 ? "\n"
+                                                                  : "\r";
+            m_pendingAt = stop + m_lineEnd.size();
             // Keeps the pending bytes small: what was given out goes.
             if (m_pendingAt > kPiece) {
                 m_pending.erase(0, m_pendingAt);
                 m_pendingAt = 0;
             }
             ++m_line;
+            if (m_nulLine == 0 && line.find('\0') != std::string::npos)
+                m_nulLine = m_line;
+            if (m_brokenUtf8Line == 0 && m_encoding == TextEncoding::Utf8 &&
+                ValidUtf8Prefix(line) != line.size())
+                m_brokenUtf8Line = m_line;
             return true;
         }
         if (m_atEnd)
@@ -189,51 +195,87 @@ bool TextLineReader::NextDecoded(std::string& line) {
     }
 }
 
-bool SplitCsvLine(std::string_view line, char separator, std::vector<std::string>& fields) {
-    fields.clear();
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c != '"') {
-                field += c;
-            } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == separator) {
-            fields.push_back(std::move(field));
-            field.clear();
-        } else {
-            field += c;
-        }
+namespace {
+
+// Splits a record as its lines come: a field whose quote is still open at a
+// line's end goes on with that line's break and the next line.
+class CsvSplitter {
+  public:
+    CsvSplitter(char separator, std::vector<std::string>& fields, StrayQuote* stray)
+        : m_separator(separator), m_fields(fields), m_stray(stray) {
+        fields.clear();
     }
-    fields.push_back(std::move(field));
-    return !quoted;
+
+    // False while a quote is left open at the line's end; true, with the
+    // record cut short, at a stray quote.
+    bool Feed(std::string_view line) {
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (m_quoted) {
+                if (c != '"') {
+                    m_field += c;
+                } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                    m_field += '"';
+                    ++i;
+                } else {
+                    m_quoted = false;
+                    m_closed = true;
+                }
+            } else if (c == m_separator) {
+                m_fields.push_back(std::move(m_field));
+                m_field.clear();
+                m_closed = false;
+            } else if (m_stray && (m_closed || (c == '"' && !m_field.empty()))) {
+                *m_stray = {m_fields.size() + 1, m_closed};
+                return true;
+            } else if (c == '"') {
+                m_quoted = true;
+            } else {
+                m_field += c;
+            }
+        }
+        if (m_quoted)
+            return false;
+        m_fields.push_back(std::move(m_field));
+        m_field.clear();
+        return true;
+    }
+
+    void BreakLine(std::string_view lineBreak) { m_field += lineBreak; }
+
+  private:
+    char m_separator;
+    std::vector<std::string>& m_fields;
+    StrayQuote* m_stray;
+    std::string m_field;
+    bool m_quoted = false;
+    bool m_closed = false;  // the field's closing quote has passed
+};
+
+}  // namespace
+
+bool SplitCsvLine(std::string_view line, char separator, std::vector<std::string>& fields) {
+    return CsvSplitter(separator, fields, nullptr).Feed(line);
 }
 
 bool NextCsvRecord(TextLineReader& lines, char separator, std::vector<std::string>& fields,
-                   int& firstLine, ContentFault& fault) {
-    std::string record;
-    if (!lines.Next(record))
+                   int& firstLine, ContentFault& fault, StrayQuote* stray) {
+    std::string line;
+    if (!lines.Next(line))
         return false;
     firstLine = lines.Line();
-    std::string more;
-    // A quoted field may hold line breaks: the record goes on over the next
-    // lines until its quotes close.
-    while (!SplitCsvLine(record, separator, fields)) {
-        if (!lines.Next(more)) {
+    if (stray)
+        *stray = {};
+    // Each line is split once, as it comes, however many lines the record
+    // spans.
+    CsvSplitter splitter(separator, fields, stray);
+    while (!splitter.Feed(line)) {
+        splitter.BreakLine(stray ? lines.LineEnd() : "\n");
+        if (!lines.Next(line)) {
             fault = {ContentFault::Kind::UnbalancedQuote, firstLine, {}, 0};
             fields.clear();
             return false;
         }
-        record += '\n';
-        record += more;
     }
     return true;
 }

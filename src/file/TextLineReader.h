@@ -28,6 +28,13 @@ class TextLineReader {
     bool NextUtf8(std::string& utf8Line);
     // The 1-based number of the line Next gave last.
     int Line() const { return m_line; }
+    // The line break that ended it: "\r\n", "\n", "\r", or "" at the end.
+    std::string_view LineEnd() const { return m_lineEnd; }
+    // The first line given that held a NUL byte, or (in a file marked as
+    // UTF-8) bytes that are no UTF-8; 0 while there is none. Such a line is
+    // given all the same, for a caller that reads any text.
+    int FirstNulLine() const { return m_nulLine; }
+    int FirstBrokenUtf8Line() const { return m_brokenUtf8Line; }
     TextEncoding Encoding() const { return m_encoding; }
     // The errno of a failed read (EFBIG: the file passed its limit); 0 else.
     int SystemError() const { return m_error; }
@@ -51,15 +58,29 @@ class TextLineReader {
     bool m_atEnd = false;
     bool m_started = false;
     int m_line = 0;
+    std::string_view m_lineEnd;
+    int m_nulLine = 0;
+    int m_brokenUtf8Line = 0;
     int m_error = 0;
 };
 
+// A quote where a spreadsheet writes none: inside a field that does not
+// begin with one, or followed by more text after the field's closing quote.
+struct StrayQuote {
+    size_t field = 0;  // 1-based; 0 when there is none
+    bool afterClosingQuote = false;
+};
+
 // One record of comma- (or tab-) separated fields, quoted as spreadsheets
-// quote them, across as many lines as its quoted fields span. `firstLine`
-// is the line it began on. False at the end; false with `fault` set when a
-// quote never closes (its line named).
+// quote them, across as many lines as its quoted fields span. `firstLine` is
+// the line it began on. False at the end; false with `fault` set when a
+// quote never closes (its line named). Without `stray` the record is read as
+// a spreadsheet reads any table: a line break in a field becomes "\n", a
+// stray quote is read as a quote. With it, as the tool reads its own export
+// back: line breaks as the file has them, and a stray quote ends the record
+// where it stands and is told in `stray`.
 bool NextCsvRecord(TextLineReader& lines, char separator, std::vector<std::string>& fields,
-                   int& firstLine, ContentFault& fault);
+                   int& firstLine, ContentFault& fault, StrayQuote* stray = nullptr);
 
 // Splits one line as NextCsvRecord does; false when a quote is left open.
 bool SplitCsvLine(std::string_view line, char separator, std::vector<std::string>& fields);

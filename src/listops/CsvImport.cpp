@@ -1,31 +1,17 @@
 #include "listops/CsvImport.h"
 
+#include <memory>
+
 #include "file/BoundedFile.h"
+#include "file/TextLineReader.h"
 #include "listops/CsvExport.h"
 #include "text/Cp936.h"
 #include "text/Number.h"
 #include "text/SpreadsheetText.h"
-#include "text/Utf8.h"
 
 namespace dp {
 
 namespace {
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// Line breaks in text[from, to): LF, CR LF and a lone CR each end a line.
-int LineBreaks(std::string_view text, size_t from, size_t to) {
-    int breaks = 0;
-    for (size_t i = from; i < to && i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++breaks;
-    }
-    return breaks;
-}
-
-int LineOfOffset(std::string_view text, size_t offset) {
-    return 1 + LineBreaks(text, 0, offset);
-}
 
 ImportResult Fail(int line, const std::string& what) {
     ImportResult result;
@@ -55,165 +41,80 @@ std::string Shown(const std::string& gbk) {
     return gbk.substr(0, std::min(cut, gbk.size())) + "...";
 }
 
-class Reader {
-  public:
-    explicit Reader(std::string_view text) : m_text(text) {}
-
-    bool AtEnd() const { return m_pos >= m_text.size(); }
-    int Line() const { return m_line; }
-
-    // Reads one record into `fields`; false with `error` set on a fault.
-    bool ReadRecord(std::vector<std::string>& fields, std::string& error) {
-        fields.clear();
-        std::string field;
-        for (;;) {
-            field.clear();
-            if (m_pos < m_text.size() && m_text[m_pos] == '"') {
-                const int startLine = m_line;
-                ++m_pos;
-                for (;;) {
-                    const size_t quote = m_text.find('"', m_pos);
-                    if (quote == std::string_view::npos) {
-                        m_line = startLine;
-                        m_unbalancedQuote = true;
-                        error = Gbk("引号没有配对");
-                        return false;
-                    }
-                    CountLines(m_pos, quote);
-                    field.append(m_text.substr(m_pos, quote - m_pos));
-                    m_pos = quote + 1;
-                    if (m_pos < m_text.size() && m_text[m_pos] == '"') {
-                        field += '"';
-                        ++m_pos;
-                        continue;
-                    }
-                    break;
-                }
-                if (m_pos < m_text.size() && m_text[m_pos] != ',' && m_text[m_pos] != '\r' &&
-                    m_text[m_pos] != '\n') {
-                    error = Gbk("第") + IntegerToText(static_cast<int64_t>(fields.size()) + 1) +
-                            Gbk("个字段的结束引号后面还有文字");
-                    return false;
-                }
-            } else {
-                // One pass finds the field's end and any stray quote.
-                size_t stop = m_pos;
-                bool quote = false;
-                for (; stop < m_text.size(); ++stop) {
-                    const char c = m_text[stop];
-                    if (c == ',' || c == '\r' || c == '\n')
-                        break;
-                    quote = quote || c == '"';
-                }
-                field.assign(m_text.substr(m_pos, stop - m_pos));
-                m_pos = stop;
-                if (quote) {
-                    error = Gbk("第") + IntegerToText(static_cast<int64_t>(fields.size()) + 1) +
-                            Gbk("个字段中间有引号，却不是用引号括起来的");
-                    return false;
-                }
-            }
-            fields.push_back(std::move(field));
-            if (m_pos >= m_text.size())
-                return true;
-            const char c = m_text[m_pos];
-            if (c == ',') {
-                ++m_pos;
-                continue;
-            }
-            // CR LF, LF or a lone CR (an old Mac's export) end the record.
-            m_pos += c == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n' ? 2 : 1;
-            ++m_line;
+// A row with nothing of an item beside its number and page (a row reserved
+// for a page that stayed empty, a line of commas) adds nothing to a table.
+bool CarriesItem(const std::vector<std::string>& fields) {
+    for (int c = kColTitle; c < kItemColumnCount; ++c) {
+        if (!fields[static_cast<size_t>(c)].empty())
             return true;
-        }
     }
+    return false;
+}
 
-    // An empty line (nothing before its line break, or the file's end).
-    bool SkipEmptyLine() {
-        if (m_text.compare(m_pos, 2, "\r\n") == 0) {
-            m_pos += 2;
-        } else if (m_pos < m_text.size() && (m_text[m_pos] == '\n' || m_text[m_pos] == '\r')) {
-            ++m_pos;
+// The file's records one by one, each checked as the export writes it; a
+// fault ends the reading with `failed` set, in the order the file has them.
+class Records {
+  public:
+    explicit Records(ByteSource& source) : m_lines(source) {}
+
+    bool Next(std::vector<std::string>& fields, int& line) {
+        ContentFault fault;
+        StrayQuote stray;
+        const bool read = NextCsvRecord(m_lines, ',', fields, line, fault, &stray);
+        if (m_lines.SystemError() != 0) {
+            failed = Fail(0, ReadRefusalText(FailedRead(m_lines.SystemError()), kMaxCsvFileBytes));
+        } else if (m_lines.FirstNulLine() != 0) {
+            failed = Fail(m_lines.FirstNulLine(), Gbk("含有空字符，这不是文字表格。"));
+        } else if (m_lines.FirstBrokenUtf8Line() != 0) {
+            failed = Fail(m_lines.FirstBrokenUtf8Line(),
+                          Gbk("不是有效的UTF-8文字（文件按UTF-8读取）。"));
+        } else if (fault) {
+            failed = Fail(fault.line, Gbk("引号没有配对"));
+            failed.fault = fault;
+        } else if (read && stray.field != 0) {
+            failed = Fail(
+                line, Gbk("第") + IntegerToText(static_cast<int64_t>(stray.field)) +
+                          Gbk(stray.afterClosingQuote ? "个字段的结束引号后面还有文字"
+                                                      : "个字段中间有引号，却不是用引号括起来的"));
         } else {
-            return false;
+            return read;
         }
-        ++m_line;
-        return true;
+        return false;
     }
 
-    // The last fault was a quote that never closed (the line is its field's).
-    bool UnbalancedQuote() const { return m_unbalancedQuote; }
+    bool Unicode() const { return m_lines.Encoding() != TextEncoding::Gbk; }
+
+    ImportResult failed;  // message set when a fault ended the reading
 
   private:
-    void CountLines(size_t from, size_t to) { m_line += LineBreaks(m_text, from, to); }
-
-    std::string_view m_text;
-    bool m_unbalancedQuote = false;
-    size_t m_pos = 0;
-    int m_line = 1;
+    TextLineReader m_lines;
 };
 
-}  // namespace
-
-ImportResult ParseItemCsv(std::string_view bytes) {
-    if (bytes.empty())
-        return Fail(0, Gbk("文件是空的，不是导出的商品表。"));
-    bool utf8 = false;
-    if (bytes.substr(0, kBom.size()) == kBom) {
-        bytes.remove_prefix(kBom.size());
-        utf8 = true;
-    }
-    const size_t nul = bytes.find('\0');
-    if (nul != std::string_view::npos)
-        return Fail(LineOfOffset(bytes, nul), Gbk("含有空字符，这不是文字表格。"));
-
-    const std::string headerGbk = CsvHeader();
-    // The tool's GBK export is never valid UTF-8 (its header alone is not),
-    // so a file that is valid UTF-8 throughout is read as UTF-8.
-    const size_t valid = ValidUtf8Prefix(bytes);
-    utf8 = utf8 || valid == bytes.size();
-    std::string converted;
-    std::string_view text = bytes;
-    if (utf8) {
-        if (valid != bytes.size())
-            return Fail(LineOfOffset(bytes, valid),
-                        Gbk("不是有效的UTF-8文字（文件按UTF-8读取）。"));
-        // GBK can carry every character of the tool's own exports; the export
-        // writes any other as "?", and so does this conversion.
-        converted = Utf8ToGbkText(bytes);
-        text = converted;
-    }
-
-    Reader reader(text);
+ImportResult FromSource(ByteSource& source) {
+    Records records(source);
     std::vector<std::string> fields;
-    std::string error;
-    auto failRecord = [&](int line) {
-        ImportResult failed = Fail(line, error);
-        if (reader.UnbalancedQuote())
-            failed.fault = {ContentFault::Kind::UnbalancedQuote, line, {}, 0};
-        return failed;
-    };
-    if (!reader.ReadRecord(fields, error))
-        return failRecord(1);
+    int line = 0;
+    if (!records.Next(fields, line)) {
+        return records.failed.message.empty() ? Fail(0, Gbk("文件是空的，不是导出的商品表。"))
+                                              : records.failed;
+    }
     std::string header;
     for (size_t i = 0; i < fields.size(); ++i)
         header += (i ? "," : "") + fields[i];
+    const std::string headerGbk = CsvHeader();
     const bool withKeyword = header == CsvHeaderWithKeyword();
     if (header != headerGbk && !withKeyword) {
-        return Fail(1, Gbk("表头不对，应为“") + headerGbk +
-                           Gbk("”（可再加一列“关键词”），实际是“") + Shown(header) + Gbk("”。"));
+        return Fail(line, Gbk("表头不对，应为“") + headerGbk +
+                              Gbk("”（可再加一列“关键词”），实际是“") + Shown(header) + Gbk("”。"));
     }
     const size_t columns = withKeyword ? kItemColumnCount + 1 : kItemColumnCount;
 
     ImportResult result;
     result.hasKeywordColumn = withKeyword;
-    result.utf8 = utf8;
-    while (!reader.AtEnd()) {
-        if (reader.SkipEmptyLine())
-            continue;
-        const int line = reader.Line();
-        if (!reader.ReadRecord(fields, error))
-            return failRecord(reader.Line());
+    result.utf8 = records.Unicode();
+    while (records.Next(fields, line)) {
+        if (fields.size() == 1 && fields[0].empty())
+            continue;  // a blank line
         if (fields.size() != columns) {
             return Fail(line, Gbk("有") + IntegerToText(static_cast<int64_t>(fields.size())) +
                                   Gbk("个字段，应为") +
@@ -229,6 +130,13 @@ ImportResult ParseItemCsv(std::string_view bytes) {
             return Fail(line, Gbk("序号“") + Shown(fields[kColNumber]) + Gbk("”不是数字。"));
         if (!DigitsOrEmpty(fields[kColPage]))
             return Fail(line, Gbk("页数“") + Shown(fields[kColPage]) + Gbk("”不是数字。"));
+        if (!CarriesItem(fields))
+            continue;
+        if (result.rows.size() >= kMaxImportedRows) {
+            return Fail(0, Gbk("文件里的商品超过 ") +
+                               IntegerToText(static_cast<int64_t>(kMaxImportedRows)) +
+                               Gbk(" 行的上限，请分成几个文件导入。"));
+        }
         ImportedRow row;
         for (int c = 0; c < kItemColumnCount; ++c)
             row.cells[c] = std::move(fields[c]);
@@ -236,15 +144,25 @@ ImportResult ParseItemCsv(std::string_view bytes) {
             row.keyword = std::move(fields[kItemColumnCount]);
         result.rows.push_back(std::move(row));
     }
+    if (!records.failed.message.empty())
+        return records.failed;
     result.ok = true;
     return result;
 }
 
+}  // namespace
+
+ImportResult ParseItemCsv(std::string_view bytes) {
+    TextSource source(bytes);
+    return FromSource(source);
+}
+
 ImportResult ImportItemCsv(const std::filesystem::path& path) {
-    const FileBytes read = ReadBoundedFile(path, kMaxCsvFileBytes);
-    if (!read.ok)
-        return Fail(0, ReadRefusalText(read, kMaxCsvFileBytes));
-    return ParseItemCsv(read.bytes);
+    FileBytes refused;
+    const std::unique_ptr<BoundedInput> input = BoundedInput::Open(path, kMaxCsvFileBytes, refused);
+    if (!input)
+        return Fail(0, ReadRefusalText(refused, kMaxCsvFileBytes));
+    return FromSource(*input);
 }
 
 int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows, uint64_t press) {
@@ -259,6 +177,9 @@ int AppendImportedRows(ItemTable& table, std::vector<ImportedRow> rows, uint64_t
         origin.press = press;
         origins.push_back(std::move(origin));
     }
+    // The emptied rows go before the table takes the cells: a large import
+    // is held twice at most, not three times.
+    std::vector<ImportedRow>().swap(rows);
     return static_cast<int>(table.AppendRows(std::move(cells), origins).size());
 }
 

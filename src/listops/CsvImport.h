@@ -1,9 +1,12 @@
 #pragma once
-// Reading the tool's own item export back: GBK or UTF-8 (with or without a
-// byte-order mark), CR LF, LF or CR, the fixed header with an optional tenth
-// column "关键词", fields quoted as the export quotes them and the apostrophe
-// it puts before a text a spreadsheet would run taken off again. A file that is not
-// such a table is refused whole, with the line and what is wrong.
+// Reading the tool's own item export back, record by record: GBK, UTF-8
+// (with or without a byte-order mark) or UTF-16 with one, CR LF, LF or CR,
+// the fixed header with an optional tenth column "关键词", fields quoted as
+// the export quotes them and the apostrophe it puts before a text a
+// spreadsheet would run taken off again. Only rows that carry an item are
+// kept: blank lines and rows with nothing beside their number and page are
+// passed over, so memory grows with the items, not with the file. A file
+// that is not such a table is refused whole, with the line and what is wrong.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +17,9 @@
 
 namespace dp {
 
+// The most rows of items one file may bring.
+constexpr size_t kMaxImportedRows = 200000;
+
 struct ImportedRow {
     ItemRow cells;
     std::string keyword;  // the tenth column, when the file has one
@@ -23,7 +29,7 @@ struct ImportResult {
     bool ok = false;
     std::vector<ImportedRow> rows;
     bool hasKeywordColumn = false;
-    bool utf8 = false;    // the file was UTF-8 (else GBK)
+    bool utf8 = false;    // the file was Unicode, UTF-8 or UTF-16 (else GBK)
     int errorLine = 0;    // 1-based line of the fault; 0 for the file as a whole
     std::string message;  // GBK, for the user, when ok is false
     ContentFault fault;   // a quote that never closed

@@ -102,11 +102,8 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows,
 // A read that failed part way: a file that grew past its limit, or the
 // system's error.
 OwnItemParse Unread(int error) {
-    FileBytes read;
-    read.refusal = error == EFBIG ? ReadRefusal::TooLarge : ReadRefusal::System;
-    read.systemError = error;
     return Refused(error == EFBIG ? OwnItemRefusal::TooLarge : OwnItemRefusal::Unreadable,
-                   ReadRefusalText(read, kMaxOwnItemFileBytes));
+                   ReadRefusalText(FailedRead(error), kMaxOwnItemFileBytes));
 }
 
 OwnItemParse Malformed(const ContentFault& fault) {

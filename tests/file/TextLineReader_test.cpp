@@ -101,5 +101,59 @@ TEST(TextLineReader, RecordsSpanTheirQuotedLinesAndKnowTheirFirstLine) {
     EXPECT_EQ(fault.line, 5);
 }
 
+// Read as the tool's own export: a field's line breaks as the file has them,
+// and a quote where a spreadsheet writes none is told with its field.
+TEST(TextLineReader, AnExportsRecordKeepsItsLineBreaksAndTellsAStrayQuote) {
+    const struct {
+        const char* text;
+        std::vector<std::string> fields;  // when no stray quote
+        size_t strayField;
+        bool afterClosingQuote;
+    } cases[] = {
+        {"a,\"b\r\nc\rd\ne\",f\r\n", {"a", "b\r\nc\rd\ne", "f"}, 0, false},
+        {"\"say \"\"hi\"\"\",\"\"\n", {"say \"hi\"", ""}, 0, false},
+        {"a,b\"c,d\n", {}, 2, false},
+        {"a,\"b\"c,d\n", {}, 2, true},
+        {"\"a\" ,b\n", {}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextSource source(c.text);
+        TextLineReader lines(source);
+        std::vector<std::string> fields;
+        int line = 0;
+        ContentFault fault;
+        StrayQuote stray;
+        ASSERT_TRUE(NextCsvRecord(lines, ',', fields, line, fault, &stray));
+        EXPECT_EQ(line, 1);
+        EXPECT_EQ(stray.field, c.strayField);
+        EXPECT_EQ(stray.afterClosingQuote, c.afterClosingQuote);
+        if (c.strayField == 0) {
+            EXPECT_EQ(fields, c.fields);
+        }
+    }
+}
+
+// NUL bytes, and bytes that are no UTF-8 in a file marked as UTF-8, are
+// told by their first line; the lines are given all the same.
+TEST(TextLineReader, TellsTheFirstLineOfANulAndOfBrokenUtf8) {
+    const std::string text = std::string("a\nb\0\n\xE4\xB8\nc\0\n", 11);
+    TextSource plain(text);
+    TextLineReader gbk(plain);
+    std::string line;
+    while (gbk.Next(line)) {
+    }
+    EXPECT_EQ(gbk.Line(), 4);
+    EXPECT_EQ(gbk.FirstNulLine(), 2);
+    EXPECT_EQ(gbk.FirstBrokenUtf8Line(), 0);
+    const std::string marked = "\xEF\xBB\xBF" + text;
+    TextSource source(marked);
+    TextLineReader utf8(source);
+    while (utf8.Next(line)) {
+    }
+    EXPECT_EQ(utf8.FirstNulLine(), 2);
+    EXPECT_EQ(utf8.FirstBrokenUtf8Line(), 3);
+}
+
 }  // namespace
 }  // namespace dp::tests

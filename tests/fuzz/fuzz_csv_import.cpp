@@ -30,15 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same bytes as the cells of one row, with the header in front: the
     // export of any row reads back unless a cell holds a zero byte or a
-    // number column holds no number.
+    // number column holds no number; a row with nothing beside its number
+    // and page carries no item and is passed over.
     const auto p = dp::tests::Pieces(data, size, dp::kItemColumnCount);
     dp::ItemRow row;
-    for (int c = 0; c < dp::kItemColumnCount; ++c)
+    bool item = false;
+    for (int c = 0; c < dp::kItemColumnCount; ++c) {
         row[c] = p[c];
+        item = item || (c >= dp::kColTitle && !row[c].empty());
+    }
     const dp::ImportResult one = dp::ParseItemCsv(dp::CsvContent({row}));
     if (one.ok) {
-        DP_FUZZ_CHECK(one.rows.size() == 1);
-        DP_FUZZ_CHECK(one.rows[0].cells == row);
+        DP_FUZZ_CHECK(one.rows.size() == (item ? 1u : 0u));
+        DP_FUZZ_CHECK(!item || one.rows[0].cells == row);
     }
     return 0;
 }

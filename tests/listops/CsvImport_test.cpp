@@ -11,6 +11,7 @@
 #include "support/TempFolder.h"
 #include "table/LookupFailure.h"
 #include "text/Cp936.h"
+#include "text/Utf8.h"
 
 namespace dp::tests {
 namespace {
@@ -27,6 +28,25 @@ std::vector<ItemRow> SampleRows() {
         {"", "", "", "", "", "", "", "", ""},  // a reserved row that stayed empty
         {"48", "2", Gbk("ａｂｃ　全角"), "0", "5", "s", TimeErrorText(), "", "148"},
     };
+}
+
+// The sample rows that carry an item: the reserved row that stayed empty
+// adds nothing to a table and is passed over.
+std::vector<ItemRow> SampleItems() {
+    const std::vector<ItemRow> rows = SampleRows();
+    return {rows[0], rows[1], rows[3]};
+}
+
+// UTF-16 LE with its mark, as Windows tools save "Unicode" text (the
+// characters used here lie in the Basic Multilingual Plane).
+std::string Utf16Le(std::string_view utf8) {
+    std::string out = "\xFF\xFE";
+    const std::u32string points = DecodeUtf8(utf8).value();
+    for (const char32_t c : points) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>(c >> 8);
+    }
+    return out;
 }
 
 std::vector<ItemRow> CellsOf(const ImportResult& result) {
@@ -47,6 +67,7 @@ TEST(CsvImport, ReadsBackItsOwnExportInGbkAndUtf8) {
         {"gbk", gbk, false},
         {"utf8", utf8, true},
         {"utf8 with byte-order mark", "\xEF\xBB\xBF" + utf8, true},
+        {"utf16, as saved as Unicode text", Utf16Le(utf8), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +75,7 @@ TEST(CsvImport, ReadsBackItsOwnExportInGbkAndUtf8) {
         ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
         EXPECT_EQ(c.utf8, result.utf8);
         EXPECT_FALSE(result.hasKeywordColumn);
-        EXPECT_EQ(SampleRows(), CellsOf(result));
+        EXPECT_EQ(SampleItems(), CellsOf(result));
     }
 }
 
@@ -159,6 +180,67 @@ TEST(CsvImport, QuotedLineBreaksCountTowardTheLineOfALaterFault) {
     EXPECT_EQ(5, result.errorLine);
 }
 
+TEST(CsvImport, AFaultNamesTheFilesOwnLineInEveryEncoding) {
+    // Blank lines, a title over three lines and a row of commas come before
+    // the faulty row, which begins on line 8 as an editor counts.
+    const std::string good =
+        GbkToUtf8(CsvHeader()) + "\r\n\r\n1,1,\"a\r\nb\nc\",1,2,s,,u,1\r\n\r\n,,,,,,,,\r\n";
+    const std::string bad = good + "2,1,t\r\n";
+    const struct {
+        const char* name;
+        std::string (*encode)(std::string_view);
+    } encodings[] = {
+        {"gbk", [](std::string_view t) { return Utf8ToGbk(t); }},
+        {"utf8", [](std::string_view t) { return std::string(t); }},
+        {"utf16", Utf16Le},
+    };
+    for (const auto& e : encodings) {
+        SCOPED_TRACE(e.name);
+        const ImportResult read = ParseItemCsv(e.encode(good));
+        ASSERT_TRUE(read.ok) << GbkToUtf8(read.message);
+        ASSERT_EQ(read.rows.size(), 1u);
+        EXPECT_EQ(read.rows[0].cells[kColTitle], "a\r\nb\nc");
+        const ImportResult refused = ParseItemCsv(e.encode(bad));
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.errorLine, 8);
+        EXPECT_THAT(GbkToUtf8(refused.message), HasSubstr("第8行：有3个字段"));
+    }
+}
+
+TEST(CsvImport, AHugeFileOfRowsWithoutAnItemKeepsNoneOfThem) {
+    // A million records of empty fields and blank lines, rows of a number
+    // and a page alone, then one item.
+    const std::filesystem::path folder = NewTempFolder("dp_csvimport_");
+    const std::filesystem::path file = folder / "items.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << CsvHeader() << "\r\n";
+        for (int i = 0; i < 500000; ++i)
+            out << ",,,,,,,,\r\n\r\n7,1,,,,,,,\r\n";
+        out << "8,1,t,1,2,s,,u,1\r\n";
+    }
+    const ImportResult result = ImportItemCsv(file);
+    ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0].cells, (ItemRow{"8", "1", "t", "1", "2", "s", "", "u", "1"}));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(CsvImport, AFileOfMoreItemsThanATableTakesIsRefusedWhole) {
+    const std::string row = ",,t,,,,,,\r\n";
+    std::string text = CsvHeader() + "\r\n";
+    text.reserve(text.size() + (kMaxImportedRows + 1) * row.size());
+    for (size_t i = 0; i < kMaxImportedRows; ++i)
+        text += row;
+    const ImportResult full = ParseItemCsv(text);
+    ASSERT_TRUE(full.ok) << GbkToUtf8(full.message);
+    EXPECT_EQ(full.rows.size(), kMaxImportedRows);
+    const ImportResult over = ParseItemCsv(text + row);
+    EXPECT_FALSE(over.ok);
+    EXPECT_TRUE(over.rows.empty());
+    EXPECT_THAT(GbkToUtf8(over.message), HasSubstr("超过 200000 行"));
+}
+
 TEST(CsvImport, ExportThenImportGivesBackTextsThatBeginWithASign) {
     // Each lead a spreadsheet would run, in the title and the seller, and
     // texts that only look like the export's apostrophe.
@@ -189,7 +271,7 @@ TEST(CsvImport, AFileWithKeywordsReadsBackWithThem) {
     std::vector<TableRow> rows(3);
     const char* keywords[] = {"连衣裙", "半身裙", "=1+1"};
     for (int i = 0; i < 3; ++i) {
-        rows[i].cells = SampleRows()[i];
+        rows[i].cells = SampleItems()[i];
         rows[i].origin.keyword = Gbk(keywords[i]);
     }
     const std::string content = CsvContentWithKeywords(rows);
@@ -239,10 +321,10 @@ TEST(CsvImport, AppendedRowsFollowTheTableAsTheFileHasThem) {
     table.AppendEmptyRows(2);
     const ImportResult result = ParseItemCsv(CsvContent(SampleRows()));
     ASSERT_TRUE(result.ok);
-    EXPECT_EQ(4, AppendImportedRows(table, result.rows));
-    ASSERT_EQ(6, table.RowCount());
+    EXPECT_EQ(3, AppendImportedRows(table, result.rows));
+    ASSERT_EQ(5, table.RowCount());
     EXPECT_EQ(SampleRows()[0], table.Row(2));
-    EXPECT_EQ(SampleRows()[3], table.Row(5));
+    EXPECT_EQ(SampleRows()[3], table.Row(4));
 }
 
 }  // namespace
