@@ -93,6 +93,19 @@ void BM_OwnItemsOpenQuote(benchmark::State& state) {
 }
 BENCHMARK(BM_OwnItemsOpenQuote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One line of 60 MiB of commas after the id header: a record of 60 million
+// empty fields.
+void BM_OwnItemsOneLineOfCommas(benchmark::State& state) {
+    Import(state, ShortLines("one-line.csv", "商品ID,标题\n", ","));
+}
+BENCHMARK(BM_OwnItemsOneLineOfCommas)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same line alone, first in the file, where the header is looked for.
+void BM_OwnItemsFirstLineOfCommas(benchmark::State& state) {
+    Import(state, ShortLines("first-line.csv", "", ","));
+}
+BENCHMARK(BM_OwnItemsFirstLineOfCommas)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The item table's import as the window runs it: the file read in the
 // background, then its rows appended to the table.
 void ItemImport(benchmark::State& state, const fs::path& path, bool ok, size_t rows) {
@@ -131,6 +144,12 @@ void BM_ItemTableText(benchmark::State& state) {
     ItemImport(state, ShortLines("ones.txt", "", "1\n"), false, 0);
 }
 BENCHMARK(BM_ItemTableText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The item header, then one line of 60 MiB of commas.
+void BM_ItemTableOneLineOfCommas(benchmark::State& state) {
+    ItemImport(state, ShortLines("items-one-line.csv", dp::CsvHeader() + "\r\n", ","), false, 0);
+}
+BENCHMARK(BM_ItemTableOneLineOfCommas)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The most a file may bring: 200,000 rows of items filling 60 MiB, every
 // cell long enough to be held on its own, read and appended to a table.

@@ -162,8 +162,11 @@ bool TextLineReader::NextUtf8(std::string& utf8Line) {
 bool TextLineReader::NextDecoded(std::string& line) {
     if (!m_started)
         DecideEncoding();
+    // Each byte is looked at once however long the line: the search goes on
+    // from where the last piece ended.
+    size_t searched = m_pendingAt;
     for (;;) {
-        const size_t end = m_pending.find_first_of("\r\n", m_pendingAt);
+        const size_t end = m_pending.find_first_of("\r\n", searched);
         // A CR at the end of what is pending may be the first half of CR LF.
         const bool complete = end != std::string::npos &&
                               (m_pending[end] == '\n' || end + 1 < m_pending.size() || m_atEnd);
@@ -190,6 +193,7 @@ bool TextLineReader::NextDecoded(std::string& line) {
         }
         if (m_atEnd)
             return false;
+        searched = end == std::string::npos ? m_pending.size() : end;
         if (!Fill() && m_pendingAt >= m_pending.size())
             return false;
     }
@@ -207,7 +211,7 @@ class CsvSplitter {
     }
 
     // False while a quote is left open at the line's end; true, with the
-    // record cut short, at a stray quote.
+    // record cut short, at a stray quote or a field past kMaxCsvFields.
     bool Feed(std::string_view line) {
         for (size_t i = 0; i < line.size(); ++i) {
             const char c = line[i];
@@ -225,6 +229,10 @@ class CsvSplitter {
                 m_fields.push_back(std::move(m_field));
                 m_field.clear();
                 m_closed = false;
+                if (m_fields.size() >= kMaxCsvFields) {
+                    m_tooWide = true;
+                    return true;
+                }
             } else if (m_stray && (m_closed || (c == '"' && !m_field.empty()))) {
                 *m_stray = {m_fields.size() + 1, m_closed};
                 return true;
@@ -242,6 +250,7 @@ class CsvSplitter {
     }
 
     void BreakLine(std::string_view lineBreak) { m_field += lineBreak; }
+    bool TooWide() const { return m_tooWide; }
 
   private:
     char m_separator;
@@ -250,12 +259,22 @@ class CsvSplitter {
     std::string m_field;
     bool m_quoted = false;
     bool m_closed = false;  // the field's closing quote has passed
+    bool m_tooWide = false;
 };
+
+// A column's name as spreadsheets write it: 1 is "A", 1025 is "AMK".
+std::string ColumnName(size_t column) {
+    std::string name;
+    for (; column > 0; column = (column - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return name;
+}
 
 }  // namespace
 
 bool SplitCsvLine(std::string_view line, char separator, std::vector<std::string>& fields) {
-    return CsvSplitter(separator, fields, nullptr).Feed(line);
+    CsvSplitter splitter(separator, fields, nullptr);
+    return splitter.Feed(line) && !splitter.TooWide();
 }
 
 bool NextCsvRecord(TextLineReader& lines, char separator, std::vector<std::string>& fields,
@@ -276,6 +295,12 @@ bool NextCsvRecord(TextLineReader& lines, char separator, std::vector<std::strin
             fields.clear();
             return false;
         }
+    }
+    if (splitter.TooWide()) {
+        fault = {ContentFault::Kind::ColumnBeyond, lines.Line(),
+                 ColumnName(kMaxCsvFields + 1) + std::to_string(lines.Line()), kMaxCsvFields};
+        fields.clear();
+        return false;
     }
     return true;
 }

@@ -64,6 +64,10 @@ class TextLineReader {
     int m_error = 0;
 };
 
+// The most fields a record holds, as a workbook's sheet its columns: a line
+// of commas is refused there, never split into millions of empty fields.
+constexpr size_t kMaxCsvFields = 1024;
+
 // A quote where a spreadsheet writes none: inside a field that does not
 // begin with one, or followed by more text after the field's closing quote.
 struct StrayQuote {
@@ -74,7 +78,8 @@ struct StrayQuote {
 // One record of comma- (or tab-) separated fields, quoted as spreadsheets
 // quote them, across as many lines as its quoted fields span. `firstLine` is
 // the line it began on. False at the end; false with `fault` set when a
-// quote never closes (its line named). Without `stray` the record is read as
+// quote never closes (its line named) or a field lies past kMaxCsvFields
+// (ColumnBeyond, the cell named as a sheet names it). Without `stray` the record is read as
 // a spreadsheet reads any table: a line break in a field becomes "\n", a
 // stray quote is read as a quote. With it, as the tool reads its own export
 // back: line breaks as the file has them, and a stray quote ends the record
@@ -82,7 +87,8 @@ struct StrayQuote {
 bool NextCsvRecord(TextLineReader& lines, char separator, std::vector<std::string>& fields,
                    int& firstLine, ContentFault& fault, StrayQuote* stray = nullptr);
 
-// Splits one line as NextCsvRecord does; false when a quote is left open.
+// Splits one line as NextCsvRecord does; false when a quote is left open or
+// a field lies past kMaxCsvFields.
 bool SplitCsvLine(std::string_view line, char separator, std::vector<std::string>& fields);
 
 }  // namespace dp

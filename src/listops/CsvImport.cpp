@@ -68,8 +68,11 @@ class Records {
         } else if (m_lines.FirstBrokenUtf8Line() != 0) {
             failed = Fail(m_lines.FirstBrokenUtf8Line(),
                           Gbk("不是有效的UTF-8文字（文件按UTF-8读取）。"));
-        } else if (fault) {
+        } else if (fault.kind == ContentFault::Kind::UnbalancedQuote) {
             failed = Fail(fault.line, Gbk("引号没有配对"));
+            failed.fault = fault;
+        } else if (fault) {
+            failed = Fail(fault.line, ContentFaultText(fault));
             failed.fault = fault;
         } else if (read && stray.field != 0) {
             failed = Fail(

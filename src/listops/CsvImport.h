@@ -32,7 +32,7 @@ struct ImportResult {
     bool utf8 = false;    // the file was Unicode, UTF-8 or UTF-16 (else GBK)
     int errorLine = 0;    // 1-based line of the fault; 0 for the file as a whole
     std::string message;  // GBK, for the user, when ok is false
-    ContentFault fault;   // a quote that never closed
+    ContentFault fault;   // a quote that never closed, a field past the last column
 };
 
 // Texts of the import are GBK, as every core text; a UTF-8 file is converted.

@@ -134,6 +134,28 @@ TEST(TextLineReader, AnExportsRecordKeepsItsLineBreaksAndTellsAStrayQuote) {
     }
 }
 
+// A record holds as many fields as a sheet has columns; one more is refused
+// by the cell's name, before a line of commas becomes millions of fields.
+TEST(TextLineReader, ARecordPastTheLastColumnIsRefusedByItsCell) {
+    const std::string full(kMaxCsvFields - 1, ',');
+    const std::string text = "id\n" + full + "\n\"a\nb\"" + full + ",\n";
+    TextSource source(text);
+    TextLineReader lines(source);
+    std::vector<std::string> fields;
+    int line = 0;
+    ContentFault fault;
+    ASSERT_TRUE(NextCsvRecord(lines, ',', fields, line, fault));
+    ASSERT_TRUE(NextCsvRecord(lines, ',', fields, line, fault));
+    EXPECT_EQ(fields.size(), kMaxCsvFields);
+    EXPECT_FALSE(NextCsvRecord(lines, ',', fields, line, fault));
+    EXPECT_EQ(fault.kind, ContentFault::Kind::ColumnBeyond);
+    EXPECT_EQ(fault.cell, "AMK4");
+    EXPECT_EQ(fault.limit, kMaxCsvFields);
+    EXPECT_TRUE(fields.empty());
+    EXPECT_TRUE(SplitCsvLine(full, ',', fields));
+    EXPECT_FALSE(SplitCsvLine(full + ",", ',', fields));
+}
+
 // NUL bytes, and bytes that are no UTF-8 in a file marked as UTF-8, are
 // told by their first line; the lines are given all the same.
 TEST(TextLineReader, TellsTheFirstLineOfANulAndOfBrokenUtf8) {

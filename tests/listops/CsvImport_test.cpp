@@ -139,6 +139,8 @@ TEST(CsvImport, BrokenFilesAreRefusedWithTheLineAndTheFault) {
          "序号“abc”不是数字"},
         {"page that is no number", H() + "1,第一页,t,1,2,s,,u,1\r\n", 2, "页数“第一页”不是数字"},
         {"a lone CR ends a line", H() + "1,1,t\r1,1,2,s,,u,1\r\n", 2, "有3个字段"},
+        {"more fields than a sheet has columns", H() + kGood + std::string(5000, ',') + "\r\n", 3,
+         "单元格 AMK3 超出了 1024 列的上限"},
         {"zero byte", H() + kGood + std::string("1,1,t\0x,1,2,s,,u,1\r\n", 20), 3, "空字符"},
         {"broken UTF-8 after a byte-order mark",
          "\xEF\xBB\xBF" + H() + kGood + "1,1,\xE4\xB8,1,2,s,,u,1\r\n", 3, "不是有效的UTF-8"},
