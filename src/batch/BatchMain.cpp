@@ -21,7 +21,7 @@ using cli::StartDemo;
 
 namespace {
 
-void PrintError(const std::string& text) {
+void PrintBatchError(const std::string& text) {
     WriteText(stderr, "delist-planner batch: " + text + "\n");
     std::fflush(stderr);
 }
@@ -30,11 +30,11 @@ void PrintError(const std::string& text) {
 void WarnOfAnOpenCookieFile(const std::string& path, bool ownerOnly) {
     if (ownerOnly)
         return;
-    PrintError(Say("warning: the cookie file " + path +
-                       " holds a login and others may read it; make it yours alone: chmod 600 " +
-                       path,
-                   "警告：Cookie 文件 " + path +
-                       " 里是登录信息，别人也能读取；请只让自己可读：chmod 600 " + path));
+    PrintBatchError(
+        Say("warning: the cookie file " + path +
+                " holds a login and others may read it; make it yours alone: chmod 600 " + path,
+            "警告：Cookie 文件 " + path +
+                " 里是登录信息，别人也能读取；请只让自己可读：chmod 600 " + path));
 }
 
 // The lines of a repeat as a seller looks them up: the first few, then "…".
@@ -79,14 +79,16 @@ std::vector<std::string> DistinctKeywords(const std::vector<std::string>& keywor
                                       ? std::string()
                                       : Say(" (lines " + FirstLines(repeat.lines) + ")",
                                             "（第 " + FirstLines(repeat.lines) + " 行）");
-        PrintError(Say("the keyword '" + keyword + "' is named " + times + " times" + lines +
-                           "; collected once",
-                       "关键词 '" + keyword + "' 给了 " + times + " 次" + lines + "，只采集一次"));
+        PrintBatchError(
+            Say("the keyword '" + keyword + "' is named " + times + " times" + lines +
+                    "; collected once",
+                "关键词 '" + keyword + "' 给了 " + times + " 次" + lines + "，只采集一次"));
     }
     if (repeated.size() > kSaid) {
         const std::string more = std::to_string(repeated.size() - kSaid);
-        PrintError(Say(more + " more keywords are named more than once; each is collected once",
-                       "另有 " + more + " 个关键词给了不止一次，每个只采集一次"));
+        PrintBatchError(
+            Say(more + " more keywords are named more than once; each is collected once",
+                "另有 " + more + " 个关键词给了不止一次，每个只采集一次"));
     }
     return distinct;
 }
@@ -106,7 +108,7 @@ int BatchMain(int argc, char** argv) {
             WriteText(stdout, options.message);
             return kExitDone;
         case BatchOptions::Outcome::Error:
-            PrintError(options.message);
+            PrintBatchError(options.message);
             return kExitBadOption;
         case BatchOptions::Outcome::Run:
             break;
@@ -120,23 +122,23 @@ int BatchMain(int argc, char** argv) {
         const InputFile input = ReadInputFile(options.keywordsFile, kMaxKeywordsFileBytes,
                                               "the keywords file", "关键词文件");
         if (!input.error.empty()) {
-            PrintError(input.error);
+            PrintBatchError(input.error);
             return input.refused ? kExitBadOption : kExitRunError;
         }
         KeywordsFile file = ParseKeywordsFile(input.bytes);
         if (!file.error.empty()) {
-            PrintError(Say("the keywords file ", "关键词文件 ") + options.keywordsFile +
-                       Say(", ", "，") + file.error);
+            PrintBatchError(Say("the keywords file ", "关键词文件 ") + options.keywordsFile +
+                            Say(", ", "，") + file.error);
             return kExitRunError;
         }
         keywords.insert(keywords.end(), file.keywords.begin(), file.keywords.end());
         keywordLines = std::move(file.lines);
     }
     if (keywords.empty()) {
-        PrintError(Say("no keyword: the keywords file ", "没有关键词：关键词文件 ") +
-                   options.keywordsFile +
-                   Say(" holds none (see 'delist-planner batch --help')",
-                       " 里一个也没有（见 'delist-planner batch --help'）"));
+        PrintBatchError(Say("no keyword: the keywords file ", "没有关键词：关键词文件 ") +
+                        options.keywordsFile +
+                        Say(" holds none (see 'delist-planner batch --help')",
+                            " 里一个也没有（见 'delist-planner batch --help'）"));
         return kExitBadOption;
     }
     // A keyword named twice is collected once: asking again only costs
@@ -145,7 +147,7 @@ int BatchMain(int argc, char** argv) {
     if (!options.myItemsFile.empty()) {
         OwnItemsFile file = ReadOwnItemsFile(options.myItemsFile);
         if (!file.error.empty()) {
-            PrintError(file.error);
+            PrintBatchError(file.error);
             return kExitBadOption;
         }
         if (!file.ignoredLines.empty()) {
@@ -154,9 +156,9 @@ int BatchMain(int argc, char** argv) {
                 const std::string count = std::to_string(file.ignoredCount);
                 lines += Say(" (" + count + " lines)", "（共 " + count + " 行）");
             }
-            PrintError(Say("the own items file: lines without an item id are ignored: ",
-                           "我的宝贝文件里没有商品ID的行被忽略：") +
-                       lines);
+            PrintBatchError(Say("the own items file: lines without an item id are ignored: ",
+                                "我的宝贝文件里没有商品ID的行被忽略：") +
+                            lines);
         }
         plan.ownItems = std::move(file.items);
     }
@@ -164,14 +166,14 @@ int BatchMain(int argc, char** argv) {
         const InputFile input = ReadInputFile(options.cookieFile, kMaxCookieFileBytes,
                                               "the cookie file", "Cookie 文件");
         if (!input.error.empty()) {
-            PrintError(input.error);
+            PrintBatchError(input.error);
             return input.refused ? kExitBadOption : kExitRunError;
         }
         CookieFile file = ParseCookieFile(input.bytes);
         if (!file.error.empty()) {
             // The cookie itself is never repeated: it is a login.
-            PrintError(Say("the cookie file ", "Cookie 文件 ") + options.cookieFile +
-                       Say(" is refused: ", " 无法使用：") + file.error);
+            PrintBatchError(Say("the cookie file ", "Cookie 文件 ") + options.cookieFile +
+                            Say(" is refused: ", " 无法使用：") + file.error);
             return kExitRunError;
         }
         WarnOfAnOpenCookieFile(options.cookieFile, input.ownerOnly);
@@ -187,7 +189,7 @@ int BatchMain(int argc, char** argv) {
     plan.dataDir = options.dataDir.empty() ? DefaultDataDir() : PathFromUtf8(options.dataDir);
     if (plan.dataDir.empty()) {
         // Never the current folder: a store there would be lost from sight.
-        PrintError(
+        PrintBatchError(
             Say("there is no home folder (HOME is not set and the password database has "
                 "no entry for this user): give the store's folder with --data-dir",
                 "找不到主文件夹（没有设置 HOME，用户数据库里也没有这个用户）：请用 "
@@ -199,7 +201,7 @@ int BatchMain(int argc, char** argv) {
     if (options.hosts.demo) {
         demo = StartDemo(options.hosts);
         if (!demo) {
-            PrintError(Say("the demo marketplace could not start", "演示市场无法启动"));
+            PrintBatchError(Say("the demo marketplace could not start", "演示市场无法启动"));
             return kExitRunError;
         }
     }

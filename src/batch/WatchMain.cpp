@@ -25,25 +25,16 @@ using cli::SetBatchLanguage;
 
 namespace {
 
-void PrintError(const std::string& text) {
-    WriteText(stderr, "delist-planner watch: " + text + "\n");
-    std::fflush(stderr);
-}
-
 void Print(const std::string& text) {
     WriteText(stdout, text + "\n");
     std::fflush(stdout);
 }
 
-std::filesystem::path DataFolder(const WatchOptions& options) {
-    return options.dataDir.empty() ? DefaultDataDir() : PathFromUtf8(options.dataDir);
-}
-
 // The store of the data folder, or null with the reason said.
 std::unique_ptr<CollectionStore> OpenStore(const WatchOptions& options) {
-    CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(DataFolder(options)));
+    CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(WatchDataFolder(options)));
     if (!opened.message.empty())
-        PrintError(GbkToUtf8(opened.message));
+        PrintWatchError(GbkToUtf8(opened.message));
     return std::move(opened.store);
 }
 
@@ -56,7 +47,7 @@ int Add(const WatchOptions& options) {
     if (!options.myItemsFile.empty()) {
         OwnItemsFile file = ReadOwnItemsFile(options.myItemsFile);
         if (!file.error.empty()) {
-            PrintError(file.error);
+            PrintWatchError(file.error);
             return kExitBadOption;
         }
         for (const OwnItem& item : file.items)
@@ -73,7 +64,7 @@ int Add(const WatchOptions& options) {
         }
     }
     if (const StoreResult saved = store->SaveWatchedKeyword(keyword); !saved.ok) {
-        PrintError(GbkToUtf8(saved.message));
+        PrintWatchError(GbkToUtf8(saved.message));
         return kExitRunError;
     }
     CollectionInfo info;
@@ -97,12 +88,12 @@ int Remove(const WatchOptions& options) {
     if (const StoreResult removed =
             store->RemoveWatchedKeyword(Utf8ToGbkText(options.keyword), &found);
         !removed.ok) {
-        PrintError(GbkToUtf8(removed.message));
+        PrintWatchError(GbkToUtf8(removed.message));
         return kExitRunError;
     }
     if (!found) {
-        PrintError(Say("the keyword '" + options.keyword + "' is not watched",
-                       "没有关注关键词 '" + options.keyword + "'"));
+        PrintWatchError(Say("the keyword '" + options.keyword + "' is not watched",
+                            "没有关注关键词 '" + options.keyword + "'"));
         return kExitBadOption;
     }
     Print(Say("No longer watching ", "不再关注 ") + options.keyword);
@@ -116,7 +107,7 @@ int List(const WatchOptions& options) {
     StoreResult result;
     const std::vector<WatchedKeyword> list = store->WatchList(&result);
     if (!result.ok) {
-        PrintError(GbkToUtf8(result.message));
+        PrintWatchError(GbkToUtf8(result.message));
         return kExitRunError;
     }
     if (list.empty())
@@ -140,7 +131,7 @@ int WatchMain(int argc, char** argv) {
             WriteText(stdout, options.message);
             return kExitDone;
         case Command::Error:
-            PrintError(options.message);
+            PrintWatchError(options.message);
             return kExitBadOption;
         case Command::Add:
             return Add(options);

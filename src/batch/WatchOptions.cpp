@@ -1,10 +1,14 @@
 #include "batch/WatchOptions.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "batch/BatchOptions.h"
 #include "cli/BatchWords.h"
 #include "cli/HelpEntry.h"
+#include "store/UserFolders.h"
+#include "text/ConsoleText.h"
+#include "text/PathText.h"
 
 namespace dp::batch {
 
@@ -21,7 +25,7 @@ using cli::SetHostOption;
 
 namespace {
 
-WatchOptions Failed(const std::string& message) {
+WatchOptions Refused(const std::string& message) {
     WatchOptions result;
     result.command = WatchOptions::Command::Error;
     result.message = message + Say(" (see 'delist-planner watch --help')",
@@ -72,7 +76,7 @@ WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments) {
         }
     }
     if (!known)
-        return Failed(Say("unknown watch command '", "不认识的关注命令 '") + arguments[0] + "'");
+        return Refused(Say("unknown watch command '", "不认识的关注命令 '") + arguments[0] + "'");
     using Command = WatchOptions::Command;
     const Command command = result.command;
     const bool takesKeyword = command == Command::Add || command == Command::Remove;
@@ -200,10 +204,10 @@ WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments) {
         }
         if (!argument.starts_with("--")) {
             if (!takesKeyword || !result.keyword.empty())
-                return Failed(Say("unexpected argument '", "多余的参数 '") + argument + "'");
+                return Refused(Say("unexpected argument '", "多余的参数 '") + argument + "'");
             KeywordCheck check = CheckKeyword(argument);
             if (!check.error.empty())
-                return Failed(check.error);
+                return Refused(check.error);
             result.keyword = std::move(check.keyword);
             continue;
         }
@@ -215,7 +219,7 @@ WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments) {
             if (flag.name != name || !allowed(flag.commands))
                 continue;
             if (equals != std::string::npos)
-                return Failed("--" + name + Say(" takes no value", " 不带值"));
+                return Refused("--" + name + Say(" takes no value", " 不带值"));
             *flag.target = true;
             found = true;
         }
@@ -228,14 +232,14 @@ WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments) {
             else if (i + 1 < arguments.size())
                 value = arguments[++i];
             else
-                return Failed("--" + name + Say(" needs a value", " 需要一个值"));
+                return Refused("--" + name + Say(" needs a value", " 需要一个值"));
             if (const std::string error = option.set(value); !error.empty())
-                return Failed(error);
+                return Refused(error);
             found = true;
         }
         if (!found)
-            return Failed(Say("unknown option '--", "不认识的选项 '--") + name + "' " +
-                          Say("for watch ", "（watch ") + arguments[0] + Say("", "）"));
+            return Refused(Say("unknown option '--", "不认识的选项 '--") + name + "' " +
+                           Say("for watch ", "（watch ") + arguments[0] + Say("", "）"));
     }
     if (help) {
         WatchOptions shown;
@@ -244,8 +248,8 @@ WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments) {
     }
     result.notify = !noNotify;
     if (takesKeyword && result.keyword.empty())
-        return Failed(Say("no keyword: watch ", "没有关键词：watch ") + arguments[0] +
-                      Say(" KEYWORD", " 关键词"));
+        return Refused(Say("no keyword: watch ", "没有关键词：watch ") + arguments[0] +
+                       Say(" KEYWORD", " 关键词"));
     return result;
 }
 
@@ -288,6 +292,15 @@ std::string WatchHelpText() {
                               : "Folder of the collection history, which holds the watch list.");
     text += HelpEntry("-h, --help", chinese ? "显示本帮助。" : "Shows this help and exits.");
     return text;
+}
+
+std::filesystem::path WatchDataFolder(const WatchOptions& options) {
+    return options.dataDir.empty() ? DefaultDataDir() : PathFromUtf8(options.dataDir);
+}
+
+void PrintWatchError(const std::string& text) {
+    WriteText(stderr, "delist-planner watch: " + text + "\n");
+    std::fflush(stderr);
 }
 
 }  // namespace dp::batch

@@ -2,6 +2,7 @@
 // The options of `delist-planner watch`: the watch list's commands (add,
 // remove, list), the run, and the platform's schedule (schedule, unschedule,
 // status).
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,10 @@ struct WatchOptions {
 WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments);
 
 std::string WatchHelpText();
+
+// The data folder the options name, else the store's default one.
+std::filesystem::path WatchDataFolder(const WatchOptions& options);
+// One line on the error stream, "delist-planner watch: <text>".
+void PrintWatchError(const std::string& text);
 
 }  // namespace dp::batch

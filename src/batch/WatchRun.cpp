@@ -31,15 +31,6 @@ using cli::SystemErrorWords;
 
 namespace {
 
-void PrintError(const std::string& text) {
-    WriteText(stderr, "delist-planner watch: " + text + "\n");
-    std::fflush(stderr);
-}
-
-std::filesystem::path DataFolder(const WatchOptions& options) {
-    return options.dataDir.empty() ? DefaultDataDir() : PathFromUtf8(options.dataDir);
-}
-
 // "2026-12-14-0930": the run's own folder under <data folder>/watch.
 std::string RunFolderName(const DateTime& t) {
     char name[32];
@@ -98,14 +89,14 @@ void Notify(const WatchRunRecord& record) {
                   terminal ? std::chrono::milliseconds(0) : std::chrono::milliseconds(kClickWait),
                   DesktopOpener());
     if (!shown.shown)
-        PrintError(Say("no desktop notification (", "没有发出桌面通知（") + shown.error +
-                   Say(")", "）"));
+        PrintWatchError(Say("no desktop notification (", "没有发出桌面通知（") + shown.error +
+                        Say(")", "）"));
 }
 
 }  // namespace
 
 int WatchRunMain(const WatchOptions& options) {
-    const std::filesystem::path data = DataFolder(options);
+    const std::filesystem::path data = WatchDataFolder(options);
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     RunLock::Taken taken = RunLock::Take(RunLockFileIn(data));
@@ -115,32 +106,32 @@ int WatchRunMain(const WatchOptions& options) {
             taken.holder.empty() ? std::string() : " (process " + taken.holder + ")";
         const std::string chinese =
             taken.holder.empty() ? std::string() : "（进程 " + taken.holder + "）";
-        PrintError(Say("another watch run" + english + " is using the data folder " +
-                           Utf8FromPath(data) + "; this one does not start",
-                       "另一个关注运行" + chinese + "正在使用数据文件夹 " + Utf8FromPath(data) +
-                           "，这次不运行"));
+        PrintWatchError(Say("another watch run" + english + " is using the data folder " +
+                                Utf8FromPath(data) + "; this one does not start",
+                            "另一个关注运行" + chinese + "正在使用数据文件夹 " +
+                                Utf8FromPath(data) + "，这次不运行"));
         return kExitBusy;
     }
     if (!taken.lock) {
-        PrintError(Say("cannot lock the data folder ", "无法锁定数据文件夹 ") + Utf8FromPath(data) +
-                   Say(": ", "：") + SystemErrorWords(taken.error));
+        PrintWatchError(Say("cannot lock the data folder ", "无法锁定数据文件夹 ") +
+                        Utf8FromPath(data) + Say(": ", "：") + SystemErrorWords(taken.error));
         return kExitRunError;
     }
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(data));
     if (!opened.store || opened.store->ReadOnly()) {
-        PrintError(GbkToUtf8(opened.message));
+        PrintWatchError(GbkToUtf8(opened.message));
         return kExitRunError;
     }
     CollectionStore& store = *opened.store;
     StoreResult listed;
     const std::vector<WatchedKeyword> list = store.WatchList(&listed);
     if (!listed.ok) {
-        PrintError(GbkToUtf8(listed.message));
+        PrintWatchError(GbkToUtf8(listed.message));
         return kExitRunError;
     }
     if (list.empty()) {
-        PrintError(Say("no keyword is watched (add one: delist-planner watch add KEYWORD)",
-                       "还没有关注的关键词（添加：delist-planner watch add 关键词）"));
+        PrintWatchError(Say("no keyword is watched (add one: delist-planner watch add KEYWORD)",
+                            "还没有关注的关键词（添加：delist-planner watch add 关键词）"));
         return kExitBadOption;
     }
     std::string cookie;
@@ -149,7 +140,7 @@ int WatchRunMain(const WatchOptions& options) {
                                               "the cookie file", "Cookie 文件");
         CookieFile file = input.error.empty() ? ParseCookieFile(input.bytes) : CookieFile{};
         if (!input.error.empty() || !file.error.empty()) {
-            PrintError(input.error.empty() ? file.error : input.error);
+            PrintWatchError(input.error.empty() ? file.error : input.error);
             return kExitBadOption;
         }
         cookie = std::move(file.cookie);
@@ -159,7 +150,7 @@ int WatchRunMain(const WatchOptions& options) {
     if (hosts.demo) {
         demo = StartDemo(hosts);
         if (!demo) {
-            PrintError(Say("the demo marketplace could not start", "演示市场无法启动"));
+            PrintWatchError(Say("the demo marketplace could not start", "演示市场无法启动"));
             return kExitRunError;
         }
     }
@@ -248,8 +239,9 @@ int WatchRunMain(const WatchOptions& options) {
     const int htmlError =
         WriteFileSafely(out / "report.html", WatchReportHtml(findings, startedAt));
     if (textError != 0 || htmlError != 0) {
-        PrintError(Say("cannot write the report into ", "无法把报告写入 ") + Utf8FromPath(out) +
-                   Say(": ", "：") + SystemErrorWords(textError != 0 ? textError : htmlError));
+        PrintWatchError(Say("cannot write the report into ", "无法把报告写入 ") +
+                        Utf8FromPath(out) + Say(": ", "：") +
+                        SystemErrorWords(textError != 0 ? textError : htmlError));
         code = kExitRunError;
     }
     WatchRunRecord record;
@@ -259,7 +251,7 @@ int WatchRunMain(const WatchOptions& options) {
     record.report = Utf8FromPath(out / "report.html");
     record.findings = FindingsLine(findings);
     if (const StoreResult saved = store.SaveWatchRun(record, collections); !saved.ok)
-        PrintError(GbkToUtf8(saved.message));
+        PrintWatchError(GbkToUtf8(saved.message));
     if (options.notify && !record.findings.empty())
         Notify(record);
     WriteText(stdout, Say("Report: ", "报告：") + Utf8FromPath(report) + "\n" +
@@ -348,13 +340,13 @@ int WatchScheduleMain(const WatchOptions& options, const RunTool& run) {
     if (options.command == Command::Unschedule) {
         const ScheduleResult removed = RemoveSchedule(run);
         if (removed.error != 0) {
-            PrintError(Say("the weekly run could not be removed: ", "每周运行没有取消：") +
-                       SystemErrorWords(removed.error));
+            PrintWatchError(Say("the weekly run could not be removed: ", "每周运行没有取消：") +
+                            SystemErrorWords(removed.error));
             return kExitRunError;
         }
         if (removed.outcome != ScheduleResult::Outcome::Enabled) {
-            PrintError(Say("the scheduler did not take it back (", "计划任务没有撤下（") +
-                       removed.failedTool + Say(")", "）"));
+            PrintWatchError(Say("the scheduler did not take it back (", "计划任务没有撤下（") +
+                            removed.failedTool + Say(")", "）"));
             return kExitRunError;
         }
         WriteText(stdout, (removed.files.empty()
@@ -368,8 +360,8 @@ int WatchScheduleMain(const WatchOptions& options, const RunTool& run) {
     const ScheduleResult made = InstallSchedule(time, command, run);
     switch (made.outcome) {
         case ScheduleResult::Outcome::Failed:
-            PrintError(Say("the weekly run could not be written: ", "每周运行没有写出：") +
-                       SystemErrorWords(made.error));
+            PrintWatchError(Say("the weekly run could not be written: ", "每周运行没有写出：") +
+                            SystemErrorWords(made.error));
             return kExitRunError;
         case ScheduleResult::Outcome::WrittenNotEnabled: {
             std::string text =
@@ -384,7 +376,7 @@ int WatchScheduleMain(const WatchOptions& options, const RunTool& run) {
                             "（不认识 CRON_TZ 的 cron 按本机时间读这个时间）：\n") +
                         CrontabLine(time, command);
             }
-            PrintError(text);
+            PrintWatchError(text);
             return kExitRunError;
         }
         case ScheduleResult::Outcome::Enabled:

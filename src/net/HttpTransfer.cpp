@@ -10,7 +10,7 @@
 namespace dp {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // A header block larger than this is abandoned like an oversized body.
 constexpr size_t kMaxHeaderBytes = 1u << 20;
@@ -66,7 +66,7 @@ int OnRequestStart(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-long long Elapsed(Clock::time_point from, Clock::time_point to) {
+long long Elapsed(SteadyClock::time_point from, SteadyClock::time_point to) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
 
@@ -145,17 +145,17 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
         // A cancellation wakes the poll below; curl_multi_wakeup may be
         // called from any thread.
         CancelToken::Registration registration(cancel, [multi] { curl_multi_wakeup(multi); });
-        const Clock::time_point start = Clock::now();
-        Clock::time_point lastMove = start;
+        const SteadyClock::time_point start = SteadyClock::now();
+        SteadyClock::time_point lastMove = start;
         long long movedBefore = 0;
         int requestsBefore = 0;
         // The low-speed floor is judged over windows of one phase, from the
         // first request on.
-        Clock::time_point windowStart = start;
+        SteadyClock::time_point windowStart = start;
         long long movedAtWindowStart = 0;
         bool windowOpen = false;
         // The body's rate, measured from its first byte.
-        Clock::time_point bodyStart = start;
+        SteadyClock::time_point bodyStart = start;
         size_t bodyAtStart = 0;
         bool bodyStarted = false;
         bool timedOut = false;
@@ -179,7 +179,7 @@ TransferOutcome RunTransfer(CURL* easy, CURLM* multi, long phaseMs, const Cancel
             // Once a request is on its way, sending and receiving may each
             // stand still for one phase; curl bounds the connection and the
             // whole call itself.
-            const Clock::time_point now = Clock::now();
+            const SteadyClock::time_point now = SteadyClock::now();
             curl_off_t uploaded = 0;
             curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
             const long long moved = static_cast<long long>(state.received) + uploaded;

@@ -161,7 +161,7 @@ bool Blank(std::string_view line) {
     return true;
 }
 
-OwnItemParse Refused(OwnItemRefusal refusal, std::string message) {
+OwnItemParse RefusedWhole(OwnItemRefusal refusal, std::string message) {
     OwnItemParse parse;
     parse.refusal = refusal;
     parse.message = std::move(message);
@@ -169,20 +169,20 @@ OwnItemParse Refused(OwnItemRefusal refusal, std::string message) {
 }
 
 OwnItemParse SpreadsheetNumberRefused(int line, std::string_view number) {
-    return Refused(OwnItemRefusal::SpreadsheetNumber,
-                   Gbk("第") + IntegerToText(line) + Gbk("行的“") + std::string(number) +
-                       Gbk("”是被电子表格改成科学计数法的商品ID，末几位已经丢失，无法还原。"
-                           "请在电子表格里把商品ID这一列设为“文本”格式，重新导出后再导入。"));
+    return RefusedWhole(OwnItemRefusal::SpreadsheetNumber,
+                        Gbk("第") + IntegerToText(line) + Gbk("行的“") + std::string(number) +
+                            Gbk("”是被电子表格改成科学计数法的商品ID，末几位已经丢失，无法还原。"
+                                "请在电子表格里把商品ID这一列设为“文本”格式，重新导出后再导入。"));
 }
 
 // With the count when all of them were read; a file read record by record
 // stops at the first id past the limit, and says so.
 OwnItemParse TooManyIds(size_t count, bool allRead) {
-    return Refused(OwnItemRefusal::TooManyIds,
-                   Gbk("宝贝ID太多（") + (allRead ? std::string() : Gbk("超过")) +
-                       IntegerToText(static_cast<int64_t>(allRead ? count : kMaxOwnItems)) +
-                       Gbk(allRead ? "个，最多2000个），没有读取。请分批处理。"
-                                   : "个），没有读取。请分批处理。"));
+    return RefusedWhole(OwnItemRefusal::TooManyIds,
+                        Gbk("宝贝ID太多（") + (allRead ? std::string() : Gbk("超过")) +
+                            IntegerToText(static_cast<int64_t>(allRead ? count : kMaxOwnItems)) +
+                            Gbk(allRead ? "个，最多2000个），没有读取。请分批处理。"
+                                        : "个），没有读取。请分批处理。"));
 }
 
 OwnItemParse Limited(OwnItemParse parse) {
@@ -202,9 +202,9 @@ void NoteIgnoredLine(OwnItemParse& parse, int line) {
 
 OwnItemParse ParseOwnItemText(std::string_view gbk) {
     if (gbk.size() > kMaxOwnItemTextBytes) {
-        return Refused(OwnItemRefusal::TooLarge,
-                       Gbk("文字太长（") + IntegerToText(static_cast<int64_t>(gbk.size())) +
-                           Gbk("字节，最多1 MiB），没有读取。请分批粘贴。"));
+        return RefusedWhole(OwnItemRefusal::TooLarge,
+                            Gbk("文字太长（") + IntegerToText(static_cast<int64_t>(gbk.size())) +
+                                Gbk("字节，最多1 MiB），没有读取。请分批粘贴。"));
     }
     OwnItemParse parse;
     std::unordered_map<std::string, size_t> seen;

@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "text/Cp936.h"
+#include "text/DateTime.h"
 
 namespace dp::sim {
 namespace {
-
-constexpr int64_t kWeekSeconds = 7 * 24 * 3600;
 
 uint64_t Fnv1a(std::string_view bytes, uint64_t hash = 1469598103934665603ULL) {
     for (unsigned char c : bytes) {
@@ -311,12 +310,12 @@ SimItem MakeItem(const std::string& id, const std::string& baseUrl, int64_t nowU
     item.address = base + "/item.htm?id=" + id;
 
     // A fixed moment of the week per item; its next occurrence after now.
-    const int64_t phase = static_cast<int64_t>(random.Next() % kWeekSeconds);
+    const int64_t phase = static_cast<int64_t>(random.Next() % kSecondsPerWeek);
     int64_t weekStart =
-        nowUnixSeconds - ((nowUnixSeconds % kWeekSeconds) + kWeekSeconds) % kWeekSeconds;
+        nowUnixSeconds - ((nowUnixSeconds % kSecondsPerWeek) + kSecondsPerWeek) % kSecondsPerWeek;
     int64_t next = weekStart + phase;
     if (next <= nowUnixSeconds) {
-        next += kWeekSeconds;
+        next += kSecondsPerWeek;
     }
     item.delistUnixSeconds = next;
     return item;

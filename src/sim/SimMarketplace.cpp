@@ -12,6 +12,7 @@
 #include "sim/PageMarkup.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
+#include "text/DateTime.h"
 #include "text/Version.h"
 
 // The marketplace's routes and pages on the small server of SimServer.h; the
@@ -24,8 +25,6 @@ constexpr size_t kMaxCachedPages = 64;
 constexpr size_t kSearchPageBytes = 360 * 1024;
 constexpr size_t kItemPageBytes = 150 * 1024;
 constexpr const char* kServiceBPath = "/stock_oper/4c2f8e1a6b0d93f5e7a1c4b8d2f06e39";
-
-constexpr int64_t kWeekSeconds = 7 * 24 * 3600;
 
 // The marketplace's weeks (SetListingWeek): from week 1 on, every fifth item
 // of a search page, from the third on, is a newcomer in the place of the one
@@ -43,9 +42,9 @@ std::string NewcomerId(const std::string& id, int week) {
 void ShiftForWeek(SimItem& item, int week, int64_t nowUnixSeconds) {
     if (week <= 0 || item.id.empty() || (item.id.back() != '3' && item.id.back() != '7'))
         return;
-    item.delistUnixSeconds += (int64_t{5} * 3600 * week) % kWeekSeconds;
-    if (item.delistUnixSeconds > nowUnixSeconds + kWeekSeconds)
-        item.delistUnixSeconds -= kWeekSeconds;
+    item.delistUnixSeconds += (int64_t{5} * 3600 * week) % kSecondsPerWeek;
+    if (item.delistUnixSeconds > nowUnixSeconds + kSecondsPerWeek)
+        item.delistUnixSeconds -= kSecondsPerWeek;
 }
 
 std::string PercentDecode(std::string_view text, bool plusIsSpace) {

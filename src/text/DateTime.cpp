@@ -45,15 +45,11 @@ bool IsRealTime(int hour, int minute, int second) {
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Reads up to maxDigits digits at i; false when there is none.
 bool ReadField(std::string_view s, size_t& i, int maxDigits, int& value) {
     value = 0;
     int count = 0;
-    while (count < maxDigits && i < s.size() && IsDigit(s[i])) {
+    while (count < maxDigits && i < s.size() && IsAsciiDigit(s[i])) {
         value = value * 10 + (s[i++] - '0');
         ++count;
     }

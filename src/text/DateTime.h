@@ -31,6 +31,8 @@ DateTime FromSerialSeconds(int64_t seconds);
 
 // Marketplace time is UTC+8 (China Standard Time, no daylight saving).
 constexpr int64_t kMarketUtcOffsetSeconds = 8 * 3600;
+// Delisting recurs weekly.
+constexpr int64_t kSecondsPerWeek = 7 * 24 * 3600;
 // Unix seconds (UTC) to marketplace date-time.
 DateTime MarketTimeFromUnixSeconds(int64_t unixSeconds);
 int64_t UnixSecondsFromMarketTime(const DateTime& t);

@@ -10,9 +10,6 @@
 namespace dp {
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 // White space as the C library's isspace sees it in the "C" locale.
 bool IsCSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -79,7 +76,7 @@ double TextToNumber(std::string_view text) {
     int64_t magnitude = 0;
     bool seenNonZero = false;
     size_t digits = 0;
-    for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+    for (; i < s.size() && IsAsciiDigit(s[i]); ++i, ++digits) {
         if (s[i] != '0')
             seenNonZero = true;
         if (seenNonZero)
@@ -87,7 +84,7 @@ double TextToNumber(std::string_view text) {
     }
     if (i < s.size() && s[i] == '.') {
         ++i;
-        for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+        for (; i < s.size() && IsAsciiDigit(s[i]); ++i, ++digits) {
             if (s[i] != '0')
                 seenNonZero = true;
             if (!seenNonZero)
@@ -102,9 +99,9 @@ double TextToNumber(std::string_view text) {
         bool expNegative = false;
         if (j < s.size() && (s[j] == '+' || s[j] == '-'))
             expNegative = s[j++] == '-';
-        if (j < s.size() && IsDigit(s[j])) {
+        if (j < s.size() && IsAsciiDigit(s[j])) {
             int64_t exponent = 0;
-            for (; j < s.size() && IsDigit(s[j]); ++j) {
+            for (; j < s.size() && IsAsciiDigit(s[j]); ++j) {
                 exponent = std::min<int64_t>(exponent * 10 + (s[j] - '0'), 1'000'000'000);
             }
             magnitude += expNegative ? -exponent : exponent;
@@ -129,7 +126,7 @@ int64_t TextToInteger(std::string_view text) {
     const bool negative = SkipSpacesAndSign(s, i);
     uint64_t value = 0;
     const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
+    for (; i < s.size() && IsAsciiDigit(s[i]); ++i) {
         const auto digit = static_cast<uint64_t>(s[i] - '0');
         if (value > (limit - digit) / 10) {
             value = limit;  // saturate instead of wrapping

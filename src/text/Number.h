@@ -6,6 +6,11 @@
 
 namespace dp {
 
+// '0' to '9', whatever the locale.
+inline bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // Folds the full-width forms of code page 936 to ASCII (A3 A1..A3 FE to
 // 0x21..0x7E, A1 A1 to a space, A1 AB to "~", A1 EE and A1 EF to "*").
 std::string FoldFullWidth(std::string_view text);
