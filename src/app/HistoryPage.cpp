@@ -531,8 +531,9 @@ void HistoryPage::TakeImport(const QString& path, ImportResult result) {
         return;
     }
     if (result.rows.empty()) {
+        // Blank rows and rows without an item are read and passed over.
         emit told(U("没有导入 %1").arg(QFileInfo(path).fileName()));
-        Tell(U("文件中只有表头，没有商品行：%1").arg(path));
+        Tell(U("文件中没有商品行，列表没有改动：%1").arg(path));
         return;
     }
     const int appended =

@@ -298,6 +298,16 @@ TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
     EXPECT_TRUE(dialogs->messages.back().text.contains(U("第4行")));
     EXPECT_TRUE(dialogs->messages.back().text.contains(U("列表没有改动")));
 
+    // Rows that carry no item are read and passed over: nothing to add.
+    const fs::path empty = dataDir / "empty.csv";
+    std::ofstream(empty, std::ios::binary)
+        << CsvContent({}) << "\r\n,,,,,,,,\r\n\r\n3,1,,,,,,,\r\n";
+    dialogs->SetNextOpenFileName(QString::fromStdString(empty.string()));
+    QTest::mouseClick(import, Qt::LeftButton);
+    ASSERT_TRUE(read());
+    EXPECT_EQ(1, TableRows());
+    EXPECT_TRUE(dialogs->messages.back().text.contains(U("文件中没有商品行")));
+
     dialogs->SetNextOpenFileName(QString::fromStdString(good.string()));
     QTest::mouseClick(import, Qt::LeftButton);
     // Read off the UI thread: the button waits, and a second import asked
