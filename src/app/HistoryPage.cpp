@@ -30,18 +30,6 @@ namespace dp::app {
 
 namespace {
 
-// In marketplace time, as the basis line and the item table give their
-// times, whatever the computer's own zone.
-QString WhenText(int64_t unixSeconds) {
-    const DateTime t = MarketTimeFromUnixSeconds(unixSeconds);
-    return QStringLiteral("%1-%2-%3 %4:%5")
-        .arg(t.year, 4, 10, QLatin1Char('0'))
-        .arg(t.month, 2, 10, QLatin1Char('0'))
-        .arg(t.day, 2, 10, QLatin1Char('0'))
-        .arg(t.hour, 2, 10, QLatin1Char('0'))
-        .arg(t.minute, 2, 10, QLatin1Char('0'));
-}
-
 QTableWidget* MakeTable(const QStringList& headers, const char* name, QWidget* parent) {
     auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
     table->setObjectName(U(name));
@@ -316,7 +304,7 @@ void HistoryPage::ShowListed(std::vector<CollectionInfo> listed) {
     m_list->setRowCount(static_cast<int>(m_listed.size()));
     for (int r = 0; r < static_cast<int>(m_listed.size()); ++r) {
         const CollectionInfo& info = m_listed[r];
-        m_list->setItem(r, 0, Cell(WhenText(info.startedUnix)));
+        m_list->setItem(r, 0, Cell(MinuteText(info.startedUnix)));
         m_list->setItem(r, 1, Cell(FromGbk(info.keyword)));
         m_list->setItem(r, 2, Cell(FromGbk(SourceName(info.source))));
         m_list->setItem(r, 3, Cell(FromGbk(SortName(info.sort))));
@@ -389,7 +377,7 @@ void HistoryPage::DeleteSelected() {
     std::vector<int64_t> ids;
     for (int r : rows) {
         what += QStringLiteral("\n%1  %2")
-                    .arg(WhenText(m_listed[r].startedUnix), FromGbk(m_listed[r].keyword));
+                    .arg(MinuteText(m_listed[r].startedUnix), FromGbk(m_listed[r].keyword));
         ids.push_back(m_listed[r].id);
     }
     const int answer =
@@ -465,9 +453,9 @@ void HistoryPage::CompareSelected() {
 
 void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionInfo& newer,
                                  const CollectionComparison& comparison) {
-    m_compareTitle->setText(
-        U("“%1”：%2 比 %3")
-            .arg(FromGbk(newer.keyword), WhenText(newer.startedUnix), WhenText(older.startedUnix)));
+    m_compareTitle->setText(U("“%1”：%2 比 %3")
+                                .arg(FromGbk(newer.keyword), MinuteText(newer.startedUnix),
+                                     MinuteText(older.startedUnix)));
     // Other pages or another order list other items, which is no change of
     // the market; the seller reads that before the result.
     const QString conditions = FromGbk(ConditionsDifferText(older, newer));

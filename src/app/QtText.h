@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "text/Cp936.h"
+#include "text/DateTime.h"
 
 namespace dp::app {
 
@@ -21,6 +22,18 @@ inline QString FromGbk(std::string_view gbk) {
 inline std::string ToGbk(const QString& text) {
     return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                           static_cast<size_t>(text.size())));
+}
+
+// "2026-12-14 09:00": a moment in marketplace time, as the basis line and the
+// item table give their times, whatever the computer's own zone.
+inline QString MinuteText(int64_t unixSeconds) {
+    const DateTime t = MarketTimeFromUnixSeconds(unixSeconds);
+    return QStringLiteral("%1-%2-%3 %4:%5")
+        .arg(t.year, 4, 10, QLatin1Char('0'))
+        .arg(t.month, 2, 10, QLatin1Char('0'))
+        .arg(t.day, 2, 10, QLatin1Char('0'))
+        .arg(t.hour, 2, 10, QLatin1Char('0'))
+        .arg(t.minute, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace dp::app

@@ -53,16 +53,6 @@ class TimeField final : public QTimeEdit {
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
-QString MinuteText(int64_t unixSeconds) {
-    const DateTime t = MarketTimeFromUnixSeconds(unixSeconds);
-    return QStringLiteral("%1-%2-%3 %4:%5")
-        .arg(t.year, 4, 10, QLatin1Char('0'))
-        .arg(t.month, 2, 10, QLatin1Char('0'))
-        .arg(t.day, 2, 10, QLatin1Char('0'))
-        .arg(t.hour, 2, 10, QLatin1Char('0'))
-        .arg(t.minute, 2, 10, QLatin1Char('0'));
-}
-
 }  // namespace
 
 WatchPage::WatchPage(StoreWorker& worker, std::filesystem::path dataDir, QWidget* parent)
