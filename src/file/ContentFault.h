@@ -18,7 +18,7 @@ struct ContentFault {
         CellTooLong,      // `cell` holds more than `limit` bytes
     };
     Kind kind = Kind::None;
-    int line = 0;         // UnbalancedQuote: the line where the field began
+    int line = 0;         // UnbalancedQuote, ColumnBeyond in a CSV: the record's line
     std::string cell;     // ColumnBeyond, CellTooLong: its reference ("XFD1")
     uintmax_t limit = 0;  // the limit broken
 
