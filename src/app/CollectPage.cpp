@@ -206,7 +206,8 @@ void CollectPage::OnExport() {
     m_fileWork->Export(
         *path,
         [this, file] {
-            return IsXlsxPath(file) ? ExportItemsXlsx(m_table, file) : ExportCsv(m_table, file);
+            return IsXlsxPath(file) ? ExportItemsXlsx(m_table, file)
+                                    : ExportCsvWithKeywords(m_table, file);
         },
         U("已导出 %1 行到 %2").arg(m_table.RowCount()).arg(QFileInfo(*path).fileName()));
 }

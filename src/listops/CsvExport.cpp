@@ -95,6 +95,10 @@ ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path
     return WriteWholeFile(path, CsvContent(table.Snapshot()));
 }
 
+ExportResult ExportCsvWithKeywords(const ItemTable& table, const std::filesystem::path& path) {
+    return WriteWholeFile(path, CsvContentWithKeywords(table.Rows()));
+}
+
 ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string& content) {
     // Through a new temporary: a failure keeps the earlier file, and a link
     // planted at the name is replaced, never followed.

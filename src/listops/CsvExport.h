@@ -44,5 +44,8 @@ ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string
 
 // Creates or empties the file and writes the table as it stands.
 ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path);
+// The same with the tenth column "关键词", as the window exports the table:
+// read back into the window, each row keeps its keyword.
+ExportResult ExportCsvWithKeywords(const ItemTable& table, const std::filesystem::path& path);
 
 }  // namespace dp
