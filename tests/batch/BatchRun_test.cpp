@@ -117,7 +117,9 @@ class BatchRunTest : public ::testing::Test {
         return code;
     }
     std::string Log() { return log.Text(); }
-    std::string File(const std::string& name) { return ReadFileBytes(plan.outDir / name); }
+    std::string File(const std::string& name) {
+        return ReadFileBytes(plan.outDir / PathFromUtf8(name));
+    }
     int SearchRequests() {
         int n = 0;
         for (const sim::RequestRecord& r : sim.RequestLog())
@@ -356,7 +358,8 @@ TEST_F(BatchRunTest, ABlockedMarketplaceStopsTheRunAtThatKeywordWithExitThree) {
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_TRUE(outcomes[0].blocked);
         EXPECT_EQ(outcomes[0].blockedPages, c.blockedPages);
-        EXPECT_EQ(std::filesystem::exists(plan.outDir / "连衣裙-items.csv"), c.written);
+        EXPECT_EQ(std::filesystem::exists(plan.outDir / PathFromUtf8("连衣裙-items.csv")),
+                  c.written);
         // Nothing was asked for the second keyword.
         const std::string second = "q=" + PercentEncode(Gbk("半身裙"));
         for (const sim::RequestRecord& r : sim.RequestLog())
@@ -384,7 +387,7 @@ TEST_F(BatchRunTest, TheLoginCookiePassesTheLogin) {
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[1].items, 48);
     EXPECT_EQ(outcomes[1].blockedPages, 0);
-    EXPECT_TRUE(std::filesystem::exists(plan.outDir / "半身裙-items.csv"));
+    EXPECT_TRUE(std::filesystem::exists(plan.outDir / PathFromUtf8("半身裙-items.csv")));
 }
 
 // The seller's analysis of rows as the window makes it: each keyword's rows

@@ -13,9 +13,11 @@
 #include "cli/BatchWords.h"
 #include "sim/SimMarketplace.h"
 #include "store/CollectionStore.h"
+#include "support/ProcessId.h"
 #include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
+#include "text/PathText.h"
 #include "watch/RunLock.h"
 
 namespace dp::tests {
@@ -30,7 +32,7 @@ class WatchRunTest : public ::testing::Test {
         options.hosts.endpoints.searchHost = sim.BaseUrl();
         options.hosts.endpoints.serviceAHost = sim.BaseUrl();
         options.hosts.endpoints.serviceBHost = sim.BaseUrl();
-        options.dataDir = (folder.Path() / "data").string();
+        options.dataDir = Utf8FromPath(folder.Path() / "data");
         options.notify = false;
         auto opened = CollectionStore::Open(StoreFileIn(folder.Path() / "data"));
         ASSERT_TRUE(opened.store);
@@ -48,9 +50,9 @@ class WatchRunTest : public ::testing::Test {
     std::string RunWeek(int week) {
         sim.SetListingWeek(week);
         now = start + std::chrono::hours(24 * 7 * week);
-        options.outDir = (folder.Path() / ("week" + std::to_string(week))).string();
+        options.outDir = Utf8FromPath(folder.Path() / ("week" + std::to_string(week)));
         EXPECT_EQ(batch::WatchRunMain(options), batch::kExitDone);
-        return ReadFileBytes(std::filesystem::path(options.outDir) / "report.txt");
+        return ReadFileBytes(PathFromUtf8(options.outDir) / "report.txt");
     }
 
     // The ids the marketplace's first search page lists for the keyword.
@@ -99,8 +101,9 @@ TEST_F(WatchRunTest, TheSecondWeekCountsWhatCameWentAndMovedAndNamesTheMoves) {
     // The own item the marketplace moved with the week.
     EXPECT_NE(week1.find("  下架时间变了：600000000013 "), std::string::npos) << week1;
     EXPECT_NE(week1.find("本周提醒："), std::string::npos) << week1;
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(options.outDir) / "连衣裙-plan.ics"));
-    const std::string html = ReadFileBytes(std::filesystem::path(options.outDir) / "report.html");
+    EXPECT_TRUE(
+        std::filesystem::exists(PathFromUtf8(options.outDir) / PathFromUtf8("连衣裙-plan.ics")));
+    const std::string html = ReadFileBytes(PathFromUtf8(options.outDir) / "report.html");
     EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
 
     auto opened = CollectionStore::Open(StoreFileIn(folder.Path() / "data"));
@@ -114,9 +117,9 @@ TEST_F(WatchRunTest, ASecondRunIsRefusedWhileOneHoldsTheFolderAndAStaleLockIsTak
     {
         RunLock::Taken held = RunLock::Take(RunLockFileIn(data));
         ASSERT_TRUE(held.lock);
-        options.outDir = (folder.Path() / "refused").string();
+        options.outDir = Utf8FromPath(folder.Path() / "refused");
         EXPECT_EQ(batch::WatchRunMain(options), batch::kExitBusy);
-        EXPECT_FALSE(std::filesystem::exists(options.outDir));
+        EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(options.outDir)));
     }
     // The file a dead process left behind names it, but no one holds it.
     ASSERT_TRUE(ReadFileBytes(RunLockFileIn(data)).size() > 0);
@@ -136,7 +139,7 @@ TEST(RunLock, TheHolderIsNamedToTheRefusedOne) {
     const RunLock::Taken second = RunLock::Take(RunLockFileIn(folder.Path()));
     EXPECT_FALSE(second.lock);
     EXPECT_TRUE(second.busy);
-    EXPECT_EQ(second.holder, std::to_string(::getpid()));
+    EXPECT_EQ(second.holder, std::to_string(ProcessId()));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ProcessId.h"
+
 #ifdef _WIN32
 #include <windows.h>
 // After windows.h, which it needs.
@@ -90,10 +92,6 @@ auto WithOpenUmask(Write write) {
     return write();
 }
 
-inline unsigned long ProcessId() {
-    return GetCurrentProcessId();
-}
-
 #else
 
 inline std::string OwnerOnlyProblem(const std::filesystem::path& path) {
@@ -126,10 +124,6 @@ auto WithOpenUmask(Write write) {
     auto result = write();
     ::umask(before);
     return result;
-}
-
-inline unsigned long ProcessId() {
-    return static_cast<unsigned long>(::getpid());
 }
 
 #endif
