@@ -179,8 +179,9 @@ RunResult RunProgram(const QStringList& args, const QProcessEnvironment& env, in
         return result;
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    // Windows' console ends a line with CR LF.
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput().replace("\r\n", "\n"));
+    result.err = QString::fromLocal8Bit(process.readAllStandardError().replace("\r\n", "\n"));
     return result;
 }
 
@@ -235,6 +236,9 @@ TEST(ProgramTest, HelpAndVersionNeedNoDisplay) {
 // gave up: a display that does not answer, or a platform plugin that is not
 // there.
 TEST(ProgramTest, WithoutAUsableDisplayItSaysWhyInOneLine) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: a Windows session always has its desktop, and no DISPLAY to lose";
+#endif
     const struct {
         const char* display;
         const char* platform;

@@ -1,14 +1,12 @@
 // Closing the real program in the states a seller can close it in: it must end
 // with code 0 within 2 s of the close, whatever is still running or open.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include "sim/SimSocket.h"
 
 namespace dp::tests {
 namespace {
@@ -69,30 +67,18 @@ CloseResult RunAndClose(const QStringList& args) {
 // answers them.
 class SilentServer {
   public:
-    SilentServer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::listen(m_fd, 16) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            return;
-        }
-        m_port = ntohs(address.sin_port);
-    }
+    SilentServer() : m_socket(sim::ListenOnLoopback(0, m_port)) {}
     ~SilentServer() {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_socket != sim::kNoSocket)
+            sim::CloseSocket(m_socket);
     }
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
-    int Port() const { return m_port; }
+    int Port() const { return m_socket == sim::kNoSocket ? 0 : m_port; }
 
   private:
-    int m_fd = -1;
     int m_port = 0;
+    sim::Socket m_socket;
 };
 
 void ExpectPromptCleanExit(const CloseResult& r) {

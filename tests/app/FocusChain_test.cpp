@@ -1,7 +1,6 @@
 // Keyboard use: on every tab, Tab alone reaches every control that takes the
 // focus and leaves each again (tables included), Shift+Tab walks back, and
 // Ctrl+Tab / Ctrl+Shift+Tab switch the tabs wherever the focus is.
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,7 +23,7 @@ class FocusChainTest : public WindowFixture {
     void SetUp() override {
         MakeWindow();
         dataDir =
-            std::filesystem::temp_directory_path() / ("dp_focus_" + std::to_string(::getpid()));
+            std::filesystem::temp_directory_path() / ("dp_focus_" + std::to_string(ProcessId()));
         window->OpenHistory(dataDir);
         tabs = Find<QTabWidget>("高级选择夹1");
         // Rows in the item table, so a table that kept Tab for its cells would trap.

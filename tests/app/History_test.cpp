@@ -31,7 +31,7 @@ class HistoryTest : public SimWindowFixture {
     void SetUp() override {
         SimWindowFixture::SetUp();
         dataDir = fs::temp_directory_path() /
-                  ("dp_history_" + std::to_string(::getpid()) + "_" +
+                  ("dp_history_" + std::to_string(ProcessId()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dataDir);
     }

@@ -1,7 +1,6 @@
 // A window at rest does nothing: once it has settled, turning the event loop
 // neither asks for a new layout nor paints, on any tab. A control that asked
 // for a layout from its own layout would show here as events in every turn.
-#include <unistd.h>
 
 #include <QApplication>
 #include <QTabWidget>
@@ -51,7 +50,7 @@ class IdleTest : public WindowFixture {
         m_flashTime = QApplication::cursorFlashTime();
         QApplication::setCursorFlashTime(0);
         dataDir =
-            std::filesystem::temp_directory_path() / ("dp_idle_" + std::to_string(::getpid()));
+            std::filesystem::temp_directory_path() / ("dp_idle_" + std::to_string(ProcessId()));
     }
     void TearDown() override {
         WindowFixture::TearDown();

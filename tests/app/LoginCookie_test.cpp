@@ -2,8 +2,6 @@
 // the cookie in a file only the user can read and unticking it removes the
 // file, the kept cookie is taken at start, and a press sends the cookie.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +20,7 @@
 #include "app/ProgressPanel.h"
 #include "app/program/PressCollect.h"
 #include "store/RememberedCookie.h"
+#include "support/OwnerOnly.h"
 
 namespace dp::tests {
 namespace {
@@ -62,7 +61,7 @@ TEST_F(LoginCookieTest, TheButtonsAndTheProgressLineFitBesideTheTabsWithoutMovin
     ASSERT_EQ(found, button);
     EXPECT_EQ(button->text(), U("登录 Cookie"));
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_strip_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_strip_" + std::to_string(ProcessId()));
     for (bool history : {false, true}) {
         SCOPED_TRACE(history ? "four tabs" : "three tabs");
         if (history) {
@@ -140,9 +139,7 @@ TEST_F(LoginCookieTest, RememberKeepsAPrivateFileAndUntickingRemovesIt) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Cookie(), "cookie2=abc; t=1");
     ASSERT_TRUE(Kept());
-    struct stat info {};
-    ASSERT_EQ(::stat(button->KeptFile().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(OwnerOnlyProblem(button->KeptFile()), "");
     EXPECT_EQ(button->KeptFile().parent_path(), DefaultConfigDir());
     EXPECT_TRUE(dialogs->messages.empty());
 

@@ -2,7 +2,6 @@
 // press, blocked pages included, shows below the tabs at the window's opening
 // size without moving a control of page 1; an export, an import and an
 // opening from the history are confirmed the same way, never in a box.
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QFile>
@@ -62,7 +61,7 @@ TEST_F(OutcomeTest, TheWholeCompletionLineIsReadAtTheOpeningSize) {
 
 TEST_F(OutcomeTest, ExportsImportsAndOpeningsAreConfirmedWithoutABox) {
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_outcome_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_outcome_" + std::to_string(ProcessId()));
     std::filesystem::remove_all(dataDir);
     app::HistoryPage* history = window->OpenHistory(dataDir);
     window->findChild<QComboBox*>(U("组合框2"))->setCurrentIndex(2);  // 前1页

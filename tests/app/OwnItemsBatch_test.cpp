@@ -1,7 +1,6 @@
 // The window and the batch command make the same plan from the same
 // collection, profile, own items and clock: both run the one core for the
 // own items (their lookups, the seller's analysis, the plan).
-#include <unistd.h>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "support/TestClock.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
+#include "text/PathText.h"
 
 namespace dp::tests {
 namespace {
@@ -35,7 +35,7 @@ class OwnItemsBatchTest : public SimWindowFixture {
   protected:
     void SetUp() override {
         SimWindowFixture::SetUp();
-        folder = fs::temp_directory_path() / ("dp_window_batch_" + std::to_string(::getpid()));
+        folder = fs::temp_directory_path() / ("dp_window_batch_" + std::to_string(ProcessId()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -60,7 +60,7 @@ class OwnItemsBatchTest : public SimWindowFixture {
             EXPECT_EQ(runner.Run(), batch::kExitDone);
         }
         std::fclose(log);
-        return ReadBytes(plan.outDir / (keyword + "-plan.csv"));
+        return ReadBytes(plan.outDir / PathFromUtf8(keyword + "-plan.csv"));
     }
 
     const SystemTime now = ClockNow();

@@ -1,7 +1,6 @@
 // Importing the seller's own items from a file in the window: the file is
 // read off the UI thread, the page says it is reading, and a workbook that
 // breaks a limit changes nothing and names its cell.
-#include <unistd.h>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,7 +19,7 @@ namespace fs = std::filesystem;
 class OwnItemsImportTest : public WindowFixture {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("dp_ownimport_app_" + std::to_string(::getpid()));
+        folder = fs::temp_directory_path() / ("dp_ownimport_app_" + std::to_string(ProcessId()));
         fs::create_directories(folder);
         MakeWindow();
         page = window->findChild<app::OwnItemsPage*>();

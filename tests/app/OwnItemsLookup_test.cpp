@@ -1,6 +1,5 @@
 // The own items' lookups on the simulated marketplace: the same sources as a
 // press's lookups, their times in the list and the store, a plan from them.
-#include <unistd.h>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -143,7 +142,7 @@ TEST_F(OwnItemsLookupTest, ItemsWhoseSourcesAreBlockedEndInTheFailureText) {
 // lookups found: the times and the failure texts.
 TEST_F(OwnItemsLookupTest, ARestartKeepsTheTimesTheLookupsFound) {
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_ownlookups_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_ownlookups_" + std::to_string(ProcessId()));
     std::filesystem::remove_all(dataDir);
     window->OpenHistory(dataDir);
     FailEverySource("620000000003");

@@ -1,7 +1,6 @@
 // The tab of the seller's own items: paste, times, plan, table, export; the
 // list kept in the store across a restart; a refused paste changes nothing;
 // the grid marks the cells of the own items.
-#include <unistd.h>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,7 +41,7 @@ class OwnItemsTest : public WindowFixture {
   protected:
     void SetUp() override {
         dataDir = fs::temp_directory_path() /
-                  ("dp_ownitems_" + std::to_string(::getpid()) + "_" +
+                  ("dp_ownitems_" + std::to_string(ProcessId()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dataDir);
         fs::create_directories(dataDir);

@@ -2,7 +2,6 @@
 // the data it was made from changed: a collection, a lookup, an edit of the
 // list or a relist moment coming near. Looking at another tab changes
 // nothing; an out-of-date plan says why and refuses its exports.
-#include <unistd.h>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,7 +22,7 @@ namespace fs = std::filesystem;
 class PlanStaleWindowTest : public WindowFixture {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("dp_planstale_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / ("dp_planstale_" + std::to_string(ProcessId()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         MakeWindow();

@@ -1,7 +1,6 @@
 // Save dialogs write the type the seller chose: a name typed without one of
 // the offered suffixes gets the chosen type's, and the calendar is only ever
 // an iCalendar file.
-#include <unistd.h>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,7 +60,7 @@ class CalendarDialogTest : public WindowFixture {
 TEST_F(CalendarDialogTest, ANameOfAnotherTypeGetsIcs) {
     MakeWindow();
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("dp_calendar_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_calendar_" + std::to_string(ProcessId()));
     std::filesystem::create_directories(dir);
     auto* page = window->findChild<app::OwnItemsPage*>();
     Find<QTabWidget>("高级选择夹1")->setCurrentWidget(page);

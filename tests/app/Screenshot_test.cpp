@@ -1,5 +1,4 @@
 // Screenshots of the window for review, saved into the build tree.
-#include <unistd.h>
 
 #include <QDir>
 #include <QPixmap>
@@ -27,7 +26,7 @@ TEST_F(ScreenshotTest, EveryPageAtStart) {
     }
     // With the history's tab, as the program starts when its store opens.
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_shot_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_shot_" + std::to_string(ProcessId()));
     window->OpenHistory(dataDir);
     ASSERT_TRUE(FileWorkDone());  // the store's list is in
     tabs->setCurrentIndex(0);

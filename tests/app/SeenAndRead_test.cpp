@@ -3,7 +3,6 @@
 // times in marketplace time, and the window's layout remembered between runs.
 #include <stdlib.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <QAccessible>
 #include <QComboBox>
@@ -55,7 +54,7 @@ TEST_F(SeenAndReadTest, AScreenReaderReadsTheHelpTextAndTheGuide) {
 TEST_F(SeenAndReadTest, EveryControlTheKeyboardReachesHasAName) {
     MakeWindow();
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_names_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_names_" + std::to_string(ProcessId()));
     window->OpenHistory(dataDir);
     auto* tabs = Find<QTabWidget>("高级选择夹1");
     for (int i = 0; i < tabs->count(); ++i) {
@@ -100,7 +99,7 @@ TEST_F(SeenAndReadTest, TheGuideExplainsTheOwnItemsTabAndFitsTheOpeningSize) {
 TEST_F(SeenAndReadTest, TheHistoryListsMarketplaceTimeInEveryZone) {
     MakeWindow();
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_zone_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_zone_" + std::to_string(ProcessId()));
     app::HistoryPage* history = window->OpenHistory(dataDir);
     Collection c;
     c.info.keyword = Gbk("连衣裙");
@@ -133,7 +132,7 @@ TEST_F(SeenAndReadTest, TheWindowRemembersItsLayout) {
     QSettings settings = app::OpenSettings();
     settings.remove(QStringLiteral("window"));
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_layout_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_layout_" + std::to_string(ProcessId()));
     MakeWindow();
     window->OpenHistory(dataDir);
     window->RestoreLayout();  // nothing kept yet: as built

@@ -1,7 +1,6 @@
 // What the seller reads and does on the window: the real day of every grid
 // column, what the analysis is based on, items opened and copied from the
 // table, the cookie button's state, the import filter and the panel's room.
-#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -157,7 +156,7 @@ TEST_F(SellerViewTest, TheRealDaysAreTheStrongLabels) {
 
     // The history's difference grid names the real weekdays of its columns.
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_days_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_days_" + std::to_string(ProcessId()));
     window->OpenHistory(dataDir);
     auto* difference = Find<QTableWidget>("差异表");
     ASSERT_NE(difference, nullptr);
@@ -311,7 +310,7 @@ TEST_F(SellerViewTest, SmallThingsSeen) {
 
     // The import dialog's filter names its pattern once.
     const std::filesystem::path dataDir =
-        std::filesystem::temp_directory_path() / ("dp_small_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / ("dp_small_" + std::to_string(ProcessId()));
     window->OpenHistory(dataDir)->ImportFile();
     ASSERT_EQ(dialogs->openRequests.size(), 1);
     EXPECT_EQ(app::OpenFilterText(dialogs->openRequests[0]), U("导出的商品表 (*.csv)"));

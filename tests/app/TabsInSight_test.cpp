@@ -2,7 +2,6 @@
 // caption lies whole inside the strip, without scroll arrows; the progress
 // line, "登录 Cookie", 标签1 and the stop button show on every tab; Alt+1 …
 // Alt+5 open the tabs directly.
-#include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -23,7 +22,7 @@ class TabsInSightTest : public WindowFixture {
     void SetUp() override {
         MakeWindow();
         dataDir =
-            std::filesystem::temp_directory_path() / ("dp_tabs_" + std::to_string(::getpid()));
+            std::filesystem::temp_directory_path() / ("dp_tabs_" + std::to_string(ProcessId()));
         window->OpenHistory(dataDir);
         tabs = Find<QTabWidget>("高级选择夹1");
         QApplication::setActiveWindow(window.get());

@@ -33,7 +33,7 @@ class WatchPageTest : public ::testing::Test {
     void SetUp() override {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         saved = old ? old : "";
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.string()));
         worker.Run([file = StoreFileIn(dir / "data")](
                        std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
             store = std::move(CollectionStore::Open(file).store);
@@ -51,7 +51,7 @@ class WatchPageTest : public ::testing::Test {
         page.show();
     }
     void TearDown() override {
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(saved));
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

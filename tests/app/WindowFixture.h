@@ -8,6 +8,7 @@
 #include "app/BackgroundFileWork.h"
 #include "app/MainWindow.h"
 #include "app/StoreWorker.h"
+#include "support/ProcessId.h"
 
 namespace dp::tests {
 

@@ -1,6 +1,5 @@
 // GoogleTest main with the QApplication every GUI test needs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QSettings>
 
@@ -9,6 +8,7 @@
 
 #include "app/QtTsanSuppressions.h"
 #include "app/UiFont.h"
+#include "support/ProcessId.h"
 
 #if defined(__SANITIZE_THREAD__)
 // Some tests start the built program with QProcess. ThreadSanitizer counts
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     // The programs these tests start keep their history in a scratch folder,
     // never in the user's own.
     const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("dp_app_test_data_" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() /
+        ("dp_app_test_data_" + std::to_string(dp::tests::ProcessId()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.string()));
     // And their config (the kept login cookie) there too.
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((data / "config").string()));
