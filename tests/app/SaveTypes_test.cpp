@@ -74,6 +74,8 @@ TEST_F(CalendarDialogTest, ANameOfAnotherTypeGetsIcs) {
     QFile written(QString::fromStdString((dir / "cal2.xlsx.ics").string()));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().startsWith("BEGIN:VCALENDAR"));
+    // Windows removes no file that is still open.
+    written.close();
     EXPECT_FALSE(std::filesystem::exists(dir / "cal2.xlsx"));
     std::filesystem::remove_all(dir);
 }
