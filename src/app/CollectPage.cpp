@@ -205,9 +205,9 @@ void CollectPage::OnExport() {
     const std::filesystem::path file = ToPath(*path);
     m_fileWork->Export(
         *path,
-        [this, file] {
+        [this, file, times = m_pressTimes ? m_pressTimes() : std::map<uint64_t, DateTime>()] {
             return IsXlsxPath(file) ? ExportItemsXlsx(m_table, file)
-                                    : ExportCsvWithKeywords(m_table, file);
+                                    : ExportCsvWithOrigins(m_table, file, times);
         },
         U("已导出 %1 行到 %2").arg(m_table.RowCount()).arg(QFileInfo(*path).fileName()));
 }

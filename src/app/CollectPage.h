@@ -3,9 +3,12 @@
 // buttons that collect, clear and export, and the table of the items found.
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "collect/CollectJob.h"
+#include "text/DateTime.h"
 
 class QButtonGroup;
 class QComboBox;
@@ -45,6 +48,9 @@ class CollectPage final : public QWidget {
     void PutInTabOrderAfter(QWidget* before);
     // From the window's close on, the buttons do nothing.
     void BeginClosing() { m_closing = true; }
+    // When each press's collection began, for the export's "采集时间".
+    using PressTimesFn = std::function<std::map<uint64_t, DateTime>()>;
+    void SetPressTimes(PressTimesFn times) { m_pressTimes = std::move(times); }
 
   signals:
     // How an export ended, for the outcome line.
@@ -61,6 +67,7 @@ class CollectPage final : public QWidget {
     void OnHeaderClicked(int column);
 
     ItemTable& m_table;
+    PressTimesFn m_pressTimes;
     PressRunner& m_runner;
     std::shared_ptr<Dialogs> m_dialogs;
     std::unique_ptr<ColumnSorter> m_sorter;

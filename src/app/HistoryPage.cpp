@@ -22,6 +22,7 @@
 #include "app/QtText.h"
 #include "app/StoreWorker.h"
 #include "listops/CsvImport.h"
+#include "listops/ImportedCollections.h"
 #include "text/Clock.h"
 #include "text/DateTime.h"
 #include "text/MessageBox.h"
@@ -512,6 +513,20 @@ void HistoryPage::ImportFile() {
     });
 }
 
+void HistoryPage::KeepImported(std::vector<Collection> collections) {
+    m_worker->Run([this, collections = std::move(collections)](
+                      std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+        if (!store)
+            return {};
+        for (const Collection& collection : collections) {
+            const StoreResult saved = store->Save(collection);
+            if (!saved.ok)
+                return [this, message = FromGbk(saved.message)] { Tell(message); };
+        }
+        return [this] { Refresh(); };
+    });
+}
+
 void HistoryPage::TakeImport(const QString& path, ImportResult result) {
     if (!result.ok) {
         emit told(U("没有导入 %1").arg(QFileInfo(path).fileName()));
@@ -524,8 +539,15 @@ void HistoryPage::TakeImport(const QString& path, ImportResult result) {
         Tell(U("文件中没有商品行，列表没有改动：%1").arg(path));
         return;
     }
-    const int appended =
-        AppendImportedRows(m_table, std::move(result.rows), m_runner.NextPressSerial());
+    // The window's own export names each row's keyword and collection: those
+    // become history entries as they were.
+    std::vector<Collection> collections = ImportedCollections(result.rows);
+    const uint64_t press = m_runner.NextPressSerial();
+    const int appended = AppendImportedRows(m_table, std::move(result.rows), press);
+    if (collections.size() == 1)
+        emit collectionOpened(press, collections.front().info.startedUnix);
+    if (!collections.empty())
+        KeepImported(std::move(collections));
     emit rowsAdded(appended);
     emit told(U("已导入 %1 行（%2）").arg(appended).arg(QFileInfo(path).fileName()));
 }

@@ -80,6 +80,7 @@ class HistoryPage final : public QWidget {
                         const CollectionComparison& comparison);
     void Tell(const QString& text);
     // The rows of a file read off the UI thread, or why none were taken.
+    void KeepImported(std::vector<Collection> collections);
     void TakeImport(const QString& path, ImportResult result);
     void ShowStoreState(const QString& text);
     void ShowListed(std::vector<CollectionInfo> listed);

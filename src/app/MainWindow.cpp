@@ -59,6 +59,7 @@ MainWindow::MainWindow(Endpoints endpoints, std::shared_ptr<Dialogs> dialogs, QW
     m_tabs->addTab(m_collect, U("  【1】市场数据采集  "));
     m_analysis = new AnalysisPage(m_table, *m_runner, m_dialogs);
     m_tabs->addTab(m_analysis, U("  【2】上下架时间分析  "));
+    m_collect->SetPressTimes([this] { return m_analysis->PressTimes(); });
     m_help = new HelpPage;
     m_tabs->addTab(m_help, U("  【3】优化帮助"));
     m_ownItems = new OwnItemsPage(m_dialogs);

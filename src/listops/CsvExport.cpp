@@ -1,5 +1,6 @@
 #include "listops/CsvExport.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "file/PathErrorText.h"
@@ -57,6 +58,17 @@ std::string CsvHeaderWithKeyword() {
     return header;
 }
 
+std::string CsvHeaderWithOrigin() {
+    return CsvHeaderWithKeyword() + Gbk(",采集时间");
+}
+
+std::string CollectedText(const DateTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
 std::string CsvLine(const ItemRow& row) {
     std::string line;
     for (size_t k = 0; k < row.size(); ++k) {
@@ -95,8 +107,27 @@ ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path
     return WriteWholeFile(path, CsvContent(table.Snapshot()));
 }
 
-ExportResult ExportCsvWithKeywords(const ItemTable& table, const std::filesystem::path& path) {
-    return WriteWholeFile(path, CsvContentWithKeywords(table.Rows()));
+std::string CsvContentWithOrigins(const std::vector<TableRow>& rows,
+                                  const std::map<uint64_t, DateTime>& collected) {
+    std::string content = CsvHeaderWithOrigin();
+    if (!rows.empty())
+        content += "\r\n";
+    for (const TableRow& row : rows) {
+        content += CsvLine(row.cells);
+        content += ',';
+        AppendCsvField(content, row.origin.keyword);
+        content += ',';
+        const auto at = collected.find(row.origin.press);
+        if (at != collected.end())
+            content += CollectedText(at->second);
+        content += "\r\n";
+    }
+    return content;
+}
+
+ExportResult ExportCsvWithOrigins(const ItemTable& table, const std::filesystem::path& path,
+                                  const std::map<uint64_t, DateTime>& collected) {
+    return WriteWholeFile(path, CsvContentWithOrigins(table.Rows(), collected));
 }
 
 ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string& content) {

@@ -1,12 +1,15 @@
 #pragma once
 // Writing the item table as a comma-separated file: GBK bytes, CR LF, no
 // byte-order mark.
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "table/ItemTable.h"
+#include "text/DateTime.h"
 
 namespace dp {
 
@@ -15,6 +18,10 @@ std::string CsvHeader();
 // The header with the tenth column "关键词", as a file of several keywords'
 // rows has it.
 std::string CsvHeaderWithKeyword();
+// The header with "关键词" and "采集时间", as the window exports its table.
+std::string CsvHeaderWithOrigin();
+// "2026-12-14 13:00:00": a collection's moment in the export.
+std::string CollectedText(const DateTime& t);
 
 // One field of any CSV the tool writes: the text made safe for a spreadsheet
 // (SpreadsheetSafeText: an apostrophe before a text it would run as a
@@ -44,8 +51,13 @@ ExportResult WriteWholeFile(const std::filesystem::path& path, const std::string
 
 // Creates or empties the file and writes the table as it stands.
 ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path);
-// The same with the tenth column "关键词", as the window exports the table:
-// read back into the window, each row keeps its keyword.
-ExportResult ExportCsvWithKeywords(const ItemTable& table, const std::filesystem::path& path);
+// The window's export: each row with its keyword and the moment its
+// collection began ("2026-12-14 13:00:00", marketplace time; empty when not
+// known), from `collected` by the row's press. Read back on the history page,
+// the rows keep their keyword and each collection becomes an entry.
+std::string CsvContentWithOrigins(const std::vector<TableRow>& rows,
+                                  const std::map<uint64_t, DateTime>& collected);
+ExportResult ExportCsvWithOrigins(const ItemTable& table, const std::filesystem::path& path,
+                                  const std::map<uint64_t, DateTime>& collected);
 
 }  // namespace dp

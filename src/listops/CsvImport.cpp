@@ -105,15 +105,18 @@ ImportResult FromSource(ByteSource& source) {
     for (size_t i = 0; i < fields.size(); ++i)
         header += (i ? "," : "") + fields[i];
     const std::string headerGbk = CsvHeader();
-    const bool withKeyword = header == CsvHeaderWithKeyword();
+    const bool withCollected = header == CsvHeaderWithOrigin();
+    const bool withKeyword = withCollected || header == CsvHeaderWithKeyword();
     if (header != headerGbk && !withKeyword) {
         return Fail(line, Gbk("表头不对，应为“") + headerGbk +
-                              Gbk("”（可再加一列“关键词”），实际是“") + Shown(header) + Gbk("”。"));
+                              Gbk("”（可再加一列“关键词”，再加一列“采集时间”），实际是“") +
+                              Shown(header) + Gbk("”。"));
     }
-    const size_t columns = withKeyword ? kItemColumnCount + 1 : kItemColumnCount;
+    const size_t columns = kItemColumnCount + (withKeyword ? 1 : 0) + (withCollected ? 1 : 0);
 
     ImportResult result;
     result.hasKeywordColumn = withKeyword;
+    result.hasCollectedColumn = withCollected;
     result.utf8 = records.Unicode();
     while (records.Next(fields, line)) {
         if (fields.size() == 1 && fields[0].empty())
@@ -145,6 +148,8 @@ ImportResult FromSource(ByteSource& source) {
             row.cells[c] = std::move(fields[c]);
         if (withKeyword)
             row.keyword = std::move(fields[kItemColumnCount]);
+        if (withCollected)
+            row.collected = std::move(fields[kItemColumnCount + 1]);
         result.rows.push_back(std::move(row));
     }
     if (!records.failed.message.empty())

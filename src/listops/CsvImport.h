@@ -22,17 +22,19 @@ constexpr size_t kMaxImportedRows = 200000;
 
 struct ImportedRow {
     ItemRow cells;
-    std::string keyword;  // the tenth column, when the file has one
+    std::string keyword;    // the tenth column, when the file has one
+    std::string collected;  // the eleventh, "采集时间", when the file has one
 };
 
 struct ImportResult {
     bool ok = false;
     std::vector<ImportedRow> rows;
     bool hasKeywordColumn = false;
-    bool utf8 = false;    // the file was Unicode, UTF-8 or UTF-16 (else GBK)
-    int errorLine = 0;    // 1-based line of the fault; 0 for the file as a whole
-    std::string message;  // GBK, for the user, when ok is false
-    ContentFault fault;   // a quote that never closed, a field past the last column
+    bool hasCollectedColumn = false;  // the window's export: "关键词" and "采集时间"
+    bool utf8 = false;                // the file was Unicode, UTF-8 or UTF-16 (else GBK)
+    int errorLine = 0;                // 1-based line of the fault; 0 for the file as a whole
+    std::string message;              // GBK, for the user, when ok is false
+    ContentFault fault;               // a quote that never closed, a field past the last column
 };
 
 // Texts of the import are GBK, as every core text; a UTF-8 file is converted.

@@ -323,6 +323,33 @@ TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
     EXPECT_EQ(U("已结束"), window->FlagCaption());
 }
 
+// Tab 1's export names each row's keyword and when its collection began;
+// read back on tab 4 it is a history entry under that keyword again, and the
+// analysis says when it was collected.
+TEST_F(HistoryTest, TheWindowsExportReadBackIsAnEntryUnderItsKeyword) {
+    app::HistoryPage* history = Open();
+    app::PressCollect(*window, U("连衣裙"));
+    ASSERT_TRUE(WaitForFlag("已结束"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->Listed().size() == 1; }, 10000));
+    const int collected = TableRows();
+    const fs::path file = dataDir / "exported.csv";
+    dialogs->SetNextFileName(QString::fromStdString(file.string()));
+    QTest::mouseClick(Find<QPushButton>("按钮导出"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(file); }, 10000));
+    QTest::mouseClick(Find<QPushButton>("按钮清空"), Qt::LeftButton);
+
+    dialogs->SetNextOpenFileName(QString::fromStdString(file.string()));
+    QTest::mouseClick(Find<QPushButton>("按钮导入"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->Listed().size() == 2; }, 10000));
+    EXPECT_EQ(TableRows(), collected);
+    const CollectionInfo& original = history->Listed()[1];
+    const CollectionInfo& imported = history->Listed()[0];
+    EXPECT_EQ(imported.keyword, original.keyword);
+    EXPECT_EQ(imported.startedUnix / 60, original.startedUnix / 60);
+    EXPECT_EQ(imported.itemCount, original.itemCount);
+    EXPECT_EQ(imported.foundCount, original.foundCount);
+}
+
 TEST_F(HistoryTest, BrokenStoreSaysSoOnceAndCollectingGoesOn) {
     fs::create_directories(dataDir);
     std::ofstream(StoreFileIn(dataDir), std::ios::binary) << std::string(4096, 'x');

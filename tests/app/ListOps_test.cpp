@@ -109,13 +109,14 @@ TEST_F(ListOpsTest, ExportWritesThroughTheSaveDialogAndRemembersThePath) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    // With each row's keyword, so the file read back into the window (【4】's
-    // import) keeps it.
+    // With each row's keyword and collection time (none here), so the file
+    // read back on 【4】 keeps them.
     const std::string expected =
-        Gbk("序号,页数,标题,促销价,付款数/收货数,卖家账号,下架时间,商品网址,商品ID,关键词") +
-        "\r\n1,1,\"" + Gbk("连衣裙,夏") + "\",,5,,,,,\r\n";
+        Gbk("序号,页数,标题,促销价,付款数/收货数,卖家账号,下架时间,商品网址,商品ID,关键词,"
+            "采集时间") +
+        "\r\n1,1,\"" + Gbk("连衣裙,夏") + "\",,5,,,,,,\r\n";
     EXPECT_EQ(bytes.toStdString(), expected);
-    EXPECT_TRUE(ImportItemCsv(app::ToPath(path)).hasKeywordColumn);
+    EXPECT_TRUE(ImportItemCsv(app::ToPath(path)).hasCollectedColumn);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 
     // Cancel writes nothing; the next dialog starts with the chosen path.
