@@ -90,17 +90,34 @@ std::string CsvContent(const std::vector<ItemRow>& rows) {
     return content;
 }
 
-std::string CsvContentWithKeywords(const std::vector<TableRow>& rows) {
-    std::string content = CsvHeaderWithKeyword();
+namespace {
+
+// The rows with their keyword, and with their collection's moment when
+// `collected` is given.
+std::string ContentWithOrigins(const std::vector<TableRow>& rows,
+                               const std::map<uint64_t, DateTime>* collected) {
+    std::string content = collected ? CsvHeaderWithOrigin() : CsvHeaderWithKeyword();
     if (!rows.empty())
         content += "\r\n";
     for (const TableRow& row : rows) {
         content += CsvLine(row.cells);
         content += ',';
         AppendCsvField(content, row.origin.keyword);
+        if (collected) {
+            content += ',';
+            const auto at = collected->find(row.origin.press);
+            if (at != collected->end())
+                content += CollectedText(at->second);
+        }
         content += "\r\n";
     }
     return content;
+}
+
+}  // namespace
+
+std::string CsvContentWithKeywords(const std::vector<TableRow>& rows) {
+    return ContentWithOrigins(rows, nullptr);
 }
 
 ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path) {
@@ -109,20 +126,7 @@ ExportResult ExportCsv(const ItemTable& table, const std::filesystem::path& path
 
 std::string CsvContentWithOrigins(const std::vector<TableRow>& rows,
                                   const std::map<uint64_t, DateTime>& collected) {
-    std::string content = CsvHeaderWithOrigin();
-    if (!rows.empty())
-        content += "\r\n";
-    for (const TableRow& row : rows) {
-        content += CsvLine(row.cells);
-        content += ',';
-        AppendCsvField(content, row.origin.keyword);
-        content += ',';
-        const auto at = collected.find(row.origin.press);
-        if (at != collected.end())
-            content += CollectedText(at->second);
-        content += "\r\n";
-    }
-    return content;
+    return ContentWithOrigins(rows, &collected);
 }
 
 ExportResult ExportCsvWithOrigins(const ItemTable& table, const std::filesystem::path& path,
