@@ -5,7 +5,8 @@
 # scripts/package-windows.sh caches them, minutes), and every test suite that
 # needs no Qt runs under Wine. With the cached Qt too, it builds the program
 # and its packages (scripts/package-windows.sh) and, in a Wine prefix of its
-# own on a virtual display, runs every suite, the window's included, then the
+# own on a virtual display, runs every suite, the window's included (on the
+# offscreen platform with the Linux suite's CJK font), then the
 # installer's silent install, the installed program's --version, batch
 # --demo's files against the Linux build's (same arguments, same clock), batch
 # with Chinese folders, Ctrl+C, the window with --demo and a screenshot of it,
@@ -83,9 +84,8 @@ Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=:$display
 
-# The window's suite (test_app, with the Qt cache only) runs after the others
-# and is not yet a gate: its failures under Wine (font metrics, files the
-# window still holds open) are counted on the last line, never hidden.
+# The window's suite (test_app, with the Qt cache only) runs after the others,
+# as a gate like them.
 suites=$(find "$build/bin" -maxdepth 1 -name 'test_*.exe' ! -name test_app.exe | wc -l)
 win_step "$suites test suites under Wine"
 suites_start=$SECONDS
@@ -94,16 +94,32 @@ win_step "$suites test suites passed in $((SECONDS - suites_start)) s"
 ran+=("$suites suites")
 window_suite=""
 if $with_qt; then
+    # On Windows the offscreen platform reads its fonts from the folder
+    # QT_QPA_FONTDIR names, and only files named *.ttf or *.otf: the CJK font
+    # the Linux suite measures with goes there under such a name (FreeType
+    # reads the collection whatever its name). Wine passes no QT_ variable of
+    # the shell on to a program, so the prefix's own environment carries it,
+    # for this suite only.
+    cjk_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+    [ -f "$cjk_font" ] || { echo "no $cjk_font (fonts-wqy-microhei, scripts/install-deps.sh)"; exit 1; }
+    mkdir -p "$scratch/fonts"
+    cp "$cjk_font" "$scratch/fonts/wqy-microhei.ttf"
+    wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winepath -w "$scratch/fonts")" /f >/dev/null 2>&1
+    wineserver -w
     win_step "the window's suite (test_app) under Wine, offscreen"
     app_start=$SECONDS
     app_log=$build/test_app-wine.log
-    if ctest --test-dir "$build" --output-on-failure --timeout 900 -L '^app$' >"$app_log" 2>&1; then
-        window_suite="window's suite passed"
-    else
-        failed=$(tr -d '\r' <"$app_log" | grep -cE '^\[  FAILED  \] .*\(' || true)
-        window_suite="window's suite ran, $failed tests FAILING (not yet a gate; $app_log)"
-    fi
+    app_rc=0
+    ctest --test-dir "$build" --output-on-failure --timeout 900 -L '^app$' >"$app_log" 2>&1 || app_rc=$?
+    wine reg delete 'HKCU\Environment' /v QT_QPA_FONTDIR /f >/dev/null 2>&1
+    wineserver -w
     tr -d '\r' <"$app_log" | grep -E '^\[  (PASSED|FAILED) ' | tail -n 20
+    if [ "$app_rc" -ne 0 ]; then
+        failed=$(tr -d '\r' <"$app_log" | grep -cE '^\[  FAILED  \] .*\(' || true)
+        echo "the window's suite failed under Wine: $failed tests ($app_log)"
+        exit 1
+    fi
+    window_suite="window's suite passed"
     win_step "$window_suite in $((SECONDS - app_start)) s"
     ran+=("window's suite")
 fi

@@ -100,7 +100,7 @@ TEST_F(LoginCookieTest, TheButtonsAndTheProgressLineFitBesideTheTabsWithoutMovin
         EXPECT_GE(line->width(),
                   line->fontMetrics().horizontalAdvance(app::ProgressPanel::ShortText(busy)));
     }
-    std::filesystem::remove_all(dataDir);
+    RemoveAfterWindow(dataDir);
 }
 
 TEST_F(LoginCookieTest, ATextAHeaderCannotCarryIsRefusedAndTheDialogStaysOpen) {

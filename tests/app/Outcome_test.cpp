@@ -103,7 +103,7 @@ TEST_F(OutcomeTest, ExportsImportsAndOpeningsAreConfirmedWithoutABox) {
     EXPECT_TRUE(Line()->text().startsWith(U("已打开 1 次采集，"))) << Line()->text().toStdString();
     EXPECT_TRUE(Line()->TextFits());
     EXPECT_EQ(dialogs->messages.size(), boxes);
-    std::filesystem::remove_all(dataDir);
+    RemoveAfterWindow(dataDir);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(ScreenshotTest, EveryPageAtStart) {
     tabs->setCurrentIndex(3);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->grab().save(ScreenshotPath("start-page4.png")));
-    std::filesystem::remove_all(dataDir);
+    RemoveAfterWindow(dataDir);
 }
 
 }  // namespace

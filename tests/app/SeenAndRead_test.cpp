@@ -72,7 +72,7 @@ TEST_F(SeenAndReadTest, EveryControlTheKeyboardReachesHasAName) {
                 << w->metaObject()->className() << " " << w->objectName().toStdString();
         }
     }
-    std::filesystem::remove_all(dataDir);
+    RemoveAfterWindow(dataDir);
 }
 
 TEST_F(SeenAndReadTest, TheGuideExplainsTheOwnItemsTabAndFitsTheOpeningSize) {
@@ -124,7 +124,7 @@ TEST_F(SeenAndReadTest, TheHistoryListsMarketplaceTimeInEveryZone) {
     else
         qputenv("TZ", zone);
     ::tzset();
-    std::filesystem::remove_all(dataDir);
+    RemoveAfterWindow(dataDir);
 }
 
 // Size, place, splitters and column widths come back at the next start.
@@ -168,7 +168,7 @@ TEST_F(SeenAndReadTest, TheWindowRemembersItsLayout) {
     EXPECT_EQ(Find<QSplitter>("历史分隔条")->sizes(), sizes);
     window.reset();
     settings.remove(QStringLiteral("window"));
-    std::filesystem::remove_all(dataDir);
+    RemoveAfterWindow(dataDir);
 }
 
 }  // namespace

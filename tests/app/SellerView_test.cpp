@@ -163,7 +163,7 @@ TEST_F(SellerViewTest, TheRealDaysAreTheStrongLabels) {
     EXPECT_EQ(difference->horizontalHeaderItem(0)->text(), U("星期一"));
     EXPECT_EQ(difference->horizontalHeaderItem(6)->text(), U("星期日"));
     EXPECT_TRUE(difference->horizontalHeaderItem(6)->toolTip().startsWith(U("本列：星期日")));
-    std::filesystem::remove_all(dataDir);
+    RemoveAfterWindow(dataDir);
 }
 
 // A recommendation never names a moment already past: a minute before
@@ -314,7 +314,7 @@ TEST_F(SellerViewTest, SmallThingsSeen) {
     window->OpenHistory(dataDir)->ImportFile();
     ASSERT_EQ(dialogs->openRequests.size(), 1);
     EXPECT_EQ(app::OpenFilterText(dialogs->openRequests[0]), U("导出的商品表 (*.csv)"));
-    std::filesystem::remove_all(dataDir);
+    RemoveAfterWindow(dataDir);
 
     // The heading stands clear of the panel's top; at full HD the panel is
     // wide enough for a reason in two lines.

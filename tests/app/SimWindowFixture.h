@@ -17,7 +17,7 @@ class SimWindowFixture : public WindowFixture {
         MakeWindow(urls);
     }
     void TearDown() override {
-        window.reset();
+        CloseWindow();
         sim.Stop();
     }
 

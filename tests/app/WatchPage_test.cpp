@@ -94,7 +94,17 @@ TEST_F(WatchPageTest, ASellerAddsTwoKeywordsSetsTheWeeklyRunAndSeesTheLastFindin
     Find<QTimeEdit>("每周运行的时间")->setTime(QTime(9, 30));
     Click("设置每周运行");
     ASSERT_FALSE(calls.empty());
+#ifdef _WIN32
+    // The Task Scheduler's task, made (or replaced) from its definition.
+    const std::vector<std::string>& made = calls.back();
+    ASSERT_GE(made.size(), 4U);
+    EXPECT_EQ(made[0], "schtasks");
+    EXPECT_EQ(made[1], "/Create");
+    EXPECT_EQ(made[3], "DelistPlannerWatch");
+    EXPECT_EQ(made.back(), "/F");
+#else
     EXPECT_EQ(calls.back().back(), "delist-planner-watch.timer");
+#endif
     EXPECT_TRUE(Find<QLabel>("每周运行状态")->text().startsWith(U("每周运行：星期一 09:30")))
         << Find<QLabel>("每周运行状态")->text().toStdString();
 

@@ -2,7 +2,10 @@
 // A real MainWindow with scripted dialogs, shown on the offscreen platform.
 #include <gtest/gtest.h>
 #include <QTest>
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include "ScriptedDialogs.h"
 #include "app/BackgroundFileWork.h"
@@ -18,7 +21,25 @@ inline QString U(const char* utf8) {
 
 class WindowFixture : public testing::Test {
   protected:
-    void TearDown() override { window.reset(); }
+    void TearDown() override { CloseWindow(); }
+
+    // Closes the window, then removes the folders given to RemoveAfterWindow:
+    // Windows removes no file the window's history store still holds open.
+    void CloseWindow() {
+        window.reset();
+        for (const std::filesystem::path& folder : foldersToRemove) {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+            EXPECT_FALSE(error) << folder.string() << ": " << error.message();
+        }
+        foldersToRemove.clear();
+    }
+
+    // A scratch folder the window may hold a file of; it goes once the
+    // window has closed.
+    void RemoveAfterWindow(const std::filesystem::path& folder) {
+        foldersToRemove.push_back(folder);
+    }
 
     void MakeWindow(Endpoints endpoints = {}) {
         window = std::make_unique<app::MainWindow>(std::move(endpoints), dialogs);
@@ -66,6 +87,7 @@ class WindowFixture : public testing::Test {
 
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::unique_ptr<app::MainWindow> window;
+    std::vector<std::filesystem::path> foldersToRemove;
 };
 
 }  // namespace dp::tests
