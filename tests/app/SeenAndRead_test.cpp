@@ -100,6 +100,7 @@ TEST_F(SeenAndReadTest, TheHistoryListsMarketplaceTimeInEveryZone) {
     MakeWindow();
     const std::filesystem::path dataDir =
         std::filesystem::temp_directory_path() / ("dp_zone_" + std::to_string(ProcessId()));
+    std::filesystem::remove_all(dataDir);  // a stopped run's history
     app::HistoryPage* history = window->OpenHistory(dataDir);
     Collection c;
     c.info.keyword = Gbk("连衣裙");
