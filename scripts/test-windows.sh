@@ -113,8 +113,9 @@ if $with_qt; then
     ctest --test-dir "$build" --output-on-failure --timeout 900 -L '^app$' >"$app_log" 2>&1 || app_rc=$?
     wine reg delete 'HKCU\Environment' /v QT_QPA_FONTDIR /f >/dev/null 2>&1
     wineserver -w
-    tr -d '\r' <"$app_log" | grep -E '^\[  (PASSED|FAILED) ' | tail -n 20
+    # ctest keeps a passing suite's output to itself: its lines on failure only.
     if [ "$app_rc" -ne 0 ]; then
+        tr -d '\r' <"$app_log" | grep -E '^\[  (PASSED|FAILED) ' | tail -n 20 || true
         failed=$(tr -d '\r' <"$app_log" | grep -cE '^\[  FAILED  \] .*\(' || true)
         echo "the window's suite failed under Wine: $failed tests ($app_log)"
         exit 1
