@@ -158,9 +158,18 @@ void WatchPage::Refresh() {
 void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRecord> last,
                      std::optional<WeeklyTime> schedule) {
     m_listed = std::move(list);
-    m_list->clear();
+    // A refresh that finds what is shown changes nothing on the screen: the
+    // page opened again stays at rest.
+    QStringList lines;
     for (const WatchedKeyword& keyword : m_listed)
-        m_list->addItem(FromGbk(WatchListLine(keyword)));
+        lines << FromGbk(WatchListLine(keyword));
+    QStringList shown;
+    for (int i = 0; i < m_list->count(); ++i)
+        shown << m_list->item(i)->text();
+    if (lines != shown) {
+        m_list->clear();
+        m_list->addItems(lines);
+    }
     m_schedule->setText(
         schedule ? U("每周运行：") + QString::fromUtf8(WeeklyTimeText(*schedule)) +
                        U("（北京时间），下次 ") +
