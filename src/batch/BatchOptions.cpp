@@ -455,7 +455,9 @@ std::string EnglishHelpText() {
         "\n"
         "Options:\n";
     text += HelpEntry("--keyword K", "A keyword to collect (repeat for more).");
-    text += HelpEntry("--keywords-file F", "A UTF-8 file with one keyword a line.");
+    text += HelpEntry("--keywords-file F",
+                      "A text file with one keyword a line: UTF-8, GBK (Notepad's ANSI on a "
+                      "Chinese Windows) or UTF-16 with its byte-order mark.");
     text += HelpEntry("--source all|tmall", "The whole marketplace or Tmall only (default all).");
     text += HelpEntry("--order popularity|sales", "Sort of the search pages (default popularity).");
     text += HelpEntry("--pages 1|2|3", "Search-result pages per keyword (default 3).");
@@ -519,7 +521,10 @@ std::string ChineseHelpText() {
         "\n"
         "选项：\n";
     text += HelpEntry("--keyword K", "要采集的关键词（可以写多次）。");
-    text += HelpEntry("--keywords-file F", "UTF-8 文本文件，每行一个关键词。");
+    text += HelpEntry(
+        "--keywords-file F",
+        "文本文件，每行一个关键词：UTF-8、GBK（中文 Windows 记事本的 ANSI）或带字节顺序标记的 "
+        "UTF-16。");
     text += HelpEntry("--source all|tmall", "全网（all）或只要天猫（tmall），默认 all。");
     text += HelpEntry("--order popularity|sales",
                       "搜索页的排序：人气（popularity）或销量（sales），默认 popularity。");
