@@ -26,7 +26,6 @@ QSize CaptionTabBar::minimumTabSizeHint(int index) const {
 
 void CaptionTabBar::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
-    // The current tab last, over its neighbours, as the style expects.
     // The style draws the tab; the words go in its middle, whatever margins
     // the style would keep for a caption of the usual width.
     auto draw = [&](int index) {
@@ -46,6 +45,7 @@ void CaptionTabBar::paintEvent(QPaintEvent*) {
         painter.drawItemText(room, Qt::AlignCenter | Qt::TextShowMnemonic, option.palette,
                              option.state & QStyle::State_Enabled, words, QPalette::WindowText);
     };
+    // The current tab last, over its neighbours, as the style expects.
     for (int i = 0; i < count(); ++i) {
         if (i != currentIndex())
             draw(i);

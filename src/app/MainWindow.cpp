@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
@@ -251,6 +252,11 @@ void MainWindow::AddWatchPage(const std::filesystem::path& dataDir) {
     m_tabs->addTab(m_watch, U("  【6】每周关注  "));
     m_watch->SetOwnItems([this] { return m_ownItems->Items(); });
     connect(m_watch, &WatchPage::told, m_outcome, &OutcomeLine::Show);
+    // Reports open through the dialogs, as every link of the window does.
+    connect(m_watch, &WatchPage::reportAsked, this,
+            [this](const QUrl& report) { m_dialogs->OpenUrl(report); });
+    connect(m_outcome, &QLabel::linkActivated, this,
+            [this](const QString& link) { m_dialogs->OpenUrl(QUrl(link)); });
     // At the start, the last run's findings, with the way to its report.
     connect(
         m_watch, &WatchPage::findings, m_outcome,

@@ -1,7 +1,6 @@
 #include "app/OutcomeLine.h"
 
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QUrl>
 
 #include "app/UiFont.h"
@@ -15,8 +14,6 @@ OutcomeLine::OutcomeLine(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    connect(this, &QLabel::linkActivated, this,
-            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
 }
 
 void OutcomeLine::Show(const QString& text) {

@@ -14,8 +14,8 @@ class OutcomeLine final : public QLabel {
 
     // Shows the text in place of the last one; screen readers hear it.
     void Show(const QString& text);
-    // Shows the text with a link that opens the report file, reachable by
-    // Tab, until the next Show.
+    // Shows the text with a link to the report file, reachable by Tab, until
+    // the next Show; the window opens it (QLabel::linkActivated).
     void ShowWithReport(const QString& text, const QString& reportPath);
     // True when the whole text fits without being cut.
     bool TextFits() const;

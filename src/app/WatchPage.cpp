@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,7 +109,7 @@ WatchPage::WatchPage(StoreWorker& worker, std::filesystem::path dataDir, QWidget
     m_lastRun->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_lastRun->setOpenExternalLinks(false);
     connect(m_lastRun, &QLabel::linkActivated, this,
-            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+            [this](const QString& link) { emit reportAsked(QUrl(link)); });
     layout->addWidget(m_lastRun);
     m_status = Named(new QLabel(this), "关注状态");
     layout->addWidget(m_status);

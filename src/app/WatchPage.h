@@ -24,6 +24,7 @@ class QListWidget;
 class QProcess;
 class QPushButton;
 class QTimeEdit;
+class QUrl;
 
 namespace dp::app {
 
@@ -61,6 +62,8 @@ class WatchPage final : public QWidget {
     // The last run found something to act on: its line, and its report.
     void findings(const QString& line, const QString& report);
     void told(const QString& text);
+    // The seller asked for the last run's report; the window opens it.
+    void reportAsked(const QUrl& report);
 
   private:
     void Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRecord> last,

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 #include "WindowFixture.h"
 #include "app/OutcomeLine.h"
@@ -47,6 +48,13 @@ TEST_F(WatchReminderTest, TheLastRunsFindingsShowAtTheStartWithTheirReport) {
     EXPECT_TRUE(line->text().contains(U("report.html\">打开报告</a>")))
         << line->text().toStdString();
     EXPECT_TRUE(line->focusPolicy() & Qt::TabFocus);
+    // The link opens the report, through the window's dialogs.
+    const QString link =
+        QUrl::fromLocalFile(QString::fromStdString((dataDir / "watch" / "report.html").string()))
+            .toString();
+    emit line->linkActivated(link);
+    ASSERT_EQ(dialogs->openedUrls.size(), 1);
+    EXPECT_EQ(dialogs->openedUrls[0].toString(), link);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name),
               U("结果：本周提醒：2件宝贝该换时段（打开报告）"));
     // The page of its own, by its number.
