@@ -21,6 +21,8 @@ run_packages=(
   libcurl4-openssl-dev libpcre2-dev zlib1g-dev
   libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libminizip-dev libexpat1-dev
   libpsl-dev publicsuffix
+  # The weekly watch's desktop notification goes out through libsystemd's sd-bus.
+  libsystemd-dev
   fonts-wqy-microhei
 )
 test_packages=(
@@ -29,8 +31,8 @@ test_packages=(
   libcpp-httplib-dev libssl-dev
   python3 curl python3-icalendar
   # The weekly watch's tests: systemd-analyze checks the timer, a private
-  # dbus-daemon carries the desktop notification, libsystemd's sd-bus sends it.
-  systemd dbus libsystemd-dev
+  # dbus-daemon carries the desktop notification.
+  systemd dbus
   # The Windows build: MinGW-w64, the libraries' tools, Wine with a virtual
   # display, NSIS, and what the Wine checks use (a fixed clock, screenshots).
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
