@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds the tool alone (no tests, no benchmarks, no separate simulator program)
 # in build-run, apart from the test builds, and starts it on its embedded demo
-# marketplace. An optimised build without debug information: the debug
-# information takes about a quarter of the compile time and the run needs none.
-# A unity build: each library compiles as one or two translation units, so the
-# headers (Qt's above all) are parsed once per library instead of once per file.
+# marketplace. Built to reach the window soon on a fresh machine:
+# - optimised at -O1, without debug information: -O2 and the debug information
+#   each add about a third to the compile time, and the demo needs neither;
+# - a unity build: each library compiles as one translation unit, so the
+#   headers (Qt's above all) are parsed once per library instead of once per
+#   file, and no precompiled header is worth making for a single unit.
+# `--build-only` builds and stops; the test script checks the build this way,
+# with DP_WERROR=ON.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
@@ -12,7 +16,9 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # GCC 12 warns of a memcpy overlap that cannot happen once a unity build
 # inlines std::string's operator+ (its bug 105329); the test builds, file by
 # file, keep the warning as an error.
-cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_FLAGS=-Wno-restrict
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DDP_WERROR="${DP_WERROR:-OFF}" \
+    "-DCMAKE_CXX_FLAGS=-O1 -DNDEBUG -Wno-restrict" \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
 cmake --build build-run -j "$(nproc)" --target delist-planner
+if [ "${1:-}" = --build-only ]; then exit 0; fi
 exec build-run/bin/delist-planner --demo "$@"

@@ -30,6 +30,9 @@ build_and_test() {
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDP_BUILD_BENCH=ON
 # The Debian package: built from a release build and checked without installing it.
 bash scripts/check-package.sh
+# The README's run command builds the tool its own way (one unit per library),
+# where two files' private names may meet: it must still build.
+DP_WERROR=ON bash scripts/run.sh --build-only
 if [ "${DP_QUICK:-0}" != 1 ]; then
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

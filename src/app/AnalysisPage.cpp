@@ -42,10 +42,6 @@ namespace dp::app {
 
 namespace {
 
-QColor ToQColor(Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-
 constexpr int kPanelWidth = 200;
 
 // The places "要安排的宝贝数" offers at least.

@@ -18,13 +18,13 @@ namespace dp::app {
 
 namespace {
 
-struct Column {
+struct CellColumn {
     int source;  // item table column
     const char* header;
     bool numeric;
     int width;
 };
-constexpr std::array<Column, 7> kColumns{{
+constexpr std::array<CellColumn, 7> kCellColumns{{
     {kColNumber, "序号", true, 50},
     {kColTitle, "标题", false, 260},
     {kColPrice, "促销价", true, 70},
@@ -64,7 +64,8 @@ CellItemsDialog::CellItemsDialog(const QString& caption, const std::vector<ItemR
     auto* title = new QLabel(caption + U("：%1 件商品（双击一行打开商品网址）").arg(rows.size()));
     layout->addWidget(title);
 
-    m_table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(kColumns.size()));
+    m_table =
+        new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(kCellColumns.size()));
     m_table->setObjectName(U("商品明细列表"));
     m_table->setAccessibleName(caption);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -73,16 +74,16 @@ CellItemsDialog::CellItemsDialog(const QString& caption, const std::vector<ItemR
     m_table->verticalHeader()->hide();
     m_table->setWordWrap(false);
     m_table->setTabKeyNavigation(false);
-    for (size_t c = 0; c < kColumns.size(); ++c) {
+    for (size_t c = 0; c < kCellColumns.size(); ++c) {
         m_table->setHorizontalHeaderItem(static_cast<int>(c),
-                                         new QTableWidgetItem(U(kColumns[c].header)));
-        m_table->setColumnWidth(static_cast<int>(c), kColumns[c].width);
+                                         new QTableWidgetItem(U(kCellColumns[c].header)));
+        m_table->setColumnWidth(static_cast<int>(c), kCellColumns[c].width);
     }
     for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t c = 0; c < kColumns.size(); ++c) {
-            const std::string& cell = rows[r][kColumns[c].source];
-            auto* item = new SortItem(FromGbk(cell), kColumns[c].numeric, TextToNumber(cell));
-            if (kColumns[c].numeric)
+        for (size_t c = 0; c < kCellColumns.size(); ++c) {
+            const std::string& cell = rows[r][kCellColumns[c].source];
+            auto* item = new SortItem(FromGbk(cell), kCellColumns[c].numeric, TextToNumber(cell));
+            if (kCellColumns[c].numeric)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c == kAddressColumn)
                 item->setToolTip(U("双击在浏览器中打开"));

@@ -11,10 +11,6 @@ namespace dp::app {
 
 namespace {
 
-QColor ToQColor(Rgb c) {
-    return QColor(c.r, c.g, c.b);
-}
-
 QString ValueText(double value) {
     return QString::number(value, 'f', 0);
 }

@@ -1,9 +1,17 @@
 #pragma once
 // The heat map's legend: the colour scale from the smallest to the largest
 // sum with values beside it, and the neutral colour of an empty cell.
+#include <QColor>
 #include <QWidget>
 
+#include "analysis/HeatScale.h"
+
 namespace dp::app {
+
+// A heat-scale colour as Qt paints it.
+inline QColor ToQColor(Rgb c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 class HeatLegend final : public QWidget {
     Q_OBJECT

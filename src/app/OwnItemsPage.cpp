@@ -20,6 +20,7 @@
 
 #include "app/BackgroundFileWork.h"
 #include "app/Dialogs.h"
+#include "app/Named.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
 #include "app/StoreWorker.h"
@@ -97,13 +98,6 @@ void Speak(QLabel* label, const QString& name, const QString& text) {
         QAccessibleValueChangeEvent event(label, text);
         QAccessible::updateAccessibility(&event);
     }
-}
-
-QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(U(caption), parent);
-    button->setObjectName(U(name));
-    button->setAccessibleName(U(caption));
-    return button;
 }
 
 }  // namespace

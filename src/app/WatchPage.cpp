@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/Named.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
 #include "app/StoreWorker.h"
@@ -33,13 +34,6 @@ W* Named(W* widget, const char* name) {
     widget->setObjectName(U(name));
     widget->setAccessibleName(U(name));
     return widget;
-}
-
-QPushButton* Button(const char* caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(U(caption), parent);
-    button->setObjectName(U(name));
-    button->setAccessibleName(U(caption));
-    return button;
 }
 
 // A time whose hour and minute are moved between with the arrow keys; Tab

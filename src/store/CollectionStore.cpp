@@ -9,6 +9,7 @@
 
 #include "store/SqliteErrorText.h"
 #include "store/StoreFailure.h"
+#include "store/StoreRows.h"
 #include "store/StoreSchema.h"
 #include "text/Cp936.h"
 #include "text/MessageLanguage.h"
@@ -207,11 +208,6 @@ DateTime MomentOf(int64_t unixSeconds) {
     return unixSeconds == 0 ? EarliestDateTime() : MarketTimeFromUnixSeconds(unixSeconds);
 }
 
-std::string GbkOf(const SQLite::Column& column) {
-    const char* text = column.getText("");
-    return Utf8ToGbkText(std::string_view(text, static_cast<size_t>(column.getBytes())));
-}
-
 CollectionInfo InfoFrom(SQLite::Statement& row) {
     CollectionInfo info;
     info.id = row.getColumn(0).getInt64();
@@ -228,11 +224,6 @@ CollectionInfo InfoFrom(SQLite::Statement& row) {
 
 constexpr const char* kInfoColumns =
     "id, keyword, source, sort, pages, started, ended, item_count, found_count";
-
-void SetResult(StoreResult* result, StoreResult value) {
-    if (result)
-        *result = std::move(value);
-}
 
 }  // namespace
 

@@ -6,21 +6,12 @@
 
 #include "store/CollectionStore.h"
 #include "store/StoreFailure.h"
+#include "store/StoreRows.h"
 #include "text/Cp936.h"
 
 namespace dp {
 
 namespace {
-
-std::string GbkOf(const SQLite::Column& column) {
-    const char* text = column.getText("");
-    return Utf8ToGbkText(std::string_view(text, static_cast<size_t>(column.getBytes())));
-}
-
-void SetResult(StoreResult* result, StoreResult value) {
-    if (result)
-        *result = std::move(value);
-}
 
 StoreResult Failed(const char* chinese, const char* english, const std::filesystem::path& file,
                    const SQLite::Exception& e) {
