@@ -16,7 +16,7 @@ case "$what" in
 esac
 
 run_packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libcurl4-openssl-dev libpcre2-dev zlib1g-dev
   libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libminizip-dev libexpat1-dev
@@ -26,7 +26,7 @@ run_packages=(
   fonts-wqy-microhei
 )
 test_packages=(
-  git clang libclang-rt-14-dev clang-format
+  build-essential git clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev libssl-dev
   python3 curl python3-icalendar
@@ -48,4 +48,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${packages[@]}"
+# dpkg's unsafe-io leaves out the sync after each file it unpacks: a fifth of a
+# fresh install's time; what a crash midway leaves, apt-get installs again.
+$SUDO apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-unsafe-io \
+    "${packages[@]}"
