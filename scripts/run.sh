@@ -2,8 +2,9 @@
 # Builds the tool alone (no tests, no benchmarks, no separate simulator program)
 # in build-run, apart from the test builds, and starts it on its embedded demo
 # marketplace. Built to reach the window soon on a fresh machine:
-# - optimised at -O1, without debug information: -O2 and the debug information
-#   each add about a third to the compile time, and the demo needs neither;
+# - without optimisation or debug information: the demo's work is small, and
+#   Qt, SQLite, PCRE2 and libcurl do theirs in their own optimised libraries;
+#   -O1 adds a fifth to the build and -O2 a half (the packages are built -O2);
 # - a unity build: each library compiles as one translation unit, so the
 #   headers (Qt's above all) are parsed once per library instead of once per
 #   file, and no precompiled header is worth making for a single unit.
@@ -17,7 +18,7 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # inlines std::string's operator+ (its bug 105329); the test builds, file by
 # file, keep the warning as an error.
 cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DDP_WERROR="${DP_WERROR:-OFF}" \
-    "-DCMAKE_CXX_FLAGS=-O1 -DNDEBUG -Wno-restrict" \
+    "-DCMAKE_CXX_FLAGS=-O0 -DNDEBUG -Wno-restrict" \
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
 cmake --build build-run -j "$(nproc)" --target delist-planner
 if [ "${1:-}" = --build-only ]; then exit 0; fi
