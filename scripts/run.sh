@@ -4,7 +4,7 @@
 # marketplace. Built to reach the window soon on a fresh machine:
 # - without optimisation or debug information: the demo's work is small, and
 #   Qt, SQLite, PCRE2 and libcurl do theirs in their own optimised libraries;
-#   -O1 adds a fifth to the build and -O3 a half (the packages are release builds);
+#   -O1 adds a fifth to the build and -O3 nearly doubles it (the packages are release builds);
 # - a unity build: each library compiles as one translation unit, so the
 #   headers (Qt's above all) are parsed once per library instead of once per
 #   file, and no precompiled header is worth making for a single unit.
