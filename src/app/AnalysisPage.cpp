@@ -131,8 +131,11 @@ AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_pt
 
     // The tab strip lies over the page's top (the pages cover the whole tab
     // control), so the content starts below it, where the grid always stood.
+    // The tab control stands 7 pixels left of the window's edge: the left
+    // margin brings the grid's frame and the basis line's first character
+    // into the window.
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(5, 22, 5, 2);
+    layout->setContentsMargins(9, 22, 5, 2);
     layout->setSpacing(4);
     auto* gridColumn = new QVBoxLayout;
     gridColumn->setSpacing(2);

@@ -128,9 +128,9 @@ CollectPage::CollectPage(ItemTable& table, PressRunner& runner, QtWindowPort& po
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setStretchLastSection(false);
-    for (int c = 0; c < kTableColumnCount; ++c) {
-        m_itemView->setColumnWidth(c, ItemTableModel::HeaderWidth(c));
-    }
+    const QFontMetrics cellMetrics(m_itemView->font());
+    for (int c = 0; c < kTableColumnCount; ++c)
+        m_itemView->setColumnWidth(c, ItemTableModel::FittedWidth(c, cellMetrics));
     connect(header, &QHeaderView::sectionClicked, this, &CollectPage::OnHeaderClicked);
     new ItemActions(m_itemView, m_dialogs, kColAddress, kColItemId);
 

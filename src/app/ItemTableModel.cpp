@@ -1,6 +1,8 @@
 #include "app/ItemTableModel.h"
 
+#include <QFontMetrics>
 #include <QThread>
+#include <algorithm>
 #include <array>
 
 #include "app/QtText.h"
@@ -12,19 +14,25 @@ namespace {
 struct Column {
     const char* header;
     int width;
+    // The widest content the column usually holds, which it shows uncut
+    // whatever the font; empty where cutting is expected (titles, addresses).
+    const char* widest;
 };
 constexpr std::array<Column, kTableColumnCount> kColumns{{
-    {"序号", 40},
-    {"页数", 40},
-    {"标题", 250},
-    {"促销价", 50},
-    {"付款数/收货数", 90},
-    {"卖家账号", 120},
-    {"下架时间", 160},
-    {"商品网址", 310},
-    {"商品ID", 100},
-    {"关键词", 100},
+    {"序号", 40, "9999"},
+    {"页数", 40, "99"},
+    {"标题", 250, ""},
+    {"促销价", 50, "9999.00"},
+    {"付款数/收货数", 90, "999999"},
+    {"卖家账号", 120, ""},
+    {"下架时间", 160, "2026/12/20 17:05:19"},
+    {"商品网址", 310, ""},
+    {"商品ID", 100, "9999999999999"},
+    {"关键词", 100, ""},
 }};
+
+// A cell's text margins, as Qt's item views leave them on either side.
+constexpr int kCellMargins = 8;
 
 }  // namespace
 
@@ -92,6 +100,19 @@ int ItemTableModel::HeaderWidth(int column) {
     if (column < 0 || column >= kTableColumnCount)
         return 0;
     return kColumns[column].width;
+}
+
+QString ItemTableModel::WidestText(int column) {
+    if (column < 0 || column >= kTableColumnCount)
+        return {};
+    return QString::fromUtf8(kColumns[column].widest);
+}
+
+int ItemTableModel::FittedWidth(int column, const QFontMetrics& metrics) {
+    const QString widest = WidestText(column);
+    if (widest.isEmpty())
+        return HeaderWidth(column);
+    return std::max(HeaderWidth(column), metrics.horizontalAdvance(widest) + kCellMargins);
 }
 
 Qt::Alignment ItemTableModel::ColumnAlignment(int column) {

@@ -9,6 +9,8 @@
 
 #include "table/ItemTable.h"
 
+class QFontMetrics;
+
 namespace dp::app {
 
 class ItemTableModel;
@@ -52,6 +54,13 @@ class ItemTableModel final : public QAbstractTableModel {
 
     static QString HeaderText(int column);
     static int HeaderWidth(int column);
+    // The widest text the column usually holds ("9999.00" for prices), or
+    // empty where long texts are cut (titles, addresses).
+    static QString WidestText(int column);
+    // The column's first width: its design width, or wider where the font
+    // needs more room for its widest text (Windows' fonts set "1299.00"
+    // wider than the price column's 50 pixels).
+    static int FittedWidth(int column, const QFontMetrics& metrics);
     static Qt::Alignment ColumnAlignment(int column);
 
   private:

@@ -22,6 +22,22 @@ constexpr int kLabelColumnWidth = 55;
 
 }  // namespace
 
+QString FittedDateText(const QString& text, const QFontMetrics& metrics, int width) {
+    // A cell's text margins, as Qt's item views leave them on either side.
+    constexpr int kCellMargins = 6;
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0 || metrics.horizontalAdvance(text) + kCellMargins <= width)
+        return text;
+    return text.mid(slash + 1);
+}
+
+void SlotGridDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.row() == 0 && index.column() > 0)
+        option->text = FittedDateText(option->text, option->fontMetrics, option->rect.width());
+}
+
 void SlotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     if (index.row() == 0 || index.column() == 0) {

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
+class QFontMetrics;
 class QTableView;
 
 namespace dp::app {
@@ -19,12 +20,19 @@ enum SlotGridRole : int {
     kOwnRole,                       // int: the seller's own items delisting in the cell
 };
 
+// The date row's text in a column `width` pixels wide: "星期三/12-16" where
+// it fits, else the date alone, since the header above names the day.
+QString FittedDateText(const QString& text, const QFontMetrics& metrics, int width);
+
 class SlotGridDelegate final : public QStyledItemDelegate {
     Q_OBJECT
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 class SlotGridView final : public QTableWidget {

@@ -222,6 +222,22 @@ TEST_F(AnalysisPageTest, AtTheSmallestSizeTheDateRowStaysInView) {
     EXPECT_GE(last.top(), frozen->height());
 }
 
+// A column too narrow for "星期二/12-16" (Windows' fonts at the opening size)
+// shows the date, which the header above does not give, not "星期二/…".
+TEST(SlotGridDateRow, ANarrowColumnKeepsTheDateAndDropsTheDayName) {
+    const QFontMetrics metrics(app::SlotGridView::DateRowFont(11));
+    const QString text = U("星期二/12-16");
+    const int fits = metrics.horizontalAdvance(text) + 6;
+    const struct {
+        int width;
+        const char* shown;
+    } cases[] = {
+        {fits + 40, "星期二/12-16"}, {fits, "星期二/12-16"}, {fits - 1, "12-16"}, {20, "12-16"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(app::FittedDateText(text, metrics, c.width), U(c.shown)) << c.width;
+    EXPECT_EQ(app::FittedDateText(U("时间段"), metrics, 10), U("时间段"));
+}
+
 TEST_F(AnalysisPageTest, EnterOnACellListsExactlyItsItems) {
     OpenFinished();
     QTableWidget* items = OpenWednesdayEvening();

@@ -22,6 +22,7 @@
 #include "WindowFixture.h"
 #include "analysis/SlotGrid.h"
 #include "app/HelpPage.h"
+#include "app/ItemTableModel.h"
 #include "app/QtText.h"
 #include "app/program/PressCollect.h"
 #include "text/Version.h"
@@ -253,10 +254,16 @@ TEST_F(MainWindowTest, ItemTableHasItsNineHeadersAndTheKeywordAfterTheId) {
                    {"付款数/收货数", 90}, {"卖家账号", 120}, {"下架时间", 160}, {"商品网址", 310},
                    {"商品ID", 100},       {"关键词", 100}};
     ASSERT_EQ(view->model()->columnCount(), 10);
+    const QFontMetrics metrics(view->font());
     for (int c = 0; c < 10; ++c) {
         EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), U(columns[c].header));
-        EXPECT_EQ(view->columnWidth(c), columns[c].width);
+        // The design's width, or wider where the font sets the column's
+        // widest usual text (a price such as "9999.00") wider than that.
+        EXPECT_GE(view->columnWidth(c), columns[c].width) << c;
+        const QString widest = app::ItemTableModel::WidestText(c);
+        EXPECT_LT(metrics.horizontalAdvance(widest), view->columnWidth(c) - 6) << c;
     }
+    EXPECT_FALSE(app::ItemTableModel::WidestText(kColPrice).isEmpty());
 }
 
 TEST_F(MainWindowTest, HelpTextHasItsLinesAndEmptyLines) {
