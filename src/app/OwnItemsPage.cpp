@@ -718,11 +718,16 @@ void OwnItemsPage::ShowPlan() {
     }
     m_table->setSortingEnabled(true);
     // Widths the seller set, or the window restored, stay; a column still at
-    // the default width fits its contents.
+    // the default width, or at the width the last fit gave it, fits its
+    // contents again: the first plan's cells are narrower than a later one's.
     QHeaderView* header = m_table->horizontalHeader();
-    for (int c = 0; c < kPlanColumnCount - 1; ++c)
-        if (header->sectionSize(c) == header->defaultSectionSize())
-            m_table->resizeColumnToContents(c);
+    for (int c = 0; c < kPlanColumnCount - 1; ++c) {
+        const int width = header->sectionSize(c);
+        if (width != header->defaultSectionSize() && width != m_fittedWidths[c])
+            continue;
+        m_table->resizeColumnToContents(c);
+        m_fittedWidths[c] = header->sectionSize(c);
+    }
 }
 
 void OwnItemsPage::Keep() {

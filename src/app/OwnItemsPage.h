@@ -4,6 +4,7 @@
 // of the competitors' grid, and its export.
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "ownitems/OwnItemsService.h"
 #include "plan/DelistPlan.h"
 #include "plan/OwnItemText.h"
+#include "plan/PlanExport.h"
 #include "plan/PlanStale.h"
 #include "store/CollectionStore.h"
 
@@ -159,6 +161,9 @@ class OwnItemsPage final : public QWidget {
     QLabel* m_status = nullptr;
     QLabel* m_summary = nullptr;
     QTableWidget* m_table = nullptr;
+    // The width each plan column was last fitted to (0: never): a column at
+    // another width than this or the default was set by the seller.
+    std::array<int, kPlanColumnCount> m_fittedWidths{};
     FileDialogSettings* m_fileDialog = nullptr;
     FileDialogSettings* m_calendarDialog = nullptr;
     // Fires when the plan's first relist moment comes within the lead.

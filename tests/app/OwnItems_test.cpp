@@ -97,6 +97,28 @@ TEST_F(OwnItemsTest, TabAndControlsCarryTheirNames) {
     EXPECT_EQ(tabs->tabText(index), U("  【4】历史记录  "));
 }
 
+// The plan's columns fit what a later plan shows, not only the first one, and
+// a width the seller set stays.
+TEST_F(OwnItemsTest, PlanColumnsFitEachPlanButKeepTheSellersWidths) {
+    tabs->setCurrentWidget(page);
+    text->setPlainText(U("620000000001\n620000000002\n"));
+    ASSERT_TRUE(page->ReadList());
+    Click("按钮生成计划");
+    page->SetTimes(
+        {{"620000000001", "2026-12-13 22:05:00"}, {"620000000002", "2026-12-15 03:10:00"}});
+    Click("按钮生成计划");
+    ASSERT_EQ(table->rowCount(), 2);
+    const QFontMetrics metrics(table->font());
+    for (int c = 0; c < kPlanColumnCount - 1; ++c)
+        for (int r = 0; r < table->rowCount(); ++r)
+            EXPECT_LT(metrics.horizontalAdvance(table->item(r, c)->text()), table->columnWidth(c))
+                << r << "," << c;
+
+    table->horizontalHeader()->resizeSection(4, 40);
+    Click("按钮生成计划");
+    EXPECT_EQ(table->columnWidth(4), 40);
+}
+
 TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
     tabs->setCurrentWidget(page);
     text->setPlainText(
