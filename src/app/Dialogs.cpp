@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "text/MessageBox.h"
 
@@ -55,6 +56,14 @@ int ResultOf(const QMessageBox& box) {
     return kMessageResultCancel;
 }
 
+// Opens the dialog in the start's folder, with its name filled in if it has one.
+void OpenAt(QFileDialog& dialog, const QString& start) {
+    const QFileInfo info(start);
+    dialog.setDirectory(info.absolutePath());
+    if (!info.fileName().isEmpty())
+        dialog.selectFile(start);
+}
+
 }  // namespace
 
 QtDialogs::~QtDialogs() {
@@ -86,8 +95,21 @@ void QtDialogs::OpenMessage(const MessageRequest& request, std::function<void(in
     box->show();
 }
 
+QString StartInFolder(const QString& start, const QString& folder) {
+    if (start.isEmpty())
+        return folder + QLatin1Char('/');
+    if (QFileInfo(start).isRelative())
+        return QDir(folder).filePath(start);
+    return start;
+}
+
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRequest& request) {
-    QString start = request.startPath;
+    QString start = StartInFolder(request.startPath, DocumentsFolder());
     for (;;) {
         QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -107,8 +129,7 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRe
                 const qsizetype at = TypeOfEntry(types, entry);
                 dialog.setDefaultSuffix(at >= 0 ? types[at].suffix : request.defaultSuffix);
             });
-        if (!start.isEmpty())
-            dialog.selectFile(start);
+        OpenAt(dialog, start);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
@@ -160,8 +181,7 @@ std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const OpenFileRe
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({OpenFilterText(request), QString::fromUtf8("所有文件 (*)")});
-    if (!request.startPath.isEmpty())
-        dialog.selectFile(request.startPath);
+    OpenAt(dialog, StartInFolder(request.startPath, DocumentsFolder()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

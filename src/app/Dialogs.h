@@ -53,6 +53,13 @@ struct OpenFileRequest {
 // The open dialog's filter entry: "导出的商品表 (*.csv)".
 QString OpenFilterText(const OpenFileRequest& request);
 
+// Where a file dialog starts: a start without a folder (none, or a bare
+// suggested name) goes in `folder`, not in the working folder, which for a
+// program started from the Start menu is its own install folder.
+QString StartInFolder(const QString& start, const QString& folder);
+// The seller's documents folder where it exists, else the home folder.
+QString DocumentsFolder();
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;

@@ -1,6 +1,7 @@
 // Save dialogs write the type the seller chose: a name typed without one of
 // the offered suffixes gets the chosen type's, and the calendar is only ever
 // an iCalendar file.
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,6 +49,22 @@ TEST(SaveTypes, TheChosenTypeDecidesTheSuffix) {
     }
     EXPECT_EQ(app::SaveTypes(calendar).size(), 1);
     EXPECT_EQ(app::SaveTypes(items).size(), 2);
+}
+
+// A dialog opened with no folder starts in the seller's documents, not in the
+// working folder (the program's own folder when started from the Start menu).
+TEST(SaveDialogStart, ANameWithoutAFolderGoesInTheDocuments) {
+    const QString documents = QDir(QDir::tempPath()).filePath(U("文档"));
+    const QString elsewhere = QDir(QDir::tempPath()).filePath(U("桌面/连衣裙-plan.csv"));
+    const struct {
+        QString start;
+        QString expected;
+    } cases[] = {{QString(), documents + QLatin1Char('/')},
+                 {U("连衣裙-plan.csv"), documents + U("/连衣裙-plan.csv")},
+                 {elsewhere, elsewhere}};
+    for (const auto& c : cases)
+        EXPECT_EQ(app::StartInFolder(c.start, documents), c.expected) << c.start.toStdString();
+    EXPECT_TRUE(QDir(app::DocumentsFolder()).exists());
 }
 
 class CalendarDialogTest : public WindowFixture {
