@@ -44,6 +44,7 @@ QString ListLine(const std::string& itemId, const std::string& title) {
 }
 
 constexpr int kIdColumn = 0;
+constexpr int kTitleColumn = 1;
 constexpr int kCurrentColumn = 2;
 constexpr int kSuggestedColumn = 3;
 constexpr int kRelistColumn = 4;
@@ -717,15 +718,20 @@ void OwnItemsPage::ShowPlan() {
         }
     }
     m_table->setSortingEnabled(true);
-    // Widths the seller set, or the window restored, stay; a column still at
-    // the default width, or at the width the last fit gave it, fits its
-    // contents again: the first plan's cells are narrower than a later one's.
+    // Each column fits its cells, which a later plan may make wider than the
+    // first one did. A width the seller set, or the window restored, is kept
+    // where it is wider; a title column the seller set stays as it is (the
+    // titles are the one column cut on purpose). A column at the default
+    // width, or at the last fit's, is the page's own and fits exactly.
     QHeaderView* header = m_table->horizontalHeader();
     for (int c = 0; c < kPlanColumnCount - 1; ++c) {
         const int width = header->sectionSize(c);
-        if (width != header->defaultSectionSize() && width != m_fittedWidths[c])
+        const bool fitted = width == header->defaultSectionSize() || width == m_fittedWidths[c];
+        if (c == kTitleColumn && !fitted)
             continue;
         m_table->resizeColumnToContents(c);
+        if (!fitted && header->sectionSize(c) < width)
+            header->resizeSection(c, width);
         m_fittedWidths[c] = header->sectionSize(c);
     }
 }

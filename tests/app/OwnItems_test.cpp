@@ -97,8 +97,8 @@ TEST_F(OwnItemsTest, TabAndControlsCarryTheirNames) {
     EXPECT_EQ(tabs->tabText(index), U("  【4】历史记录  "));
 }
 
-// The plan's columns fit what a later plan shows, not only the first one, and
-// a width the seller set stays.
+// The plan's columns fit what a later plan shows, not only the first one;
+// the titles keep a width the seller set.
 TEST_F(OwnItemsTest, PlanColumnsFitEachPlanButKeepTheSellersWidths) {
     tabs->setCurrentWidget(page);
     text->setPlainText(U("620000000001\n620000000002\n"));
@@ -114,9 +114,13 @@ TEST_F(OwnItemsTest, PlanColumnsFitEachPlanButKeepTheSellersWidths) {
             EXPECT_LT(metrics.horizontalAdvance(table->item(r, c)->text()), table->columnWidth(c))
                 << r << "," << c;
 
+    // The titles' width, set by the seller, stays; a time cut by the seller's
+    // (or the remembered layout's) narrow column is shown whole again.
+    table->horizontalHeader()->resizeSection(1, 40);
     table->horizontalHeader()->resizeSection(4, 40);
     Click("按钮生成计划");
-    EXPECT_EQ(table->columnWidth(4), 40);
+    EXPECT_EQ(table->columnWidth(1), 40);
+    EXPECT_LT(metrics.horizontalAdvance(table->item(0, 4)->text()), table->columnWidth(4));
 }
 
 TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
