@@ -225,8 +225,15 @@ for _ in $(seq 1 120); do
 done
 [ -n "$window" ] || { echo "no window appeared"; exit 1; }
 echo "  $window"
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/windows-window.png"
-echo "  screenshot: $build/windows-window.png"
+# Wine maps the window before it paints it: the screenshot waits until the
+# screen shows more than a few colours.
+for _ in $(seq 1 60); do
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$build/windows-window.png"
+    colours=$(pngtopnm "$build/windows-window.png" | ppmhist -noheader 2>/dev/null | wc -l)
+    [ "$colours" -gt 16 ] && break
+    sleep 0.5
+done
+echo "  screenshot: $build/windows-window.png ($colours colours)"
 ran+=(window)
 wineserver -k
 wineserver -w

@@ -56,11 +56,13 @@ int ResultOf(const QMessageBox& box) {
     return kMessageResultCancel;
 }
 
-// Opens the dialog in the start's folder, with its name filled in if it has one.
+// Opens the dialog in the start's folder, with its name filled in if it has
+// one (a whole path names the folder as well).
 void OpenAt(QFileDialog& dialog, const QString& start) {
     const QFileInfo info(start);
-    dialog.setDirectory(info.absolutePath());
-    if (!info.fileName().isEmpty())
+    if (info.fileName().isEmpty())
+        dialog.setDirectory(info.absolutePath());
+    else
         dialog.selectFile(start);
 }
 
