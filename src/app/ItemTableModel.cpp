@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/QtText.h"
+#include "app/UiFont.h"
 
 namespace dp::app {
 
@@ -30,9 +31,6 @@ constexpr std::array<Column, kTableColumnCount> kColumns{{
     {"商品ID", 100, "9999999999999"},
     {"关键词", 100, ""},
 }};
-
-// A cell's text margins, as Qt's item views leave them on either side.
-constexpr int kCellMargins = 8;
 
 }  // namespace
 
@@ -112,7 +110,7 @@ int ItemTableModel::FittedWidth(int column, const QFontMetrics& metrics) {
     const QString widest = WidestText(column);
     if (widest.isEmpty())
         return HeaderWidth(column);
-    return std::max(HeaderWidth(column), metrics.horizontalAdvance(widest) + kCellMargins);
+    return std::max(HeaderWidth(column), metrics.horizontalAdvance(widest) + kCellTextMargins);
 }
 
 Qt::Alignment ItemTableModel::ColumnAlignment(int column) {

@@ -23,10 +23,8 @@ constexpr int kLabelColumnWidth = 55;
 }  // namespace
 
 QString FittedDateText(const QString& text, const QFontMetrics& metrics, int width) {
-    // A cell's text margins, as Qt's item views leave them on either side.
-    constexpr int kCellMargins = 6;
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
-    if (slash < 0 || metrics.horizontalAdvance(text) + kCellMargins <= width)
+    if (slash < 0 || metrics.horizontalAdvance(text) + kCellTextMargins <= width)
         return text;
     return text.mid(slash + 1);
 }
@@ -240,7 +238,8 @@ void SlotGridView::ShareTheRoom() {
         labelWidth = std::min(kLabelColumnWidth, metrics.horizontalAdvance(item(0, 0)->text()) + 8);
         dayWidth = std::max(40, (width - labelWidth) / (kColumns - 1));
         const int dateWidth =
-            QFontMetrics(DateRowFont(pixels)).horizontalAdvance(U("星期三/12-16")) + 6;
+            QFontMetrics(DateRowFont(pixels)).horizontalAdvance(U("星期三/12-16")) +
+            kCellTextMargins;
         if (pixels == kSmallestFontPixels ||
             (dateWidth <= dayWidth && metrics.height() + 4 <= rowHeight))
             break;

@@ -6,6 +6,10 @@
 
 namespace dp::app {
 
+// The room a table cell leaves beside its text: Qt's item views keep three
+// pixels on either side, and cut a text that needs more than the rest.
+constexpr int kCellTextMargins = 6;
+
 inline QFont UiFont(int pixelSize) {
     QFont font;
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),

@@ -28,6 +28,7 @@
 #include "app/QtText.h"
 #include "app/SettingsFile.h"
 #include "app/SlotGridView.h"
+#include "app/UiFont.h"
 #include "listops/GridExport.h"
 #include "support/TestClock.h"
 #include "table/LookupFailure.h"
@@ -227,7 +228,7 @@ TEST_F(AnalysisPageTest, AtTheSmallestSizeTheDateRowStaysInView) {
 TEST(SlotGridDateRow, ANarrowColumnKeepsTheDateAndDropsTheDayName) {
     const QFontMetrics metrics(app::SlotGridView::DateRowFont(11));
     const QString text = U("星期二/12-16");
-    const int fits = metrics.horizontalAdvance(text) + 6;
+    const int fits = metrics.horizontalAdvance(text) + app::kCellTextMargins;
     const struct {
         int width;
         const char* shown;

@@ -24,6 +24,7 @@
 #include "app/HelpPage.h"
 #include "app/ItemTableModel.h"
 #include "app/QtText.h"
+#include "app/UiFont.h"
 #include "app/program/PressCollect.h"
 #include "text/Version.h"
 
@@ -261,7 +262,8 @@ TEST_F(MainWindowTest, ItemTableHasItsNineHeadersAndTheKeywordAfterTheId) {
         // widest usual text (a price such as "9999.00") wider than that.
         EXPECT_GE(view->columnWidth(c), columns[c].width) << c;
         const QString widest = app::ItemTableModel::WidestText(c);
-        EXPECT_LT(metrics.horizontalAdvance(widest), view->columnWidth(c) - 6) << c;
+        EXPECT_LE(metrics.horizontalAdvance(widest) + app::kCellTextMargins, view->columnWidth(c))
+            << c;
     }
     EXPECT_FALSE(app::ItemTableModel::WidestText(kColPrice).isEmpty());
 }
