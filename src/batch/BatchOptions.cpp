@@ -250,6 +250,7 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
         std::string english;
         switch (parse.refusal) {
             case OwnItemRefusal::TooManyIds:
+                file.tooManyIds = true;
                 english = " holds more than " + std::to_string(kMaxOwnItems) +
                           " item ids; split it into several runs";
                 break;

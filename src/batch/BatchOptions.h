@@ -86,6 +86,7 @@ struct OwnItemsFile {
     std::vector<int> ignoredLines;  // the first of them
     int ignoredCount = 0;
     std::string error;
+    bool tooManyIds = false;  // refused for more ids than a file may hold
 };
 OwnItemsFile ReadOwnItemsFile(const std::string& path);
 

@@ -7,8 +7,10 @@
 #include "cli/BatchWords.h"
 #include "cli/HelpEntry.h"
 #include "store/UserFolders.h"
+#include "store/WatchListCheck.h"
 #include "text/ConsoleText.h"
 #include "text/PathText.h"
+#include "text/VisibleText.h"
 
 namespace dp::batch {
 
@@ -28,8 +30,8 @@ namespace {
 WatchOptions Refused(const std::string& message) {
     WatchOptions result;
     result.command = WatchOptions::Command::Error;
-    result.message = message + Say(" (see 'delist-planner watch --help')",
-                                   "（见 'delist-planner watch --help'）");
+    result.message = VisibleText(message) + Say(" (see 'delist-planner watch --help')",
+                                                "（见 'delist-planner watch --help'）");
     return result;
 }
 
@@ -208,6 +210,11 @@ WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments) {
             KeywordCheck check = CheckKeyword(argument);
             if (!check.error.empty())
                 return Refused(check.error);
+            // The rules a stored row is read back with, its length among them.
+            if (command == Command::Add) {
+                if (const std::string fault = WatchKeywordFault(check.keyword); !fault.empty())
+                    return Refused(fault);
+            }
             result.keyword = std::move(check.keyword);
             continue;
         }

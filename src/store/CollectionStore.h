@@ -14,6 +14,7 @@
 
 #include "store/Collection.h"
 #include "store/UserFolders.h"
+#include "store/WatchListCheck.h"
 #include "text/DateTime.h"
 
 namespace SQLite {
@@ -68,6 +69,13 @@ struct StoreResult {
     std::string message;  // GBK, for the user, when ok is false
 };
 
+// The watch list as read: the rows that meet the rules, and those skipped.
+struct WatchListRead {
+    std::vector<WatchedKeyword> entries;
+    std::vector<SkippedWatchRow> skipped;
+    StoreResult result;
+};
+
 class CollectionStore {
   public:
     static constexpr int kSchemaVersion = 5;
@@ -112,6 +120,12 @@ class CollectionStore {
     StoreResult SaveWatchedKeyword(const WatchedKeyword& keyword);
     // *found tells whether the keyword was watched.
     StoreResult RemoveWatchedKeyword(const std::string& keyword, bool* found = nullptr);
+    // Each row is checked as a file's would be (WatchListCheck.h), its sizes
+    // bounded before it is read: a keyword `watch add` would refuse, a row
+    // with impossible choices, an own item whose id is no 8-13 digits and the
+    // own items past kMaxWatchOwnItems are skipped and named.
+    WatchListRead ReadWatchList();
+    // ReadWatchList's entries.
     std::vector<WatchedKeyword> WatchList(StoreResult* result = nullptr);
     // The own items' delisting times found by a watch run, in place of the
     // kept ones (items no longer watched are left out).

@@ -2,12 +2,12 @@
 // own items and the record of each watch run.
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <map>
-
 #include "store/CollectionStore.h"
 #include "store/StoreFailure.h"
 #include "store/StoreRows.h"
 #include "text/Cp936.h"
+#include "text/MessageLanguage.h"
+#include "text/VisibleText.h"
 
 namespace dp {
 
@@ -96,40 +96,142 @@ StoreResult CollectionStore::RemoveWatchedKeyword(const std::string& keyword, bo
     }
 }
 
-std::vector<WatchedKeyword> CollectionStore::WatchList(StoreResult* result) {
+namespace {
+
+std::string Say(const std::string& chinese, const std::string& english) {
+    return CurrentMessageLanguage() == MessageLanguage::Chinese ? chinese : english;
+}
+
+std::string Number(int64_t n) {
+    return std::to_string(n);
+}
+
+// A keyword row's own items, at most kMaxWatchOwnItems of them, each checked.
+void ReadOwnItems(SQLite::Database& db, const std::string& keywordUtf8, WatchedKeyword& keyword,
+                  std::vector<SkippedWatchRow>& skipped) {
+    SQLite::Statement items(
+        db,
+        "SELECT typeof(item_id), length(item_id), "
+        "CASE WHEN length(item_id) <= 13 THEN item_id END, "
+        "CASE WHEN typeof(title) = 'text' THEN substr(title, 1, ?) ELSE '' END, "
+        "CASE WHEN typeof(delist_time) = 'text' AND length(delist_time) <= ? "
+        "THEN delist_time ELSE '' END "
+        "FROM watch_own_item WHERE keyword = ? ORDER BY seq LIMIT ?");
+    items.bind(1, static_cast<int64_t>(kMaxWatchTitleCharacters));
+    items.bind(2, static_cast<int64_t>(kMaxWatchDelistTimeCharacters));
+    items.bind(3, keywordUtf8);
+    items.bind(4, static_cast<int64_t>(kMaxWatchOwnItems + 1));
+    int64_t position = 0;
+    while (items.executeStep()) {
+        ++position;
+        const std::string row =
+            Say("关键词 '" + keywordUtf8 + "' 的第 " + Number(position) + " 件宝贝",
+                "own item " + Number(position) + " of '" + keywordUtf8 + "'");
+        if (position > static_cast<int64_t>(kMaxWatchOwnItems)) {
+            SQLite::Statement count(db, "SELECT count(*) FROM watch_own_item WHERE keyword = ?");
+            count.bind(1, keywordUtf8);
+            const int64_t all = count.executeStep() ? count.getColumn(0).getInt64() : position;
+            const std::string most = Number(static_cast<int64_t>(kMaxWatchOwnItems));
+            skipped.push_back(
+                {row, Say("从这一件起的 " + Number(all - position + 1) +
+                              " 件没有读：一个关键词最多 " + most + " 件宝贝",
+                          "this one and the " + Number(all - position) +
+                              " after it are not read: at most " + most + " own items a keyword")});
+            break;
+        }
+        const std::string id =
+            items.getColumn(2).isNull() ? std::string() : items.getColumn(2).getString();
+        if (items.getColumn(0).getString() != "text" || !IsWatchItemId(id)) {
+            const std::string shown =
+                id.empty() ? Say("（" + Number(items.getColumn(1).getInt64()) + " 个字符）",
+                                 "(" + Number(items.getColumn(1).getInt64()) + " characters)")
+                           : "'" + id + "'";
+            skipped.push_back({row, Say("宝贝ID " + shown + " 不是 8 到 13 位数字",
+                                        "the item id " + shown + " is not 8 to 13 digits")});
+            continue;
+        }
+        keyword.ownItems.push_back(
+            {Utf8ToGbkText(id), GbkOf(items.getColumn(3)), GbkOf(items.getColumn(4))});
+    }
+}
+
+}  // namespace
+
+WatchListRead CollectionStore::ReadWatchList() {
     std::lock_guard lock(m_mutex);
-    std::vector<WatchedKeyword> list;
+    WatchListRead read;
     try {
         // One read transaction: a keyword and its items are read as one.
         SQLite::Transaction transaction(*m_db);
-        std::map<std::string, size_t> index;
+        // A keyword longer than any `watch add` takes is never read whole:
+        // only its length and its start, to name it.
         SQLite::Statement heads(*m_db,
-                                "SELECT keyword, source, sort, pages FROM watch_keyword "
-                                "ORDER BY seq");
+                                "SELECT typeof(keyword), length(keyword), "
+                                "CASE WHEN length(keyword) <= ? THEN keyword END, "
+                                "substr(keyword, 1, 20), source, sort, pages "
+                                "FROM watch_keyword ORDER BY seq");
+        heads.bind(1, static_cast<int64_t>(kMaxWatchKeywordCharacters));
+        int64_t position = 0;
         while (heads.executeStep()) {
-            WatchedKeyword& keyword = list.emplace_back();
-            index[heads.getColumn(0).getString()] = list.size() - 1;
-            keyword.keyword = GbkOf(heads.getColumn(0));
-            keyword.source = heads.getColumn(1).getInt();
-            keyword.sort = heads.getColumn(2).getInt();
-            keyword.pages = heads.getColumn(3).getInt();
-        }
-        SQLite::Statement items(*m_db,
-                                "SELECT keyword, item_id, title, delist_time FROM watch_own_item "
-                                "ORDER BY keyword, seq");
-        while (items.executeStep()) {
-            const auto it = index.find(items.getColumn(0).getString());
-            if (it == index.end())
+            ++position;
+            const std::string type = heads.getColumn(0).getString();
+            const std::string start =
+                type == "text" ? VisibleText(heads.getColumn(3).getString()) : std::string();
+            const std::string row = Say("关注列表第 " + Number(position) + " 条" +
+                                            (start.empty() ? std::string() : "（'" + start + "'）"),
+                                        "row " + Number(position) + " of the watch list" +
+                                            (start.empty() ? std::string() : " ('" + start + "')"));
+            std::string fault;
+            if (type == "null")
+                fault = Say("关键词是空的（NULL）", "the keyword is empty (NULL)");
+            else if (type != "text")
+                fault = Say("关键词不是文字", "the keyword is not text");
+            else if (heads.getColumn(2).isNull())
+                fault =
+                    Say("关键词太长（" + Number(heads.getColumn(1).getInt64()) + " 个字符，最多 " +
+                            Number(static_cast<int64_t>(kMaxWatchKeywordCharacters)) + " 个）",
+                        "the keyword is too long (" + Number(heads.getColumn(1).getInt64()) +
+                            " characters, at most " +
+                            Number(static_cast<int64_t>(kMaxWatchKeywordCharacters)) + ")");
+            else
+                fault = WatchKeywordFault(heads.getColumn(2).getString());
+            if (fault.empty() && GbkToUtf8(Utf8ToGbkText(heads.getColumn(2).getString())) !=
+                                     heads.getColumn(2).getString())
+                fault = Say("关键词里有淘宝的编码（GBK）没有的字符",
+                            "the keyword holds a character the marketplace's encoding (GBK) "
+                            "lacks");
+            const int source = heads.getColumn(4).getInt();
+            const int sort = heads.getColumn(5).getInt();
+            const int pages = heads.getColumn(6).getInt();
+            if (fault.empty() &&
+                (source < 1 || source > 2 || sort < 1 || sort > 2 || pages < 1 || pages > 3))
+                fault = Say("搜索条件不对（范围、排序或页数超出可选的值）",
+                            "its search choices (scope, order or pages) are out of range");
+            if (!fault.empty()) {
+                read.skipped.push_back({row, fault});
                 continue;
-            list[it->second].ownItems.push_back(
-                {GbkOf(items.getColumn(1)), GbkOf(items.getColumn(2)), GbkOf(items.getColumn(3))});
+            }
+            WatchedKeyword& keyword = read.entries.emplace_back();
+            const std::string name = heads.getColumn(2).getString();
+            keyword.keyword = Utf8ToGbkText(name);
+            keyword.source = source;
+            keyword.sort = sort;
+            keyword.pages = pages;
+            ReadOwnItems(*m_db, name, keyword, read.skipped);
         }
-        SetResult(result, {true, {}});
+        read.result = {true, {}};
     } catch (const SQLite::Exception& e) {
-        list.clear();
-        SetResult(result, Failed(kWatchNotRead, kWatchNotReadEnglish, m_file, e));
+        read.entries.clear();
+        read.skipped.clear();
+        read.result = Failed(kWatchNotRead, kWatchNotReadEnglish, m_file, e);
     }
-    return list;
+    return read;
+}
+
+std::vector<WatchedKeyword> CollectionStore::WatchList(StoreResult* result) {
+    WatchListRead read = ReadWatchList();
+    SetResult(result, read.result);
+    return std::move(read.entries);
 }
 
 StoreResult CollectionStore::SaveWatchedOwnItems(const std::string& keyword,
