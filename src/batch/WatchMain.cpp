@@ -9,6 +9,7 @@
 #include "batch/StopSignals.h"
 #include "batch/WatchOptions.h"
 #include "batch/WatchRun.h"
+#include "batch/WatchSchedule.h"
 #include "cli/BatchWords.h"
 #include "store/CollectionStore.h"
 #include "store/CompareCollections.h"

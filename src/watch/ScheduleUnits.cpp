@@ -2,8 +2,12 @@
 
 #include <array>
 #include <cstdio>
+#include <ctime>
 
+#include "text/Clock.h"
 #include "text/DateTime.h"
+#include "text/MessageLanguage.h"
+#include "text/VisibleText.h"
 
 namespace dp {
 
@@ -22,13 +26,20 @@ std::string ClockText(int hour, int minute) {
     return text;
 }
 
-// A word of a unit's command line: quoted, with systemd's specifiers (%)
-// and the quoting's own characters escaped.
+constexpr const char* kDataFolderKey = "# Data folder: ";
+constexpr const char* kTaskDescription = "Delist Planner weekly watch";
+constexpr const char* kTaskDataFolder = "; data folder: ";
+
+// A word of a unit's command line: quoted, with systemd's specifiers (%),
+// its variables ($) and the quoting's own characters escaped. Control
+// characters never get here (SchedulePathFault).
 std::string UnitWord(const std::string& word) {
     std::string out = "\"";
     for (char c : word) {
         if (c == '%')
             out += "%%";
+        else if (c == '$')
+            out += "$$";
         else if (c == '"' || c == '\\')
             out += std::string("\\") + c;
         else
@@ -48,6 +59,27 @@ std::string ShellWord(const std::string& word) {
             out += c;
     }
     return out + "'";
+}
+
+std::string XmlUnescaped(std::string text) {
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+    for (const auto& [entity, plain] : entities) {
+        const std::string from = entity;
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+            text.replace(at, from.size(), plain);
+    }
+    return text;
+}
+
+// The rest of the line after `key` at a line's start; nothing without one.
+std::optional<std::string> LineValue(const std::string& text, const std::string& key) {
+    size_t at = text.rfind(key, 0) == 0 ? 0 : text.find("\n" + key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    at += text[at] == '\n' ? key.size() + 1 : key.size();
+    const size_t end = text.find('\n', at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
 std::string XmlText(const std::string& text) {
@@ -96,21 +128,49 @@ std::string OnCalendarText(const WeeklyTime& time) {
            ClockText(time.hour, time.minute) + ":00 Asia/Shanghai";
 }
 
-std::string ServiceUnitText(const WatchCommand& command) {
+std::string SchedulePathFault(const std::string& pathUtf8) {
+    if (!HasControlCharacter(pathUtf8))
+        return {};
+    const std::string shown = VisibleText(pathUtf8);
+    const std::string chinese = "路径 " + shown +
+                                " 里有换行或其他控制字符（或不是 UTF-8 文本），计划程序会把它读成"
+                                "命令的一部分；请换一个没有这些字符的文件夹";
+    const std::string english = "the path " + shown +
+                                " holds a line break or another control character (or is no "
+                                "UTF-8 text), which the scheduler would read as part of its "
+                                "commands; choose a folder without one";
+    return CurrentMessageLanguage() == MessageLanguage::Chinese ? chinese : english;
+}
+
+bool IsOwnUnitText(const std::string& text) {
+    return text.rfind(kOwnUnitMark, 0) == 0 ||
+           LineValue(text, "Description=").value_or("").rfind(kTaskDescription, 0) == 0;
+}
+
+std::string ServiceUnitText(const WatchCommand& command, const std::string& runsFor) {
     std::string exec = UnitWord(command.program) + " watch run";
     if (!command.dataDir.empty())
         exec += " --data-dir " + UnitWord(command.dataDir);
-    return "[Unit]\n"
+    return std::string(kOwnUnitMark) + "\n" +
+           (runsFor.empty() ? std::string() : kDataFolderKey + runsFor + "\n") +
+           "[Unit]\n"
            "Description=Delist Planner weekly watch run\n"
            "\n"
            "[Service]\n"
            "Type=oneshot\n"
+           "TimeoutStartSec=2h\n"
            "ExecStart=" +
            exec + "\n";
 }
 
+std::optional<std::string> DataFolderOfService(const std::string& serviceText) {
+    return LineValue(serviceText, kDataFolderKey);
+}
+
 std::string TimerUnitText(const WeeklyTime& time) {
-    return "[Unit]\n"
+    return std::string(kOwnUnitMark) +
+           "\n"
+           "[Unit]\n"
            "Description=Delist Planner weekly watch\n"
            "\n"
            "[Timer]\n"
@@ -146,16 +206,39 @@ std::optional<WeeklyTime> WeeklyTimeOfTimer(const std::string& timerText) {
     return std::nullopt;
 }
 
-std::string CrontabLine(const WeeklyTime& time, const WatchCommand& command) {
-    std::string line = "CRON_TZ=Asia/Shanghai\n" + std::to_string(time.minute) + " " +
-                       std::to_string(time.hour) + " * * " + std::to_string(time.weekday % 7) +
-                       " " + ShellWord(command.program) + " watch run";
-    if (!command.dataDir.empty())
-        line += " --data-dir " + ShellWord(command.dataDir);
-    return line;
+WeeklyTime LocalWeeklyTime(const WeeklyTime& beijing, int64_t nowUnixSeconds) {
+    const DateTime next = NextWeekly(MarketTimeFromUnixSeconds(nowUnixSeconds),
+                                     beijing.weekday % 7 + 1, beijing.hour, beijing.minute);
+    const std::time_t at = static_cast<std::time_t>(UnixSecondsFromMarketTime(next));
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &at) != 0)
+        return beijing;
+#else
+    if (!localtime_r(&at, &local))
+        return beijing;
+#endif
+    // tm_wday: 0 = Sunday.
+    return {local.tm_wday == 0 ? 7 : local.tm_wday, local.tm_hour, local.tm_min};
 }
 
-std::string TaskXmlText(const WeeklyTime& time, const WatchCommand& command) {
+std::string CrontabLines(const WeeklyTime& beijing, const WeeklyTime& local,
+                         const WatchCommand& command) {
+    std::string job = std::to_string(local.minute) + " " + std::to_string(local.hour) + " * * " +
+                      std::to_string(local.weekday % 7) + " " + ShellWord(command.program) +
+                      " watch run";
+    if (!command.dataDir.empty())
+        job += " --data-dir " + ShellWord(command.dataDir);
+    return "# Delist Planner weekly watch: " + WeeklyTimeText(beijing) +
+           " Beijing time = " + WeeklyTimeText(local) + " on this computer's clock\n" + job + "\n";
+}
+
+std::string CrontabLine(const WeeklyTime& time, const WatchCommand& command) {
+    return CrontabLines(time, LocalWeeklyTime(time, UnixNow()), command);
+}
+
+std::string TaskXmlText(const WeeklyTime& time, const WatchCommand& command,
+                        const std::string& runsFor) {
     // 2026-01-05 is a Monday; the offset pins the hour to Beijing time
     // whatever the computer's zone.
     char start[40];
@@ -169,11 +252,14 @@ std::string TaskXmlText(const WeeklyTime& time, const WatchCommand& command) {
                "<Task version=\"1.2\" "
                "xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\n"
                "  <RegistrationInfo>\n"
-               "    <Description>Delist Planner weekly watch</Description>\n"
-               "  </RegistrationInfo>\n"
-               "  <Triggers>\n"
-               "    <CalendarTrigger>\n"
-               "      <StartBoundary>") +
+               "    <Description>") +
+           kTaskDescription +
+           (runsFor.empty() ? std::string() : kTaskDataFolder + XmlText(runsFor)) +
+           "</Description>\n"
+           "  </RegistrationInfo>\n"
+           "  <Triggers>\n"
+           "    <CalendarTrigger>\n"
+           "      <StartBoundary>" +
            start +
            "</StartBoundary>\n"
            "      <Enabled>true</Enabled>\n"
@@ -220,6 +306,15 @@ std::optional<WeeklyTime> WeeklyTimeOfTaskXml(const std::string& xml) {
         return std::nullopt;
     const WeeklyTime time{day - 4, hour, minute};
     return Valid(time) ? std::optional(time) : std::nullopt;
+}
+
+std::optional<std::string> DataFolderOfTaskXml(const std::string& xml) {
+    const std::string key = std::string("<Description>") + kTaskDescription + kTaskDataFolder;
+    const size_t at = xml.find(key);
+    const size_t end = at == std::string::npos ? at : xml.find("</Description>", at);
+    if (end == std::string::npos)
+        return std::nullopt;
+    return XmlUnescaped(xml.substr(at + key.size(), end - at - key.size()));
 }
 
 std::string WeeklyTimeText(const WeeklyTime& time) {

@@ -7,6 +7,8 @@
 
 #include "file/BoundedFile.h"
 #include "file/SafeFile.h"
+#include "store/UserFolders.h"
+#include "text/MessageLanguage.h"
 #include "watch/Scheduler.h"
 
 namespace dp {
@@ -73,9 +75,57 @@ std::string OwnProgramPath() {
     return error ? std::string("delist-planner") : self.string();
 }
 
+namespace {
+
+std::filesystem::path WantsLink() {
+    return UnitFolder() / "timers.target.wants" / (std::string(kWatchUnitName) + ".timer");
+}
+
+// A unit file of the schedule's name, read: missing, ours or the seller's.
+enum class UnitFound { Missing, Own, Foreign };
+UnitFound FindUnit(const std::filesystem::path& file, std::string* text = nullptr) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
+        return UnitFound::Missing;
+    const FileBytes bytes = ReadBoundedFile(file, 64 * 1024);
+    if (!bytes.ok || !IsOwnUnitText(bytes.bytes))
+        return UnitFound::Foreign;
+    if (text)
+        *text = bytes.bytes;
+    return UnitFound::Own;
+}
+
+std::string ForeignRefusal(const std::vector<std::filesystem::path>& files) {
+    std::string names;
+    for (const std::filesystem::path& file : files)
+        names += (names.empty() ? "" : ", ") + file.string();
+    const std::string chinese = names +
+                                " 不是本程序写的（可能是你自己写的），本程序不改动也不删除它；"
+                                "要用本程序的每周运行，请先把它改名或移走";
+    const std::string english = names +
+                                " was not written by this program (perhaps by you); it is left "
+                                "as it is. To use this program's weekly run, rename or move it "
+                                "first";
+    return CurrentMessageLanguage() == MessageLanguage::Chinese ? chinese : english;
+}
+
+}  // namespace
+
 ScheduleResult InstallSchedule(const WeeklyTime& time, const WatchCommand& command,
                                const RunTool& run) {
     ScheduleResult result;
+    for (const std::string& path : {command.program, command.dataDir}) {
+        if (std::string fault = SchedulePathFault(path); !fault.empty()) {
+            result.refusal = std::move(fault);
+            return result;
+        }
+    }
+    const std::string runsFor =
+        command.dataDir.empty() ? DefaultDataDir().string() : command.dataDir;
+    if (std::string fault = SchedulePathFault(runsFor); !fault.empty()) {
+        result.refusal = std::move(fault);
+        return result;
+    }
     std::error_code error;
     std::filesystem::create_directories(UnitFolder(), error);
     if (error) {
@@ -84,9 +134,30 @@ ScheduleResult InstallSchedule(const WeeklyTime& time, const WatchCommand& comma
     }
     const std::filesystem::path service = UnitFile(".service");
     const std::filesystem::path timer = UnitFile(".timer");
-    if ((result.error = WriteFileSafely(service, ServiceUnitText(command))) != 0 ||
+    for (const std::filesystem::path& file : {service, timer}) {
+        if (FindUnit(file) == UnitFound::Foreign)
+            result.foreign.push_back(file);
+    }
+    if (!result.foreign.empty()) {
+        result.refusal = ForeignRefusal(result.foreign);
+        return result;
+    }
+    if ((result.error = WriteFileSafely(service, ServiceUnitText(command, runsFor))) != 0 ||
         (result.error = WriteFileSafely(timer, TimerUnitText(time))) != 0)
         return result;
+    // A unit systemd would refuse is no schedule: checked before it is
+    // enabled, and taken away again. No checker installed: nothing to ask.
+    const std::vector<std::string> verify = {"systemd-analyze", "verify", service.string(),
+                                             timer.string()};
+    if (const int verified = run(verify); verified != 0 && verified != -1) {
+        std::filesystem::remove(service, error);
+        std::filesystem::remove(timer, error);
+        result.failedTool = Joined(verify);
+        const std::string chinese = "systemd 不接受这个计划（" + result.failedTool + "）";
+        const std::string english = "systemd refuses the schedule (" + result.failedTool + ")";
+        result.refusal = CurrentMessageLanguage() == MessageLanguage::Chinese ? chinese : english;
+        return result;
+    }
     result.files = {service, timer};
     for (const std::vector<std::string>& tool :
          {std::vector<std::string>{"systemctl", "--user", "daemon-reload"},
@@ -106,10 +177,23 @@ ScheduleResult RemoveSchedule(const RunTool& run) {
     ScheduleResult result;
     const std::filesystem::path timer = UnitFile(".timer");
     const std::filesystem::path service = UnitFile(".service");
+    std::vector<std::filesystem::path> own;
+    for (const std::filesystem::path& file : {timer, service}) {
+        const UnitFound found = FindUnit(file);
+        if (found == UnitFound::Foreign)
+            result.foreign.push_back(file);
+        else if (found == UnitFound::Own)
+            own.push_back(file);
+    }
+    const bool ownTimer = !own.empty() && own.front() == timer;
     const std::vector<std::string> disable = {"systemctl", "--user", "disable", "--now",
                                               std::string(kWatchUnitName) + ".timer"};
-    const bool disabled = !std::filesystem::exists(timer) || run(disable) == 0;
-    for (const std::filesystem::path& file : {timer, service}) {
+    bool disabled = true;
+    if (ownTimer) {
+        disabled = run(disable) == 0;
+        result.stopped = disabled;
+    }
+    for (const std::filesystem::path& file : own) {
         std::error_code error;
         if (std::filesystem::remove(file, error))
             result.files.push_back(file);
@@ -127,11 +211,48 @@ ScheduleResult RemoveSchedule(const RunTool& run) {
     return result;
 }
 
+ScheduleState InstalledScheduleState() {
+    ScheduleState state;
+    std::string timerText;
+    std::string serviceText;
+    const UnitFound timer = FindUnit(UnitFile(".timer"), &timerText);
+    const UnitFound service = FindUnit(UnitFile(".service"), &serviceText);
+    for (const auto& [found, suffix] :
+         {std::pair{timer, ".timer"}, std::pair{service, ".service"}}) {
+        if (found == UnitFound::Foreign)
+            state.files.push_back(UnitFile(suffix));
+    }
+    if (!state.files.empty()) {
+        state.kind = ScheduleState::Kind::Foreign;
+        return state;
+    }
+    const std::optional<WeeklyTime> time =
+        timer == UnitFound::Own ? WeeklyTimeOfTimer(timerText) : std::nullopt;
+    if (!time)
+        return state;
+    state.time = *time;
+    state.files = {UnitFile(".timer"), UnitFile(".service")};
+    // The first releases recorded no folder: without --data-dir the default one.
+    state.dataDir = DataFolderOfService(serviceText)
+                        .value_or(serviceText.find(" --data-dir ") == std::string::npos
+                                      ? DefaultDataDir().string()
+                                      : std::string());
+    state.command.program = OwnProgramPath();
+    if (state.dataDir != DefaultDataDir().string())
+        state.command.dataDir = state.dataDir;
+    // `systemctl --user enable` links the timer here: the manager took it.
+    std::error_code error;
+    state.kind = std::filesystem::exists(std::filesystem::symlink_status(WantsLink(), error))
+                     ? ScheduleState::Kind::Set
+                     : ScheduleState::Kind::NotTaken;
+    return state;
+}
+
 std::optional<WeeklyTime> InstalledSchedule() {
-    const FileBytes timer = ReadBoundedFile(UnitFile(".timer"), 64 * 1024);
-    if (!timer.ok)
+    const ScheduleState state = InstalledScheduleState();
+    if (state.kind != ScheduleState::Kind::Set)
         return std::nullopt;
-    return WeeklyTimeOfTimer(timer.bytes);
+    return state.time;
 }
 
 }  // namespace dp

@@ -76,24 +76,35 @@ std::string OwnProgramPath() {
 ScheduleResult InstallSchedule(const WeeklyTime& time, const WatchCommand& command,
                                const RunTool& run) {
     ScheduleResult result;
+    const std::string runsFor =
+        command.dataDir.empty() ? Utf8FromPath(DefaultDataDir()) : command.dataDir;
+    for (const std::string& path : {command.program, command.dataDir, runsFor}) {
+        if (std::string fault = SchedulePathFault(path); !fault.empty()) {
+            result.refusal = std::move(fault);
+            return result;
+        }
+    }
     std::error_code error;
     std::filesystem::create_directories(TaskFile().parent_path(), error);
     if (error) {
         result.error = error.value();
         return result;
     }
-    if ((result.error = WriteFileSafely(TaskFile(), Utf16File(TaskXmlText(time, command)))) != 0)
+    if ((result.error =
+             WriteFileSafely(TaskFile(), Utf16File(TaskXmlText(time, command, runsFor)))) != 0)
         return result;
-    result.files = {TaskFile()};
     // /F replaces an earlier schedule; no /RU: the task runs as the current
     // user, which needs no administrator rights.
     const std::vector<std::string> create = {
         "schtasks", "/Create", "/TN", kWatchTaskName, "/XML", Utf8FromPath(TaskFile()), "/F"};
     if (run(create) != 0) {
+        // Kept only for a task the scheduler holds: the status reads it.
+        std::filesystem::remove(TaskFile(), error);
         result.outcome = ScheduleResult::Outcome::WrittenNotEnabled;
         result.failedTool = Joined(create);
         return result;
     }
+    result.files = {TaskFile()};
     result.outcome = ScheduleResult::Outcome::Enabled;
     return result;
 }
@@ -101,7 +112,10 @@ ScheduleResult InstallSchedule(const WeeklyTime& time, const WatchCommand& comma
 ScheduleResult RemoveSchedule(const RunTool& run) {
     ScheduleResult result;
     const std::vector<std::string> remove = {"schtasks", "/Delete", "/TN", kWatchTaskName, "/F"};
-    const bool removed = run(remove) == 0 || !std::filesystem::exists(TaskFile());
+    const bool kept = std::filesystem::exists(TaskFile());
+    const bool deleted = run(remove) == 0;
+    result.stopped = deleted;
+    const bool removed = deleted || !kept;
     std::error_code error;
     if (std::filesystem::remove(TaskFile(), error))
         result.files.push_back(TaskFile());
@@ -112,15 +126,36 @@ ScheduleResult RemoveSchedule(const RunTool& run) {
     return result;
 }
 
-std::optional<WeeklyTime> InstalledSchedule() {
+ScheduleState InstalledScheduleState() {
+    ScheduleState state;
     const FileBytes file = ReadBoundedFile(TaskFile(), 64 * 1024);
     if (!file.ok || file.bytes.size() < 2)
-        return std::nullopt;
-    // Back from UTF-16 LE: the fields read are ASCII.
-    std::string ascii;
+        return state;
+    // Back from UTF-16 LE after its mark.
+    std::wstring wide;
     for (size_t i = 2; i + 1 < file.bytes.size(); i += 2)
-        ascii.push_back(file.bytes[i + 1] == 0 ? file.bytes[i] : '?');
-    return WeeklyTimeOfTaskXml(ascii);
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(file.bytes[i]) |
+                                            (static_cast<unsigned char>(file.bytes[i + 1]) << 8)));
+    const std::string xml = Utf8FromPath(std::filesystem::path(wide));
+    const std::optional<WeeklyTime> time = WeeklyTimeOfTaskXml(xml);
+    if (!time)
+        return state;
+    state.kind = ScheduleState::Kind::Set;
+    state.time = *time;
+    state.files = {TaskFile()};
+    state.dataDir = DataFolderOfTaskXml(xml).value_or(
+        xml.find("--data-dir") == std::string::npos ? Utf8FromPath(DefaultDataDir()) : "");
+    state.command.program = OwnProgramPath();
+    if (state.dataDir != Utf8FromPath(DefaultDataDir()))
+        state.command.dataDir = state.dataDir;
+    return state;
+}
+
+std::optional<WeeklyTime> InstalledSchedule() {
+    const ScheduleState state = InstalledScheduleState();
+    if (state.kind != ScheduleState::Kind::Set)
+        return std::nullopt;
+    return state.time;
 }
 
 }  // namespace dp

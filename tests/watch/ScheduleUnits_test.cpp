@@ -31,20 +31,64 @@ TEST(ScheduleUnits, TheTimerRunsAtTheBeijingTimeAndCatchesUpAMissedRun) {
 
 TEST(ScheduleUnits, TheServiceQuotesItsProgramAndDataFolder) {
     const std::string service =
-        ServiceUnitText({"/opt/delist planner/bin/delist-planner", "/home/s/100%\"data"});
+        ServiceUnitText({"/opt/delist planner/bin/delist-planner", "/home/s/100%\"$data"});
     EXPECT_TRUE(Has(service,
                     "\nExecStart=\"/opt/delist planner/bin/delist-planner\" watch run --data-dir "
-                    "\"/home/s/100%%\\\"data\"\n"))
+                    "\"/home/s/100%%\\\"$$data\"\n"))
         << service;
     EXPECT_TRUE(Has(service, "\nType=oneshot\n"));
 }
 
-TEST(ScheduleUnits, TheCrontabLineNamesTheSameWeekdayAndTime) {
-    EXPECT_EQ(CrontabLine({1, 9, 30}, {"/usr/bin/delist-planner", ""}),
-              "CRON_TZ=Asia/Shanghai\n30 9 * * 1 '/usr/bin/delist-planner' watch run");
+TEST(ScheduleUnits, TheCrontabLinesRunAtTheLocalTimeOfTheBeijingOne) {
+    EXPECT_EQ(CrontabLines({1, 9, 30}, {1, 9, 30}, {"/usr/bin/delist-planner", ""}),
+              "# Delist Planner weekly watch: 星期一 09:30 Beijing time = 星期一 09:30 on this "
+              "computer's clock\n30 9 * * 1 '/usr/bin/delist-planner' watch run\n");
     // Sunday is cron's 0; a quote and a % are the shell's and cron's.
-    EXPECT_EQ(CrontabLine({7, 0, 0}, {"/x/it's", "/d/50%"}),
-              "CRON_TZ=Asia/Shanghai\n0 0 * * 0 '/x/it'\\''s' watch run --data-dir '/d/50\\%'");
+    EXPECT_EQ(CrontabLines({1, 8, 0}, {7, 0, 0}, {"/x/it's", "/d/50%"}),
+              "# Delist Planner weekly watch: 星期一 08:00 Beijing time = 星期日 00:00 on this "
+              "computer's clock\n0 0 * * 0 '/x/it'\\''s' watch run --data-dir '/d/50\\%'\n");
+}
+
+TEST(ScheduleUnits, PathsTheSchedulerWouldReadAsSyntaxAreRefused) {
+    const struct {
+        std::string path;
+        bool refused;
+    } cases[] = {
+        {"/home/s/店铺数据", false},
+        {"/home/s/it's \"100%\" $HOME ${HOME} %h \\", false},
+        {"/home/s/a\nExecStart=/bin/sh", true},
+        {"/home/s/a\r", true},
+        {"/home/s/\t", true},
+        {"/home/s/\x1b[31m", true},
+        {"/home/s/\xc2\x9d", true},  // C1: a terminal's OSC
+        {"/home/s/\xff", true},      // no UTF-8
+    };
+    for (const auto& c : cases) {
+        const std::string fault = SchedulePathFault(c.path);
+        EXPECT_EQ(!fault.empty(), c.refused) << c.path;
+        EXPECT_EQ(fault.find('\n'), std::string::npos) << fault;
+        EXPECT_EQ(fault.find('\x1b'), std::string::npos) << fault;
+    }
+}
+
+TEST(ScheduleUnits, OwnUnitsAreMarkedAndRecordTheirDataFolder) {
+    const std::string service = ServiceUnitText({"/usr/bin/delist-planner", ""}, "/home/s/数据");
+    EXPECT_EQ(service.rfind(kOwnUnitMark, 0), 0u) << service;
+    EXPECT_TRUE(IsOwnUnitText(service));
+    EXPECT_TRUE(IsOwnUnitText(TimerUnitText({1, 9, 0})));
+    EXPECT_EQ(DataFolderOfService(service), "/home/s/数据");
+    EXPECT_TRUE(Has(service, "\nTimeoutStartSec=2h\n")) << service;
+    // As the first release wrote it: ours, without a folder recorded.
+    const std::string first =
+        "[Unit]\nDescription=Delist Planner weekly watch run\n\n[Service]\nType=oneshot\n"
+        "ExecStart=\"/usr/bin/delist-planner\" watch run\n";
+    EXPECT_TRUE(IsOwnUnitText(first));
+    EXPECT_EQ(DataFolderOfService(first), std::nullopt);
+    EXPECT_FALSE(IsOwnUnitText("[Unit]\nDescription=my own\n"));
+
+    const std::string xml = TaskXmlText({1, 9, 0}, {"C:\\p.exe", ""}, "C:\\Users\\s\\我的店 & <x>");
+    EXPECT_EQ(DataFolderOfTaskXml(xml), "C:\\Users\\s\\我的店 & <x>");
+    EXPECT_TRUE(Has(xml, "<ExecutionTimeLimit>PT2H</ExecutionTimeLimit>"));
 }
 
 TEST(ScheduleUnits, TheTaskRunsWeeklyForTheUserAndAfterAMissedStart) {
