@@ -9,6 +9,7 @@
 #include "analysis/AnalysisBasis.h"
 #include "cli/BatchWords.h"
 #include "cli/SafeFileName.h"
+#include "file/MakeFolders.h"
 #include "file/PathErrorText.h"
 #include "file/SafeFile.h"
 #include "listops/CsvExport.h"
@@ -329,12 +330,13 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
         m_table.DeleteAllRows();
     const int firstRow = m_table.RowCount();
     const int64_t started = UnixNow();
-    m_runner->Press(request);
+    // A press refused (an empty keyword) starts no work: nothing to wait for.
+    const bool pressed = m_runner->Press(request) == PressRunner::PressResult::Started;
     if (firstRow < m_table.RowCount())
         m_pressTimes[m_table.OriginAt(firstRow).press] = MarketTimeFromUnixSeconds(started);
 
     auto finished = [&] { return m_runner->Finished() && !m_runner->Running(); };
-    while (!m_cancelled && !finished()) {
+    while (pressed && !m_cancelled && !finished()) {
         WaitForNews(kProgressInterval);
         KeywordProgress p = Measure(firstRow);
         {
@@ -395,7 +397,7 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
 int BatchRunner::Run() {
     const std::vector<std::string> stems = DistinctFileStems(m_plan.keywords, {kMergedStem});
     std::error_code ec;
-    std::filesystem::create_directories(m_plan.outDir, ec);
+    MakeFolders(m_plan.outDir, ec);
     if (ec) {
         m_progress.Line(
             "delist-planner batch: " + Say("cannot create the folder ", "无法创建文件夹 ") +

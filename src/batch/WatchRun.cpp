@@ -17,6 +17,7 @@
 #include "text/Cp936.h"
 #include "text/PathText.h"
 #include "watch/Notification.h"
+#include "watch/RunFolder.h"
 #include "watch/RunLock.h"
 #include "watch/WatchFindings.h"
 #include "watch/WatchReport.h"
@@ -157,9 +158,9 @@ int WatchRunMain(const WatchOptions& options) {
 
     const int64_t started = UnixNow();
     const DateTime startedAt = MarketTimeFromUnixSeconds(started);
-    const std::filesystem::path out = options.outDir.empty()
-                                          ? data / "watch" / RunFolderName(startedAt)
-                                          : PathFromUtf8(options.outDir);
+    const std::filesystem::path out =
+        options.outDir.empty() ? MakeRunFolder(data / "watch", RunFolderName(startedAt)).path
+                               : PathFromUtf8(options.outDir);
     std::vector<KeywordFindings> findings;
     std::vector<std::pair<std::string, int64_t>> collections;
     const std::vector<std::string> stems = [&] {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,13 +20,25 @@ struct RunLock::Handle {
 
 RunLock::Taken RunLock::Take(const std::filesystem::path& file) {
     Taken taken;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd =
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         taken.error = errno;
         return taken;
     }
     auto handle = std::make_unique<Handle>();
     handle->fd = fd;
+    // A file with another name (a hard link) would be truncated behind the
+    // seller's back: left as it is, as a link at the name is (O_NOFOLLOW).
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        taken.error = errno;
+        return taken;
+    }
+    if (!S_ISREG(info.st_mode) || info.st_nlink > 1) {
+        taken.error = S_ISREG(info.st_mode) ? EMLINK : EINVAL;
+        return taken;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) {
             taken.error = errno;

@@ -17,11 +17,25 @@ struct RunLock::Handle {
 RunLock::Taken RunLock::Take(const std::filesystem::path& file) {
     Taken taken;
     auto handle = std::make_unique<Handle>();
-    handle->file =
-        CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Opened without sharing and without following a link at the name: a
+    // second run is refused at the open, and a link is seen as itself.
+    handle->file = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle->file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Held open by the run that has it; its id cannot be read then.
+        taken.busy = error == ERROR_SHARING_VIOLATION;
+        taken.error = taken.busy ? 0 : static_cast<int>(error);
+        return taken;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle->file, &info)) {
         taken.error = static_cast<int>(GetLastError());
+        return taken;
+    }
+    // A link, or a file with other names, would carry the id elsewhere.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks > 1) {
+        taken.error = static_cast<int>(ERROR_CANT_ACCESS_FILE);
         return taken;
     }
     // The lock covers a byte far past the process id, so reading the id
