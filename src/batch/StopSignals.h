@@ -26,6 +26,11 @@ class StopSignals {
     std::thread m_thread;
 };
 
+// The exit code of the first stop signal the process received while a
+// StopSignals watched (as ExitCode), also after the watcher is gone: the
+// watch runs each keyword under a watcher of its own.
+int StopSignalExitCode();
+
 // Ignores SIGPIPE for the whole process; called first thing.
 void IgnoreBrokenPipes();
 

@@ -75,4 +75,8 @@ int StopSignals::ExitCode() const {
     return g_first != 0 ? 128 + g_first : 0;
 }
 
+int StopSignalExitCode() {
+    return g_first != 0 ? 128 + g_first : 0;
+}
+
 }  // namespace dp::batch

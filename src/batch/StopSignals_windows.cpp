@@ -105,4 +105,8 @@ int StopSignals::ExitCode() const {
     return signal != 0 ? 128 + signal : 0;
 }
 
+int StopSignalExitCode() {
+    return g_first != 0 ? 128 + g_first : 0;
+}
+
 }  // namespace dp::batch

@@ -16,6 +16,7 @@
 #include "text/ConsoleText.h"
 #include "text/Cp936.h"
 #include "text/PathText.h"
+#include "text/VisibleText.h"
 #include "watch/WatchText.h"
 
 namespace dp::batch {
@@ -47,6 +48,19 @@ int Add(const WatchOptions& options) {
     keyword.pages = options.pages;
     if (!options.myItemsFile.empty()) {
         OwnItemsFile file = ReadOwnItemsFile(options.myItemsFile);
+        if (file.tooManyIds) {
+            // Not batch's advice of several runs: a watched keyword keeps one list.
+            const std::string most = std::to_string(kMaxWatchOwnItems);
+            PrintWatchError(
+                Say("the own items file " + VisibleText(options.myItemsFile) + " holds more than " +
+                        most + " item ids; a watched keyword takes at most " + most +
+                        " own items: keep only those that compete under '" + options.keyword +
+                        "' and add it again",
+                    "我的宝贝文件 " + VisibleText(options.myItemsFile) + " 里的宝贝ID超过 " + most +
+                        " 个；一个关注的关键词最多带 " + most + " 件宝贝：请只留下在 '" +
+                        options.keyword + "' 下竞争的宝贝，再添加一次"));
+            return kExitBadOption;
+        }
         if (!file.error.empty()) {
             PrintWatchError(file.error);
             return kExitBadOption;
@@ -105,17 +119,19 @@ int List(const WatchOptions& options) {
     auto store = OpenStore(options);
     if (!store)
         return kExitRunError;
-    StoreResult result;
-    const std::vector<WatchedKeyword> list = store->WatchList(&result);
-    if (!result.ok) {
-        PrintWatchError(GbkToUtf8(result.message));
+    const WatchListRead read = store->ReadWatchList();
+    if (!read.result.ok) {
+        PrintWatchError(GbkToUtf8(read.result.message));
         return kExitRunError;
     }
-    if (list.empty())
+    if (read.entries.empty() && read.skipped.empty())
         Print(Say("No keyword is watched (add one: delist-planner watch add KEYWORD)",
                   "还没有关注的关键词（添加：delist-planner watch add 关键词）"));
-    for (const WatchedKeyword& keyword : list)
-        Print(GbkToUtf8(WatchListLine(keyword)));
+    // What the store holds reaches the terminal without its control characters.
+    for (const WatchedKeyword& keyword : read.entries)
+        Print(VisibleText(GbkToUtf8(WatchListLine(keyword))));
+    for (const SkippedWatchRow& skipped : read.skipped)
+        PrintWatchError(Say("skipped ", "跳过了 ") + SkippedWatchRowText(skipped));
     return kExitDone;
 }
 
@@ -140,8 +156,13 @@ int WatchMain(int argc, char** argv) {
             return Remove(options);
         case Command::List:
             return List(options);
-        case Command::Run:
-            return WatchRunMain(options);
+        case Command::Run: {
+            // As batch: the signal that stopped the run names its exit code
+            // (130 INT, 143 TERM, 129 HUP).
+            const int code = WatchRunMain(options);
+            return code == kExitInterrupted && StopSignalExitCode() != 0 ? StopSignalExitCode()
+                                                                         : code;
+        }
         case Command::Schedule:
         case Command::Unschedule:
         case Command::Status:

@@ -6,6 +6,7 @@
 #include "file/SafeFile.h"
 #include "store/PrivateFile.h"
 #include "text/Cp936.h"
+#include "text/MessageLanguage.h"
 #include "text/PathText.h"
 #include "text/SystemErrorText.h"
 
@@ -46,6 +47,20 @@ bool SaveRememberedCookie(const std::filesystem::path& file, const std::string& 
 
 RememberedCookie LoadRememberedCookie(const std::filesystem::path& file) {
     RememberedCookie result;
+    // Said plainly: a link where the kept cookie belongs is never followed.
+    std::error_code code;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, code))) {
+        result.present = true;
+        result.error =
+            Utf8FromPath(file) +
+            (CurrentMessageLanguage() == MessageLanguage::Chinese
+                 ? "：这是一个链接（符号链接），不是保存的 Cookie 文件；为安全起见不读取它。"
+                   "请删除它，在窗口里重新登录并选“记住”"
+                 : ": it is a link (a symbolic link), not the kept cookie file; it is not read, "
+                   "for safety. Remove it, then log in again in the window and choose to "
+                   "remember it");
+        return result;
+    }
     const std::string refused = CheckPrivateFile(file);
     if (!refused.empty()) {
         result.present = true;

@@ -35,8 +35,43 @@ std::string SystemErrorText(int code) {
         case EIO:
             return InMessageLanguage("读写出错（磁盘可能有故障）",
                                      "input/output error (the disk may be failing)");
+        // Every file the tool opens is opened without following a link at
+        // its name, so this is a link put where a file was expected.
         case ELOOP:
-            return InMessageLanguage("路径中的链接太多或成环", "too many links in the path");
+            return InMessageLanguage("这是一个链接（符号链接），为安全起见不使用它",
+                                     "it is a link (a symbolic link), refused for safety");
+        case EMLINK:
+            return InMessageLanguage("这个文件还有别的名字（硬链接），为安全起见不使用它",
+                                     "the file has other names (hard links), refused for safety");
+        case ENOTEMPTY:
+            return InMessageLanguage("文件夹不是空的", "the folder is not empty");
+        case EXDEV:
+            return InMessageLanguage("不能跨磁盘移动", "it cannot be moved across disks");
+        case EAGAIN:
+#if defined(EWOULDBLOCK) && EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+            return InMessageLanguage("暂时不可用，请稍后再试",
+                                     "temporarily unavailable; try again later");
+        case EINTR:
+            return InMessageLanguage("被中断了", "interrupted");
+        case EBADF:
+            return InMessageLanguage("文件已经关闭或不能这样使用",
+                                     "the file is closed or cannot be used this way");
+        case ENOLCK:
+            return InMessageLanguage("无法加锁（磁盘或网络文件夹不支持）",
+                                     "no lock is available (the disk or network folder does not "
+                                     "support it)");
+        case ENOSYS:
+            return InMessageLanguage("系统不支持这样做", "the system does not support this");
+        case ETIMEDOUT:
+            return InMessageLanguage("超时了", "timed out");
+#ifdef ESTALE
+        case ESTALE:
+            return InMessageLanguage("网络文件夹里的这个文件已经失效，请重新打开文件夹",
+                                     "the file in the network folder is stale; open the folder "
+                                     "again");
+#endif
         case EFBIG:
             return InMessageLanguage("文件太大", "the file is too large");
         case ENOMEM:
@@ -69,7 +104,9 @@ std::string SystemErrorText(int code) {
         default:
             break;
     }
-    return InMessageLanguage("系统错误 ", "system error ") + std::to_string(code);
+    // Never a bare number: the seller can do nothing with it.
+    return InMessageLanguage("操作系统拒绝了这个操作（原因不明）",
+                             "the system refused the operation (for an unknown reason)");
 }
 
 }  // namespace dp

@@ -7,7 +7,7 @@
 namespace dp {
 
 // "没有这个文件或文件夹" / "no such file or folder" for ENOENT, and so on; an
-// uncommon error as "系统错误 N" / "system error N".
+// uncommon error in general words, never as a bare number.
 std::string SystemErrorText(int code);
 
 }  // namespace dp
