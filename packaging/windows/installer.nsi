@@ -33,12 +33,17 @@ BrandingText "${APPNAME} ${VERSION}"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "在桌面上创建快捷方式 / Create a desktop shortcut"
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION MakeDesktopShortcut
 
+; What the uninstaller did with the weekly watch's task, said on its last page.
+Var UnTaskNote
+
 !insertmacro MUI_PAGE_LICENSE "${LICENSEFILE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$(^NameDA) 已卸载。/ It is uninstalled.$\r$\n$\r$\n$UnTaskNote"
+!insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "SimpChinese"
 !insertmacro MUI_LANGUAGE "English"
 
@@ -151,7 +156,30 @@ Section "Install"
   WriteRegDWORD HKCU "${UNINSTKEY}" "NoRepair" 1
 SectionEnd
 
+; The weekly watch's task (delist-planner watch schedule, or 【6】) would start
+; the removed program every week: removed when it is there, and said so.
+!define WATCHTASK "DelistPlannerWatch"
+Function un.RemoveWatchTask
+  nsExec::ExecToLog '"$SYSDIR\schtasks.exe" /Query /TN ${WATCHTASK}'
+  Pop $0
+  ${If} $0 != 0
+    StrCpy $UnTaskNote "没有找到每周关注的计划任务。$\r$\nNo weekly watch task was found."
+  ${Else}
+    nsExec::ExecToLog '"$SYSDIR\schtasks.exe" /Delete /TN ${WATCHTASK} /F'
+    Pop $0
+    ${If} $0 == 0
+      StrCpy $UnTaskNote "已删除每周关注的计划任务 ${WATCHTASK}。$\r$\nThe weekly watch task ${WATCHTASK} is removed."
+    ${Else}
+      StrCpy $UnTaskNote "每周关注的计划任务 ${WATCHTASK} 没有删除：请在“任务计划程序”里删除它。$\r$\nThe weekly watch task ${WATCHTASK} could not be removed: delete it in the Task Scheduler."
+    ${EndIf}
+  ${EndIf}
+  DetailPrint "$UnTaskNote"
+  ; The task's definition as the program kept it: the status reads it.
+  Delete "$LOCALAPPDATA\${APPFOLDER}\watch-task.xml"
+FunctionEnd
+
 Section "Uninstall"
+  Call un.RemoveWatchTask
   Delete "$SMPROGRAMS\${FULLNAME}.lnk"
   Delete "$DESKTOP\${FULLNAME}.lnk"
   Call un.RemoveListed
