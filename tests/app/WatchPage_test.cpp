@@ -41,6 +41,14 @@ class WatchPageTest : public ::testing::Test {
         });
         page.SetTools([this](const std::vector<std::string>& argv) {
             calls.push_back(argv);
+            // As systemctl does: the timer it enables is linked into timers.target.wants.
+            if (argv.size() > 2 && argv[2] == "enable") {
+                const auto wants = dir / "systemd" / "user" / "timers.target.wants";
+                std::error_code ec;
+                std::filesystem::create_directories(wants, ec);
+                std::filesystem::create_symlink(dir / "systemd" / "user" / argv.back(),
+                                                wants / argv.back(), ec);
+            }
             return 0;
         });
         page.SetOwnItems([] {
