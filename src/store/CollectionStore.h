@@ -70,7 +70,7 @@ struct StoreResult {
 
 class CollectionStore {
   public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     static constexpr int kBusyTimeoutMs = 5000;
 
     struct Options {
