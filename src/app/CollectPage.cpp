@@ -206,7 +206,7 @@ void CollectPage::OnExport() {
     m_fileWork->Export(
         *path,
         [this, file, times = m_pressTimes ? m_pressTimes() : std::map<uint64_t, DateTime>()] {
-            return IsXlsxPath(file) ? ExportItemsXlsx(m_table, file)
+            return IsXlsxPath(file) ? ExportItemsXlsx(m_table, file, times)
                                     : ExportCsvWithOrigins(m_table, file, times);
         },
         U("已导出 %1 行到 %2").arg(m_table.RowCount()).arg(QFileInfo(*path).fileName()));

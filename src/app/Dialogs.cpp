@@ -105,13 +105,20 @@ QString StartInFolder(const QString& start, const QString& folder) {
     return start;
 }
 
+QString DialogStart(const QString& startPath, FolderKind kind) {
+    if (!startPath.isEmpty() && !QFileInfo(startPath).isRelative())
+        return startPath;
+    const QString remembered = RememberedFolder(kind);
+    return StartInFolder(startPath, remembered.isEmpty() ? DocumentsFolder() : remembered);
+}
+
 QString DocumentsFolder() {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRequest& request) {
-    QString start = StartInFolder(request.startPath, DocumentsFolder());
+    QString start = DialogStart(request.startPath, request.kind);
     for (;;) {
         QFileDialog dialog(parent);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -137,15 +144,28 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* parent, const SaveFileRe
         }
         // The chosen type decides, whatever the platform's dialog made of
         // the default suffix.
+        const QString confirmed = dialog.selectedFiles().constFirst();
         const QString path =
-            PathOfType(dialog.selectedFiles().constFirst(), types,
-                       TypeOfEntry(types, dialog.selectedNameFilter()), request.defaultSuffix);
-        if (QFileInfo(path).absoluteDir().exists())
-            return path;
-        QMessageBox::warning(parent, QString(),
-                             QString::fromUtf8("文件夹不存在：%1")
-                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
-        start = path;
+            PathOfType(confirmed, types, TypeOfEntry(types, dialog.selectedNameFilter()),
+                       request.defaultSuffix);
+        if (!QFileInfo(path).absoluteDir().exists()) {
+            QMessageBox::warning(
+                parent, QString(),
+                QString::fromUtf8("文件夹不存在：%1")
+                    .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+            start = path;
+            continue;
+        }
+        // The dialog asked about replacing the name it gave; a name this
+        // one changed back to what was typed is asked about here.
+        if (path != confirmed && QFileInfo::exists(path) &&
+            QMessageBox::question(parent, QString(),
+                                  QString::fromUtf8("%1 已存在。\n要替换它吗？")
+                                      .arg(QDir::toNativeSeparators(path))) != QMessageBox::Yes) {
+            start = path;
+            continue;
+        }
+        return QDir::toNativeSeparators(path);
     }
 }
 
@@ -165,12 +185,26 @@ QList<SaveType> SaveTypes(const SaveFileRequest& request) {
 
 QString PathOfType(const QString& path, const QList<SaveType>& types, qsizetype chosen,
                    const QString& defaultSuffix) {
-    const QString suffix = QFileInfo(path).suffix();
-    for (const SaveType& type : types)
-        if (suffix.compare(type.suffix, Qt::CaseInsensitive) == 0)
-            return path;
+    auto offered = [&types](const QString& suffix) {
+        for (const SaveType& type : types)
+            if (suffix.compare(type.suffix, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     const QString wanted =
         chosen >= 0 && chosen < types.size() ? types[chosen].suffix : defaultSuffix;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    if (offered(suffix)) {
+        // "连衣裙.xlsx.csv" with CSV chosen: the dialog's addition goes.
+        const QString typed = path.left(path.size() - suffix.size() - 1);
+        const QString inner = QFileInfo(typed).suffix();
+        if (chosen >= 0 && suffix.compare(wanted, Qt::CaseInsensitive) == 0 &&
+            inner.compare(suffix, Qt::CaseInsensitive) != 0 && offered(inner) &&
+            !QFileInfo(typed).completeBaseName().isEmpty())
+            return typed;
+        return path;
+    }
     return path + QLatin1Char('.') + wanted;
 }
 
@@ -183,10 +217,10 @@ std::optional<QString> QtDialogs::OpenFileName(QWidget* parent, const OpenFileRe
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({OpenFilterText(request), QString::fromUtf8("所有文件 (*)")});
-    OpenAt(dialog, StartInFolder(request.startPath, DocumentsFolder()));
+    OpenAt(dialog, DialogStart(request.startPath, request.kind));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
 void QtDialogs::OpenUrl(const QUrl& url) {
@@ -204,7 +238,7 @@ void QtDialogs::CloseAll() {
 }
 
 std::optional<QString> FileDialogSettings::AskSavePath(Dialogs& dialogs, QWidget* parent) {
-    const SaveFileRequest request{filter, defaultSuffix, fileName};
+    const SaveFileRequest request{filter, defaultSuffix, fileName, kind};
     std::optional<QString> path = dialogs.SaveFileName(parent, request);
     if (!path)
         return path;
@@ -212,6 +246,15 @@ std::optional<QString> FileDialogSettings::AskSavePath(Dialogs& dialogs, QWidget
     // whichever dialog answered.
     path = PathOfType(*path, SaveTypes(request), -1, defaultSuffix);
     fileName = *path;
+    RememberFolder(kind, *path);
+    return path;
+}
+
+std::optional<QString> AskOpenPath(Dialogs& dialogs, QWidget* parent,
+                                   const OpenFileRequest& request) {
+    std::optional<QString> path = dialogs.OpenFileName(parent, request);
+    if (path)
+        RememberFolder(request.kind, *path);
     return path;
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/FolderMemory.h"
+
 class QMessageBox;
 class QWidget;
 
@@ -26,7 +28,8 @@ struct MessageRequest {
 struct SaveFileRequest {
     QString filter;
     QString defaultSuffix;
-    QString startPath;  // the path chosen last time, or empty
+    QString startPath;                   // the path chosen last time, a suggested name, or empty
+    FolderKind kind = FolderKind::None;  // whose remembered folder it opens in
 };
 
 // One type a save dialog offers: its label and the suffix it writes.
@@ -38,9 +41,12 @@ struct SaveType {
 // naming its "*.suffix"); a lone CSV entry is offered as a workbook too,
 // which a name ending in ".xlsx" is written as.
 QList<SaveType> SaveTypes(const SaveFileRequest& request);
-// The path to write: a name whose suffix is none of the types gets the
-// chosen type's (`chosen` indexes `types`; out of range: the request's
-// default suffix).
+// The path to write: what the seller typed decides. A name whose suffix is
+// one of the types keeps it, also when a dialog added the chosen type's
+// suffix behind it (Windows' own dialog saves "连衣裙.xlsx" as
+// "连衣裙.xlsx.csv" while the CSV type is chosen); a name whose suffix is
+// none of the types gets the chosen type's (`chosen` indexes `types`; out of
+// range: the request's default suffix).
 QString PathOfType(const QString& path, const QList<SaveType>& types, qsizetype chosen,
                    const QString& defaultSuffix);
 
@@ -48,6 +54,7 @@ struct OpenFileRequest {
     QString label;    // the filter entry's label
     QString pattern;  // e.g. "*.csv"
     QString startPath;
+    FolderKind kind = FolderKind::None;
 };
 
 // The open dialog's filter entry: "导出的商品表 (*.csv)".
@@ -59,6 +66,10 @@ QString OpenFilterText(const OpenFileRequest& request);
 QString StartInFolder(const QString& start, const QString& folder);
 // The seller's documents folder where it exists, else the home folder.
 QString DocumentsFolder();
+// Where a dialog opens: at its start path when that names a folder; else in
+// the folder last used for its kind of file, the first time in the
+// documents, with the start's name filled in.
+QString DialogStart(const QString& startPath, FolderKind kind);
 
 class Dialogs {
   public:
@@ -73,7 +84,8 @@ class Dialogs {
     virtual std::optional<QString> SaveFileName(QWidget* parent,
                                                 const SaveFileRequest& request) = 0;
     // An existing file to read, or nothing when the user cancelled. A
-    // Dialogs that opens no files answers Cancel.
+    // Dialogs that opens no files answers Cancel. Both give the name in the
+    // system's own form (backslashes on Windows), as messages show it.
     virtual std::optional<QString> OpenFileName(QWidget* parent, const OpenFileRequest& request) {
         (void)parent;
         (void)request;
@@ -110,10 +122,17 @@ class FileDialogSettings final : public QObject {
     QString filter;
     QString defaultSuffix;
     QString fileName;  // empty until the first confirmed choice
+    FolderKind kind = FolderKind::Exports;
 
     // Asks for a file to save with these settings; a confirmed choice is
-    // remembered for the next time. Nothing when the seller cancels.
+    // remembered for the next time, its folder for the next run too.
+    // Nothing when the seller cancels.
     std::optional<QString> AskSavePath(Dialogs& dialogs, QWidget* parent);
 };
+
+// Asks for a file to read; the folder of a confirmed choice is remembered for
+// the request's kind of file. Nothing when the seller cancels.
+std::optional<QString> AskOpenPath(Dialogs& dialogs, QWidget* parent,
+                                   const OpenFileRequest& request);
 
 }  // namespace dp::app

@@ -128,11 +128,11 @@ HistoryPage::HistoryPage(ItemTable& table, PressRunner& runner, Dialogs& dialogs
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(U("历史分隔条"));
     m_list = MakeTable({U("日期时间（北京时间）"), U("关键词"), U("来源"), U("排序"), U("商品数"),
-                        U("查到下架时间")},
+                        U("查到下架时间"), U("导入自")},
                        "历史列表", splitter);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const int widths[] = {130, 200, 50, 50, 70};
-    for (int c = 0; c < 5; ++c)
+    const int widths[] = {130, 200, 50, 50, 70, 90};
+    for (int c = 0; c < 6; ++c)
         m_list->setColumnWidth(c, widths[c]);
     splitter->addWidget(m_list);
     BuildCompareView();
@@ -311,6 +311,11 @@ void HistoryPage::ShowListed(std::vector<CollectionInfo> listed) {
         m_list->setItem(r, 3, Cell(FromGbk(SortName(info.sort))));
         m_list->setItem(r, 4, Cell(QString::number(info.itemCount), true));
         m_list->setItem(r, 5, Cell(QString::number(info.foundCount), true));
+        // An import looks like the collection it was exported from: its
+        // file tells it apart.
+        m_list->setItem(
+            r, 6,
+            Cell(info.importedFrom.empty() ? QString() : U("导入：") + FromGbk(info.importedFrom)));
     }
 }
 
@@ -446,6 +451,10 @@ void HistoryPage::CompareSelected() {
         const std::optional<Collection> b = a ? store->Load(newer.id, &result) : std::nullopt;
         if (!a || !b)
             return [this, message = FromGbk(result.message)] { Tell(message); };
+        // An import of the same rows would only show an empty comparison.
+        const std::string nothing = NothingToCompareText(*a, *b);
+        if (!nothing.empty())
+            return [this, message = FromGbk(nothing)] { Tell(message); };
         auto comparison =
             std::make_shared<CollectionComparison>(CompareCollections(*a, *b, ownIds));
         return [this, older, newer, comparison] { ShowComparison(older, newer, *comparison); };
@@ -500,7 +509,8 @@ void HistoryPage::ImportFile() {
         return;
     }
     const std::optional<QString> path =
-        m_dialogs.OpenFileName(this, {U("导出的商品表"), QStringLiteral("*.csv"), QString()});
+        AskOpenPath(m_dialogs, this,
+                    {U("导出的商品表"), QStringLiteral("*.csv"), QString(), FolderKind::Imports});
     if (!path)
         return;
     const std::filesystem::path file = ToPath(*path);
@@ -541,7 +551,8 @@ void HistoryPage::TakeImport(const QString& path, ImportResult result) {
     }
     // The window's own export names each row's keyword and collection: those
     // become history entries as they were.
-    std::vector<Collection> collections = ImportedCollections(result.rows);
+    std::vector<Collection> collections =
+        ImportedCollections(result.rows, ToGbk(QFileInfo(path).fileName()));
     const uint64_t press = m_runner.NextPressSerial();
     const int appended = AppendImportedRows(m_table, std::move(result.rows), press);
     if (collections.size() == 1)

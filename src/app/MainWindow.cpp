@@ -108,6 +108,8 @@ void MainWindow::BuildBesideCaptions() {
     m_progress->StopButton()->setParent(m_tabs);
     connect(m_progress, &ProgressPanel::shortTextChanged, this, [this](const QString& text) {
         setWindowTitle(text.isEmpty() ? Caption() : text + QStringLiteral(" — ") + Caption());
+        if (m_outcome)
+            LayOut();
     });
     m_loginCookie = new LoginCookieButton(m_cookie, m_dialogs, m_tabs);
     m_flag = new StateFlag(m_tabs);
@@ -206,13 +208,28 @@ void MainWindow::LayOut() {
     m_tabs->setGeometry(-7, 2, 871 + dw, 454 + dh);
     m_statusBar->setGeometry(0, height() - 20, 830 + dw, 20);
     // Between the tab control and the status bar, the width of the window.
-    // The progress line and the outcome of the last work share the row.
-    // The progress line takes at most kProgressWidth, the outcome the rest.
+    // The progress line and the outcome of the last work share the row by
+    // what they show: the progress line keeps kProgressWidth while there is
+    // room, grows for a longer text ("我的宝贝：查询结束：…") and the outcome
+    // takes the rest; too narrow for both, each gives up part of its want.
     constexpr int kProgressWidth = 420;
-    const int row = width() - 12;
-    const int progressWidth = std::min(kProgressWidth, row / 2);
-    m_progress->setGeometry(6, 458 + dh, progressWidth, 22);
-    m_outcome->setGeometry(6 + progressWidth + 8, 458 + dh, row - progressWidth - 8, 22);
+    constexpr int kLeast = 160;
+    constexpr int kGap = 8;
+    const int progressText = m_progress->fontMetrics().horizontalAdvance(m_progress->Text()) + 4;
+    const std::vector<int> widths = ShareFootRow(width() - 12, kGap,
+                                                 {{std::max(kProgressWidth, progressText), kLeast},
+                                                  {m_outcome->sizeHint().width(), kLeast}});
+    m_progress->setGeometry(6, 458 + dh, widths[0], 22);
+    m_outcome->setGeometry(6 + widths[0] + kGap, 458 + dh, widths[1], 22);
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // A new text in the progress or outcome line asks for the row's shares
+    // again.
+    if (event->type() == QEvent::LayoutRequest && m_progress && m_outcome)
+        LayOut();
+    return handled;
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -172,6 +172,7 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     m_calendarDialog->setObjectName(U("通用对话框日历"));
     m_calendarDialog->filter = U("日历文件（*.ics）");
     m_calendarDialog->defaultSuffix = QStringLiteral("ics");
+    m_calendarDialog->kind = FolderKind::Calendar;
 
     // The list is read as it is pasted or typed, once the typing pauses: the
     // lines it leaves out are named then, not at the next button.
@@ -466,8 +467,9 @@ void OwnItemsPage::ImportFile() {
         Tell(U("正在读写另一个文件，请等它完成再导入。"));
         return;
     }
-    const std::optional<QString> path = m_dialogs->OpenFileName(
-        this, {U("商品表或文本"), QStringLiteral("*.csv *.xlsx *.txt"), QString()});
+    const std::optional<QString> path = AskOpenPath(
+        *m_dialogs, this,
+        {U("商品表或文本"), QStringLiteral("*.csv *.xlsx *.txt"), QString(), FolderKind::Imports});
     if (!path)
         return;
     const std::filesystem::path file = ToPath(*path);

@@ -29,6 +29,13 @@ QString FittedDateText(const QString& text, const QFontMetrics& metrics, int wid
     return text.mid(slash + 1);
 }
 
+int LabelColumnWidth(const QStringList& labels, const QFontMetrics& metrics) {
+    int widest = 0;
+    for (const QString& label : labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    return widest + kCellTextMargins + 1;
+}
+
 void SlotGridDelegate::initStyleOption(QStyleOptionViewItem* option,
                                        const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
@@ -229,13 +236,19 @@ void SlotGridView::ShareTheRoom() {
 
     // The largest font up to 16 pixels with which the date text
     // fits its column and a line fits its row; the label column is as wide as
-    // its header needs at that font.
+    // its texts need at that font.
+    QStringList labels;
+    for (int r = 0; r < kRows; ++r)
+        labels << item(r, 0)->text();
+    const QString corner = horizontalHeaderItem(0)->text();
     int pixels = kLargestFontPixels;
     int labelWidth = kLabelColumnWidth;
     int dayWidth = 0;
     for (;; --pixels) {
         const QFontMetrics metrics(UiFont(pixels));
-        labelWidth = std::min(kLabelColumnWidth, metrics.horizontalAdvance(item(0, 0)->text()) + 8);
+        // The header's corner has the header's margins, a little wider.
+        labelWidth =
+            std::max(LabelColumnWidth(labels, metrics), metrics.horizontalAdvance(corner) + 8);
         dayWidth = std::max(40, (width - labelWidth) / (kColumns - 1));
         const int dateWidth =
             QFontMetrics(DateRowFont(pixels)).horizontalAdvance(U("星期三/12-16")) +

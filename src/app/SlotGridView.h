@@ -24,6 +24,12 @@ enum SlotGridRole : int {
 // it fits, else the date alone, since the header above names the day.
 QString FittedDateText(const QString& text, const QFontMetrics& metrics, int width);
 
+// The label column's width at a font: its widest text ("时间段", the hours
+// "0-1" .. "23-24") whole, with the cell's margins and the grid line. Taken
+// from the font, not fixed: with SimSun a digit is half a character wide,
+// with WenQuanYi 0.6 of one, and "10-11" must not end in "…" in either.
+int LabelColumnWidth(const QStringList& labels, const QFontMetrics& metrics);
+
 class SlotGridDelegate final : public QStyledItemDelegate {
     Q_OBJECT
   public:

@@ -1,6 +1,8 @@
 #include "app/WindowStatusBar.h"
 
 #include <QLabel>
+#include <algorithm>
+#include <numeric>
 
 #include "app/QtText.h"
 #include "text/Version.h"
@@ -34,6 +36,39 @@ WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent) {
         addWidget(part);
         m_parts[i] = part;
     }
+}
+
+std::vector<int> ShareFootRow(int room, int gap, const std::vector<FootCell>& cells) {
+    std::vector<int> widths;
+    if (cells.empty())
+        return widths;
+    const int count = static_cast<int>(cells.size());
+    const int free = std::max(0, room - gap * (count - 1));
+    int wanted = 0;
+    int least = 0;
+    for (const FootCell& cell : cells) {
+        wanted += std::max(cell.wanted, cell.least);
+        least += cell.least;
+    }
+    if (wanted <= free) {
+        for (const FootCell& cell : cells)
+            widths.push_back(std::max(cell.wanted, cell.least));
+        widths.back() += free - wanted;
+        return widths;
+    }
+    // Too narrow for every text: what lies above the least is shared in
+    // proportion to each cell's want of it; the last takes the rounding.
+    const long long above = std::max(0, free - least);
+    const long long asked = wanted - least;
+    int given = 0;
+    for (const FootCell& cell : cells) {
+        const long long want = std::max(cell.wanted, cell.least) - cell.least;
+        const int width = cell.least + static_cast<int>(asked > 0 ? above * want / asked : 0);
+        widths.push_back(width);
+        given += width;
+    }
+    widths.back() += std::max(0, free - given);
+    return widths;
 }
 
 QString WindowStatusBar::Text(int part) const {

@@ -4,10 +4,24 @@
 #include <QStatusBar>
 #include <QString>
 #include <array>
+#include <vector>
 
 class QLabel;
 
 namespace dp::app {
+
+// A cell of a row at the window's foot: the width its text needs and the
+// least it may be given.
+struct FootCell {
+    int wanted = 0;
+    int least = 0;
+};
+
+// The cells' widths in `room` pixels, `gap` between two, shared by what they
+// show: while every text fits, each cell gets what it needs and the last the
+// room left over; when they do not, each gets its least and the rest is
+// shared in proportion to what each needs beyond it. Any number of cells.
+std::vector<int> ShareFootRow(int room, int gap, const std::vector<FootCell>& cells);
 
 class WindowStatusBar final : public QStatusBar {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "file/TextLineReader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "text/Cp936.h"
 #include "text/Utf8.h"
@@ -64,6 +66,36 @@ void AppendUtf16(std::string& out, char16_t unit, char16_t& high) {
     AppendUtf8(out, unit);
 }
 
+// UTF-16 without a byte-order mark, as some tools and scripts save it: the
+// zero high bytes of the Latin letters, digits and line breaks fall on one
+// side of each byte pair, odd positions for LE, even for BE, and the pairs
+// read as text (no NUL, no control but tab and line breaks). A GBK or UTF-8
+// file holds no zero bytes at all but by accident; `whole` says the piece is
+// the whole file, which then must have an even length.
+std::optional<TextEncoding> Utf16WithoutMark(std::string_view first, bool whole) {
+    constexpr size_t kSample = 4096;
+    if (whole && first.size() % 2 != 0)
+        return std::nullopt;
+    const std::string_view sample = first.substr(0, std::min(first.size(), kSample) & ~size_t(1));
+    size_t zeros[2] = {0, 0};
+    for (size_t i = 0; i < sample.size(); ++i)
+        zeros[i % 2] += sample[i] == '\0' ? 1 : 0;
+    const size_t pairs = sample.size() / 2;
+    const bool little = zeros[1] > zeros[0];
+    const size_t many = zeros[little ? 1 : 0];
+    const size_t few = zeros[little ? 0 : 1];
+    if (many < 2 || many < pairs / 16 || few * 8 > many)
+        return std::nullopt;
+    for (size_t i = 0; i < sample.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(sample[i]);
+        const auto b = static_cast<unsigned char>(sample[i + 1]);
+        const unsigned unit = little ? a | (b << 8) : (a << 8) | b;
+        if (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r')
+            return std::nullopt;
+    }
+    return little ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+}
+
 }  // namespace
 
 TextLineReader::TextLineReader(ByteSource& source) : m_source(source), m_buffer(kPiece) {}
@@ -90,6 +122,11 @@ void TextLineReader::DecideEncoding() {
     if (first.starts_with("\xEF\xBB\xBF")) {
         m_encoding = TextEncoding::Utf8;
         m_pending.assign(first.substr(3));
+        return;
+    }
+    if (const auto utf16 = Utf16WithoutMark(first, static_cast<size_t>(n) < m_buffer.size())) {
+        m_encoding = *utf16;
+        DecodeUtf16(first);
         return;
     }
     // No mark: one pass decides between UTF-8 and GBK, then the lines are

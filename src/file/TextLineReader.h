@@ -1,7 +1,8 @@
 #pragma once
 // A text file line by line, decoded to GBK as it is read, holding only the
 // line at hand: UTF-16 LE or BE with a byte-order mark (what Windows tools
-// write as "Unicode" text), UTF-8 with or without one, else GBK. A file that
+// write as "Unicode" text) or without one (told by the zero bytes on one side
+// of the pairs in its first kilobytes), UTF-8 with or without one, else GBK. A file that
 // is valid UTF-8 throughout is read as UTF-8 (one pass over it decides,
 // before the lines); LF, CR LF and a lone CR each end a line.
 #include <string>

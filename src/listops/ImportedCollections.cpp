@@ -9,7 +9,8 @@
 
 namespace dp {
 
-std::vector<Collection> ImportedCollections(const std::vector<ImportedRow>& rows) {
+std::vector<Collection> ImportedCollections(const std::vector<ImportedRow>& rows,
+                                            const std::string& fileName) {
     std::vector<Collection> collections;
     std::map<std::pair<std::string, int64_t>, size_t> byOrigin;
     for (const ImportedRow& row : rows) {
@@ -26,6 +27,7 @@ std::vector<Collection> ImportedCollections(const std::vector<ImportedRow>& rows
             collection.info.keyword = row.keyword;
             collection.info.startedUnix = unix;
             collection.info.endedUnix = unix;
+            collection.info.importedFrom = fileName;
             collections.push_back(std::move(collection));
         }
         Collection& collection = collections[entry->second];

@@ -56,7 +56,7 @@ std::string NumberText(double value) {
 
 }  // namespace
 
-XlsxCell XlsxCell::NumberOrText(const std::string& gbk) {
+XlsxCell XlsxCell::NumberOrText(const std::string& gbk, Shown shown) {
     if (gbk.empty())
         return {};
     // Plain decimal numbers only: no spaces, no exponent, no hex or "inf".
@@ -74,7 +74,7 @@ XlsxCell XlsxCell::NumberOrText(const std::string& gbk) {
     }
     if (!digit || gbk.size() > 15)
         return Text(gbk);
-    return Number(std::strtod(gbk.c_str(), nullptr));
+    return Number(std::strtod(gbk.c_str(), nullptr), shown);
 }
 
 XlsxCell XlsxCell::TimeOrText(const std::string& gbk) {
@@ -100,7 +100,8 @@ int XlsxCellWidth(const XlsxCell& cell) {
         case XlsxCell::Kind::Text:
             return TextWidth(cell.text);
         case XlsxCell::Kind::Number:
-            return static_cast<int>(NumberText(cell.number).size());
+            return static_cast<int>(NumberText(cell.number).size()) +
+                   (cell.shown == XlsxCell::Shown::TwoDecimals ? 3 : 0);
         case XlsxCell::Kind::Time:
             return 19;  // yyyy-mm-dd hh:mm:ss
     }
@@ -109,8 +110,27 @@ int XlsxCellWidth(const XlsxCell& cell) {
 
 namespace {
 
-void AddSheet(lxw_workbook* book, const XlsxSheet& sheet, lxw_format* bold,
-              lxw_format* timeFormat) {
+// The book's formats, made once: a sheet's cells share them.
+struct BookFormats {
+    lxw_format* bold = nullptr;
+    lxw_format* time = nullptr;
+    lxw_format* whole = nullptr;
+    lxw_format* twoDecimals = nullptr;
+
+    lxw_format* Of(XlsxCell::Shown shown) const {
+        switch (shown) {
+            case XlsxCell::Shown::Whole:
+                return whole;
+            case XlsxCell::Shown::TwoDecimals:
+                return twoDecimals;
+            case XlsxCell::Shown::General:
+                break;
+        }
+        return nullptr;
+    }
+};
+
+void AddSheet(lxw_workbook* book, const XlsxSheet& sheet, const BookFormats& formats) {
     const std::string name = Utf8Cell(sheet.name.empty() ? std::string("Sheet1") : sheet.name);
     lxw_worksheet* ws = workbook_add_worksheet(book, name.c_str());
     if (!ws)
@@ -122,7 +142,7 @@ void AddSheet(lxw_workbook* book, const XlsxSheet& sheet, lxw_format* bold,
     std::vector<int> widths(columns, kMinWidth);
     for (size_t c = 0; c < sheet.header.size(); ++c) {
         worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), Utf8Cell(sheet.header[c]).c_str(),
-                               bold);
+                               formats.bold);
         widths[c] = std::max(widths[c], TextWidth(sheet.header[c]));
     }
     lxw_row_t r = 1;
@@ -137,13 +157,13 @@ void AddSheet(lxw_workbook* book, const XlsxSheet& sheet, lxw_format* bold,
                     worksheet_write_string(ws, r, col, Utf8Cell(cell.text).c_str(), nullptr);
                     break;
                 case XlsxCell::Kind::Number:
-                    worksheet_write_number(ws, r, col, cell.number, nullptr);
+                    worksheet_write_number(ws, r, col, cell.number, formats.Of(cell.shown));
                     break;
                 case XlsxCell::Kind::Time: {
                     lxw_datetime t{cell.time.year,   cell.time.month,
                                    cell.time.day,    cell.time.hour,
                                    cell.time.minute, static_cast<double>(cell.time.second)};
-                    worksheet_write_datetime(ws, r, col, &t, timeFormat);
+                    worksheet_write_datetime(ws, r, col, &t, formats.time);
                     break;
                 }
             }
@@ -206,12 +226,17 @@ ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesyst
             failure = WorkbookErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED, 0);
             return false;
         }
-        lxw_format* bold = workbook_add_format(book);
-        format_set_bold(bold);
-        lxw_format* timeFormat = workbook_add_format(book);
-        format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
+        BookFormats formats;
+        formats.bold = workbook_add_format(book);
+        format_set_bold(formats.bold);
+        formats.time = workbook_add_format(book);
+        format_set_num_format(formats.time, "yyyy-mm-dd hh:mm:ss");
+        formats.whole = workbook_add_format(book);
+        format_set_num_format(formats.whole, "0");
+        formats.twoDecimals = workbook_add_format(book);
+        format_set_num_format(formats.twoDecimals, "0.00");
         for (const XlsxSheet& sheet : sheets)
-            AddSheet(book, sheet, bold, timeFormat);
+            AddSheet(book, sheet, formats);
         errno = 0;
         const lxw_error closed = workbook_close(book);
         if (closed != LXW_NO_ERROR)
@@ -240,9 +265,11 @@ XlsxSheet ItemSheet(const std::vector<ItemRow>& rows, const std::vector<std::str
             switch (c) {
                 case kColNumber:
                 case kColPage:
-                case kColPrice:
                 case kColCount:
-                    cells[c] = XlsxCell::NumberOrText(row[c]);
+                    cells[c] = XlsxCell::NumberOrText(row[c], XlsxCell::Shown::Whole);
+                    break;
+                case kColPrice:
+                    cells[c] = XlsxCell::NumberOrText(row[c], XlsxCell::Shown::TwoDecimals);
                     break;
                 case kColDelist:
                     cells[c] = XlsxCell::TimeOrText(row[c]);
@@ -269,8 +296,20 @@ XlsxSheet ItemSheet(const std::vector<TableRow>& rows) {
     return ItemSheet(cells, keywords);
 }
 
-ExportResult ExportItemsXlsx(const ItemTable& table, const std::filesystem::path& path) {
-    return WriteXlsx(ItemSheet(table.Rows()), path);
+XlsxSheet ItemSheetWithOrigins(const std::vector<TableRow>& rows,
+                               const std::map<uint64_t, DateTime>& collected) {
+    XlsxSheet sheet = ItemSheet(rows);
+    sheet.header = Split(CsvHeaderWithOrigin(), ",");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto at = collected.find(rows[i].origin.press);
+        sheet.rows[i].push_back(at == collected.end() ? XlsxCell{} : XlsxCell::Time(at->second));
+    }
+    return sheet;
+}
+
+ExportResult ExportItemsXlsx(const ItemTable& table, const std::filesystem::path& path,
+                             const std::map<uint64_t, DateTime>& collected) {
+    return WriteXlsx(ItemSheetWithOrigins(table.Rows(), collected), path);
 }
 
 }  // namespace dp

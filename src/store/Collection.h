@@ -19,6 +19,9 @@ struct CollectionInfo {
     int64_t endedUnix = 0;
     int itemCount = 0;   // filled in by the store
     int foundCount = 0;  // items with a real delisting time; filled in by the store
+    // The name of the file an imported collection was read from; "" for one
+    // collected here.
+    std::string importedFrom;
 };
 
 struct CollectedItem {

@@ -219,11 +219,12 @@ CollectionInfo InfoFrom(SQLite::Statement& row) {
     info.endedUnix = row.getColumn(6).getInt64();
     info.itemCount = row.getColumn(7).getInt();
     info.foundCount = row.getColumn(8).getInt();
+    info.importedFrom = GbkOf(row.getColumn(9));
     return info;
 }
 
 constexpr const char* kInfoColumns =
-    "id, keyword, source, sort, pages, started, ended, item_count, found_count";
+    "id, keyword, source, sort, pages, started, ended, item_count, found_count, imported_from";
 
 }  // namespace
 
@@ -345,7 +346,8 @@ StoreResult CollectionStore::Save(const Collection& collection, int64_t* id) {
         SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
         SQLite::Statement insert(*m_db,
                                  "INSERT INTO collection(keyword, source, sort, pages, started, "
-                                 "ended, item_count, found_count) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+                                 "ended, item_count, found_count, imported_from) "
+                                 "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const CollectionInfo& info = collection.info;
         insert.bind(1, Utf8(info.keyword));
         insert.bind(2, info.source);
@@ -355,6 +357,7 @@ StoreResult CollectionStore::Save(const Collection& collection, int64_t* id) {
         insert.bind(6, static_cast<int64_t>(info.endedUnix));
         insert.bind(7, static_cast<int>(collection.items.size()));
         insert.bind(8, CountFound(collection.items));
+        insert.bind(9, Utf8(info.importedFrom));
         insert.exec();
         const int64_t newId = m_db->getLastInsertRowid();
 

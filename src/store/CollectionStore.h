@@ -78,7 +78,7 @@ struct WatchListRead {
 
 class CollectionStore {
   public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     static constexpr int kBusyTimeoutMs = 5000;
 
     struct Options {

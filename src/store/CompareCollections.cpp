@@ -83,6 +83,35 @@ std::string ConditionsDifferText(const CollectionInfo& older, const CollectionIn
            ConditionsText(older);
 }
 
+namespace {
+
+// The same rows as a file keeps them: what an export and its import share
+// (the row numbers and pages are read back too, but not always written).
+bool SameRows(const std::vector<CollectedItem>& a, const std::vector<CollectedItem>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].itemId != b[i].itemId || a[i].address != b[i].address ||
+            a[i].title != b[i].title || a[i].price != b[i].price ||
+            a[i].payments != b[i].payments || a[i].delistTime != b[i].delistTime)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string NothingToCompareText(const Collection& older, const Collection& newer) {
+    if (older.info.id != 0 && older.info.id == newer.info.id)
+        return Gbk("选中的是同一次采集，没有可以比较的变化。");
+    const std::string& file =
+        !newer.info.importedFrom.empty() ? newer.info.importedFrom : older.info.importedFrom;
+    if (file.empty() || !SameRows(older.items, newer.items))
+        return {};
+    return Gbk("这两次采集的商品完全相同：一次是从“") + file +
+           Gbk("”导入的同一份记录，没有可以比较的变化。");
+}
+
 CollectionComparison CompareCollections(const Collection& older, const Collection& newer,
                                         const std::unordered_set<std::string>& ownIds) {
     CollectionComparison result;

@@ -42,6 +42,11 @@ std::string ConditionsText(const CollectionInfo& info);
 // items and sums then differ for that reason too.
 std::string ConditionsDifferText(const CollectionInfo& older, const CollectionInfo& newer);
 
+// Why two collections have nothing to compare, or "" when they have (GBK):
+// the same collection twice, or a collection and an import of the same rows
+// (the window's export read back), whose comparison would only look empty.
+std::string NothingToCompareText(const Collection& older, const Collection& newer);
+
 // Lists keep the order of the collection they come from; an item listed twice
 // in one collection counts once, at its first place. The seller's own items
 // (`ownIds`) are no competitors: they are left out of the lists and sums.

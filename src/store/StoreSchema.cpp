@@ -105,6 +105,12 @@ ALTER TABLE own_item ADD COLUMN failure TEXT NOT NULL DEFAULT '';
 ALTER TABLE own_item ADD COLUMN planned_relist INTEGER NOT NULL DEFAULT 0;
 )sql";
 
+// Version 6 marks an imported collection with the name of its file ("" for
+// one collected here), so the history tells it from the original.
+constexpr const char* kImportedFromSchema = R"sql(
+ALTER TABLE collection ADD COLUMN imported_from TEXT NOT NULL DEFAULT '';
+)sql";
+
 void BackfillCounts(SQLite::Database& db) {
     SQLite::Statement collections(db, "SELECT id FROM collection");
     SQLite::Statement items(db, "SELECT delist_time FROM item WHERE collection_id = ?");
@@ -139,7 +145,7 @@ struct SchemaStep {
 constexpr std::array kSteps = {
     SchemaStep{kFirstSchema, nullptr}, SchemaStep{kSecondSchema, BackfillCounts},
     SchemaStep{kThirdSchema, nullptr}, SchemaStep{kFourthSchema, nullptr},
-    SchemaStep{kFifthSchema, nullptr},
+    SchemaStep{kFifthSchema, nullptr}, SchemaStep{kImportedFromSchema, nullptr},
 };
 
 using SchemaRow = std::tuple<std::string, std::string, std::string, std::string>;

@@ -13,8 +13,10 @@ inline std::filesystem::path PathFromUtf8(std::string_view utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// In the system's own form: a Windows path given as "C:/店铺数据/a.txt" is
+// told as "C:\店铺数据\a.txt", in messages and wherever the name goes on.
 inline std::string Utf8FromPath(const std::filesystem::path& path) {
-    const std::u8string utf8 = path.u8string();
+    const std::u8string utf8 = std::filesystem::path(path).make_preferred().u8string();
     return std::string(utf8.begin(), utf8.end());
 }
 

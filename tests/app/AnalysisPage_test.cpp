@@ -223,6 +223,42 @@ TEST_F(AnalysisPageTest, AtTheSmallestSizeTheDateRowStaysInView) {
     EXPECT_GE(last.top(), frozen->height());
 }
 
+// The hour labels "0-1" .. "23-24" read whole at the opening size and
+// maximised: the label column takes its width from the font.
+TEST_F(AnalysisPageTest, TheHourLabelsReadWholeAtEverySize) {
+    OpenFinished();
+    for (const QSize size : {QSize(867, 503), QSize(1920, 1080)}) {
+        window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }));
+        QCoreApplication::processEvents();
+        const QFontMetrics metrics(grid->font());
+        for (int r = 1; r < 25; ++r) {
+            const QString label = grid->item(r, 0)->text();
+            EXPECT_LE(metrics.horizontalAdvance(label) + app::kCellTextMargins,
+                      grid->columnWidth(0))
+                << label.toStdString() << " at " << size.width();
+        }
+        EXPECT_TRUE(window->grab().save(ScreenshotPath(
+            size.width() == 867 ? "grid-hours-867x503.png" : "grid-hours-1920x1080.png")));
+    }
+}
+
+// With a font whose Latin letters are 0.6 em wide (as WenQuanYi's), not only
+// with SimSun's half-width digits, every hour label fits its column whole.
+TEST(SlotGridLabels, TheLabelColumnTakesItsWidthFromTheFont) {
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setPixelSize(16);
+    const QFontMetrics metrics(mono);
+    QStringList labels = {U("时间段")};
+    for (int h = 0; h < 24; ++h)
+        labels << QStringLiteral("%1-%2").arg(h).arg(h + 1);
+    const int width = app::LabelColumnWidth(labels, metrics);
+    for (const QString& label : labels) {
+        EXPECT_LE(metrics.horizontalAdvance(label) + app::kCellTextMargins, width)
+            << label.toStdString();
+    }
+}
+
 // A column too narrow for "星期二/12-16" (Windows' fonts at the opening size)
 // shows the date, which the header above does not give, not "星期二/…".
 TEST(SlotGridDateRow, ANarrowColumnKeepsTheDateAndDropsTheDayName) {

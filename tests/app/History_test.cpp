@@ -348,6 +348,32 @@ TEST_F(HistoryTest, TheWindowsExportReadBackIsAnEntryUnderItsKeyword) {
     EXPECT_EQ(imported.startedUnix / 60, original.startedUnix / 60);
     EXPECT_EQ(imported.itemCount, original.itemCount);
     EXPECT_EQ(imported.foundCount, original.foundCount);
+    // The list tells the import from the original by its file.
+    EXPECT_EQ(imported.importedFrom, "exported.csv");
+    EXPECT_TRUE(original.importedFrom.empty());
+    auto* list = Find<QTableWidget>("历史列表");
+    EXPECT_EQ(list->horizontalHeaderItem(6)->text(), U("导入自"));
+    EXPECT_EQ(list->item(0, 6)->text(), U("导入：exported.csv"));
+    EXPECT_TRUE(list->item(1, 6)->text().isEmpty());
+    Find<QTabWidget>("高级选择夹1")->setCurrentWidget(history);
+    for (const QSize size : {QSize(867, 503), QSize(1920, 1080)}) {
+        window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(ScreenshotPath(size.width() > 1000
+                                                           ? "history-imported-1920x1080.png"
+                                                           : "history-imported-867x503.png")));
+    }
+
+    // Compared with each other they say why there is nothing to show.
+    const qsizetype told = dialogs->messages.size();
+    list->clearSelection();
+    QTest::mouseClick(Find<QPushButton>("按钮比较历史"), Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->messages.size() > told; }, 10000));
+    EXPECT_EQ(dialogs->messages.back().text,
+              U("这两次采集的商品完全相同：一次是从“exported.csv”导入的同一份记录，"
+                "没有可以比较的变化。"));
 }
 
 TEST_F(HistoryTest, BrokenStoreSaysSoOnceAndCollectingGoesOn) {

@@ -25,7 +25,8 @@ TEST(QtPathTest, NamesGoAcrossWholeBothWays) {
     for (const char* utf8 : kNames) {
         SCOPED_TRACE(utf8);
         const QString name = QString::fromUtf8(utf8);
-        EXPECT_EQ(Utf8FromPath(app::ToPath(name)), utf8);
+        // Told in the system's own form: backslashes on Windows.
+        EXPECT_EQ(Utf8FromPath(app::ToPath(name)), QDir::toNativeSeparators(name).toStdString());
         EXPECT_EQ(app::FromPath(PathFromUtf8(utf8)), name);
         EXPECT_EQ(app::FromPath(app::ToPath(name)), name);
     }

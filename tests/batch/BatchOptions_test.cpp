@@ -161,6 +161,11 @@ TEST(BatchOptions, KeywordsFileOneALine) {
         // As Windows tools write text: GBK (Notepad's "ANSI"), UTF-16.
         {Utf8ToGbk("连衣裙\r\n半身裙\r\n"), {"连衣裙", "半身裙"}, nullptr},
         {std::string("\xFF\xFE\xDE\x8F\x63\x88\xD9\x88\n\0", 10), {"连衣裙"}, nullptr},
+        // UTF-16 without a byte-order mark, as some scripts save it.
+        {std::string("\xDE\x8F\x63\x88\xD9\x88\r\0\n\0\x4A\x53\xAB\x8E\xD9\x88\r\0\n\0", 20),
+         {"连衣裙", "半身裙"},
+         nullptr},
+        {std::string("\x8F\xDE\x88\x63\x88\xD9\0\r\0\n", 10), {"连衣裙"}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

@@ -67,6 +67,57 @@ TEST(TextLineReader, EveryEncodingAWindowsToolWritesReadsAlike) {
     }
 }
 
+// Some tools and scripts save UTF-16 without a byte-order mark: the zero
+// bytes on one side of the pairs tell it, for a table of item ids as for a
+// keywords file of Chinese words; a GBK or UTF-8 file with a stray NUL stays
+// what it is.
+TEST(TextLineReader, Utf16WithoutAMarkIsToldByItsZeroBytes) {
+    const std::string table =
+        "宝贝ID\t宝贝名称\r\n600000000001\t夏季连衣裙\r\n600000000002\t半身裙\r\n";
+    const std::string words = "女士夏季连衣裙新款\r\n雪纺半身裙\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a table, LE",
+         Utf16(table, true).substr(2),
+         TextEncoding::Utf16Le,
+         {"宝贝ID\t宝贝名称", "600000000001\t夏季连衣裙", "600000000002\t半身裙"}},
+        {"a table, BE",
+         Utf16(table, false).substr(2),
+         TextEncoding::Utf16Be,
+         {"宝贝ID\t宝贝名称", "600000000001\t夏季连衣裙", "600000000002\t半身裙"}},
+        {"keywords, LE",
+         Utf16(words, true).substr(2),
+         TextEncoding::Utf16Le,
+         {"女士夏季连衣裙新款", "雪纺半身裙"}},
+        {"keywords, BE",
+         Utf16(words, false).substr(2),
+         TextEncoding::Utf16Be,
+         {"女士夏季连衣裙新款", "雪纺半身裙"}},
+        {"ids without a break, LE",
+         Utf16("600000000001", true).substr(2),
+         TextEncoding::Utf16Le,
+         {"600000000001"}},
+        {"GBK with one NUL",
+         Utf8ToGbk("连衣裙") + std::string("\0a\r\n", 4),
+         TextEncoding::Gbk,
+         {std::string("连衣裙\0a", 11)}},
+        {"UTF-8 with NULs",
+         std::string("a\nb\0\nc\0\n", 8),
+         TextEncoding::Utf8,
+         {"a", std::string("b\0", 2), std::string("c\0", 2)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextEncoding encoding{};
+        EXPECT_EQ(Lines(c.bytes, &encoding), c.lines);
+        EXPECT_EQ(encoding, c.encoding);
+    }
+}
+
 TEST(TextLineReader, LineBreaksOfEveryKindAndAcrossPieces) {
     EXPECT_EQ(Lines("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(Lines("a\r\n\r\nb\n"), (std::vector<std::string>{"a", "", "b"}));

@@ -30,7 +30,7 @@ TEST(ImportedCollections, TheWindowsExportGivesBackEachCollectionByKeywordAndTim
     const ImportResult read = ParseItemCsv(CsvContentWithOrigins(rows, collected));
     ASSERT_TRUE(read.ok) << GbkToUtf8(read.message);
     EXPECT_EQ(read.rows.size(), 5u);
-    const std::vector<Collection> entries = ImportedCollections(read.rows);
+    const std::vector<Collection> entries = ImportedCollections(read.rows, Gbk("连衣裙.csv"));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].info.keyword, Gbk("连衣裙"));
     EXPECT_EQ(entries[0].info.startedUnix,
@@ -41,6 +41,9 @@ TEST(ImportedCollections, TheWindowsExportGivesBackEachCollectionByKeywordAndTim
     EXPECT_EQ(entries[0].items[1].delistTime, "2026-12-18 21:05:00");
     EXPECT_EQ(entries[1].info.keyword, Gbk("围巾"));
     EXPECT_EQ(entries[1].items.size(), 1u);
+    // Each entry says the file it came from.
+    for (const Collection& entry : entries)
+        EXPECT_EQ(entry.info.importedFrom, Gbk("连衣裙.csv"));
 }
 
 }  // namespace

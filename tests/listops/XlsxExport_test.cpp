@@ -15,6 +15,7 @@
 #include "support/WorkbookReader.h"
 #include "table/LookupFailure.h"
 #include "text/Cp936.h"
+#include "text/Text.h"
 
 namespace dp::tests {
 namespace {
@@ -59,6 +60,10 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
     EXPECT_EQ(std::make_pair('n', std::string("1")), cell("A2"));
     EXPECT_EQ(std::make_pair('n', std::string("39.9")), cell("D2"));
     EXPECT_EQ(std::make_pair('n', std::string("1200")), cell("E2"));
+    // Prices show two decimals as the CSV has them; counts are whole.
+    EXPECT_EQ(back.shown.at("D2"), "0.00");
+    EXPECT_EQ(back.shown.at("E2"), "0");
+    EXPECT_EQ(back.shown.at("A2"), "0");
     EXPECT_EQ(std::make_pair('s', std::string("连衣裙 夏季新款 韩版修身显瘦中长款")), cell("C2"));
     // 2026-12-07 10:30 is day 46363 after 1899-12-30, and 10.5 / 24 of a day.
     EXPECT_EQ('d', cell("G2").first);
@@ -122,6 +127,53 @@ TEST_F(XlsxExportTest, TheWindowsWorkbookNamesEachRowsKeyword) {
     EXPECT_EQ(std::make_pair('s', std::string("=半身裙")), back.Cell("J4"));
     EXPECT_EQ(std::make_pair('s', std::string("=半身裙")), back.Cell("J5"));
     EXPECT_EQ(0, back.formulas);
+}
+
+// The window's workbook has the columns of its CSV, the collection's moment
+// included, and its prices read as the CSV's: 1771.00, not 1771.
+TEST_F(XlsxExportTest, TheWindowsWorkbookHasTheColumnsOfItsCsv) {
+    ItemTable table;
+    RowOrigin origin;
+    origin.keyword = Gbk("连衣裙");
+    origin.press = 7;
+    const std::vector<RowId> ids = table.AppendEmptyRows(2, origin);
+    const ItemRow first = {"1",
+                           "1",
+                           Gbk("连衣裙"),
+                           "1771.00",
+                           "35",
+                           Gbk("旗舰店"),
+                           Gbk("2026年12月7日10时30分"),
+                           "http://item.taobao.com/item.htm?id=6",
+                           "6"};
+    for (int c = 0; c < kItemColumnCount; ++c)
+        table.SetCellById(ids[0], c, first[static_cast<size_t>(c)]);
+    table.SetCellById(ids[1], kColPrice, Gbk("面议"));
+    const std::map<uint64_t, DateTime> collected = {{7, MakeDateTime(2026, 12, 14, 13, 0, 0)}};
+    const fs::path file = m_dir / "window.xlsx";
+    ASSERT_TRUE(ExportItemsXlsx(table, file, collected).ok);
+    const ReadBack back = ReadWorkbook(file, m_dir);
+    ASSERT_TRUE(back.read);
+
+    const std::vector<std::string> header = Split(CsvHeaderWithOrigin(), ",");
+    ASSERT_EQ(header.size(), 11u);
+    for (size_t c = 0; c < header.size(); ++c) {
+        const std::string ref = std::string(1, static_cast<char>('A' + c)) + "1";
+        EXPECT_EQ(back.Cell(ref), std::make_pair('s', GbkToUtf8(header[c]))) << ref;
+    }
+    EXPECT_EQ(back.Cell("L1").first, '-');
+    EXPECT_EQ(back.widths.size(), 11u);
+    EXPECT_EQ(back.Cell("D2"), std::make_pair('n', std::string("1771")));
+    EXPECT_EQ(back.shown.at("D2"), "0.00");
+    EXPECT_EQ(back.Cell("E2"), std::make_pair('n', std::string("35")));
+    EXPECT_EQ(back.shown.at("E2"), "0");
+    // 2026-12-14 13:00 is day 46370 after 1899-12-30, and 13 / 24 of a day.
+    EXPECT_EQ(back.Cell("K2").first, 'd');
+    EXPECT_NEAR(std::stod(back.Cell("K2").second), 46370 + 13.0 / 24, 1e-9);
+    EXPECT_EQ(back.shown.at("K2"), "yyyy-mm-dd hh:mm:ss");
+    // A price that is no number stays the text the CSV has.
+    EXPECT_EQ(back.Cell("D3"), std::make_pair('s', std::string("面议")));
+    EXPECT_EQ(back.Cell("J3"), std::make_pair('s', std::string("连衣裙")));
 }
 
 TEST_F(XlsxExportTest, UnwritablePathGivesAReason) {

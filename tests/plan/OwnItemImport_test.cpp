@@ -122,6 +122,30 @@ TEST_F(Scratch, TextFileUtf8OrGbk) {
     }
 }
 
+// UTF-16 as some tools and scripts save it, without a byte-order mark, in
+// either byte order: the ids of a text file, and a table's header and rows.
+TEST_F(Scratch, Utf16WithoutAMark) {
+    const std::string text =
+        "https://item.taobao.com/item.htm?id=654321987012\t夏季,连衣裙\r\n600000000001  围巾\r\n";
+    const std::string table =
+        "宝贝ID\t宝贝名称\r\n654321987012\t夏季,连衣裙\r\n600000000001\t围巾\r\n";
+    for (const std::string* content : {&text, &table}) {
+        for (const bool little : {true, false}) {
+            SCOPED_TRACE(std::string(little ? "LE " : "BE ") + *content);
+            std::string bytes;
+            for (const char16_t unit : GbkToUtf16(Gbk(*content))) {
+                const char low = static_cast<char>(unit & 0xFF);
+                const char high = static_cast<char>(unit >> 8);
+                bytes += little ? low : high;
+                bytes += little ? high : low;
+            }
+            const OwnItemParse parse = ImportOwnItems(File("ids.txt", bytes));
+            ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+            EXPECT_EQ(IdsAndTitles(parse), kExpected);
+        }
+    }
+}
+
 TEST_F(Scratch, UnreadableFilesSayWhy) {
     EXPECT_FALSE(ImportOwnItems(m_dir / "missing.txt").ok);
     const OwnItemParse broken = ImportOwnItems(File("broken.xlsx", "PK not really"));

@@ -69,6 +69,23 @@ TEST(CollectionStore, SavedCollectionReopensFieldByField) {
     EXPECT_EQ("wal", raw.execAndGet("PRAGMA journal_mode").getString());
 }
 
+// An imported collection keeps the name of its file; one collected here, and
+// one kept before imports were marked, has none.
+TEST(CollectionStore, AnImportKeepsItsFilesName) {
+    ScratchDir dir;
+    const std::filesystem::path file = StoreFileIn(dir.Path() / "data");
+    auto opened = CollectionStore::Open(file);
+    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    Collection imported = MakeCollection(1, 3);
+    imported.info.importedFrom = Gbk("连衣裙-12月.csv");
+    ASSERT_TRUE(opened.store->Save(MakeCollection(1, 3)).ok);
+    ASSERT_TRUE(opened.store->Save(imported).ok);
+    std::vector<std::string> marks;
+    for (const CollectionInfo& info : opened.store->List())
+        marks.push_back(GbkToUtf8(info.importedFrom));
+    EXPECT_THAT(marks, ::testing::UnorderedElementsAre("", "连衣裙-12月.csv"));
+}
+
 TEST(CollectionStore, ListsNewestFirstFiltersByKeywordAndDeletes) {
     ScratchDir dir;
     auto opened = CollectionStore::Open(StoreFileIn(dir.Path()));

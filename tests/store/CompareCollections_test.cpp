@@ -99,6 +99,40 @@ TEST(CompareCollections, ItemsWithoutIdAreMatchedByAddress) {
     EXPECT_TRUE(c.moved.empty());
 }
 
+// A collection and itself, or an import of its own rows, have nothing to
+// compare, and say so; an import of other rows, or two collections made
+// here that found the same, are compared as ever.
+TEST(CompareCollections, ItselfOrAnImportOfItsRowsHasNothingToCompare) {
+    Collection original;
+    original.info.id = 4;
+    original.items = {Item("1", "2026年12月7日10时", "40"), Item("2", "2026年12月8日11时", "9")};
+    Collection imported = original;
+    imported.info.id = 9;
+    imported.info.importedFrom = Gbk("连衣裙.csv");
+    Collection otherImport = imported;
+    otherImport.items[1].payments = "10";
+    Collection again = original;
+    again.info.id = 5;
+    const struct {
+        const char* name;
+        const Collection* older;
+        const Collection* newer;
+        const char* text;
+    } cases[] = {
+        {"itself", &original, &original, "选中的是同一次采集，没有可以比较的变化。"},
+        {"its import, older", &imported, &original,
+         "这两次采集的商品完全相同：一次是从“连衣裙.csv”导入的同一份记录，没有可以比较的变化。"},
+        {"its import, newer", &original, &imported,
+         "这两次采集的商品完全相同：一次是从“连衣裙.csv”导入的同一份记录，没有可以比较的变化。"},
+        {"an import of other rows", &original, &otherImport, ""},
+        {"two collected here", &original, &again, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GbkToUtf8(NothingToCompareText(*c.older, *c.newer)), c.text);
+    }
+}
+
 TEST(CompareCollections, DifferentConditionsAreNamedNewerFirst) {
     struct Case {
         int source, sort, pages;  // the newer collection's; the older: 全网/人气/前3页

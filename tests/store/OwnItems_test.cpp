@@ -51,6 +51,7 @@ TEST(OwnItemsStore, AStoreOfTheSecondSchemaGainsTheTable) {
         for (const char* table :
              {"watch_keyword", "watch_own_item", "watch_run", "watch_collection"})
             raw.exec(std::string("DROP TABLE ") + table);
+        raw.exec("ALTER TABLE collection DROP COLUMN imported_from");
         raw.exec("PRAGMA user_version = 2");
     }
     auto opened = CollectionStore::Open(file);
@@ -86,6 +87,7 @@ TEST(OwnItemsStore, TimesKeepTheirDates) {
             "CREATE TABLE own_item( seq INTEGER PRIMARY KEY, item_id TEXT NOT NULL, title TEXT "
             "NOT NULL, delist_time TEXT NOT NULL )");
         raw.exec("INSERT INTO own_item VALUES(0, '600000000001', '', '2026-12-17 21:05:00')");
+        raw.exec("ALTER TABLE collection DROP COLUMN imported_from");
         raw.exec("PRAGMA user_version = 4");
     }
     auto opened = CollectionStore::Open(file);

@@ -15,8 +15,9 @@ namespace dp::tests {
 
 // Prints one line per cell of the sheet (the first unless a number is given): "CELL <ref> <kind>
 // <value>", kind n (number), s (text) or d (number with a date format), the value with its control
-// characters as \xNN; then "PANE <ySplit> <state>", "COL <index> <width>", and "FORMULAS <n>": the
-// formula elements of every sheet of the workbook.
+// characters as \xNN; for a number of a format other than General "SHOWN <ref> <format>"; then
+// "PANE <ySplit> <state>", "COL <index> <width>", and "FORMULAS <n>": the formula elements of every
+// sheet of the workbook.
 inline constexpr const char* kWorkbookReader = R"py(
 import re, sys, zipfile, xml.etree.ElementTree as ET
 ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}
@@ -30,7 +31,8 @@ if 'xl/sharedStrings.xml' in z.namelist():
     for si in ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns):
         strings.append(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))
 styles = ET.fromstring(z.read('xl/styles.xml'))
-formats = {int(f.get('numFmtId')): f.get('formatCode') for f in styles.iter('{%s}numFmt' % ns['m'])}
+formats = {1: '0', 2: '0.00'}
+formats.update({int(f.get('numFmtId')): f.get('formatCode') for f in styles.iter('{%s}numFmt' % ns['m'])})
 xfs = [int(x.get('numFmtId', '0')) for x in styles.find('m:cellXfs', ns)]
 sheet = ET.fromstring(z.read('xl/worksheets/sheet%s.xml' % (sys.argv[2] if len(sys.argv) > 2 else '1')))
 out = []
@@ -44,6 +46,8 @@ for c in sheet.iter('{%s}c' % ns['m']):
     else:
         fmt = formats.get(xfs[int(c.get('s', '0'))], '')
         out.append('CELL %s %s %s' % (c.get('r'), 'd' if 'yy' in fmt else 'n', v.text))
+        if fmt:
+            out.append('SHOWN %s %s' % (c.get('r'), fmt))
 for p in sheet.iter('{%s}pane' % ns['m']):
     out.append('PANE %s %s' % (p.get('ySplit'), p.get('state')))
 for col in sheet.iter('{%s}col' % ns['m']):
@@ -59,6 +63,7 @@ sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 struct WorkbookReadBack {
     bool read = false;  // false: python3 could not read the workbook
     std::map<std::string, std::pair<char, std::string>> cells;  // ref -> kind, value
+    std::map<std::string, std::string> shown;  // ref -> number format, for a number not General
     std::string pane;
     std::map<int, double> widths;
     int formulas = -1;
@@ -117,6 +122,13 @@ inline WorkbookReadBack ReadWorkbook(const std::filesystem::path& xlsx,
             std::string value;
             std::getline(in, value);
             result.cells[ref] = {kind, value};
+        } else if (tag == "SHOWN") {
+            std::string ref;
+            std::string format;
+            in >> ref;
+            in.get();
+            std::getline(in, format);
+            result.shown[ref] = format;
         } else if (tag == "PANE") {
             std::getline(in, result.pane);
         } else if (tag == "COL") {
