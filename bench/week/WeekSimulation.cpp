@@ -13,6 +13,13 @@
 //   setting); attention falls with the position as 1 / position.
 // - An item's exposure is the attention it gets over the week, summed over
 //   the buyers of each hour. A new item sells like the median competitor.
+// - Stability: the same week planned twice, the second time on the market
+//   with small noise (sales times e^N(0, 0.1), 2 % of the competitors at a
+//   new hour), with and without the first plan's targets.
+// - The guard: four weeks of a drifting market (sales noise as above, a
+//   tenth of the competitors relisted each week); the seller follows each
+//   week's plan. For each guard, the own items' exposure over the weeks and
+//   the moves per plan.
 // Run: build/bin/week_simulation [draws]   (default 20 draws per setting)
 #include <algorithm>
 #include <array>
@@ -168,15 +175,144 @@ int SlotOf(int column, int hour) {
     return (column - 1) * kGridHours + hour;
 }
 
+// The market a little later or a week on: sales vary, and `moved` of the
+// competitors delist at a newly drawn hour.
+Market Drift(std::mt19937& random, const Market& m, int setting, double moved) {
+    Market next = m;
+    std::normal_distribution<double> noise(0, 0.1);
+    std::uniform_real_distribution<double> share(0, 1);
+    const int crowdedHour = static_cast<int>(random() % 24);
+    for (Item& c : next.competitors) {
+        c.sales *= std::exp(noise(random));
+        if (share(random) < moved)
+            c.slot = DrawSlot(random, setting, crowdedHour);
+    }
+    return next;
+}
+
+constexpr int kShop = 20;
+constexpr int kWeeks = 4;
+const std::array<double, 4> kGuards = {1.0, 1.1, 1.25, 1.5};
+
+// Own items delisting at `slots` (hour of the week from column 1) and minutes.
+std::vector<dp::OwnItem> OwnAt(const std::vector<int>& slots, const std::vector<int>& minutes) {
+    std::vector<dp::OwnItem> own;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        dp::DateTime t = dp::AddDays(kMonday, slots[i] / kGridHours);
+        t.hour = slots[i] % kGridHours;
+        t.minute = minutes[i];
+        own.emplace_back(std::to_string(100000000 + i), "", dp::TimeText(t, 1, 0));
+    }
+    return own;
+}
+
+// The rows whose advice differs between two plans of the same items.
+int Changed(const dp::DelistPlan& a, const dp::DelistPlan& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.rows.size(); ++i)
+        n += a.rows[i].action != b.rows[i].action ||
+                     dp::SuggestedText(a.rows[i]) != dp::SuggestedText(b.rows[i])
+                 ? 1
+                 : 0;
+    return n;
+}
+
+int Moves(const dp::DelistPlan& plan) {
+    return plan.summary.relist + plan.summary.placed;
+}
+
+struct Stability {
+    double moves = 0;              // of the first plan
+    double changedWithout = 0;     // targets changed, made again without the last targets
+    double changedWith = 0;        // and with them
+    double movedAgainWithout = 0;  // moves after relisting as advised, without
+    double movedAgainWith = 0;     // and with the last targets
+    int runs = 0;
+};
+
+void MeasureStability(std::mt19937& random, const Market& m, int setting, Stability& s) {
+    std::vector<int> slots, minutes;
+    for (int i = 0; i < kShop; ++i) {
+        slots.push_back(static_cast<int>(random() % kGridSlots));
+        minutes.push_back(static_cast<int>(random() % 60));
+    }
+    const std::vector<dp::OwnItem> own = OwnAt(slots, minutes);
+    const dp::DelistPlan first = dp::MakeDelistPlan(own, Analyse(m), kMonday);
+    const dp::SlotAnalysis again = Analyse(Drift(random, m, setting, 0.02));
+    const dp::PlanTargets targets = dp::PlanTargetsOf(first);
+    s.moves += Moves(first);
+    s.changedWithout += Changed(first, dp::MakeDelistPlan(own, again, kMonday));
+    s.changedWith += Changed(first, dp::MakeDelistPlan(own, again, kMonday, targets));
+    // The seller relisted as advised: the items delist at their targets.
+    for (int i = 0; i < kShop; ++i) {
+        const dp::PlanRow& row = first.rows[static_cast<size_t>(i)];
+        slots[static_cast<size_t>(i)] = SlotOf(row.column, row.hour);
+        minutes[static_cast<size_t>(i)] = row.minute;
+    }
+    const std::vector<dp::OwnItem> relisted = OwnAt(slots, minutes);
+    s.movedAgainWithout += Moves(dp::MakeDelistPlan(relisted, again, kMonday));
+    s.movedAgainWith += Moves(dp::MakeDelistPlan(relisted, again, kMonday, targets));
+    ++s.runs;
+}
+
+struct GuardRun {
+    double exposure = 0;  // the own items' over the weeks
+    int moves = 0;
+};
+
+// Four weeks of one market followed plan by plan with each guard.
+std::array<GuardRun, kGuards.size()> MeasureGuards(std::mt19937& random, const Market& m,
+                                                   int setting) {
+    std::vector<Market> weeks = {Drift(random, m, setting, 0.1)};
+    while (weeks.size() < kWeeks)
+        weeks.push_back(Drift(random, weeks.back(), setting, 0.1));
+    std::vector<dp::SlotAnalysis> grids;
+    for (const Market& w : weeks)
+        grids.push_back(Analyse(w));
+    std::vector<int> start, startMinutes;
+    for (int i = 0; i < kShop; ++i) {
+        start.push_back(static_cast<int>(random() % kGridSlots));
+        startMinutes.push_back(static_cast<int>(random() % 60));
+    }
+    const double sales = MedianSales(m);
+    std::array<GuardRun, kGuards.size()> result{};
+    for (size_t g = 0; g < kGuards.size(); ++g) {
+        std::vector<int> slots = start, minutes = startMinutes;
+        dp::PlanTargets last;
+        for (size_t w = 0; w < weeks.size(); ++w) {
+            const dp::DelistPlan plan =
+                dp::MakeDelistPlan(OwnAt(slots, minutes), grids[w], kMonday, last, kGuards[g]);
+            result[g].moves += Moves(plan);
+            std::vector<Item> ours;
+            for (int i = 0; i < kShop; ++i) {
+                const dp::PlanRow& row = plan.rows[static_cast<size_t>(i)];
+                slots[static_cast<size_t>(i)] = SlotOf(row.column, row.hour);
+                minutes[static_cast<size_t>(i)] = row.minute;
+                ours.push_back({sales, slots[static_cast<size_t>(i)]});
+            }
+            const std::vector<double> e = Exposure(weeks[w], ours);
+            result[g].exposure += std::accumulate(e.begin(), e.end(), 0.0);
+            last = dp::PlanTargetsOf(plan);
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int draws = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     std::mt19937 random(20261214);
+    // Its own draws, so the figures above stay those of the same markets.
+    std::mt19937 more(20261215);
     std::vector<double> pickVsRandom, ruleVsRandom, bestVsRandom, pickVsBest;
     std::array<std::vector<double>, 3> planGain;
     const std::array<int, 3> shopSizes = {5, 20, 60};
     int pickBeatsRule = 0, runs = 0;
+    Stability stability;
+    std::array<double, kGuards.size()> guardExposure{};
+    std::array<int, kGuards.size()> guardMoves{};
+    std::array<std::vector<double>, kGuards.size()> guardVsFirst;
     for (int setting = 0; setting < kSettings; ++setting) {
         for (int draw = 0; draw < draws; ++draw) {
             const Market m = DrawMarket(random, setting);
@@ -227,6 +363,13 @@ int main(int argc, char** argv) {
                 planGain[s].push_back(std::accumulate(a.begin(), a.end(), 0.0) /
                                       std::accumulate(b.begin(), b.end(), 0.0));
             }
+            MeasureStability(more, m, setting, stability);
+            const auto guards = MeasureGuards(more, m, setting);
+            for (size_t g = 0; g < kGuards.size(); ++g) {
+                guardExposure[g] += guards[g].exposure;
+                guardMoves[g] += guards[g].moves;
+                guardVsFirst[g].push_back(guards[g].exposure / guards[0].exposure);
+            }
         }
     }
     std::printf("week_simulation: %d settings x %d draws, %d competitors, page of %d\n", kSettings,
@@ -241,5 +384,18 @@ int main(int argc, char** argv) {
     std::printf("the plan's items against the same number spread evenly (median):\n");
     for (size_t s = 0; s < shopSizes.size(); ++s)
         std::printf("  %2d items                  %.2fx\n", shopSizes[s], Median(planGain[s]));
+    const double n = std::max(1, stability.runs);
+    std::printf("the same week planned twice, %d items with known times (mean per plan):\n", kShop);
+    std::printf("  moves of the first plan                      %.2f\n", stability.moves / n);
+    std::printf("  targets changed, without / with last targets %.2f / %.2f\n",
+                stability.changedWithout / n, stability.changedWith / n);
+    std::printf("  relisted as advised, moved again             %.2f / %.2f\n",
+                stability.movedAgainWithout / n, stability.movedAgainWith / n);
+    std::printf("the guard over %d weeks of a drifting market, %d items:\n", kWeeks, kShop);
+    std::printf("  guard  moves per plan  exposure (of 1.0: total, median)\n");
+    for (size_t g = 0; g < kGuards.size(); ++g)
+        std::printf("  %.2f   %5.2f           %.4f  %.4f\n", kGuards[g],
+                    guardMoves[g] / (n * kWeeks), guardExposure[g] / guardExposure[0],
+                    Median(guardVsFirst[g]));
     return 0;
 }

@@ -31,9 +31,11 @@ QString HelpText() {
     text += "淘宝宝贝上下架时间优化分析 V" + std::string(kVersion) + "\n";
     text +=
         say("Finds the hours of the week in which competing items delist.\n"
-            "Batch runs without a window: delist-planner batch --help\n",
+            "Batch runs without a window: delist-planner batch --help\n"
+            "The weekly watch (page 6) without a window: delist-planner watch --help\n",
             "找出竞争商品在一周里哪些钟点下架，给自己的宝贝排出上下架时间。\n"
-            "不开窗口的批量运行：delist-planner batch --help\n");
+            "不开窗口的批量运行：delist-planner batch --help\n"
+            "每周关注（【6】页）不开窗口：delist-planner watch --help\n");
     text += say("\nOptions:\n", "\n选项：\n");
     text += cli::HelpEntry("-h, --help", say("Shows this help and exits.", "显示这份说明后退出。"));
     text +=
@@ -74,7 +76,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     parser.setApplicationDescription(
         QString::fromUtf8("淘宝宝贝上下架时间优化分析 V") + QString::fromUtf8(kVersion) +
         QString::fromUtf8("\nFinds the hours of the week in which competing items delist.\n"
-                          "Batch runs without a window: delist-planner batch --help"));
+                          "Batch runs without a window: delist-planner batch --help\n"
+                          "The weekly watch without a window: delist-planner watch --help"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
     std::vector<QCommandLineOption> hosts;

@@ -112,12 +112,19 @@ void MainWindow::AddWatchPage(const std::filesystem::path& dataDir) {
     m_watch = new WatchPage(m_history->Worker(), dataDir);
     m_tabs->addTab(m_watch, U("  【6】每周关注  "));
     m_watch->SetOwnItems([this] { return m_ownItems->Items(); });
+    // A run now asks the hosts the window asks.
+    m_watch->SetHostArguments(HostArguments(m_endpoints));
     connect(m_watch, &WatchPage::told, m_outcome, &OutcomeLine::Show);
     // Reports open through the dialogs, as every link of the window does.
     connect(m_watch, &WatchPage::reportAsked, this,
             [this](const QUrl& report) { m_dialogs->OpenUrl(report); });
-    connect(m_outcome, &QLabel::linkActivated, this,
-            [this](const QString& link) { m_dialogs->OpenUrl(QUrl(link)); });
+    connect(m_outcome, &QLabel::linkActivated, this, [this](const QString& link) {
+        m_dialogs->OpenUrl(QUrl(link));
+        m_watch->NoteReportOpened(QUrl(link).toLocalFile());
+    });
+    // Once its report was opened, from the line or from the page, the
+    // reminder leaves the line.
+    connect(m_watch, &WatchPage::reminderDone, m_outcome, &OutcomeLine::ReportDone);
     // At the start, the last run's findings, with the way to its report.
     connect(
         m_watch, &WatchPage::findings, m_outcome,

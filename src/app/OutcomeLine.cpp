@@ -45,6 +45,11 @@ void OutcomeLine::ShowWithReport(const QString& text, const QString& reportPath)
     setAccessibleDescription(spoken);
 }
 
+void OutcomeLine::ReportDone() {
+    if (textFormat() == Qt::RichText)
+        Show(QString());
+}
+
 bool OutcomeLine::TextFits() const {
     return fontMetrics().horizontalAdvance(text()) <= contentsRect().width();
 }

@@ -17,6 +17,9 @@ class OutcomeLine final : public QLabel {
     // Shows the text with a link to the report file, reachable by Tab, until
     // the next Show; the window opens it (QLabel::linkActivated).
     void ShowWithReport(const QString& text, const QString& reportPath);
+    // The report of the text shown with it was opened: the line empties, if
+    // it still shows that text.
+    void ReportDone();
     // True when the whole text fits without being cut.
     bool TextFits() const;
 };

@@ -566,7 +566,9 @@ void OwnItemsPage::MakePlan() {
         return;
     }
     const SlotAnalysis competitors = m_competitors ? m_competitors() : SlotAnalysis{};
-    m_plan = MakeDelistPlan(m_items, competitors, Now());
+    // The stored relist moments are the last plan's targets: a plan made
+    // again keeps them unless the market moved by more than the guard.
+    m_plan = MakeDelistPlan(m_items, competitors, Now(), PlanTargetsOf(m_items));
     m_basis = m_basisOf ? m_basisOf() : std::string();
     // A time found before its item's relist moment is due once that comes.
     for (size_t i = 0; i < m_items.size(); ++i) {

@@ -1,8 +1,10 @@
 #include "app/WatchPage.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,11 +16,18 @@
 #include <QTimeEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <set>
 
+#include "app/ChildRun.h"
 #include "app/Named.h"
 #include "app/QtPath.h"
 #include "app/QtText.h"
+#include "app/SettingsFile.h"
 #include "app/StoreWorker.h"
+#include "cli/HostOptions.h"
+#include "store/CompareCollections.h"
+#include "store/RememberedCookie.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/PathText.h"
@@ -46,18 +55,87 @@ class TimeField final : public QTimeEdit {
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 };
 
+// A label with content gives it to screen readers: its name says what it is
+// and what it holds, as the seller reads it (without the link's markup).
+void Say(QLabel* label, const QString& name, const QString& shown, const QString& spoken) {
+    if (label->text() == shown && label->accessibleDescription() == spoken)
+        return;
+    label->setText(shown);
+    // The name says what the label is, unless its text says so already.
+    label->setAccessibleName(spoken.isEmpty()          ? name
+                             : spoken.startsWith(name) ? spoken
+                                                       : name + U("：") + spoken);
+    label->setAccessibleDescription(spoken);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(label, spoken);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Say(QLabel* label, const QString& name, const QString& text) {
+    Say(label, name, text, text);
+}
+
+QString ConditionsOf(const WatchedKeyword& keyword) {
+    CollectionInfo info;
+    info.source = keyword.source;
+    info.sort = keyword.sort;
+    info.pages = keyword.pages;
+    return FromGbk(ConditionsText(info));
+}
+
+std::set<std::string> IdsOf(const WatchedKeyword& keyword) {
+    std::set<std::string> ids;
+    for (const SavedOwnItem& item : keyword.ownItems)
+        ids.insert(item.itemId);
+    return ids;
+}
+
+// What adding a keyword already watched changed: its choices, its own items.
+QString ChangeText(const WatchedKeyword& was, const WatchedKeyword& now) {
+    QStringList changes;
+    if (ConditionsOf(was) != ConditionsOf(now))
+        changes << U("搜索条件 ") + ConditionsOf(was) + U(" → ") + ConditionsOf(now);
+    const size_t before = was.ownItems.size();
+    const size_t after = now.ownItems.size();
+    if (IdsOf(was) == IdsOf(now)) {
+        if (after > 0)
+            changes << U("我的宝贝%1件保留").arg(after);
+    } else {
+        changes << U("我的宝贝 %1件 → %2件").arg(before).arg(after);
+    }
+    return changes.isEmpty() ? U("没有改变") : changes.join(U("；"));
+}
+
 }  // namespace
 
+QStringList HostArguments(const Endpoints& endpoints) {
+    QStringList arguments;
+    for (const cli::HostOption& host : cli::HostOptions()) {
+        const std::string& url = endpoints.*host.target;
+        if (!url.empty())
+            arguments << QStringLiteral("--") + QString::fromUtf8(host.name)
+                      << QString::fromStdString(url);
+    }
+    return arguments;
+}
+
 WatchPage::WatchPage(StoreWorker& worker, std::filesystem::path dataDir, QWidget* parent)
-    : QWidget(parent), m_worker(worker), m_dataDir(std::move(dataDir)) {
+    : QWidget(parent),
+      m_worker(worker),
+      m_dataDir(std::move(dataDir)),
+      m_program(ChildRunProgram()),
+      m_cookieFile(CookieFileIn(DefaultConfigDir())) {
     setObjectName(QStringLiteral("page6"));
     auto* layout = new QVBoxLayout(this);
     // Below the tab strip, which lies over the page's top.
     layout->setContentsMargins(12, 26, 6, 4);
 
     auto* addRow = new QHBoxLayout;
-    addRow->addWidget(new QLabel(U("关键词："), this));
+    auto* keywordLabel = new QLabel(U("关键词："), this);
+    addRow->addWidget(keywordLabel);
     m_keyword = Named(new QLineEdit(this), "关注关键词");
+    keywordLabel->setBuddy(m_keyword);
     addRow->addWidget(m_keyword, 1);
     m_source = Named(new QComboBox(this), "关注范围");
     m_source->addItems({U("全网"), U("天猫")});
@@ -83,8 +161,10 @@ WatchPage::WatchPage(StoreWorker& worker, std::filesystem::path dataDir, QWidget
     layout->addLayout(listRow);
 
     auto* scheduleRow = new QHBoxLayout;
-    scheduleRow->addWidget(new QLabel(U("每周运行（北京时间）："), this));
+    auto* weeklyLabel = new QLabel(U("每周运行（北京时间）："), this);
+    scheduleRow->addWidget(weeklyLabel);
     m_weekday = Named(new QComboBox(this), "每周运行的星期");
+    weeklyLabel->setBuddy(m_weekday);
     m_weekday->addItems({U("星期一"), U("星期二"), U("星期三"), U("星期四"), U("星期五"),
                          U("星期六"), U("星期日")});
     m_time = Named(new TimeField(QTime(9, 0), this), "每周运行的时间");
@@ -102,8 +182,10 @@ WatchPage::WatchPage(StoreWorker& worker, std::filesystem::path dataDir, QWidget
     m_lastRun->setWordWrap(true);
     m_lastRun->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_lastRun->setOpenExternalLinks(false);
-    connect(m_lastRun, &QLabel::linkActivated, this,
-            [this](const QString& link) { emit reportAsked(QUrl(link)); });
+    connect(m_lastRun, &QLabel::linkActivated, this, [this](const QString& link) {
+        NoteReportOpened(QUrl(link).toLocalFile());
+        emit reportAsked(QUrl(link));
+    });
     layout->addWidget(m_lastRun);
     m_status = Named(new QLabel(this), "关注状态");
     layout->addWidget(m_status);
@@ -121,7 +203,7 @@ WatchPage::~WatchPage() {
     // it collected and writes its summary within a second or two.
     if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->disconnect(this);
-        m_process->terminate();
+        AskChildToStop(*m_process);
         if (!m_process->waitForFinished(3000))
             m_process->kill();
         m_process->waitForFinished(1000);
@@ -129,7 +211,7 @@ WatchPage::~WatchPage() {
 }
 
 void WatchPage::Tell(const QString& text) {
-    m_status->setText(text);
+    Say(m_status, U("关注状态"), text);
     emit told(text);
 }
 
@@ -163,24 +245,30 @@ void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRec
         m_list->clear();
         m_list->addItems(lines);
     }
-    m_schedule->setText(
+    Say(m_schedule, U("每周运行状态"),
         schedule ? U("每周运行：") + QString::fromUtf8(WeeklyTimeText(*schedule)) +
                        U("（北京时间），下次 ") +
                        QString::fromUtf8(NextRunText(*schedule, UnixSecondsFromMarketTime(Now())))
                  : U("还没有设置每周运行。"));
     m_lastLine.clear();
+    m_lastReport.clear();
     if (!last) {
-        m_lastRun->setText(U("还没有运行过每周关注。"));
+        Say(m_lastRun, U("上次运行"), U("还没有运行过每周关注。"));
     } else {
         const QString report = QString::fromUtf8(last->report);
         const QString link = QUrl::fromLocalFile(report).toString();
         const QString found =
             last->findings.empty() ? U("没有需要处理的事") : FromGbk(last->findings);
-        m_lastRun->setText(U("上次运行：") + MinuteText(last->startedUnix) + U("，") +
-                           found.toHtmlEscaped() + U(" <a href=\"") + link.toHtmlEscaped() +
-                           U("\">打开报告</a>"));
-        if (!last->findings.empty()) {
-            m_lastLine = FromGbk(last->findings);
+        const QString said = U("上次运行：") + MinuteText(last->startedUnix) + U("，") + found;
+        Say(m_lastRun, U("上次运行"),
+            said.toHtmlEscaped() + U(" <a href=\"") + link.toHtmlEscaped() + U("\">打开报告</a>"),
+            said + U("（打开报告）"));
+        // The reminder names its run, and stays only until its report was
+        // opened from the window.
+        if (!last->findings.empty() && !ReportWasOpened(report)) {
+            m_lastLine = U("每周关注（") + MinuteText(last->startedUnix) + U("）：") +
+                         FromGbk(last->findings);
+            m_lastReport = report;
             emit findings(m_lastLine, report);
         }
     }
@@ -199,20 +287,40 @@ void WatchPage::AddKeyword() {
     keyword.source = m_source->currentIndex() + 1;
     keyword.sort = m_order->currentIndex() + 1;
     keyword.pages = m_pages->currentIndex() + 1;
+    // A keyword watched already keeps its own items, with the times its runs
+    // found, unless the fifth page's list is attached in their place.
+    const auto listed =
+        std::find_if(m_listed.begin(), m_listed.end(),
+                     [&](const WatchedKeyword& k) { return k.keyword == keyword.keyword; });
+    const std::optional<WatchedKeyword> was =
+        listed != m_listed.end() ? std::optional<WatchedKeyword>(*listed) : std::nullopt;
     if (m_attach->isChecked() && m_ownItems) {
-        for (const OwnItem& item : m_ownItems())
-            keyword.ownItems.push_back({item.itemId, item.title, item.delistText});
+        for (const OwnItem& item : m_ownItems()) {
+            SavedOwnItem saved{item.itemId, item.title, item.delistText};
+            if (was && saved.delistTime.empty()) {
+                for (const SavedOwnItem& known : was->ownItems)
+                    if (known.itemId == item.itemId)
+                        saved = known;
+            }
+            keyword.ownItems.push_back(saved);
+        }
+    } else if (was) {
+        keyword.ownItems = was->ownItems;
     }
-    m_worker.Run([this, keyword](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        const StoreResult saved = store ? store->SaveWatchedKeyword(keyword)
-                                        : StoreResult{false, Gbk("历史记录库无法使用。")};
-        return [this, saved, keyword] {
-            Tell(saved.ok ? U("已关注 ") + FromGbk(keyword.keyword) : FromGbk(saved.message));
-            if (saved.ok)
-                m_keyword->clear();
-            Refresh();
-        };
-    });
+    const QString said =
+        was ? U("已更新关注 ") + FromGbk(keyword.keyword) + U("：") + ChangeText(*was, keyword)
+            : U("已关注 ") + FromGbk(keyword.keyword);
+    m_worker.Run(
+        [this, keyword, said](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+            const StoreResult saved = store ? store->SaveWatchedKeyword(keyword)
+                                            : StoreResult{false, Gbk("历史记录库无法使用。")};
+            return [this, saved, said] {
+                Tell(saved.ok ? said : FromGbk(saved.message));
+                if (saved.ok)
+                    m_keyword->clear();
+                Refresh();
+            };
+        });
 }
 
 void WatchPage::RemoveSelected() {
@@ -275,6 +383,56 @@ void WatchPage::Unschedule() {
         });
 }
 
+namespace {
+
+const QString kOpenedReportKey = QStringLiteral("watch/openedReport");
+
+// A report's path as a link gives it back and as the store keeps it.
+QString SamePath(const QString& path) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+}  // namespace
+
+bool WatchPage::ReportWasOpened(const QString& report) {
+    return OpenSettings().value(kOpenedReportKey).toString() == SamePath(report);
+}
+
+void WatchPage::NoteReportOpened(const QString& report) {
+    OpenSettings().setValue(kOpenedReportKey, SamePath(report));
+    if (!m_lastReport.isEmpty() && SamePath(report) == SamePath(m_lastReport)) {
+        m_lastLine.clear();
+        m_lastReport.clear();
+        emit reminderDone();
+    }
+}
+
+QStringList WatchPage::RunArguments() const {
+    QStringList arguments = {QStringLiteral("watch"), QStringLiteral("run"),
+                             QStringLiteral("--data-dir"), FromPath(m_dataDir)};
+    arguments << m_hostArguments;
+    std::error_code ec;
+    if (!m_cookieFile.empty() && std::filesystem::is_regular_file(m_cookieFile, ec))
+        arguments << QStringLiteral("--cookie-file") << FromPath(m_cookieFile);
+    arguments << QStringLiteral("--no-notify");
+    return arguments;
+}
+
+void WatchPage::RunEnded(int code, bool crashed) {
+    m_run->setEnabled(true);
+    if (crashed)
+        Tell(U("每周关注运行中途意外退出了，这次的报告可能不完整。"));
+    else if (code == 0)
+        Tell(U("每周关注运行完毕。"));
+    else if (code == 5)
+        Tell(U("另一个每周关注正在运行，这次没有运行。"));
+    else if (code == 129 || code == 130 || code == 143)
+        Tell(U("每周关注已停止，已采集的部分写进了报告。"));
+    else
+        Tell(U("每周关注运行结束（退出码 ") + QString::number(code) + U("），详情见报告。"));
+    Refresh();
+}
+
 void WatchPage::RunNow() {
     if (m_process && m_process->state() != QProcess::NotRunning) {
         Tell(U("每周关注正在运行。"));
@@ -282,23 +440,25 @@ void WatchPage::RunNow() {
     }
     if (!m_process) {
         m_process = new QProcess(this);
+        PrepareChildRun(*m_process);
         // Its progress is for a terminal; the report says how it went.
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->setStandardErrorFile(QProcess::nullDevice());
-        connect(m_process, &QProcess::finished, this, [this](int code) {
+        connect(m_process, &QProcess::finished, this,
+                [this](int code, QProcess::ExitStatus status) {
+                    RunEnded(code, status == QProcess::CrashExit);
+                });
+        // A program that did not start sends no `finished`.
+        connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
             m_run->setEnabled(true);
-            Tell(code == 0   ? U("每周关注运行完毕。")
-                 : code == 5 ? U("另一个每周关注正在运行，这次没有运行。")
-                             : U("每周关注运行结束（退出码 ") + QString::number(code) +
-                                   U("），详情见报告。"));
-            Refresh();
+            Tell(U("每周关注没有运行起来：找不到或无法启动程序 ") + m_program);
         });
     }
     m_run->setEnabled(false);
     Tell(U("正在运行每周关注…"));
-    m_process->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("watch"), QStringLiteral("run"), QStringLiteral("--data-dir"),
-                      FromPath(m_dataDir)});
+    m_process->start(m_program, RunArguments());
 }
 
 }  // namespace dp::app

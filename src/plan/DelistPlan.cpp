@@ -94,7 +94,7 @@ int ColumnOfWeekday(const DateTime& today, int dayOfWeek) {
 }
 
 DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis& competitors,
-                          const DateTime& now) {
+                          const DateTime& now, const PlanTargets& last, double relistGain) {
     DelistPlan plan;
     plan.madeAt = now;
     plan.today = competitors.today;
@@ -166,12 +166,32 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
     std::sort(byId.begin(), byId.end(),
               [&](int a, int b) { return IdLess(items[a].itemId, items[b].itemId); });
 
-    // An item keeps its cell when the cell is eligible and has room, smaller
-    // ids first; its value is then the cell's score, else 0.
+    // The eligible cell the last plan chose for each item (-1: none), and
+    // whether the item delists there now.
+    std::vector<int> lastPlace(items.size(), -1);
+    std::vector<int> lastMinute(items.size(), -1);
+    std::vector<bool> atLast(items.size(), false);
+    for (int i = 0; i < n; ++i) {
+        const auto found = last.find(items[i].itemId);
+        if (found == last.end() || found->second.dayOfWeek < 1 || found->second.dayOfWeek > 7 ||
+            found->second.hour < 0 || found->second.hour >= kGridHours)
+            continue;
+        const PlanTarget& t = found->second;
+        lastPlace[i] = position[ColumnOfWeekday(plan.today, t.dayOfWeek) - 1][t.hour];
+        lastMinute[i] = t.minute >= 0 && t.minute < 60 ? t.minute : -1;
+        const WeekSlot slot = WeekSlotOf(times[i]);
+        atLast[i] = plan.rows[i].timeKnown && slot.dayOfWeek == t.dayOfWeek && slot.hour == t.hour;
+    }
+
+    // An item keeps its cell when the cell is eligible and has room: first
+    // the items the last plan sent there, then the smaller ids; its value is
+    // then the cell's score, else 0.
+    std::vector<int> keepOrder = byId;
+    std::stable_partition(keepOrder.begin(), keepOrder.end(), [&](int i) { return atLast[i]; });
     std::vector<int> held(static_cast<size_t>(cells), 0);
     std::vector<int> place(items.size(), -1);
     std::vector<double> value(items.size(), 0);
-    for (int i : byId) {
+    for (int i : keepOrder) {
         if (!plan.rows[i].timeKnown)
             continue;
         const WeekSlot slot = WeekSlotOf(times[i]);
@@ -206,25 +226,54 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
                      [&](int a, int b) { return value[a] < value[b]; });
     std::vector<int> target(items.size(), -1);
     std::vector<std::vector<int>> movedInto(static_cast<size_t>(cells));
-    for (int i : byValue) {
-        const int p = bestWithRoom();
-        if (p < 0 || (place[i] >= 0 && !(order[p].score >= kRelistGain * value[i])))
-            break;
+    auto move = [&](int i, int p) {
         if (place[i] >= 0)
             --held[place[i]];
         ++held[p];
         target[i] = p;
         movedInto[p].push_back(i);
+    };
+    // The last plan's cell, when it is free and still wanted over where the
+    // item is: a move goes there unless the best free cell beats it by the
+    // guard, so a plan made again on a similar market keeps its targets.
+    auto lastWithRoom = [&](int i) {
+        const int p = lastPlace[i];
+        if (p < 0 || p == place[i] || held[p] >= plan.perCell)
+            return -1;
+        return place[i] < 0 || higher(order[p].score, value[i]) ? p : -1;
+    };
+    size_t next = 0;
+    for (; next < byValue.size(); ++next) {
+        const int i = byValue[next];
+        const int p = bestWithRoom();
+        if (p < 0 || (place[i] >= 0 && !(order[p].score >= relistGain * value[i])))
+            break;
+        const int l = lastWithRoom(i);
+        move(i, l >= 0 && !(order[p].score >= relistGain * order[l].score) ? l : p);
+    }
+    // A move the last plan asked for and the seller has not made yet stands
+    // while its cell is free and better than where the item is, even when
+    // the market shifted the gain under the guard: advice does not flip
+    // back and forth between two runs.
+    for (; next < byValue.size(); ++next) {
+        const int i = byValue[next];
+        if (const int l = lastWithRoom(i); l >= 0)
+            move(i, l);
     }
     // What the kept items were offered and turned down.
     const int bestFree = bestWithRoom();
 
     // The q items moved into one cell spread over its hour in the order
-    // they moved.
+    // they moved; an item sent to the cell the last plan chose keeps that
+    // plan's minute, so its reminder stays where it was.
     for (int p = 0; p < cells; ++p) {
         const int q = static_cast<int>(movedInto[p].size());
-        for (int k = 1; k <= q; ++k)
-            plan.rows[movedInto[p][k - 1]].minute = 60 * k / (q + 1);
+        for (int k = 1; k <= q; ++k) {
+            const int i = movedInto[p][k - 1];
+            plan.rows[i].lastTarget = lastPlace[i] == p;
+            plan.rows[i].minute =
+                plan.rows[i].lastTarget && lastMinute[i] >= 0 ? lastMinute[i] : 60 * k / (q + 1);
+        }
     }
 
     auto rankOf = [&](int p) {
@@ -257,6 +306,7 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         const std::string words = CellWords(competitors, row.column, row.hour);
         if (target[i] < 0) {
             row.action = PlanAction::Keep;
+            row.lastTarget = atLast[i];
             row.minute = times[i].minute;
             row.second = times[i].second;
             row.reason = Gbk("已在可选时段，保持：得分") + ScoreText(row.scoreAfter) + Gbk("，") +
@@ -268,9 +318,10 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
                     WeekdayName(DayOfWeek(AddDays(plan.today, order[bestFree].column - 1))) + " " +
                     IntegerToText(order[bestFree].hour) + Gbk("时，得分") +
                     ScoreText(order[bestFree].score);
-                row.reason += higher(order[bestFree].score, row.scoreAfter)
-                                  ? Gbk("，提高不到") + RelistGainText() + Gbk("，不值得重新上架")
-                                  : Gbk("，不比现在高");
+                row.reason +=
+                    higher(order[bestFree].score, row.scoreAfter)
+                        ? Gbk("，提高不到") + RelistGainText(relistGain) + Gbk("，不值得重新上架")
+                        : Gbk("，不比现在高");
             } else {
                 row.reason += Gbk("；没有空着的可选时段");
             }
@@ -284,7 +335,7 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
             NextWeekly(FromSerialSeconds(ToSerialSeconds(now) + kRelistLeadMinutes * 60 - 1),
                        row.dayOfWeek, row.hour, row.minute);
         // Every cell before it in the order was full: own items took them.
-        row.giveWay = p > 0;
+        row.giveWay = p > 0 && !row.lastTarget;
         if (row.timeKnown) {
             row.reason =
                 Gbk("得分 ") + ScoreText(row.scoreBefore) + Gbk(" → ") + ScoreText(row.scoreAfter);
@@ -301,6 +352,8 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         row.reason += Gbk("；") + rank + Gbk("：") + words;
         if (row.giveWay)
             row.reason += Gbk("；与本店其他宝贝错开");
+        if (row.lastTarget)
+            row.reason += Gbk("；与上次计划相同");
     }
     plan.summary.daysAfter = after.Days();
     plan.summary.hoursAfter = after.Hours();
@@ -309,8 +362,25 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
     return plan;
 }
 
-std::string RelistGainText() {
-    return IntegerToText(static_cast<int64_t>(std::lround((kRelistGain - 1) * 100))) + "%";
+std::string RelistGainText(double gain) {
+    return IntegerToText(static_cast<int64_t>(std::lround((gain - 1) * 100))) + "%";
+}
+
+PlanTargets PlanTargetsOf(const DelistPlan& plan) {
+    PlanTargets targets;
+    for (const PlanRow& row : plan.rows)
+        if (row.action != PlanAction::Unknown)
+            targets[row.itemId] = {row.dayOfWeek, row.hour, row.minute};
+    return targets;
+}
+
+PlanTargets PlanTargetsOf(const std::vector<OwnItem>& items) {
+    PlanTargets targets;
+    for (const OwnItem& item : items)
+        if (HasTime(item.plannedRelist))
+            targets[item.itemId] = {DayOfWeek(item.plannedRelist), item.plannedRelist.hour,
+                                    item.plannedRelist.minute};
+    return targets;
 }
 
 std::string PlanActionText(PlanAction action) {

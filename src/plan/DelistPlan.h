@@ -3,6 +3,7 @@
 // cell of the competitors' grid scores clearly better, items without a
 // usable hour take the best free cells, and each moved item gets the moment
 // to relist it so that it delists there every week.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +51,7 @@ int ColumnOfWeekday(const DateTime& today, int dayOfWeek);
 // gain within the noise of the score is not worth one.
 constexpr double kRelistGain = 1.10;
 // The guard as the texts write it: "10%".
-std::string RelistGainText();
+std::string RelistGainText(double gain = kRelistGain);
 
 // A relist moment is at least this far ahead when the plan is made, and a
 // plan whose first relist moment comes closer is out of date: the calendar
@@ -76,9 +77,10 @@ struct PlanRow {
     int hour = 0;
     int minute = 0;
     int second = 0;
-    DateTime relistAt;     // 重新上架时刻 (Relist only)
-    int scoreRank = 0;     // 1-based rank of the cell's score among the eligible cells
-    bool giveWay = false;  // other own items took better cells
+    DateTime relistAt;        // 重新上架时刻 (Relist only)
+    int scoreRank = 0;        // 1-based rank of the cell's score among the eligible cells
+    bool giveWay = false;     // other own items took better cells
+    bool lastTarget = false;  // the planned cell is the one the last plan chose
     // Kept rows: the best cell left free, which the item turned down
     // (column 0: none was left).
     Recommendation turnedDown{0, 0, 0};
@@ -113,11 +115,31 @@ struct DelistPlan {
     GridKey gridKey;  // of the competitors' grid it was made from
 };
 
+// Where the last plan placed an item: the weekday and time it delists at
+// every week once relisted (or, kept, where it already delisted).
+struct PlanTarget {
+    int dayOfWeek = 0;  // 1 = Sunday .. 7 = Saturday
+    int hour = 0;
+    int minute = 0;
+    friend bool operator==(const PlanTarget&, const PlanTarget&) = default;
+};
+// By item id.
+using PlanTargets = std::map<std::string, PlanTarget>;
+// Every placed row of a plan, kept or moved.
+PlanTargets PlanTargetsOf(const DelistPlan& plan);
+// The items' stored relist moments (OwnItem::plannedRelist): the targets of
+// the last plan's moves, across restarts.
+PlanTargets PlanTargetsOf(const std::vector<OwnItem>& items);
+
 // `competitors` is the analysis of the competitors' rows with the own items
 // left out; `now` the marketplace time the plan is made at. Every item takes
-// part; the rule is stated in docs/analysis.md.
+// part; the rule is stated in docs/analysis.md. `last`, the last plan's
+// targets, keeps a plan made again on a similar market from moving its
+// targets for gains within the guard. `relistGain` other than kRelistGain
+// only measures the guard (bench/week).
 DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis& competitors,
-                          const DateTime& now);
+                          const DateTime& now, const PlanTargets& last = {},
+                          double relistGain = kRelistGain);
 
 // Texts of the plan table, GBK.
 std::string PlanActionText(PlanAction action);  // "保持", "重新上架", ""

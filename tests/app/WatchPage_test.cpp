@@ -16,8 +16,12 @@
 #include <QTimeEdit>
 #include <cstdlib>
 
+#ifndef _WIN32
+#include "NotificationServer.h"
+#endif
 #include "Screenshots.h"
 #include "app/StoreWorker.h"
+#include "store/RememberedCookie.h"
 #include "support/TempFolder.h"
 #include "text/Cp936.h"
 
@@ -126,7 +130,8 @@ TEST_F(WatchPageTest, ASellerAddsTwoKeywordsSetsTheWeeklyRunAndSeesTheLastFindin
     QSignalSpy found(&page, &app::WatchPage::findings);
     page.Refresh();
     ASSERT_TRUE(found.wait(10000));
-    EXPECT_EQ(found.front().at(0).toString(), U("本周提醒：2件宝贝该换时段"));
+    EXPECT_EQ(found.front().at(0).toString(),
+              U("每周关注（2026-12-14 09:00）：本周提醒：2件宝贝该换时段"));
     EXPECT_EQ(found.front().at(1).toString(), U("/tmp/w/report.html"));
     const QString last = Find<QLabel>("上次运行")->text();
     EXPECT_TRUE(last.contains(U("2026-12-14 09:00"))) << last.toStdString();
@@ -139,6 +144,98 @@ TEST_F(WatchPageTest, ASellerAddsTwoKeywordsSetsTheWeeklyRunAndSeesTheLastFindin
     EXPECT_EQ(page.Listed().front().ownItems.size(), 2u);
     page.grab().save(ScreenshotPath("watch-page-removed.png"));
 }
+
+TEST_F(WatchPageTest, AddingAWatchedKeywordAgainKeepsItsOwnItemsAndSaysWhatChanged) {
+    Find<QLineEdit>("关注关键词")->setText(U("连衣裙"));
+    page.findChild<QWidget*>(U("附上我的宝贝"))->setProperty("checked", true);
+    Click("添加关注");
+    Find<QLineEdit>("关注关键词")->setText(U("连衣裙"));
+    page.findChild<QWidget*>(U("附上我的宝贝"))->setProperty("checked", false);
+    Find<QComboBox>("关注页数")->setCurrentIndex(0);
+    Click("添加关注");
+    QListWidget* list = Find<QListWidget>("关注列表");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), U("连衣裙  全网/人气/前1页  我的宝贝2件"));
+    const QString said =
+        U("已更新关注 连衣裙：搜索条件 全网/人气/前3页 → 全网/人气/前1页；我的宝贝2件保留");
+    QLabel* status = Find<QLabel>("关注状态");
+    EXPECT_EQ(status->text(), said);
+    // The label's content reaches a screen reader.
+    EXPECT_EQ(status->accessibleName(), U("关注状态：") + said);
+    EXPECT_TRUE(Find<QLabel>("每周运行状态")->accessibleName().startsWith(U("每周运行状态：")));
+    EXPECT_EQ(Find<QLabel>("上次运行")->accessibleName(), U("上次运行：还没有运行过每周关注。"));
+
+    // Attaching the fifth page's list, now empty, removes them.
+    page.SetOwnItems([] { return std::vector<OwnItem>{}; });
+    Find<QLineEdit>("关注关键词")->setText(U("连衣裙"));
+    page.findChild<QWidget*>(U("附上我的宝贝"))->setProperty("checked", true);
+    Click("添加关注");
+    EXPECT_EQ(list->item(0)->text(), U("连衣裙  全网/人气/前1页"));
+    EXPECT_EQ(status->text(), U("已更新关注 连衣裙：我的宝贝 2件 → 0件"));
+}
+
+// "现在运行" passes the window's hosts and the kept cookie file, and never
+// asks the run to wait for a notification's click.
+TEST_F(WatchPageTest, ARunNowPassesTheWindowsHostsAndKeptCookie) {
+    Endpoints endpoints;
+    endpoints.searchHost = "http://127.0.0.1:8123";
+    endpoints.serviceAHost = "http://127.0.0.1:8124";
+    page.SetHostArguments(app::HostArguments(endpoints));
+    const std::filesystem::path kept = dir / "config" / "login-cookie";
+    page.SetCookieFile(kept);
+    const QString data = QString::fromStdString((dir / "data").string());
+    const QStringList bare = {U("watch"),
+                              U("run"),
+                              U("--data-dir"),
+                              data,
+                              U("--search-host"),
+                              U("http://127.0.0.1:8123"),
+                              U("--service-a-host"),
+                              U("http://127.0.0.1:8124")};
+    EXPECT_EQ(page.RunArguments(), bare + QStringList(U("--no-notify")));
+    ASSERT_TRUE(SaveRememberedCookie(kept, "a=1"));
+    const QStringList withCookie = {U("--cookie-file"), QString::fromStdString(kept.string()),
+                                    U("--no-notify")};
+    EXPECT_EQ(page.RunArguments(), bare + withCookie);
+}
+
+// A program that cannot start says so, and the button comes back.
+TEST_F(WatchPageTest, ARunThatCannotStartSaysSo) {
+    page.SetProgram(QString::fromStdString((dir / "no-such-program").string()));
+    QSignalSpy told(&page, &app::WatchPage::told);
+    QTest::mouseClick(Find<QPushButton>("现在运行"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 2; }, 10000));
+    EXPECT_TRUE(told.back().at(0).toString().startsWith(U("每周关注没有运行起来")))
+        << told.back().at(0).toString().toStdString();
+    EXPECT_TRUE(Find<QPushButton>("现在运行")->isEnabled());
+}
+
+#ifndef _WIN32
+// With a notification server that never clicks, a run that waited for the
+// click would take 10 minutes: the window's run ends as soon as its work.
+TEST_F(WatchPageTest, ARunNowWithANotificationServerDoesNotWait) {
+    if (std::system("command -v dbus-daemon > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    const NotificationServer server;
+    ASSERT_TRUE(server.Up());
+    Find<QLineEdit>("关注关键词")->setText(U("连衣裙"));
+    Click("添加关注");
+    // The demo marketplace asks for a login: a finding a scheduled run
+    // would notify of.
+    page.SetProgram(QString::fromUtf8(DP_APP_BINARY));
+    page.SetHostArguments({U("--demo-answer"), U("login")});
+    page.SetCookieFile({});
+    QSignalSpy told(&page, &app::WatchPage::told);
+    QTest::mouseClick(Find<QPushButton>("现在运行"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QPushButton>("现在运行")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 2; }, 90'000));
+    const QString ended = told.at(1).at(0).toString();
+    EXPECT_TRUE(ended.startsWith(U("每周关注运行"))) << ended.toStdString();
+    EXPECT_TRUE(Find<QPushButton>("现在运行")->isEnabled());
+    EXPECT_EQ(server.Notified(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.Idle(); }, 10000));
+}
+#endif
 
 TEST_F(WatchPageTest, EveryControlHasAName) {
     for (QWidget* w : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {

@@ -344,5 +344,154 @@ TEST(DelistPlan, OwnItemCellsPlaceByWeekdayAndHour) {
     EXPECT_EQ(cells[2][3], (std::vector<int>{2}));
 }
 
+// Plans made again with the last plan's targets. With no competitors the
+// seven 22:00 cells score 1.65, 23:00 1.51 (22:00 gains 9 %), 15:00 1.41
+// (22:00 gains 17 %); column 1 is Sunday.
+struct TargetCase {
+    const char* name;
+    std::vector<OwnItem> own;
+    PlanTargets last;
+    std::vector<Expect> rows;  // in the order of `own`
+};
+
+class DelistPlanTargets : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(DelistPlanTargets, KeepTheLastPlansChoice) {
+    const TargetCase& c = GetParam();
+    const DelistPlan plan = MakeDelistPlan(c.own, Competitors({}, c.own), kNow, c.last);
+    ASSERT_EQ(plan.rows.size(), c.rows.size());
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+        const PlanRow& row = plan.rows[i];
+        const Expect& e = c.rows[i];
+        SCOPED_TRACE(row.itemId);
+        EXPECT_EQ(row.action, e.action);
+        EXPECT_EQ(row.column, e.column);
+        EXPECT_EQ(row.hour, e.hour);
+        EXPECT_EQ(row.minute, e.minute);
+    }
+}
+
+constexpr int kSunday = 1;
+constexpr int kMonday = 2;
+constexpr int kTuesday = 3;
+constexpr int kWednesday = 4;
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, DelistPlanTargets,
+    ::testing::Values(
+        // Without targets the smaller id keeps the cell both sit in.
+        TargetCase{"NoTargetsTheSmallerIdKeeps",
+                   {{"200000", "", "2026-12-14 22:30:00"}, {"100000", "", "2026-12-14 22:10:00"}},
+                   {},
+                   {{R, 1, 22, 30}, {K, 2, 22, 10}}},
+        // The item relisted as advised keeps the cell it was sent to.
+        TargetCase{"AnItemAtItsLastTargetStays",
+                   {{"200000", "", "2026-12-14 22:30:00"}, {"100000", "", "2026-12-14 22:10:00"}},
+                   {{"200000", {kMonday, 22, 30}}},
+                   {{K, 2, 22, 30}, {R, 1, 22, 30}}},
+        // Equal scores: the last plan's cell and minute, not the first of
+        // the order.
+        TargetCase{"EqualScoresGoToTheLastTarget",
+                   {{"100001", "", kNight}},
+                   {{"100001", {kWednesday, 22, 30}}},
+                   {{R, 4, 22, 30}}},
+        // 22:00 gains 9 % over the last target: not worth changing it.
+        TargetCase{"ATargetWithinTheGuardStands",
+                   {{"100001", "", kNight}},
+                   {{"100001", {kTuesday, 23, 45}}},
+                   {{R, 3, 23, 45}}},
+        // 17 % is worth it.
+        TargetCase{"ATargetBeatenByTheGuardChanges",
+                   {{"100001", "", kNight}},
+                   {{"100001", {kTuesday, 15, 30}}},
+                   {{R, 1, 22, 30}}},
+        // Monday 21:05 would gain only 6 % at 22:00 and stays by itself, but
+        // the last plan sent it to Wednesday 22:00 and the seller has not
+        // relisted it yet: the move stands.
+        TargetCase{"AMoveNotMadeYetStands",
+                   {{"100001", "", "2026-12-14 21:05:00"}},
+                   {{"100001", {kWednesday, 22, 30}}},
+                   {{R, 4, 22, 30}}},
+        // Unless the target now scores below where the item is.
+        TargetCase{"AMoveToAWorseCellLapses",
+                   {{"100001", "", "2026-12-14 22:05:00"}},
+                   {{"100001", {kSunday, 15, 30}}},
+                   {{K, 2, 22, 5}}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// A grid of 400 competitors and 60 own items, a third without a usable time.
+struct RandomMarket {
+    std::vector<AnalysisRow> rows;
+    std::vector<OwnItem> own;
+};
+
+RandomMarket DrawMarket(unsigned seed) {
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    RandomMarket m;
+    for (int i = 0; i < 400; ++i) {
+        const DateTime t = AddDays(MakeDateTime(2026, 12, 13, static_cast<int>(next(24)), 0, 0),
+                                   static_cast<int>(next(7)));
+        m.rows.push_back(
+            Competitor(std::to_string(900000 + i), TimeText(t, 1, 0), std::to_string(next(500))));
+    }
+    for (int i = 0; i < 60; ++i) {
+        const DateTime t = AddDays(
+            MakeDateTime(2026, 12, 13, static_cast<int>(next(24)), static_cast<int>(next(60)), 0),
+            static_cast<int>(next(7)));
+        m.own.push_back(
+            {std::to_string(100000 + i), "", i % 3 == 0 ? std::string() : TimeText(t, 1, 0)});
+    }
+    return m;
+}
+
+std::vector<std::string> Advice(const DelistPlan& plan) {
+    std::vector<std::string> advice;
+    for (const PlanRow& row : plan.rows)
+        advice.push_back(GbkToUtf8(PlanActionText(row.action) + " " + SuggestedText(row)));
+    return advice;
+}
+
+TEST(DelistPlan, TheSameMarketTwiceGivesTheSameMoves) {
+    for (unsigned seed : {7u, 11u, 2026u}) {
+        SCOPED_TRACE(seed);
+        const RandomMarket m = DrawMarket(seed);
+        const SlotAnalysis grid = Competitors(m.rows, m.own);
+        const DelistPlan first = MakeDelistPlan(m.own, grid, kNow);
+        ASSERT_GT(first.summary.relist + first.summary.placed, 10);
+        const DelistPlan again = MakeDelistPlan(m.own, grid, kNow, PlanTargetsOf(first));
+        EXPECT_EQ(Advice(again), Advice(first));
+        // The seller relisted as advised: every item sits at its target and stays.
+        std::vector<OwnItem> relisted = m.own;
+        for (size_t i = 0; i < relisted.size(); ++i) {
+            const PlanRow& row = first.rows[i];
+            DateTime t = AddDays(DatePart(kNow), row.column - 1);
+            t.hour = row.hour;
+            t.minute = row.minute;
+            relisted[i].delistText = TimeText(t, 1, 0);
+        }
+        const DelistPlan after = MakeDelistPlan(relisted, grid, kNow, PlanTargetsOf(first));
+        EXPECT_EQ(after.summary.kept, static_cast<int>(relisted.size()));
+        for (const PlanRow& row : after.rows)
+            EXPECT_TRUE(row.lastTarget) << row.itemId;
+    }
+}
+
+// The items' stored relist moments are the targets of the last plan's moves.
+TEST(DelistPlan, TargetsOfStoredRelistMoments) {
+    std::vector<OwnItem> own = AtNight(2);
+    own[0].plannedRelist = MakeDateTime(2026, 12, 16, 22, 30, 0);
+    const PlanTargets targets = PlanTargetsOf(own);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets.at(own[0].itemId), (PlanTarget{kWednesday, 22, 30}));
+    const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow, targets);
+    EXPECT_EQ(plan.rows[0].column, 4);
+    EXPECT_NE(GbkToUtf8(plan.rows[0].reason).find("与上次计划相同"), std::string::npos);
+    EXPECT_EQ(GbkToUtf8(plan.rows[0].reason).find("与本店其他宝贝错开"), std::string::npos);
+    EXPECT_EQ(plan.rows[1].column, 1);
+}
+
 }  // namespace
 }  // namespace dp::tests
