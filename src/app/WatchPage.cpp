@@ -31,6 +31,7 @@
 #include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/PathText.h"
+#include "watch/ScheduleStatus.h"
 #include "watch/Scheduler.h"
 #include "watch/WatchText.h"
 
@@ -176,6 +177,10 @@ WatchPage::WatchPage(StoreWorker& worker, std::filesystem::path dataDir, QWidget
     scheduleRow->addStretch(1);
     layout->addLayout(scheduleRow);
     m_schedule = Named(new QLabel(this), "每周运行状态");
+    // Plain text: a data folder's name is never read as markup. Selectable,
+    // so the crontab lines of a schedule not taken can be copied.
+    m_schedule->setTextFormat(Qt::PlainText);
+    m_schedule->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(m_schedule);
 
     m_lastRun = Named(new QLabel(this), "上次运行");
@@ -223,15 +228,19 @@ void WatchPage::Refresh() {
             list = store->WatchList();
             last = store->LastWatchRun();
         }
-        std::optional<WeeklyTime> schedule = InstalledSchedule();
-        return [this, list = std::move(list), last = std::move(last), schedule]() mutable {
+        // "已设置" only for a schedule the scheduler took; the folder it runs
+        // for, against the one this window shows.
+        std::vector<std::string> schedule = ScheduleStatusLines(InstalledScheduleState(), m_dataDir,
+                                                                UnixSecondsFromMarketTime(Now()));
+        return [this, list = std::move(list), last = std::move(last),
+                schedule = std::move(schedule)]() mutable {
             Show(std::move(list), std::move(last), schedule);
         };
     });
 }
 
 void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRecord> last,
-                     std::optional<WeeklyTime> schedule) {
+                     const std::vector<std::string>& schedule) {
     m_listed = std::move(list);
     // A refresh that finds what is shown changes nothing on the screen: the
     // page opened again stays at rest.
@@ -245,11 +254,10 @@ void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRec
         m_list->clear();
         m_list->addItems(lines);
     }
-    Say(m_schedule, U("每周运行状态"),
-        schedule ? U("每周运行：") + QString::fromUtf8(WeeklyTimeText(*schedule)) +
-                       U("（北京时间），下次 ") +
-                       QString::fromUtf8(NextRunText(*schedule, UnixSecondsFromMarketTime(Now())))
-                 : U("还没有设置每周运行。"));
+    QStringList scheduleLines;
+    for (const std::string& line : schedule)
+        scheduleLines << QString::fromUtf8(line);
+    Say(m_schedule, U("每周运行状态"), scheduleLines.join(QLatin1Char('\n')));
     m_lastLine.clear();
     m_lastReport.clear();
     if (!last) {
@@ -355,13 +363,15 @@ void WatchPage::Schedule() {
                          U("（北京时间）"));
                     break;
                 case ScheduleResult::Outcome::WrittenNotEnabled:
+                    // The crontab lines to paste stand on the schedule label below,
+                    // one a line, where they can be selected.
                     Tell(U("计划文件已写出，但系统的计划程序没有接受（") +
-                         QString::fromUtf8(made.failedTool) + U("）。可改用 crontab：") +
-                         QString::fromUtf8(CrontabLine(time, command))
-                             .replace(QLatin1Char('\n'), QLatin1Char(' ')));
+                         QString::fromUtf8(made.failedTool) + U("），每周运行没有设置。"));
                     break;
                 case ScheduleResult::Outcome::Failed:
-                    Tell(U("每周运行没有设置成功。"));
+                    Tell(made.refusal.empty()
+                             ? U("每周运行没有设置成功。")
+                             : U("每周运行没有设置成功：") + QString::fromUtf8(made.refusal));
                     break;
             }
             Refresh();

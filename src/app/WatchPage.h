@@ -88,7 +88,7 @@ class WatchPage final : public QWidget {
 
   private:
     void Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRecord> last,
-              std::optional<WeeklyTime> schedule);
+              const std::vector<std::string>& schedule);
     void Tell(const QString& text);
     void RunEnded(int code, bool crashed);
     static bool ReportWasOpened(const QString& report);

@@ -117,8 +117,11 @@ TEST_F(WatchPageTest, ASellerAddsTwoKeywordsSetsTheWeeklyRunAndSeesTheLastFindin
 #else
     EXPECT_EQ(calls.back().back(), "delist-planner-watch.timer");
 #endif
-    EXPECT_TRUE(Find<QLabel>("每周运行状态")->text().startsWith(U("每周运行：星期一 09:30")))
-        << Find<QLabel>("每周运行状态")->text().toStdString();
+    // Taken by the scheduler: set, with its time, for this window's own data folder.
+    const QString said = Find<QLabel>("每周运行状态")->text();
+    EXPECT_TRUE(said.startsWith(U("每周运行：已设置。")) && said.contains(U("每周 星期一 09:30")) &&
+                said.contains(U("就是这里的数据文件夹")))
+        << said.toStdString();
 
     // A run recorded meanwhile, as the scheduler's would be.
     worker.Run([](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
