@@ -78,8 +78,9 @@ std::string LoginAdvice() {
         "--cookie-file 指定 Cookie 文件），然后运行 delist-planner watch run");
 }
 
-// A block's advice, by its kind, as the batch command gives it.
-std::string BlockedAdvice(PageOutcome kind) {
+}  // namespace
+
+std::string WatchBlockedAdvice(PageOutcome kind) {
     std::string text = Gbk("被淘宝拦截了（") + OutcomeTitle(kind) + Gbk("），这次没有采集完。");
     if (kind == PageOutcome::Login)
         text += LoginAdvice() + Gbk("。");
@@ -87,6 +88,8 @@ std::string BlockedAdvice(PageOutcome kind) {
         text += Utf8ToGbkText(InBatchTerms(OutcomeHint(kind)));
     return text + Gbk("后面的关键词这次也没有采集。");
 }
+
+namespace {
 
 std::string FailedAdvice(const KeywordResult& result) {
     std::string text = Gbk("没有采集到商品");
@@ -414,7 +417,7 @@ int WatchRunMain(const WatchOptions& options) {
             KeywordFindings f;
             f.keyword = watched.keyword;
             f.state = WatchKeywordState::Blocked;
-            f.problem = BlockedAdvice(result.BlockKind());
+            f.problem = WatchBlockedAdvice(result.BlockKind());
             if (result.BlockKind() == PageOutcome::Login)
                 findings.notes.push_back(Gbk("淘宝要求登录：") + LoginAdvice());
             findings.keywords.push_back(std::move(f));

@@ -105,7 +105,10 @@ std::optional<std::vector<WeekHour>> ParseHoursStoreText(const std::string& text
             return std::nullopt;
         hours.push_back(h);
         p = afterHour;
-        if (p < end && *p++ != ',')
+        if (p == end)
+            break;
+        // A comma stands between two hours, never at the end.
+        if (*p != ',' || ++p == end)
             return std::nullopt;
     }
     if (p != end)

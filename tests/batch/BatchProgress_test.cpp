@@ -14,7 +14,7 @@ namespace {
 
 using batch::BatchProgress;
 using batch::KeywordOutcome;
-using batch::KeywordProgress;
+using dp::KeywordProgress;
 
 // One keyword's road: pages, hand-over, lookups, end.
 void Drive(BatchProgress& progress) {

@@ -4,6 +4,8 @@
 // move; one run at a time per data folder.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <set>
 
 #include "BatchTestSupport.h"
@@ -11,8 +13,13 @@
 #include "batch/WatchOptions.h"
 #include "batch/WatchRun.h"
 #include "cli/BatchWords.h"
+#include "plan/DelistPlan.h"
+#include "press/WorkOutcome.h"
 #include "sim/SimMarketplace.h"
+#include "sim/SimServer.h"
 #include "store/CollectionStore.h"
+#include "store/RememberedCookie.h"
+#include "store/UserFolders.h"
 #include "support/ProcessId.h"
 #include "support/TestClock.h"
 #include "text/Clock.h"
@@ -26,6 +33,14 @@ namespace {
 class WatchRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The kept cookie and the settings file of a config folder of the
+        // test's own: a scheduled run reads them there.
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        savedConfig = old ? old : "";
+        ::setenv("XDG_CONFIG_HOME", Utf8FromPath(folder.Path() / "config").c_str(), 1);
+        std::string error;
+        ASSERT_TRUE(SaveRememberedCookie(CookieFileIn(DefaultConfigDir()), kCookie, &error))
+            << error;
         cli::SetBatchLanguage(cli::Language::Chinese);
         ASSERT_TRUE(sim.Start());
         options.command = batch::WatchOptions::Command::Run;
@@ -45,7 +60,23 @@ class WatchRunTest : public ::testing::Test {
                 .ok);
         ASSERT_TRUE(opened.store->SaveWatchedKeyword({Gbk("围巾"), 1, 1, 1, {}}).ok);
     }
-    void TearDown() override { sim.Stop(); }
+    void TearDown() override {
+        sim.Stop();
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    }
+
+    static constexpr const char* kCookie = "cna=x1; _tb_token_=seller1";
+
+    std::string RunWeekExpecting(int week, int code) {
+        sim.SetListingWeek(week);
+        now = start + std::chrono::hours(24 * 7 * week);
+        options.outDir = Utf8FromPath(folder.Path() / ("week" + std::to_string(week)));
+        EXPECT_EQ(batch::WatchRunMain(options), code);
+        return ReadFileBytes(PathFromUtf8(options.outDir) / "report.txt");
+    }
+    std::unique_ptr<CollectionStore> Store() {
+        return std::move(CollectionStore::Open(StoreFileIn(folder.Path() / "data")).store);
+    }
 
     std::string RunWeek(int week) {
         sim.SetListingWeek(week);
@@ -69,7 +100,15 @@ class WatchRunTest : public ::testing::Test {
     sim::SimMarketplace sim;
     ScratchFolder folder;
     batch::WatchOptions options;
+    std::string savedConfig;
 };
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 
 TEST_F(WatchRunTest, TheSecondWeekCountsWhatCameWentAndMovedAndNamesTheMoves) {
     const std::string week0 = RunWeek(0);
@@ -101,8 +140,7 @@ TEST_F(WatchRunTest, TheSecondWeekCountsWhatCameWentAndMovedAndNamesTheMoves) {
     // The own item the marketplace moved with the week.
     EXPECT_NE(week1.find("  下架时间变了：600000000013 "), std::string::npos) << week1;
     EXPECT_NE(week1.find("本周提醒："), std::string::npos) << week1;
-    EXPECT_TRUE(
-        std::filesystem::exists(PathFromUtf8(options.outDir) / PathFromUtf8("连衣裙-plan.ics")));
+    EXPECT_TRUE(std::filesystem::exists(PathFromUtf8(options.outDir) / "plan.ics"));
     const std::string html = ReadFileBytes(PathFromUtf8(options.outDir) / "report.html");
     EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
 
@@ -110,6 +148,171 @@ TEST_F(WatchRunTest, TheSecondWeekCountsWhatCameWentAndMovedAndNamesTheMoves) {
     const auto last = opened.store->LastWatchRun();
     ASSERT_TRUE(last);
     EXPECT_EQ(GbkToUtf8(last->findings).rfind("本周提醒：", 0), 0u);
+}
+
+// Two keywords share the seller's own items: one plan places each item
+// once, with one calendar, and the counts are of distinct items. The same
+// data gives batch --merge --my-items the same plan.
+TEST_F(WatchRunTest, SharedOwnItemsGetOnePlanAndOneCalendar) {
+    auto store = Store();
+    ASSERT_TRUE(
+        store
+            ->SaveWatchedKeyword(
+                {Gbk("围巾"), 1, 1, 1, {{"600000000013", "", ""}, {"600000000001", "", ""}}})
+            .ok);
+    store.reset();
+    const std::string report = RunWeek(0);
+    const std::filesystem::path out = PathFromUtf8(options.outDir);
+    EXPECT_NE(report.find("我的宝贝（2 件"), std::string::npos) << report;
+    for (const char* id : {"600000000001", "600000000013"}) {
+        EXPECT_LE(Count(report, std::string("移动：") + id), 1u) << report;
+        EXPECT_EQ(Count(ReadFileBytes(out / "plan.csv"), id), 1u) << id;
+    }
+    int calendars = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        calendars += entry.path().extension() == ".ics" ? 1 : 0;
+    EXPECT_LE(calendars, 1);
+    if (report.find("移动：") != std::string::npos) {
+        EXPECT_EQ(calendars, 1);
+        const std::string calendar = ReadFileBytes(out / "plan.ics");
+        EXPECT_EQ(Count(calendar, "BEGIN:VEVENT"), Count(report, "  移动："));
+    }
+
+    // The same keywords and own items through batch --merge --my-items.
+    batch::BatchPlan plan;
+    plan.keywords = {"连衣裙", "围巾"};
+    plan.pages = 1;
+    plan.merge = true;
+    plan.endpoints = options.hosts.endpoints;
+    plan.outDir = folder.Path() / "batch";
+    plan.useStore = false;
+    plan.ownItems = {{"600000000001", "", ""}, {"600000000013", "", ""}};
+    plan.cookie = kCookie;
+    Capture log;
+    batch::BatchProgress progress(log.File(), false);
+    batch::BatchRunner runner(std::move(plan), progress);
+    ASSERT_EQ(runner.Run(), batch::kExitDone) << log.Text();
+    EXPECT_EQ(ReadFileBytes(out / "plan.csv"),
+              ReadFileBytes(folder.Path() / "batch" / "merged-plan.csv"));
+}
+
+// A scheduled run (no option at all) sends the login cookie the window
+// keeps; the marketplace, which shows its search pages only to a logged-in
+// visitor, serves them, and the cookie goes nowhere but the search pages.
+TEST_F(WatchRunTest, AScheduledRunSendsTheKeptCookieToTheSearchPagesOnly) {
+    sim.SetAnswer(sim::Endpoint::Search, sim::Answer::LoginRedirect);
+    sim.SetAcceptedCookie("_tb_token_=seller1");
+    const std::string report = RunWeek(0);
+    EXPECT_EQ(report.find("没有登录 Cookie"), std::string::npos) << report;
+    int searches = 0;
+    for (const sim::RequestRecord& r : sim.RequestLog()) {
+        bool cookie = false;
+        for (const auto& [name, value] : r.headers)
+            cookie = cookie || ((name == "Cookie" || name == "cookie") &&
+                                value.find("_tb_token_=seller1") != std::string::npos);
+        if (r.path == "/search") {
+            ++searches;
+            EXPECT_TRUE(cookie) << r.raw;
+        } else {
+            EXPECT_FALSE(cookie) << r.path;
+        }
+    }
+    EXPECT_EQ(searches, 2);
+
+    // Without a kept cookie the report's first line says so, with what to do.
+    std::filesystem::remove(CookieFileIn(DefaultConfigDir()));
+    const std::string bare = RunWeekExpecting(1, batch::kExitBlocked);
+    const std::string second = bare.substr(bare.find('\n') + 1);
+    EXPECT_EQ(second.rfind("没有登录 Cookie", 0), 0u) << bare;
+    EXPECT_NE(second.find("勾选“记住”"), std::string::npos) << bare;
+}
+
+// Week 1's own item lookups all fail: the items are planned from week 0's
+// times, the first line says so, and no move is asked for that reason.
+TEST_F(WatchRunTest, FailedLookupsKeepLastWeeksTimes) {
+    RunWeek(0);
+    std::map<std::string, std::string> known;
+    for (const WatchedKeyword& k : Store()->WatchList())
+        for (const SavedOwnItem& item : k.ownItems)
+            known[item.itemId] = item.delistTime;
+    ASSERT_EQ(known.size(), 2u);
+    for (const auto& [id, time] : known) {
+        ASSERT_TRUE(IsFoundDelistTime(time)) << id;
+        for (sim::Endpoint e :
+             {sim::Endpoint::ServiceA, sim::Endpoint::ServiceB, sim::Endpoint::ItemPage})
+            sim.SetItemFault(id, e, sim::Fault::Refuse);
+    }
+    const std::string week1 = RunWeek(1);
+    EXPECT_NE(week1.find("我的宝贝：2 件查不到下架时间，按上次已知时间安排"), std::string::npos)
+        << week1;
+    EXPECT_EQ(week1.find("错误时间"), std::string::npos) << week1;
+    EXPECT_EQ(week1.find("  下架时间变了：6000"), std::string::npos) << week1;
+    // A move starts from the known time.
+    for (const auto& [id, time] : known) {
+        const size_t move = week1.find("移动：" + id + " ");
+        if (move == std::string::npos)
+            continue;
+        const std::string line = week1.substr(move, week1.find("→", move) - move);
+        EXPECT_NE(line.find(GbkToUtf8(WeekTimeText(time))), std::string::npos) << line;
+    }
+    // The known times stay for next week.
+    for (const WatchedKeyword& k : Store()->WatchList())
+        for (const SavedOwnItem& item : k.ownItems)
+            EXPECT_EQ(item.delistTime, known[item.itemId]);
+}
+
+// Each kind of block gets the advice batch gives it: a login the login, a
+// refusal (403, 503) a wait and no login.
+TEST_F(WatchRunTest, EachBlockKindGetsItsOwnAdvice) {
+    const struct {
+        sim::Answer answer;
+        PageOutcome kind;
+        bool login;
+    } cases[] = {
+        {sim::Answer::LoginRedirect, PageOutcome::Login, true},
+        {sim::Answer::Verification, PageOutcome::Verification, false},
+        {sim::Answer::Forbidden, PageOutcome::Refused, false},
+        {sim::Answer::Unavailable, PageOutcome::Refused, false},
+    };
+    int week = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        sim.SetAnswer(sim::Endpoint::Search, c.answer);
+        const std::string report = RunWeekExpecting(week++, batch::kExitBlocked);
+        const std::string advice = GbkToUtf8(batch::WatchBlockedAdvice(c.kind));
+        EXPECT_NE(report.find("连衣裙：" + advice), std::string::npos) << report;
+        EXPECT_NE(advice.find(GbkToUtf8(OutcomeTitle(c.kind))), std::string::npos) << advice;
+        EXPECT_EQ(advice.find("登录 Cookie") != std::string::npos, c.login) << advice;
+        // The keyword after the block was not asked, and both are counted.
+        EXPECT_NE(report.find("2个关键词没有采集成功"), std::string::npos) << report;
+    }
+}
+
+// A run stopped while its lookups run: the keyword is reported unfinished,
+// not compared and not the basis of next week's comparison; the first line
+// says the run was stopped and how many keywords it finished.
+TEST_F(WatchRunTest, AStoppedRunIsNoBaseline) {
+    RunWeek(0);
+    const std::optional<int64_t> baseline = Store()->LastWatchCollection(Gbk("连衣裙"));
+    ASSERT_TRUE(baseline);
+    // The lookup services stop the run at their first request, as Ctrl-C would.
+    std::atomic<bool> raised{false};
+    sim::SimServer stopper(sim::SimServer::Respond([&](const sim::RequestRecord&) {
+        if (!raised.exchange(true))
+            std::raise(SIGINT);
+        return sim::SimResponse{404, {}, "", false};
+    }));
+    ASSERT_TRUE(stopper.Start());
+    options.hosts.endpoints.serviceAHost = stopper.BaseUrl();
+    options.hosts.endpoints.serviceBHost = stopper.BaseUrl();
+    ASSERT_TRUE(Store()->SaveWatchedKeyword({Gbk("连衣裙"), 1, 1, 1, {}}).ok);
+    const std::string report = RunWeekExpecting(1, batch::kExitInterrupted);
+    EXPECT_TRUE(raised);
+    const std::string second = report.substr(report.find('\n') + 1);
+    EXPECT_EQ(second.rfind("运行被停止：2 个关键词中完成了 0 个", 0), 0u) << report;
+    EXPECT_NE(report.find("连衣裙：未完成（已停止）"), std::string::npos) << report;
+    EXPECT_EQ(report.find("消失竞品"), std::string::npos) << report;
+    EXPECT_EQ(Store()->LastWatchCollection(Gbk("连衣裙")), baseline);
 }
 
 TEST_F(WatchRunTest, ASecondRunIsRefusedWhileOneHoldsTheFolderAndAStaleLockIsTakenOver) {
