@@ -368,6 +368,7 @@ int WatchRunMain(const WatchOptions& options) {
 
     std::vector<std::pair<std::string, int64_t>> collections;
     std::vector<std::pair<int64_t, std::string>> hoursSaid;
+    std::vector<KeywordOutcome> outcomes;
     int finished = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const WatchedKeyword& watched = list[i];
@@ -377,7 +378,9 @@ int WatchRunMain(const WatchOptions& options) {
             // After a stop the keyword is unfinished; after a block it was not asked.
             skipped.state =
                 session.Cancelled() ? WatchKeywordState::Stopped : WatchKeywordState::Skipped;
-            skipped.problem = Gbk("这次没有采集：前面被淘宝拦截了，请稍后再运行。");
+            skipped.problem = session.Cancelled()
+                                  ? Gbk("运行在它之前被停止，这次没有采集")
+                                  : Gbk("这次没有采集：前面被淘宝拦截了，请稍后再运行。");
             findings.keywords.push_back(std::move(skipped));
             continue;
         }
@@ -405,6 +408,7 @@ int WatchRunMain(const WatchOptions& options) {
                 outcome.note = GbkToUtf8(saved.message);
         }
         progress.KeywordEnded(outcome);
+        outcomes.push_back(outcome);
         if (result.stopped) {
             KeywordFindings f;
             f.keyword = watched.keyword;
@@ -477,7 +481,7 @@ int WatchRunMain(const WatchOptions& options) {
                                   Gbk(" 个关键词中完成了 ") + std::to_string(finished) +
                                   Gbk(" 个，没完成的这次不比较"));
     }
-    progress.Summary({}, static_cast<int>(list.size()), session.Cancelled());
+    progress.Summary(outcomes, static_cast<int>(list.size()), session.Cancelled());
 
     // One plan for the seller's items over every keyword collected, as
     // batch --merge and the own items page make it.

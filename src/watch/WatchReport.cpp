@@ -96,7 +96,7 @@ std::string FirstLine(const WatchFindings& findings) {
 }
 
 std::string PaymentsText(const CollectedItem& item) {
-    return item.payments.empty() ? std::string() : "，" + U(item.payments);
+    return item.payments.empty() ? std::string() : "，销量 " + U(item.payments);
 }
 
 // "  新竞品（销量前 10 件）：" with one line per competitor.
@@ -142,8 +142,10 @@ std::string HeatMapHtml(const KeywordFindings& f) {
 std::string KeywordReportText(const KeywordFindings& f) {
     const std::string keyword = U(f.keyword);
     if (f.state == WatchKeywordState::Stopped)
-        return keyword +
-               "：未完成（已停止）。这次的采集不完整，不与上次比较，也不作为下次比较的基础。\n";
+        return keyword + "：未完成（已停止）" +
+               (f.problem.empty() ? "。这次的采集不完整，不与上次比较，也不作为下次比较的基础。"
+                                  : "：" + U(f.problem) + "。") +
+               "\n";
     if (f.state != WatchKeywordState::Done)
         return keyword + "：" + U(f.problem) + "\n";
     std::string text;

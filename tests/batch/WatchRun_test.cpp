@@ -143,6 +143,10 @@ TEST_F(WatchRunTest, TheSecondWeekCountsWhatCameWentAndMovedAndNamesTheMoves) {
     EXPECT_TRUE(std::filesystem::exists(PathFromUtf8(options.outDir) / "plan.ics"));
     const std::string html = ReadFileBytes(PathFromUtf8(options.outDir) / "report.html");
     EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+    // The heat map has its days, its hours and a legend.
+    for (const char* label :
+         {"<th>星期一<br>", "<th>星期日<br>", ">0时</div>", ">23时</div>", "图例："})
+        EXPECT_NE(html.find(label), std::string::npos) << label;
 
     auto opened = CollectionStore::Open(StoreFileIn(folder.Path() / "data"));
     const auto last = opened.store->LastWatchRun();
@@ -310,7 +314,9 @@ TEST_F(WatchRunTest, AStoppedRunIsNoBaseline) {
     EXPECT_TRUE(raised);
     const std::string second = report.substr(report.find('\n') + 1);
     EXPECT_EQ(second.rfind("运行被停止：2 个关键词中完成了 0 个", 0), 0u) << report;
-    EXPECT_NE(report.find("连衣裙：未完成（已停止）"), std::string::npos) << report;
+    EXPECT_NE(report.find("连衣裙：未完成（已停止）。"), std::string::npos) << report;
+    EXPECT_NE(report.find("围巾：未完成（已停止）：运行在它之前被停止"), std::string::npos)
+        << report;
     EXPECT_EQ(report.find("消失竞品"), std::string::npos) << report;
     EXPECT_EQ(Store()->LastWatchCollection(Gbk("连衣裙")), baseline);
 }
