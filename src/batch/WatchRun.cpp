@@ -563,6 +563,8 @@ std::string OutcomeWords(int code) {
         case kExitNothingCollected:
             return Say("nothing collected", "没有采集到商品");
         case kExitInterrupted:
+        case 128 + 15:  // TERM
+        case 128 + 1:   // HUP
             return Say("stopped", "被停止");
         default:
             return Say("failed (exit code ", "失败（退出码 ") + std::to_string(code) +
@@ -602,7 +604,11 @@ int Status(const WatchOptions& options) {
                       Say(", ", "，") + OutcomeWords(last->exitCode) +
                       (last->findings.empty() ? std::string()
                                               : Say("; ", "；") + GbkToUtf8(last->findings)) +
-                      "\n" + Say("Report: ", "报告：") + last->report + "\n");
+                      "\n" +
+                      // Only a report that is there is named.
+                      (last->report.empty() || !std::filesystem::exists(PathFromUtf8(last->report))
+                           ? std::string()
+                           : Say("Report: ", "报告：") + last->report + "\n"));
     }
     std::fflush(stdout);
     return kExitDone;

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "BatchTestSupport.h"
@@ -15,6 +16,7 @@
 #include "cli/BatchWords.h"
 #include "plan/DelistPlan.h"
 #include "press/WorkOutcome.h"
+#include "run/AnalysisSettings.h"
 #include "sim/SimMarketplace.h"
 #include "sim/SimServer.h"
 #include "store/CollectionStore.h"
@@ -320,6 +322,57 @@ TEST_F(WatchRunTest, AStoppedRunIsNoBaseline) {
     EXPECT_EQ(report.find("消失竞品"), std::string::npos) << report;
     EXPECT_EQ(Store()->LastWatchCollection(Gbk("连衣裙")), baseline);
 }
+
+// The hours a run recommended are quoted next week as that run said them,
+// whatever the settings say now.
+TEST_F(WatchRunTest, LastWeeksHoursAreQuotedAsTheyWereSaid) {
+    const std::string week0 = RunWeek(0);
+    const size_t said = week0.find("连衣裙：");
+    const size_t hours = week0.find("推荐时段：", said) + std::string("推荐时段：").size();
+    const std::string before = week0.substr(hours, week0.find("（", hours) - hours);
+    ASSERT_EQ(Count(before, "时"), 3u) << week0;
+    // The seller asks for one recommended hour from now on.
+    std::filesystem::create_directories(DefaultConfigDir());
+    {
+        std::ofstream settings(SettingsFileIn(DefaultConfigDir()), std::ios::binary);
+        settings << "[analysis]\npicks=1\n";
+    }
+    const std::string week1 = RunWeek(1);
+    const size_t at = week1.find("推荐时段：", week1.find("连衣裙：新竞品"));
+    const std::string line = week1.substr(at, week1.find('\n', at) - at);
+    EXPECT_NE(line.find("（上次：" + before), std::string::npos) << line;
+}
+
+#ifndef _WIN32
+// `watch schedule --cookie-file` keeps the file's path (never the cookie) for
+// the scheduled runs, which then log in with it.
+TEST_F(WatchRunTest, TheCookieFileGivenToTheScheduleServesEveryRun) {
+    const std::filesystem::path file = folder.Path() / "cookie.txt";
+    {
+        std::ofstream cookie(file, std::ios::binary);
+        cookie << "_tb_token_=seller2\n";
+    }
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    batch::WatchOptions schedule = options;
+    schedule.command = batch::WatchOptions::Command::Schedule;
+    schedule.cookieFile = Utf8FromPath(file);
+    ASSERT_EQ(batch::WatchScheduleMain(schedule, [](const std::vector<std::string>&) { return 0; }),
+              batch::kExitDone);
+    EXPECT_EQ(Store()->WatchSetting("cookie-file"), Utf8FromPath(file));
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(folder.Path() / "config")) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(ReadFileBytes(entry.path()).find("seller2"), std::string::npos)
+                << entry.path();
+        }
+    }
+    sim.SetAnswer(sim::Endpoint::Search, sim::Answer::LoginRedirect);
+    sim.SetAcceptedCookie("_tb_token_=seller2");
+    const std::string report = RunWeek(0);
+    EXPECT_NE(report.find("连衣裙：第一次关注"), std::string::npos) << report;
+}
+#endif
 
 TEST_F(WatchRunTest, ASecondRunIsRefusedWhileOneHoldsTheFolderAndAStaleLockIsTakenOver) {
     const std::filesystem::path data = folder.Path() / "data";
