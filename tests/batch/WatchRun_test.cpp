@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -373,6 +374,42 @@ TEST_F(WatchRunTest, TheCookieFileGivenToTheScheduleServesEveryRun) {
     EXPECT_NE(report.find("连衣裙：第一次关注"), std::string::npos) << report;
 }
 #endif
+
+// Two runs in one minute each get a folder of their own, and a link planted
+// where a run's folder would go is never followed.
+TEST_F(WatchRunTest, EachRunHasAFolderOfItsOwn) {
+    options.outDir.clear();
+    const std::filesystem::path runs = folder.Path() / "data" / "watch";
+    std::filesystem::create_directories(runs);
+    const std::filesystem::path elsewhere = folder.Path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const DateTime at = MarketTimeFromUnixSeconds(UnixNow());
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d-%02d%02d", at.year, at.month, at.day, at.hour,
+                  at.minute);
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(elsewhere, runs / name, ec);
+    ASSERT_EQ(batch::WatchRunMain(options), batch::kExitDone);
+    ASSERT_EQ(batch::WatchRunMain(options), batch::kExitDone);
+    int reports = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(runs))
+        reports += std::filesystem::exists(entry.path() / "report.txt") ? 1 : 0;
+    EXPECT_EQ(reports, 2);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+}
+
+// Items without a single delisting time: the report says the times were not
+// found, never that there is nothing to do, and the week is no basis.
+TEST_F(WatchRunTest, NoTimesFoundIsSaidAsSuch) {
+    for (sim::Endpoint e :
+         {sim::Endpoint::ServiceA, sim::Endpoint::ServiceB, sim::Endpoint::ItemPage})
+        sim.SetFault(e, sim::Fault::Refuse);
+    const std::string report = RunWeekExpecting(0, batch::kExitNothingCollected);
+    EXPECT_NE(report.find("连衣裙：找不到下架时间（查询服务"), std::string::npos) << report;
+    EXPECT_EQ(report.find("没有需要处理的事"), std::string::npos) << report;
+    EXPECT_NE(report.find("2个关键词没有采集成功"), std::string::npos) << report;
+    EXPECT_FALSE(Store()->LastWatchCollection(Gbk("连衣裙")));
+}
 
 TEST_F(WatchRunTest, ASecondRunIsRefusedWhileOneHoldsTheFolderAndAStaleLockIsTakenOver) {
     const std::filesystem::path data = folder.Path() / "data";
