@@ -36,14 +36,18 @@ namespace {
 class WatchRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifndef _WIN32
         // The kept cookie and the settings file of a config folder of the
-        // test's own: a scheduled run reads them there.
+        // test's own: a scheduled run reads them there. (Windows names its
+        // folder by the system, not by a variable: there the tests that need
+        // them are left out.)
         const char* old = std::getenv("XDG_CONFIG_HOME");
         savedConfig = old ? old : "";
         ::setenv("XDG_CONFIG_HOME", Utf8FromPath(folder.Path() / "config").c_str(), 1);
         std::string error;
         ASSERT_TRUE(SaveRememberedCookie(CookieFileIn(DefaultConfigDir()), kCookie, &error))
             << error;
+#endif
         cli::SetBatchLanguage(cli::Language::Chinese);
         ASSERT_TRUE(sim.Start());
         options.command = batch::WatchOptions::Command::Run;
@@ -65,7 +69,9 @@ class WatchRunTest : public ::testing::Test {
     }
     void TearDown() override {
         sim.Stop();
+#ifndef _WIN32
         ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+#endif
     }
 
     static constexpr const char* kCookie = "cna=x1; _tb_token_=seller1";
@@ -203,6 +209,7 @@ TEST_F(WatchRunTest, SharedOwnItemsGetOnePlanAndOneCalendar) {
               ReadFileBytes(folder.Path() / "batch" / "merged-plan.csv"));
 }
 
+#ifndef _WIN32
 // A scheduled run (no option at all) sends the login cookie the window
 // keeps; the marketplace, which shows its search pages only to a logged-in
 // visitor, serves them, and the cookie goes nowhere but the search pages.
@@ -233,6 +240,7 @@ TEST_F(WatchRunTest, AScheduledRunSendsTheKeptCookieToTheSearchPagesOnly) {
     EXPECT_EQ(second.rfind("没有登录 Cookie", 0), 0u) << bare;
     EXPECT_NE(second.find("勾选“记住”"), std::string::npos) << bare;
 }
+#endif
 
 // Week 1's own item lookups all fail: the items are planned from week 0's
 // times, the first line says so, and no move is asked for that reason.
@@ -295,6 +303,9 @@ TEST_F(WatchRunTest, EachBlockKindGetsItsOwnAdvice) {
     }
 }
 
+// Stopped by SIGINT as Ctrl-C stops it; Windows stops a run by its console
+// event, which the program tests check.
+#ifndef _WIN32
 // A run stopped while its lookups run: the keyword is reported unfinished,
 // not compared and not the basis of next week's comparison; the first line
 // says the run was stopped and how many keywords it finished.
@@ -323,7 +334,9 @@ TEST_F(WatchRunTest, AStoppedRunIsNoBaseline) {
     EXPECT_EQ(report.find("消失竞品"), std::string::npos) << report;
     EXPECT_EQ(Store()->LastWatchCollection(Gbk("连衣裙")), baseline);
 }
+#endif
 
+#ifndef _WIN32
 // The hours a run recommended are quoted next week as that run said them,
 // whatever the settings say now.
 TEST_F(WatchRunTest, LastWeeksHoursAreQuotedAsTheyWereSaid) {
@@ -343,6 +356,7 @@ TEST_F(WatchRunTest, LastWeeksHoursAreQuotedAsTheyWereSaid) {
     const std::string line = week1.substr(at, week1.find('\n', at) - at);
     EXPECT_NE(line.find("（上次：" + before), std::string::npos) << line;
 }
+#endif
 
 #ifndef _WIN32
 // `watch schedule --cookie-file` keeps the file's path (never the cookie) for
