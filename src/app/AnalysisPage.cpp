@@ -34,6 +34,7 @@
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
 #include "ownitems/SellerAnalysis.h"
+#include "run/AnalysisSettings.h"
 #include "store/UserFolders.h"
 #include "text/MessageBox.h"
 #include "text/Number.h"
@@ -53,10 +54,9 @@ AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_pt
                            QWidget* parent)
     : QWidget(parent), m_table(table), m_runner(runner), m_dialogs(std::move(dialogs)) {
     setObjectName(QStringLiteral("page2"));
-    {
-        QSettings settings = OpenSettings();
-        m_profile = LoadActivityProfile(settings);
-    }
+    // The analysis' settings as the batch command and the watch read them.
+    const AnalysisSettings kept = ReadAnalysisSettings(SettingsFileIn(DefaultConfigDir()));
+    m_profile = kept.profile;
 
     m_grid = new SlotGridView(this);
     m_grid->setObjectName(U("超级列表框2"));
@@ -83,7 +83,7 @@ AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_pt
     m_picks->setObjectName(U("推荐个数"));
     m_picks->setAccessibleName(U("推荐个数"));
     m_picks->setRange(1, kPicksOffered);
-    m_picks->setValue(kDefaultPicks);
+    m_picks->setValue(std::min(kept.picks, kPicksOffered));
     countLabel->setBuddy(m_picks);
     countRow->addWidget(countLabel);
     countRow->addWidget(m_picks);
@@ -156,7 +156,11 @@ AnalysisPage::AnalysisPage(ItemTable& table, PressRunner& runner, std::shared_pt
     m_fileDialog->defaultSuffix = QStringLiteral("csv");
 
     connect(m_grid, &SlotGridView::cellOpened, this, &AnalysisPage::OpenCell);
-    connect(m_picks, &QSpinBox::valueChanged, this, [this] { Recompute(); });
+    connect(m_picks, &QSpinBox::valueChanged, this, [this](int picks) {
+        // Kept for the next start, the batch command and the watch.
+        OpenSettings().setValue(QStringLiteral("analysis/picks"), picks);
+        Recompute();
+    });
     connect(m_countOnce, &QCheckBox::toggled, this, [this] { Recompute(); });
     connect(m_profileButton, &QPushButton::clicked, this, &AnalysisPage::EditProfile);
     connect(m_export, &QPushButton::clicked, this, &AnalysisPage::Export);

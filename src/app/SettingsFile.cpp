@@ -1,12 +1,13 @@
 #include "app/SettingsFile.h"
 
 #include "app/QtPath.h"
+#include "run/AnalysisSettings.h"
 #include "store/UserFolders.h"
 
 namespace dp::app {
 
 QSettings OpenSettings() {
-    return QSettings(FromPath(DefaultConfigDir() / "delist-planner.conf"), QSettings::IniFormat);
+    return QSettings(FromPath(SettingsFileIn(DefaultConfigDir())), QSettings::IniFormat);
 }
 
 }  // namespace dp::app

@@ -182,7 +182,10 @@ int BatchMain(int argc, char** argv) {
     plan.source = options.source;
     plan.sort = options.sort;
     plan.pages = options.pages;
-    plan.picks = options.picks;
+    // The window's analysis choices, from the one settings file; --picks
+    // takes the place of its number.
+    plan.settings = ReadAnalysisSettings(SettingsFileIn(DefaultConfigDir()));
+    plan.picks = options.picksGiven ? options.picks : 0;
     plan.outDir = PathFromUtf8(options.outDir);
     plan.merge = options.merge;
     plan.xlsx = options.xlsx;

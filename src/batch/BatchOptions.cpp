@@ -351,6 +351,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
                             "--picks 只能是 1 到 20 的整数，不能是 '") +
                         v + "'";
              result.picks = k;
+             result.picksGiven = true;
              return std::string();
          }},
         {"cookie-file",
@@ -463,7 +464,8 @@ std::string EnglishHelpText() {
     text += HelpEntry("--order popularity|sales", "Sort of the search pages (default popularity).");
     text += HelpEntry("--pages 1|2|3", "Search-result pages per keyword (default 3).");
     text += HelpEntry("--picks K",
-                      "Recommended delisting hours in the grid files, 1 to 20 (default 3).");
+                      "Recommended delisting hours in the grid files, 1 to 20 (default: the "
+                      "window's number, else 3).");
     text += HelpEntry("--out DIR", "Folder of the result files (default: the current folder).");
     text += HelpEntry("--merge",
                       "Also writes all keywords as one accumulation: DIR/merged-items.csv and "
@@ -530,7 +532,8 @@ std::string ChineseHelpText() {
     text += HelpEntry("--order popularity|sales",
                       "搜索页的排序：人气（popularity）或销量（sales），默认 popularity。");
     text += HelpEntry("--pages 1|2|3", "每个关键词采集的搜索结果页数，默认 3。");
-    text += HelpEntry("--picks K", "分析文件里推荐的下架时段个数，1 到 20，默认 3。");
+    text += HelpEntry("--picks K",
+                      "分析文件里推荐的下架时段个数，1 到 20，默认与窗口相同（没有设置时为 3）。");
     text += HelpEntry("--out DIR", "结果文件所在的文件夹，默认当前文件夹。");
     text += HelpEntry("--merge",
                       "另外把所有关键词叠加成一份：DIR/merged-items.csv 和 DIR/merged-grid.csv，"

@@ -20,6 +20,7 @@ struct BatchOptions {
     int sort = 1;                       // 1 popularity (人气), 2 sales (销量)
     int pages = 3;                      // 1 .. 3
     int picks = 3;                      // recommended hours in the grid files, 1 .. 20
+    bool picksGiven = false;            // else the settings file's number
     cli::HostChoice hosts;
     std::string cookieFile;
     std::string outDir = ".";

@@ -65,11 +65,24 @@ void BatchProgress::EndBar() {
     }
 }
 
+std::string ShownKeyword(const std::string& keyword) {
+    // Counted in characters, not bytes: a UTF-8 character's first byte is
+    // any but 10xxxxxx.
+    size_t characters = 0;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        if ((static_cast<unsigned char>(keyword[i]) & 0xC0) == 0x80)
+            continue;
+        if (++characters > kShownKeywordCharacters)
+            return keyword.substr(0, i) + "…";
+    }
+    return keyword;
+}
+
 void BatchProgress::KeywordStarted(int index, int total, const std::string& keyword, int pages) {
     EndBar();
     m_index = index;
     m_total = total;
-    m_keyword = keyword;
+    m_keyword = ShownKeyword(keyword);
     m_pages = pages;
     m_reportedPages = 0;
     m_reportedLookups = false;

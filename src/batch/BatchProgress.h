@@ -10,19 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace dp::batch {
+#include "run/RunSession.h"
 
-// Where one keyword stands.
-struct KeywordProgress {
-    bool lookingUp = false;  // the pages are in and the lookups run
-    int items = 0;           // rows with an item
-    int delistTimes = 0;     // rows with a delisting time
-    int failures = 0;        // rows whose lookup ended in a failure text
-    int pagesAsked = 0;
-    int pagesDone = 0;     // fetched or given up
-    int lookupsAsked = 0;  // rows queued for a delisting time
-    int lookupsDone = 0;   // of them ended, whatever the outcome
-};
+namespace dp::batch {
 
 // How one keyword ended.
 enum class KeywordState {
@@ -49,6 +39,11 @@ struct KeywordOutcome {
     // The history's number of the keyword's collection; 0 when none was saved.
     int64_t collectionId = 0;
 };
+
+// A keyword as the progress lines show it: at most this many characters,
+// then "…", so a long keyword does not fill every line.
+constexpr size_t kShownKeywordCharacters = 40;
+std::string ShownKeyword(const std::string& keyword);
 
 class BatchProgress {
   public:

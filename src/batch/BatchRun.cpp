@@ -15,11 +15,10 @@
 #include "listops/CsvExport.h"
 #include "listops/GridExport.h"
 #include "listops/GridXlsx.h"
-#include "ownitems/SellerAnalysis.h"
 #include "plan/PlanCalendar.h"
 #include "plan/PlanExport.h"
-#include "press/PressRecorder.h"
 #include "press/WorkOutcome.h"
+#include "run/RunAnalysis.h"
 #include "store/CollectionStore.h"
 #include "table/LookupFailure.h"
 #include "text/Clock.h"
@@ -33,16 +32,6 @@ using cli::InBatchTerms;
 using cli::Say;
 using cli::SystemErrorWords;
 
-namespace {
-
-// How often the progress is redrawn while a keyword's work runs.
-constexpr std::chrono::milliseconds kProgressInterval{100};
-bool HasItem(const ItemRow& row) {
-    return !(row[kColItemId].empty() && row[kColAddress].empty());
-}
-
-}  // namespace
-
 std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
     const int error = WriteFileSafely(path, bytes);
     return error == 0 ? std::string() : GbkToUtf8(PathErrorText(error, path));
@@ -51,60 +40,18 @@ std::string WriteFileAtomically(const std::filesystem::path& path, const std::st
 BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
     : m_plan(std::move(plan)),
       m_progress(progress),
-      m_cookie(m_plan.endpoints.searchHost),
       m_ownItems(m_plan.ownItems),
-      m_own(std::make_unique<OwnItemsService>(m_plan.endpoints, m_cookie)),
-      m_runner(std::make_unique<PressRunner>(m_table, m_plan.endpoints, m_cookie)) {
-    m_cookie.Set(m_plan.cookie);
-    m_runner->AddListener(this);
-    m_own->SetListener(this);
+      m_session(std::make_unique<RunSession>(m_plan.endpoints, m_plan.cookie, m_plan.useStore)) {
+    if (m_plan.picks > 0)
+        m_plan.settings.picks = m_plan.picks;
 }
 
 BatchRunner::~BatchRunner() {
-    m_runner->Close();
-    m_own->Close();
+    m_session->Close();
 }
 
-void BatchRunner::News() {
-    {
-        std::lock_guard lock(m_newsMutex);
-        ++m_news;
-    }
-    m_newsChanged.notify_all();
-}
-
-void BatchRunner::WaitForNews(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(m_newsMutex);
-    const uint64_t seen = m_news;
-    m_newsChanged.wait_for(lock, timeout, [&] { return m_news != seen; });
-}
-
-void BatchRunner::LookupsStarted(int) {
-    {
-        std::lock_guard lock(m_newsMutex);
-        ++m_handOvers;
-    }
-    News();
-}
-
-void BatchRunner::Completed(const PressOutcome& outcome) {
-    {
-        std::lock_guard lock(m_newsMutex);
-        m_messages.push_back(outcome.message);
-    }
-    News();
-}
-
-void BatchRunner::StateChanged(PressState) {
-    News();
-}
-
-void BatchRunner::LookupsEnded(const OwnLookupsEnd& end) {
-    {
-        std::lock_guard lock(m_newsMutex);
-        m_ownEnd = end;
-    }
-    News();
+void BatchRunner::KeywordProgressed(const KeywordProgress& progress) {
+    m_progress.Update(progress);
 }
 
 void BatchRunner::OpenStore() {
@@ -116,54 +63,26 @@ void BatchRunner::OpenStore() {
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(folder));
     if (!opened.message.empty())
         m_progress.Line("delist-planner batch: " + GbkToUtf8(opened.message));
-    if (opened.store && !opened.store->ReadOnly()) {
+    if (opened.store && !opened.store->ReadOnly())
         m_store = std::move(opened.store);
-        m_recorder = std::make_unique<PressRecorder>();
-        m_runner->AddListener(m_recorder.get());
-    }
 }
 
-void BatchRunner::SaveCollection(KeywordOutcome& outcome) {
-    if (!m_recorder)
+void BatchRunner::SaveCollection(const KeywordResult& result, KeywordOutcome& outcome) {
+    if (!m_store || !result.collection)
         return;
-    for (const Collection& collection : m_recorder->TakeEnded(m_table, UnixNow())) {
-        const StoreResult saved = m_store->Save(collection, &outcome.collectionId);
-        if (!saved.ok) {
-            // The files are what the seller asked for; history is a bonus.
-            outcome.note += (outcome.note.empty() ? "" : " ") + GbkToUtf8(saved.message);
-        }
+    const StoreResult saved = m_store->Save(*result.collection, &outcome.collectionId);
+    if (!saved.ok) {
+        // The files are what the seller asked for; history is a bonus.
+        outcome.note += (outcome.note.empty() ? "" : " ") + GbkToUtf8(saved.message);
     }
 }
 
 void BatchRunner::Cancel() {
-    m_cancelled = true;
-    // Requests in flight end at once; Run joins the threads.
-    m_runner->BeginClose();
-    m_own->BeginClose();
-    News();
+    m_session->Cancel();
 }
 
 int BatchRunner::ThreadsLeft() const {
-    return m_runner->PageJobsRunning() + m_runner->LookupsInFlight() + m_own->LookupsInFlight();
-}
-
-std::vector<ItemRow> BatchRunner::ItemRows(int firstRow) const {
-    std::vector<ItemRow> rows = m_table.Snapshot();
-    rows.erase(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), firstRow));
-    std::erase_if(rows, [](const ItemRow& row) { return !HasItem(row); });
-    return rows;
-}
-
-KeywordProgress BatchRunner::Measure(int firstRow) const {
-    KeywordProgress p;
-    for (const ItemRow& row : ItemRows(firstRow)) {
-        ++p.items;
-        if (IsLookupFailure(row[kColDelist]))
-            ++p.failures;
-        else if (!row[kColDelist].empty())
-            ++p.delistTimes;
-    }
-    return p;
+    return m_session->ThreadsLeft();
 }
 
 bool BatchRunner::WriteFile(const std::string& name, const std::string& bytes,
@@ -192,25 +111,12 @@ bool BatchRunner::WriteWorkbook(const std::string& name, const std::vector<XlsxS
     return true;
 }
 
-std::vector<TableRow> BatchRunner::ResultRows(int firstRow) const {
-    std::vector<TableRow> rows = m_table.Rows();
-    rows.erase(rows.begin(), rows.begin() + std::min<size_t>(rows.size(), firstRow));
-    std::erase_if(rows, [](const TableRow& row) { return !HasItem(row.cells); });
-    return rows;
-}
-
-bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOutcome& outcome) {
-    const std::vector<TableRow> rows = ResultRows(firstRow);
+bool BatchRunner::WriteResults(const std::vector<TableRow>& rows, const std::string& stem,
+                               KeywordOutcome& outcome) {
     std::vector<ItemRow> cells;
-    std::vector<AnalysisRow> analysed;
     cells.reserve(rows.size());
-    analysed.reserve(rows.size());
-    // Each row carries the serial of the press that filled it, so the
-    // once-only count lets a later keyword's row win, as in the window.
-    for (const TableRow& row : rows) {
+    for (const TableRow& row : rows)
         cells.push_back(row.cells);
-        analysed.push_back(AnalysisRowOf(row.cells, row.origin.press, row.id));
-    }
     // The merged file holds several keywords' rows, so each says its own.
     const std::string items =
         stem == kMergedStem ? CsvContentWithKeywords(rows) : CsvContent(cells);
@@ -218,37 +124,28 @@ bool BatchRunner::WriteResults(int firstRow, const std::string& stem, KeywordOut
         return false;
     if (m_plan.xlsx && !WriteWorkbook(stem + "-items.xlsx", {ItemSheet(rows)}, outcome))
         return false;
-    // The grid as the analysis page builds it today: the once-only count, the
-    // default buying activity and the asked number of recommendations, the
-    // seller's own items left out and counted in their cells; its files name
-    // their basis as the page's exports do.
-    AnalysisOptions options;
-    options.picks = m_plan.picks;
-    const DateTime now = Now();
-    // The moment, not only the date: the recommendations name the next time
-    // their hour comes after it.
-    const SlotAnalysis analysis = SellerAnalysis(analysed, now, options, m_ownItems);
-    std::vector<RowOrigin> origins;
-    origins.reserve(rows.size());
-    for (const TableRow& row : rows)
-        origins.push_back(row.origin);
-    const std::string basis = AnalysisBasisLine(analysis, origins, m_pressTimes);
-    if (!WriteFile(stem + "-grid.csv", GridCsvContent(analysis, basis), outcome))
+    // The grid as the analysis page builds it: the once-only count, the
+    // settings' buying activity and number of recommendations, the seller's
+    // own items left out and counted in their cells; its files name their
+    // basis as the page's exports do. The plan from this grid, as the
+    // window's plan button makes it.
+    const RunAnalysis run =
+        AnalyseRun(rows, m_session->PressTimes(), m_ownItems, m_plan.settings, Now());
+    if (!WriteFile(stem + "-grid.csv", GridCsvContent(run.analysis, run.basis), outcome))
         return false;
-    if (m_plan.xlsx &&
-        !WriteWorkbook(stem + "-grid.xlsx", {GridSheet(analysis), BasisSheet(basis)}, outcome))
+    if (m_plan.xlsx && !WriteWorkbook(stem + "-grid.xlsx",
+                                      {GridSheet(run.analysis), BasisSheet(run.basis)}, outcome))
         return false;
-    if (m_ownItems.empty())
+    if (!run.plan)
         return true;
-    // The plan from this grid, as the window's plan button makes it.
-    const DelistPlan plan = MakeDelistPlan(m_ownItems, analysis, now);
-    if (!WriteFile(stem + "-plan.csv", PlanCsvContent(plan, basis), outcome))
+    const DelistPlan& plan = *run.plan;
+    if (!WriteFile(stem + "-plan.csv", PlanCsvContent(plan, run.basis), outcome))
         return false;
     // Reminders at each relist moment, for the seller's calendar.
     if (!WriteFile(stem + "-plan.ics", PlanCalendarContent(plan), outcome))
         return false;
     return !m_plan.xlsx ||
-           WriteWorkbook(stem + "-plan.xlsx", {PlanSheet(plan), BasisSheet(basis)}, outcome);
+           WriteWorkbook(stem + "-plan.xlsx", {PlanSheet(plan), BasisSheet(run.basis)}, outcome);
 }
 
 int BatchRunner::LookUpOwnItems() {
@@ -256,25 +153,9 @@ int BatchRunner::LookUpOwnItems() {
     m_progress.Line(
         Say("Own items: looking up the delisting times of " + std::to_string(count) + " items",
             "我的宝贝：查询 " + std::to_string(count) + " 件宝贝的下架时间"));
-    {
-        std::lock_guard lock(m_newsMutex);
-        m_ownEnd.reset();
-    }
-    if (!m_own->Start(m_ownItems, LookUpWhich::All))
+    const OwnLookupsEnd end = m_session->LookUpOwnItems(m_ownItems);
+    if (end.stopped)
         return kExitInterrupted;
-    auto ended = [&] {
-        std::lock_guard lock(m_newsMutex);
-        return m_ownEnd.has_value();
-    };
-    while (!m_cancelled && !(ended() && !m_own->Running()))
-        WaitForNews(kProgressInterval);
-    if (m_cancelled)
-        return kExitInterrupted;
-    OwnLookupsEnd end;
-    {
-        std::lock_guard lock(m_newsMutex);
-        end = std::move(*m_ownEnd);
-    }
     m_ownItems = end.items;
     const OwnItemTally& tally = end.tally;
     // An item without a time is placed in the plan as well, its time unknown.
@@ -313,69 +194,21 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
 
     // Each keyword is one press; without --merge on a cleared table, as a
     // seller who clears the list before the next keyword.
-    CollectRequest request;
-    request.keyword = Utf8ToGbkText(keyword);
-    request.source = m_plan.source;
-    request.sort = m_plan.sort;
-    request.pages = m_plan.pages;
-    int handOversBefore = 0;
-    {
-        std::lock_guard lock(m_newsMutex);
-        m_messages.clear();
-        handOversBefore = m_handOvers;
-    }
-    // This thread is the one that changes the table's structure, as the
-    // window's UI thread is.
-    if (!m_plan.merge)
-        m_table.DeleteAllRows();
-    const int firstRow = m_table.RowCount();
-    const int64_t started = UnixNow();
-    // A press refused (an empty keyword) starts no work: nothing to wait for.
-    const bool pressed = m_runner->Press(request) == PressRunner::PressResult::Started;
-    if (firstRow < m_table.RowCount())
-        m_pressTimes[m_table.OriginAt(firstRow).press] = MarketTimeFromUnixSeconds(started);
-
-    auto finished = [&] { return m_runner->Finished() && !m_runner->Running(); };
-    while (pressed && !m_cancelled && !finished()) {
-        WaitForNews(kProgressInterval);
-        KeywordProgress p = Measure(firstRow);
-        {
-            std::lock_guard lock(m_newsMutex);
-            p.lookingUp = m_handOvers > handOversBefore;
-        }
-        const ProgressFigures figures = m_runner->Progress();
-        p.pagesAsked = figures.pagesAsked;
-        p.pagesDone = figures.pagesDone;
-        p.lookupsAsked = figures.lookupsAsked;
-        p.lookupsDone = figures.lookupsDone;
-        m_progress.Update(p);
-    }
-    const KeywordProgress last = Measure(firstRow);
-    // The figures of the keyword's work, which has just completed.
-    const WorkOutcomes done = m_runner->LastOutcomes();
-    outcome.blockedPages = done.BlockedPages();
-    outcome.blocked =
-        !m_cancelled && (outcome.blockedPages > 0 ||
-                         done.blockedSources[static_cast<size_t>(LookupSource::ItemPage)] > 0);
-    outcome.items = last.items;
-    outcome.delistTimes = last.delistTimes;
-    outcome.failures = last.failures;
-    // Saved as the window saves a press when its work ends, also a stopped one.
-    SaveCollection(outcome);
-    if (m_cancelled) {
+    const KeywordResult result =
+        m_session->Collect({keyword, m_plan.source, m_plan.sort, m_plan.pages}, m_plan.merge, this);
+    outcome.blockedPages = result.outcomes.BlockedPages();
+    outcome.blocked = result.blocked;
+    outcome.items = result.counts.items;
+    outcome.delistTimes = result.counts.delistTimes;
+    outcome.failures = result.counts.failures;
+    SaveCollection(result, outcome);
+    if (result.stopped) {
         m_progress.KeywordEnded(outcome);
         return outcome.state;
     }
     // The completion's message; only the one that reports a problem is news.
-    std::vector<std::string> messages;
-    {
-        std::lock_guard lock(m_newsMutex);
-        messages.swap(m_messages);
-    }
-    for (const std::string& message : messages) {
-        if (message != CompletionText())
-            outcome.note += (outcome.note.empty() ? "" : " ") + InBatchTerms(message);
-    }
+    for (const std::string& message : result.messages)
+        outcome.note += (outcome.note.empty() ? "" : " ") + InBatchTerms(message);
     if (outcome.items == 0) {
         // Nothing is written, so an earlier run's files of this keyword stay.
         outcome.state = KeywordState::Empty;
@@ -383,11 +216,11 @@ KeywordState BatchRunner::RunKeyword(size_t index, const std::string& stem) {
         return outcome.state;
     }
 
-    bool written = WriteResults(firstRow, stem, outcome);
+    bool written = WriteResults(result.rows, stem, outcome);
     if (written && m_plan.merge) {
         // Rewritten after every keyword, so a stopped run keeps the
         // accumulation of the keywords done so far.
-        written = WriteResults(0, kMergedStem, outcome);
+        written = WriteResults(m_session->RowsFrom(0), kMergedStem, outcome);
     }
     outcome.state = written ? KeywordState::Done : KeywordState::WriteFailed;
     m_progress.KeywordEnded(outcome);
@@ -419,7 +252,8 @@ int BatchRunner::Run() {
     if (!m_ownItems.empty())
         code = LookUpOwnItems();
     bool anyItems = false;
-    for (size_t i = 0; i < m_plan.keywords.size() && !m_cancelled && code == kExitDone; ++i) {
+    for (size_t i = 0; i < m_plan.keywords.size() && !m_session->Cancelled() && code == kExitDone;
+         ++i) {
         const KeywordState end = RunKeyword(i, stems[i]);
         anyItems = anyItems || m_outcomes.back().items > 0;
         if (end == KeywordState::WriteFailed) {
@@ -432,15 +266,15 @@ int BatchRunner::Run() {
             break;
         }
     }
-    if (m_cancelled)
+    if (m_session->Cancelled())
         code = kExitInterrupted;
     else if (code == kExitDone && !anyItems)
         code = kExitNothingCollected;
-    m_progress.Summary(m_outcomes, static_cast<int>(m_plan.keywords.size()), m_cancelled);
+    m_progress.Summary(m_outcomes, static_cast<int>(m_plan.keywords.size()),
+                       m_session->Cancelled());
 
-    // What still runs (only after a stop) ends promptly once the runner closes.
-    m_runner->Close();
-    m_own->Close();
+    // What still runs (only after a stop) ends promptly once the session closes.
+    m_session->Close();
     return code;
 }
 

@@ -131,7 +131,8 @@ WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments) {
              return v.empty() ? Say("--my-items needs a file name", "--my-items 需要一个文件名")
                               : "";
          }},
-        {"cookie-file", runOnly,
+        {"cookie-file",
+         {Command::Run, Command::Schedule},
          [&](const std::string& v) {
              result.cookieFile = v;
              return v.empty()

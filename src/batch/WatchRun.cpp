@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <unordered_set>
 
 #include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
@@ -10,8 +11,18 @@
 #include "cli/BatchWords.h"
 #include "cli/SafeFileName.h"
 #include "file/BoundedFile.h"
+#include "file/MakeFolders.h"
 #include "file/SafeFile.h"
+#include "listops/CsvExport.h"
+#include "listops/GridExport.h"
+#include "plan/PlanCalendar.h"
+#include "plan/PlanExport.h"
+#include "press/WorkOutcome.h"
+#include "run/AnalysisSettings.h"
+#include "run/RunAnalysis.h"
+#include "run/RunSession.h"
 #include "store/CollectionStore.h"
+#include "store/RememberedCookie.h"
 #include "text/Clock.h"
 #include "text/ConsoleText.h"
 #include "text/Cp936.h"
@@ -26,6 +37,7 @@ namespace dp::batch {
 
 using cli::DistinctFileStems;
 using cli::HostChoice;
+using cli::InBatchTerms;
 using cli::Say;
 using cli::StartDemo;
 using cli::SystemErrorWords;
@@ -40,41 +52,155 @@ std::string RunFolderName(const DateTime& t) {
     return name;
 }
 
-std::string BlockedAdvice() {
+// The name of the plan's files beside the report: one plan for all keywords.
+constexpr const char* kPlanStem = "plan";
+
+const char* const kCookieSetting = "cookie-file";
+
+// What to do when the marketplace asks for a login, in the watch's terms.
+std::string LoginAdvice() {
     return Gbk(
-        "被淘宝拦截了（要求登录或验证），这次没有采集完。请在窗口里登录（或把已登录浏览器的 Cookie "
-        "存成文件，用 --cookie-file 指定），然后运行 delist-planner watch "
-        "run；后面的关键词这次也没有采集。");
+        "请在窗口里点“登录 Cookie”，粘贴已登录浏览器的 Cookie 并勾选“记住”（或用 "
+        "--cookie-file 指定 Cookie 文件），然后运行 delist-planner watch run");
 }
 
-std::string FailedAdvice(const KeywordOutcome* outcome) {
+}  // namespace
+
+std::string WatchBlockedAdvice(PageOutcome kind) {
+    std::string text = Gbk("被淘宝拦截了（") + OutcomeTitle(kind) + Gbk("），这次没有采集完。");
+    if (kind == PageOutcome::Login)
+        text += LoginAdvice() + Gbk("。");
+    else
+        text += Utf8ToGbkText(InBatchTerms(OutcomeHint(kind)));
+    return text + Gbk("后面的关键词这次也没有采集。");
+}
+
+namespace {
+
+std::string FailedAdvice(const KeywordResult& result) {
     std::string text = Gbk("没有采集到商品");
-    if (outcome && !outcome->note.empty())
-        text += Gbk("（") + Utf8ToGbkText(outcome->note) + Gbk("）");
+    std::string said;
+    for (const std::string& message : result.messages)
+        said += (said.empty() ? "" : " ") + Utf8ToGbkText(InBatchTerms(message));
+    if (!said.empty())
+        text += Gbk("（") + said + Gbk("）");
     return text + Gbk("。请检查网络连接和关键词，稍后运行 delist-planner watch run 再试。");
 }
 
-std::vector<OwnItem> OwnItemsOf(const WatchedKeyword& keyword) {
+std::string NoTimesAdvice(const KeywordResult& result) {
+    std::string text = Gbk("找不到下架时间（查询服务没有给出 ") +
+                       std::to_string(result.counts.items) + Gbk(" 件商品中任何一件的下架时间");
+    for (const std::string& message : result.messages)
+        text += Gbk("；") + Utf8ToGbkText(InBatchTerms(message));
+    return text + Gbk("），这次不比较，也不作为下次比较的基础。请稍后运行 delist-planner watch "
+                      "run 再试。");
+}
+
+// The seller's own items of every watched keyword, each once, with the last
+// time known for it: kept by the watch, else by the own items page.
+std::vector<OwnItem> OwnItemsOf(const std::vector<WatchedKeyword>& list,
+                                const std::vector<SavedOwnItem>& pageItems,
+                                std::vector<SavedOwnItem>& known) {
     std::vector<OwnItem> items;
-    for (const SavedOwnItem& item : keyword.ownItems)
-        items.push_back({item.itemId, item.title, {}});
+    std::unordered_set<std::string> seen;
+    auto remember = [&](const SavedOwnItem& saved) {
+        if (!IsFoundDelistTime(saved.delistTime))
+            return;
+        for (SavedOwnItem& k : known) {
+            if (k.itemId == saved.itemId)
+                return;
+        }
+        known.push_back(saved);
+    };
+    for (const WatchedKeyword& keyword : list) {
+        for (const SavedOwnItem& saved : keyword.ownItems) {
+            remember(saved);
+            if (seen.insert(saved.itemId).second)
+                items.push_back({saved.itemId, saved.title, {}});
+        }
+    }
+    for (const SavedOwnItem& saved : pageItems) {
+        if (seen.count(saved.itemId))
+            remember(saved);
+    }
+    for (OwnItem& item : items) {
+        for (const SavedOwnItem& k : known) {
+            if (k.itemId != item.itemId)
+                continue;
+            item.delistText = k.delistTime;
+            item.foundAt = k.foundAt;
+            if (item.title.empty())
+                item.title = k.title;
+        }
+    }
     return items;
 }
 
-std::vector<SavedOwnItem> SavedOf(const std::vector<OwnItem>& items,
-                                  const std::vector<SavedOwnItem>& before) {
+std::vector<SavedOwnItem> SavedOf(const std::vector<SavedOwnItem>& watched,
+                                  const std::vector<OwnItem>& found) {
     std::vector<SavedOwnItem> saved;
-    for (const OwnItem& item : items) {
-        std::string time = item.delistText;
-        // A failed lookup keeps last week's time, the basis of next week's comparison.
-        if (!IsFoundDelistTime(time)) {
-            for (const SavedOwnItem& old : before)
-                time = old.itemId == item.itemId ? old.delistTime : time;
+    for (const SavedOwnItem& item : watched) {
+        SavedOwnItem s = item;
+        for (const OwnItem& f : found) {
+            // A failed lookup keeps the known time, the basis of next week.
+            if (f.itemId == item.itemId && IsFoundDelistTime(f.delistText))
+                s.delistTime = f.delistText;
         }
-        saved.push_back({item.itemId, item.title, time});
+        saved.push_back(s);
     }
     return saved;
 }
+
+// The login cookie of the run: --cookie-file, else the file `watch schedule`
+// was given, else the one the window keeps. `note` says, when there is none,
+// what to do.
+struct RunCookie {
+    std::string cookie;  // GBK
+    std::string note;    // GBK
+    std::string error;   // UTF-8: a named file that cannot be used
+};
+
+RunCookie CookieOfFile(const std::string& path) {
+    RunCookie c;
+    const InputFile input =
+        ReadInputFile(path, kMaxCookieFileBytes, "the cookie file", "Cookie 文件");
+    CookieFile file = input.error.empty() ? ParseCookieFile(input.bytes) : CookieFile{};
+    if (!input.error.empty() || !file.error.empty())
+        c.error = input.error.empty() ? file.error : input.error;
+    c.cookie = std::move(file.cookie);
+    return c;
+}
+
+RunCookie ChooseCookie(const WatchOptions& options, CollectionStore& store) {
+    if (!options.cookieFile.empty())
+        return CookieOfFile(options.cookieFile);
+    if (const std::string recorded = store.WatchSetting(kCookieSetting); !recorded.empty()) {
+        RunCookie c = CookieOfFile(recorded);
+        if (!c.error.empty()) {
+            c.note = Gbk("登录 Cookie 文件无法使用（") + Utf8ToGbkText(c.error) + Gbk("）：") +
+                     LoginAdvice();
+            c.error.clear();
+        }
+        return c;
+    }
+    RunCookie c;
+    const RememberedCookie kept = LoadRememberedCookie(CookieFileIn(DefaultConfigDir()));
+    if (kept.present && kept.error.empty() && kept.text.refusal == CookieRefusal::None)
+        c.cookie = kept.text.cookie;
+    else
+        c.note = Gbk("没有登录 Cookie，淘宝只给登录的访客看搜索结果：") + LoginAdvice();
+    return c;
+}
+
+// Progress of every keyword on the error stream, numbered over the run.
+class ProgressRelay final : public RunProgressListener {
+  public:
+    explicit ProgressRelay(BatchProgress& progress) : m_progress(progress) {}
+    void KeywordProgressed(const KeywordProgress& p) override { m_progress.Update(p); }
+
+  private:
+    BatchProgress& m_progress;
+};
 
 // How long a run from the scheduler waits for the notification's click
 // before it ends: the report is opened only while the run still listens.
@@ -92,6 +218,26 @@ void Notify(const WatchRunRecord& record) {
     if (!shown.shown)
         PrintWatchError(Say("no desktop notification (", "没有发出桌面通知（") + shown.error +
                         Say(")", "）"));
+}
+
+Collection CollectionOf(const KeywordResult& result, const WatchedKeyword& watched) {
+    if (result.collection)
+        return *result.collection;
+    Collection c;
+    c.info.keyword = watched.keyword;
+    c.info.source = watched.source;
+    c.info.sort = watched.sort;
+    c.info.pages = watched.pages;
+    int row = 0;
+    for (const TableRow& r : result.rows)
+        c.items.push_back(CollectedItemOf(r.cells, ++row));
+    return c;
+}
+
+// "；文件没有写出（磁盘已满）…" for a keyword whose files failed (GBK).
+std::string WriteNote(int error, const std::filesystem::path& path) {
+    return Gbk("文件没有写出：") + Utf8ToGbkText(Utf8FromPath(path)) + Gbk("（") +
+           Utf8ToGbkText(SystemErrorWords(error)) + Gbk("）；采集结果已存入历史记录，报告照常比较");
 }
 
 }  // namespace
@@ -135,16 +281,10 @@ int WatchRunMain(const WatchOptions& options) {
                             "还没有关注的关键词（添加：delist-planner watch add 关键词）"));
         return kExitBadOption;
     }
-    std::string cookie;
-    if (!options.cookieFile.empty()) {
-        const InputFile input = ReadInputFile(options.cookieFile, kMaxCookieFileBytes,
-                                              "the cookie file", "Cookie 文件");
-        CookieFile file = input.error.empty() ? ParseCookieFile(input.bytes) : CookieFile{};
-        if (!input.error.empty() || !file.error.empty()) {
-            PrintWatchError(input.error.empty() ? file.error : input.error);
-            return kExitBadOption;
-        }
-        cookie = std::move(file.cookie);
+    RunCookie cookie = ChooseCookie(options, store);
+    if (!cookie.error.empty()) {
+        PrintWatchError(cookie.error);
+        return kExitBadOption;
     }
     HostChoice hosts = options.hosts;
     std::unique_ptr<sim::SimMarketplace> demo;
@@ -155,113 +295,270 @@ int WatchRunMain(const WatchOptions& options) {
             return kExitRunError;
         }
     }
+    // The window's analysis choices, from the one settings file.
+    const AnalysisSettings settings = ReadAnalysisSettings(SettingsFileIn(DefaultConfigDir()));
 
     const int64_t started = UnixNow();
     const DateTime startedAt = MarketTimeFromUnixSeconds(started);
     const std::filesystem::path out =
         options.outDir.empty() ? MakeRunFolder(data / "watch", RunFolderName(startedAt)).path
                                : PathFromUtf8(options.outDir);
-    std::vector<KeywordFindings> findings;
-    std::vector<std::pair<std::string, int64_t>> collections;
-    const std::vector<std::string> stems = [&] {
-        std::vector<std::string> keywords;
-        for (const WatchedKeyword& k : list)
-            keywords.push_back(GbkToUtf8(k.keyword));
-        return DistinctFileStems(keywords, {kMergedStem});
-    }();
+    if (options.outDir.empty() && out.empty()) {
+        PrintWatchError(
+            Say("cannot make the run's folder under ", "无法在这里创建本次运行的文件夹：") +
+            Utf8FromPath(data / "watch"));
+        return kExitRunError;
+    }
+    MakeFolders(out, ec);
+
+    std::vector<std::string> keywords;
+    for (const WatchedKeyword& k : list)
+        keywords.push_back(GbkToUtf8(k.keyword));
+    const std::vector<std::string> stems = DistinctFileStems(keywords, {kMergedStem, kPlanStem});
+
+    WatchFindings findings;
+    if (!cookie.note.empty())
+        findings.notes.push_back(cookie.note);
+    std::vector<SavedOwnItem> known;
+    std::vector<OwnItem> own = OwnItemsOf(list, store.LoadOwnItems(), known);
+    std::unordered_set<std::string> ownIds;
+    for (const OwnItem& item : own)
+        ownIds.insert(item.itemId);
+
+    BatchProgress progress(stderr, IsTerminal(stderr));
+    ProgressRelay relay(progress);
+    RunSession session(hosts.endpoints, cookie.cookie, true);
+    StopSignals signals([&session] { session.Cancel(); });
+
     int code = kExitDone;
     bool stop = false;
+    if (!own.empty()) {
+        progress.Line(Say(
+            "Own items: looking up the delisting times of " + std::to_string(own.size()) + " items",
+            "我的宝贝：查询 " + std::to_string(own.size()) + " 件宝贝的下架时间"));
+        const OwnLookupsEnd end = session.LookUpOwnItems(own);
+        own = end.items;
+        if (end.itemPagesBlocked) {
+            findings.notes.push_back(Gbk("淘宝拦下了我的宝贝的商品页面，这次没有采集：") +
+                                     LoginAdvice());
+            code = kExitBlocked;
+            stop = true;
+        }
+    }
+    for (const OwnItem& item : own) {
+        if (IsFoundDelistTime(item.delistText) && !item.failure.empty())
+            ++findings.ownKeptTimes;
+        else if (!IsFoundDelistTime(item.delistText))
+            ++findings.ownNoTime;
+    }
+
+    std::vector<std::pair<std::string, int64_t>> collections;
+    std::vector<std::pair<int64_t, std::string>> hoursSaid;
+    std::vector<KeywordOutcome> outcomes;
+    int finished = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const WatchedKeyword& watched = list[i];
-        KeywordFindings& f = findings.emplace_back();
-        f.keyword = watched.keyword;
-        if (stop) {
-            f.state = WatchKeywordState::Skipped;
-            f.problem = Gbk("这次没有采集：前面的关键词被拦截或运行被停止，请稍后再运行。");
+        KeywordFindings skipped;
+        skipped.keyword = watched.keyword;
+        if (stop || session.Cancelled()) {
+            // After a stop the keyword is unfinished; after a block it was not asked.
+            skipped.state =
+                session.Cancelled() ? WatchKeywordState::Stopped : WatchKeywordState::Skipped;
+            skipped.problem = session.Cancelled()
+                                  ? Gbk("运行在它之前被停止，这次没有采集")
+                                  : Gbk("这次没有采集：前面被淘宝拦截了，请稍后再运行。");
+            findings.keywords.push_back(std::move(skipped));
             continue;
         }
-        BatchPlan plan;
-        plan.keywords = {GbkToUtf8(watched.keyword)};
-        plan.source = watched.source;
-        plan.sort = watched.sort;
-        plan.pages = watched.pages;
-        plan.endpoints = hosts.endpoints;
-        plan.outDir = out;
-        plan.dataDir = data;
-        plan.cookie = cookie;
-        plan.ownItems = OwnItemsOf(watched);
-        BatchProgress progress(stderr, IsTerminal(stderr));
-        BatchRunner runner(std::move(plan), progress);
-        StopSignals signals([&runner] { runner.Cancel(); });
-        const int keywordCode = runner.Run();
-        const KeywordOutcome* outcome =
-            runner.Outcomes().empty() ? nullptr : &runner.Outcomes().back();
-        if (keywordCode == kExitInterrupted || keywordCode == kExitRunError) {
-            code = keywordCode;
-            stop = keywordCode == kExitInterrupted;
+        progress.KeywordStarted(static_cast<int>(i) + 1, static_cast<int>(list.size()), keywords[i],
+                                watched.pages);
+        // Every keyword's rows stay in the session's table: the one plan
+        // places the own items over all of them, as batch --merge does.
+        const KeywordResult result = session.Collect(
+            {keywords[i], watched.source, watched.sort, watched.pages}, true, &relay);
+        KeywordOutcome outcome;
+        outcome.keyword = keywords[i];
+        outcome.items = result.counts.items;
+        outcome.delistTimes = result.counts.delistTimes;
+        outcome.failures = result.counts.failures;
+        outcome.blocked = result.blocked;
+        outcome.blockedPages = result.outcomes.BlockedPages();
+        outcome.state = result.stopped             ? KeywordState::Stopped
+                        : result.counts.items == 0 ? KeywordState::Empty
+                                                   : KeywordState::Done;
+        // The history keeps every collection, a partial one too; only a
+        // whole one becomes the watch's basis of comparison.
+        int64_t collectionId = 0;
+        if (result.collection) {
+            if (const StoreResult saved = store.Save(*result.collection, &collectionId); !saved.ok)
+                outcome.note = GbkToUtf8(saved.message);
         }
-        if (keywordCode == kExitBlocked) {
+        progress.KeywordEnded(outcome);
+        outcomes.push_back(outcome);
+        if (result.stopped) {
+            KeywordFindings f;
+            f.keyword = watched.keyword;
+            f.state = WatchKeywordState::Stopped;
+            findings.keywords.push_back(std::move(f));
+            stop = true;
+            continue;
+        }
+        if (result.blocked) {
+            KeywordFindings f;
+            f.keyword = watched.keyword;
             f.state = WatchKeywordState::Blocked;
-            f.problem = BlockedAdvice();
+            f.problem = WatchBlockedAdvice(result.BlockKind());
+            if (result.BlockKind() == PageOutcome::Login)
+                findings.notes.push_back(Gbk("淘宝要求登录：") + LoginAdvice());
+            findings.keywords.push_back(std::move(f));
             code = kExitBlocked;
             stop = true;
             continue;
         }
-        if (!outcome || outcome->collectionId == 0 || outcome->items == 0) {
-            f.state = WatchKeywordState::Failed;
-            f.problem = FailedAdvice(outcome);
+        if (result.counts.items == 0 || result.counts.delistTimes == 0) {
+            KeywordFindings f;
+            f.keyword = watched.keyword;
+            f.state =
+                result.counts.items == 0 ? WatchKeywordState::Failed : WatchKeywordState::NoTimes;
+            f.problem = result.counts.items == 0 ? FailedAdvice(result) : NoTimesAdvice(result);
+            findings.keywords.push_back(std::move(f));
             if (code == kExitDone)
                 code = kExitNothingCollected;
             continue;
         }
-        StoreResult loaded;
-        const std::optional<Collection> current = store.Load(outcome->collectionId, &loaded);
-        if (!current) {
-            f.state = WatchKeywordState::Failed;
-            f.problem = loaded.message;
-            continue;
-        }
+        ++finished;
+        const Collection current = CollectionOf(result, watched);
+        const RunAnalysis analysed =
+            AnalyseRun(result.rows, session.PressTimes(), own, settings, startedAt);
         std::optional<Collection> previous;
-        if (const auto id = store.LastWatchCollection(watched.keyword))
+        std::optional<std::vector<WeekHour>> saidBefore;
+        if (const auto id = store.LastWatchCollection(watched.keyword)) {
             previous = store.Load(*id);
-        f = FindChanges(watched.keyword, previous, *current, runner.OwnItems(), watched.ownItems,
-                        startedAt, 3);
-        if (f.Moves() > 0)
-            f.calendarFile = stems[i] + "-plan.ics";
-        collections.emplace_back(watched.keyword, outcome->collectionId);
-        if (!watched.ownItems.empty())
-            store.SaveWatchedOwnItems(watched.keyword,
-                                      SavedOf(runner.OwnItems(), watched.ownItems));
+            if (const auto hours = store.WatchHours(*id))
+                saidBefore = ParseHoursStoreText(*hours);
+        }
+        KeywordFindings f = CompareKeyword(watched.keyword, previous, saidBefore, current,
+                                           analysed.analysis, ownIds, settings);
+        // The keyword's files, written from what the run holds in memory.
+        std::vector<ItemRow> cells;
+        for (const TableRow& row : result.rows)
+            cells.push_back(row.cells);
+        for (const auto& [name, bytes] :
+             {std::pair{stems[i] + "-items.csv", CsvContent(cells)},
+              std::pair{stems[i] + "-grid.csv",
+                        GridCsvContent(analysed.analysis, analysed.basis)}}) {
+            const std::filesystem::path path = out / PathFromUtf8(name);
+            if (const int error = WriteFileSafely(path, bytes); error != 0 && f.note.empty()) {
+                f.note = WriteNote(error, path);
+                code = kExitRunError;
+            }
+        }
+        if (collectionId != 0) {
+            collections.emplace_back(watched.keyword, collectionId);
+            hoursSaid.emplace_back(collectionId, HoursStoreText(f.hoursNow));
+        }
+        findings.keywords.push_back(std::move(f));
     }
+    if (session.Cancelled()) {
+        findings.stopped = true;
+        code = kExitInterrupted;
+        findings.notes.insert(findings.notes.begin(),
+                              Gbk("运行被停止：") + std::to_string(list.size()) +
+                                  Gbk(" 个关键词中完成了 ") + std::to_string(finished) +
+                                  Gbk(" 个，没完成的这次不比较"));
+    }
+    progress.Summary(outcomes, static_cast<int>(list.size()), session.Cancelled());
 
-    std::filesystem::create_directories(out, ec);
+    // One plan for the seller's items over every keyword collected, as
+    // batch --merge and the own items page make it.
+    if (!own.empty() && finished > 0) {
+        const RunAnalysis all =
+            AnalyseRun(session.RowsFrom(0), session.PressTimes(), own, settings, startedAt);
+        findings.plan = all.plan;
+        findings.ownChanged = OwnTimeChanges(own, known);
+        if (findings.plan) {
+            const std::string planName = std::string(kPlanStem) + ".csv";
+            const std::string calendarName = std::string(kPlanStem) + ".ics";
+            const int planError =
+                WriteFileSafely(out / planName, PlanCsvContent(*findings.plan, all.basis));
+            const int calendarError =
+                findings.Moves() > 0
+                    ? WriteFileSafely(out / calendarName, PlanCalendarContent(*findings.plan))
+                    : 0;
+            if (findings.Moves() > 0 && calendarError == 0)
+                findings.calendarFile = calendarName;
+            if (planError != 0 || calendarError != 0) {
+                findings.notes.push_back(
+                    Gbk("计划文件没有写出（") +
+                    Utf8ToGbkText(SystemErrorWords(planError != 0 ? planError : calendarError)) +
+                    Gbk("），移动见下面的报告"));
+                code = kExitRunError;
+            }
+        }
+        for (const WatchedKeyword& watched : list) {
+            if (!watched.ownItems.empty())
+                store.SaveWatchedOwnItems(watched.keyword, SavedOf(watched.ownItems, own));
+        }
+    }
+    session.Close();
+
     const std::filesystem::path report = out / "report.txt";
     const int textError = WriteFileSafely(report, WatchReportText(findings, startedAt));
     const int htmlError =
         WriteFileSafely(out / "report.html", WatchReportHtml(findings, startedAt));
     if (textError != 0 || htmlError != 0) {
-        PrintWatchError(Say("cannot write the report into ", "无法把报告写入 ") +
-                        Utf8FromPath(out) + Say(": ", "：") +
-                        SystemErrorWords(textError != 0 ? textError : htmlError));
+        const int error = textError != 0 ? textError : htmlError;
+        PrintWatchError(
+            Say("cannot write the report into ", "无法把报告写入 ") + Utf8FromPath(out) +
+            Say(": ", "：") + SystemErrorWords(error) +
+            Say(" (the collections are kept in the history)", "（采集结果已存入历史记录）"));
         code = kExitRunError;
     }
     WatchRunRecord record;
     record.startedUnix = started;
     record.endedUnix = UnixNow();
-    record.exitCode = code;
-    record.report = Utf8FromPath(out / "report.html");
+    record.exitCode =
+        code == kExitInterrupted && signals.ExitCode() != 0 ? signals.ExitCode() : code;
+    record.report = htmlError == 0 ? Utf8FromPath(out / "report.html") : std::string();
     record.findings = FindingsLine(findings);
     if (const StoreResult saved = store.SaveWatchRun(record, collections); !saved.ok)
         PrintWatchError(GbkToUtf8(saved.message));
-    if (options.notify && !record.findings.empty())
+    for (const auto& [id, hours] : hoursSaid)
+        store.SaveWatchHours(id, hours);
+    if (options.notify && !record.findings.empty() && htmlError == 0)
         Notify(record);
-    WriteText(stdout, Say("Report: ", "报告：") + Utf8FromPath(report) + "\n" +
-                          (record.findings.empty()
-                               ? Say("Nothing to do this week.", "本周没有需要处理的事。")
-                               : GbkToUtf8(record.findings)) +
-                          "\n");
+    std::string said = record.findings.empty()
+                           ? Say("Nothing to do this week.", "本周没有需要处理的事。")
+                           : GbkToUtf8(record.findings);
+    // The report's path only for a report that exists.
+    if (textError == 0)
+        said = Say("Report: ", "报告：") + Utf8FromPath(report) + "\n" + said;
+    WriteText(stdout, said + "\n");
     std::fflush(stdout);
-    return code;
+    return record.exitCode;
+}
+
+bool RecordWatchCookieFile(const WatchOptions& options) {
+    const RunCookie checked = CookieOfFile(options.cookieFile);
+    if (!checked.error.empty()) {
+        PrintWatchError(checked.error);
+        return false;
+    }
+    CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(WatchDataFolder(options)));
+    if (!opened.store || opened.store->ReadOnly()) {
+        PrintWatchError(GbkToUtf8(opened.message));
+        return false;
+    }
+    const std::string path =
+        Utf8FromPath(std::filesystem::absolute(PathFromUtf8(options.cookieFile)));
+    if (const StoreResult saved = opened.store->SaveWatchSetting(kCookieSetting, path); !saved.ok) {
+        PrintWatchError(GbkToUtf8(saved.message));
+        return false;
+    }
+    WriteText(stdout, Say("Each weekly run sends the login cookie of ",
+                          "每周运行发送这个文件里的登录 Cookie：") +
+                          path + "\n");
+    return true;
 }
 
 }  // namespace dp::batch

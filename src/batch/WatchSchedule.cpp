@@ -1,5 +1,7 @@
 #include "batch/WatchSchedule.h"
 
+#include "batch/WatchRun.h"
+
 #include <cstdio>
 #include <optional>
 
@@ -137,6 +139,8 @@ int WatchScheduleMain(const WatchOptions& options, const RunTool& run) {
             return kExitBadOption;
         }
     }
+    if (!options.cookieFile.empty() && !RecordWatchCookieFile(options))
+        return kExitBadOption;
     const WeeklyTime time{options.weekday, options.hour, options.minute};
     const ScheduleResult made = InstallSchedule(time, command, run);
     switch (made.outcome) {

@@ -78,7 +78,7 @@ struct WatchListRead {
 
 class CollectionStore {
   public:
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
     static constexpr int kBusyTimeoutMs = 5000;
 
     struct Options {
@@ -139,6 +139,13 @@ class CollectionStore {
     StoreResult SaveWatchRun(WatchRunRecord& record,
                              const std::vector<std::pair<std::string, int64_t>>& collections);
     std::optional<WatchRunRecord> LastWatchRun(StoreResult* result = nullptr);
+    // The recommended hours a watch run said for its collection (bounded
+    // text, "weekday:hour" by rank); nullopt when none were kept.
+    StoreResult SaveWatchHours(int64_t collectionId, const std::string& hours);
+    std::optional<std::string> WatchHours(int64_t collectionId, StoreResult* result = nullptr);
+    // A setting of the watch (e.g. "cookie-file"); "" when not set.
+    StoreResult SaveWatchSetting(const std::string& name, const std::string& value);
+    std::string WatchSetting(const std::string& name, StoreResult* result = nullptr);
 
     // The schema version the file holds (PRAGMA user_version).
     int SchemaVersion();

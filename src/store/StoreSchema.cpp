@@ -111,6 +111,21 @@ constexpr const char* kImportedFromSchema = R"sql(
 ALTER TABLE collection ADD COLUMN imported_from TEXT NOT NULL DEFAULT '';
 )sql";
 
+// Version 7 keeps what a watch run said of each keyword's collection (the
+// recommended hours, "weekday:hour" in rank order), so the next run quotes
+// them as they were said, and the watch's own settings (the cookie file
+// that `watch schedule` was given: its path, never the cookie).
+constexpr const char* kSeventhSchema = R"sql(
+CREATE TABLE watch_hours(
+    collection_id INTEGER PRIMARY KEY,
+    hours TEXT NOT NULL
+);
+CREATE TABLE watch_setting(
+    name TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+) WITHOUT ROWID;
+)sql";
+
 void BackfillCounts(SQLite::Database& db) {
     SQLite::Statement collections(db, "SELECT id FROM collection");
     SQLite::Statement items(db, "SELECT delist_time FROM item WHERE collection_id = ?");
@@ -143,9 +158,10 @@ struct SchemaStep {
 };
 
 constexpr std::array kSteps = {
-    SchemaStep{kFirstSchema, nullptr}, SchemaStep{kSecondSchema, BackfillCounts},
-    SchemaStep{kThirdSchema, nullptr}, SchemaStep{kFourthSchema, nullptr},
-    SchemaStep{kFifthSchema, nullptr}, SchemaStep{kImportedFromSchema, nullptr},
+    SchemaStep{kFirstSchema, nullptr},   SchemaStep{kSecondSchema, BackfillCounts},
+    SchemaStep{kThirdSchema, nullptr},   SchemaStep{kFourthSchema, nullptr},
+    SchemaStep{kFifthSchema, nullptr},   SchemaStep{kImportedFromSchema, nullptr},
+    SchemaStep{kSeventhSchema, nullptr},
 };
 
 using SchemaRow = std::tuple<std::string, std::string, std::string, std::string>;

@@ -9,7 +9,7 @@ namespace dp {
 namespace {
 
 constexpr int kCellWidth = 28;
-constexpr int kCellHeight = 14;
+constexpr int kCellHeight = kHeatCellPixels - 1;
 constexpr int kGap = 1;
 
 void AppendBigEndian(std::string& out, uint32_t value) {
@@ -91,6 +91,22 @@ std::string HeatMapPng(const SlotAnalysis& analysis) {
         fill(x, y + kCellHeight - 2, kCellWidth, 2, red);
         fill(x, y, 2, kCellHeight, red);
         fill(x + kCellWidth - 2, y, 2, kCellHeight, red);
+    }
+    return EncodePng(width, height, rgb);
+}
+
+std::string HeatLegendPng() {
+    constexpr int width = 160;
+    constexpr int height = 12;
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (int x = 0; x < width; ++x) {
+        const Rgb colour = HeatColour(static_cast<double>(x) / (width - 1));
+        for (int y = 0; y < height; ++y) {
+            const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+            rgb[at] = colour.r;
+            rgb[at + 1] = colour.g;
+            rgb[at + 2] = colour.b;
+        }
     }
     return EncodePng(width, height, rgb);
 }

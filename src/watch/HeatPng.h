@@ -16,6 +16,12 @@ namespace dp {
 std::string EncodePng(int width, int height, const std::vector<uint8_t>& rgb);
 
 std::string HeatMapPng(const SlotAnalysis& analysis);
+// The height of one hour's row in the heat map, its gap included, so the
+// page's hour labels line up with the picture's rows.
+constexpr int kHeatCellPixels = 15;
+// The legend: the scale's colours from no sales (left) to the week's most
+// (right), as one strip.
+std::string HeatLegendPng();
 
 // RFC 4648 base64, for a data: URI.
 std::string Base64(const std::string& bytes);

@@ -1,14 +1,16 @@
 #pragma once
-// What a watch run found for one keyword: its collection against the one the
-// previous watch run made, the recommended hours then and now, the plan for
-// the own items that compete under it, and the own items whose delisting
-// time changed since.
+// What a watch run found: for each keyword its collection against the one
+// the previous watch run made, the recommended hours then (as that run said
+// them) and now; and for the seller's own items one plan over all keywords,
+// the items whose delisting time changed and those whose lookup failed.
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/SlotAnalysis.h"
 #include "plan/DelistPlan.h"
+#include "run/AnalysisSettings.h"
 #include "store/Collection.h"
 #include "store/CollectionStore.h"
 
@@ -17,7 +19,9 @@ namespace dp {
 enum class WatchKeywordState {
     Done,     // collected and compared
     Blocked,  // the marketplace blocked the collection
-    Failed,   // nothing collected, or its files not written
+    Failed,   // nothing collected
+    NoTimes,  // items collected, but not one delisting time found
+    Stopped,  // the run was stopped while it was collected: partial, not compared
     Skipped,  // not asked: the run stopped before it (a block, a stop)
 };
 
@@ -35,43 +39,81 @@ struct OwnItemChange {
     std::string after;
 };
 
+// How many competitors the report names of those that came or went.
+constexpr int kNamedCompetitors = 10;
+
 struct KeywordFindings {
     std::string keyword;  // GBK
     WatchKeywordState state = WatchKeywordState::Done;
     std::string problem;           // GBK: what happened and what to do, for a keyword not Done
+    std::string note;              // GBK: beside a Done keyword (files not written, ...)
     bool compared = false;         // a previous watch collection was there
     std::string conditionsDiffer;  // GBK; "" when collected alike
-    int competitors = 0;
+    int competitors = 0;           // the seller's own items not counted
+    int ownAmongRows = 0;          // own items the search pages listed
     int added = 0;
     int gone = 0;
     int moved = 0;
+    std::vector<CollectedItem> addedTop;  // the most sold first, at most kNamedCompetitors
+    std::vector<CollectedItem> goneTop;
     std::vector<WeekHour> hoursNow;     // recommended, in rank order
-    std::vector<WeekHour> hoursBefore;  // of the previous collection
+    std::vector<WeekHour> hoursBefore;  // as the previous run said them
     SlotAnalysis analysis;              // of this week's collection
-    DelistPlan plan;                    // of the own items (empty without any)
-    std::vector<OwnItemChange> ownChanged;
-    std::string calendarFile;  // the plan's .ics beside the report, UTF-8 name; "" without moves
 
     bool HoursChanged() const { return compared && hoursNow != hoursBefore; }
-    int Moves() const;  // own items to relist now
+    // Not collected whole: blocked, failed, without times, or never asked.
+    bool NotCollected() const;
 };
 
-// `previous` is the keyword's collection of the previous watch run, if any;
-// `ownNow` the own items with the times found this run, `ownBefore` those
-// kept from the run before; `now` the run's marketplace time.
-KeywordFindings FindChanges(const std::string& keyword, const std::optional<Collection>& previous,
-                            const Collection& current, const std::vector<OwnItem>& ownNow,
-                            const std::vector<SavedOwnItem>& ownBefore, const DateTime& now,
-                            int picks);
+struct WatchFindings {
+    std::vector<KeywordFindings> keywords;
+    // One plan for the seller's own items over all keywords' rows.
+    std::optional<DelistPlan> plan;
+    std::string calendarFile;  // the plan's .ics beside the report (UTF-8); "" without moves
+    std::vector<OwnItemChange> ownChanged;
+    int ownKeptTimes = 0;  // lookups failed: planned from the last known time
+    int ownNoTime = 0;     // lookups failed and no time known: not placed
+    // What the report's first line says before anything else (GBK): a stop,
+    // a missing login, a login asked for; each with the one thing to do.
+    std::vector<std::string> notes;
+    bool stopped = false;
+
+    // Distinct own items to relist from a known time: never one only
+    // because its lookup failed.
+    int Moves() const;
+    bool IsMove(const PlanRow& row) const;
+};
+
+// The recommended hours of an analysis, in rank order.
+std::vector<WeekHour> HoursOf(const SlotAnalysis& analysis);
+// "5:22,7:22" as the store keeps them; and back (nullopt for a text that
+// is not one).
+std::string HoursStoreText(const std::vector<WeekHour>& hours);
+std::optional<std::vector<WeekHour>> ParseHoursStoreText(const std::string& text);
+
+// `previous` is the keyword's collection of the previous watch run, if any,
+// with the hours that run said (`saidBefore`; when not kept, they are worked
+// out again from `previous` with `settings`); `analysis` is this week's grid
+// of `current`, the own items (`ownIds`) left out.
+KeywordFindings CompareKeyword(const std::string& keyword,
+                               const std::optional<Collection>& previous,
+                               const std::optional<std::vector<WeekHour>>& saidBefore,
+                               const Collection& current, const SlotAnalysis& analysis,
+                               const std::unordered_set<std::string>& ownIds,
+                               const AnalysisSettings& settings);
+
+// The own items whose delisting moment of the week differs from the one kept.
+std::vector<OwnItemChange> OwnTimeChanges(const std::vector<OwnItem>& now,
+                                          const std::vector<SavedOwnItem>& before);
 
 // "星期日 21时" (GBK).
 std::string WeekHourText(const WeekHour& hour);
 
-// Whether the run found something the seller should act on: an own item to
-// move, a recommended hour that changed, a keyword blocked or failed.
-bool SomethingToAct(const std::vector<KeywordFindings>& findings);
-// "本周提醒：2件宝贝该换时段，1个关键词的推荐时段变了，1个关键词没有采集成功" (GBK); "" when
-// nothing is to be done.
-std::string FindingsLine(const std::vector<KeywordFindings>& findings);
+// Whether the run found something the seller should act on: a note, an own
+// item to move, a recommended hour that changed, a keyword not collected.
+bool SomethingToAct(const WatchFindings& findings);
+// The notes, then "本周提醒：2件宝贝该换时段，1个关键词的推荐时段变了，1个关键词没有采集成功"
+// (GBK), joined by "；"; "" when nothing is to be done.
+std::string FindingsLine(const WatchFindings& findings);
 
 }  // namespace dp

@@ -5,6 +5,7 @@
 
 #include "analysis/SlotGrid.h"
 #include "text/Cp936.h"
+#include "text/DateTime.h"
 #include "text/Number.h"
 #include "watch/HeatPng.h"
 
@@ -89,10 +90,62 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
+std::string FirstLine(const WatchFindings& findings) {
+    const std::string line = FindingsLine(findings);
+    return line.empty() ? "本周没有需要处理的事。" : U(line);
+}
+
+std::string PaymentsText(const CollectedItem& item) {
+    return item.payments.empty() ? std::string() : "，销量 " + U(item.payments);
+}
+
+// "  新竞品（销量前 10 件）：" with one line per competitor.
+std::string CompetitorLines(const std::string& what, const std::vector<CollectedItem>& top,
+                            int count) {
+    if (top.empty())
+        return {};
+    std::string text = "  " + what + "（按销量，前 " + std::to_string(top.size()) + " 件，共 " +
+                       std::to_string(count) + " 件）：\n";
+    for (const CollectedItem& item : top)
+        text += "    " + OwnItemName(item.itemId.empty() ? item.address : item.itemId, item.title) +
+                PaymentsText(item) + (item.seller.empty() ? "" : "，" + U(item.seller)) + "\n";
+    return text;
+}
+
+// The heat map with its labels: the weekday and date over each column, the
+// hour beside each row, and the legend of its colours under it.
+std::string HeatMapHtml(const KeywordFindings& f) {
+    std::ostringstream html;
+    html << "<p>本周的热力图（每列一天，每行一小时；颜色越深，该时段下架的竞品销量越大；"
+            "红框为推荐时段）：</p>\n<table class=\"hm\"><tr><th></th>";
+    for (int column = 1; column <= kGridDays; ++column) {
+        const DateTime day = AddDays(f.analysis.today, column - 1);
+        char date[16];
+        std::snprintf(date, sizeof date, "%d-%d", day.month, day.day);
+        html << "<th>" << Escape(U(WeekdayName(DayOfWeek(day)))) << "<br>" << date << "</th>";
+    }
+    html << "</tr>\n<tr><th>";
+    for (int hour = 0; hour < kGridHours; ++hour)
+        html << "<div style=\"height:" << kHeatCellPixels << "px;line-height:" << kHeatCellPixels
+             << "px;font-size:11px\">" << hour << "时</div>";
+    html << "</th><td colspan=\"" << kGridDays << "\"><img alt=\"" << Escape(U(f.keyword))
+         << " 的热力图\" src=\"data:image/png;base64," << Base64(HeatMapPng(f.analysis))
+         << "\"></td></tr>\n</table>\n<p>图例：<img style=\"display:inline;vertical-align:middle\" "
+            "alt=\"颜色从浅到深\" src=\"data:image/png;base64,"
+         << Base64(HeatLegendPng()) << "\"> 从左到右：这一小时下架的竞品销量从 0 到本周最大（"
+         << IntegerToText(static_cast<int64_t>(f.analysis.maxSum)) << "）</p>\n";
+    return html.str();
+}
+
 }  // namespace
 
 std::string KeywordReportText(const KeywordFindings& f) {
     const std::string keyword = U(f.keyword);
+    if (f.state == WatchKeywordState::Stopped)
+        return keyword + "：未完成（已停止）" +
+               (f.problem.empty() ? "。这次的采集不完整，不与上次比较，也不作为下次比较的基础。"
+                                  : "：" + U(f.problem) + "。") +
+               "\n";
     if (f.state != WatchKeywordState::Done)
         return keyword + "：" + U(f.problem) + "\n";
     std::string text;
@@ -105,17 +158,45 @@ std::string KeywordReportText(const KeywordFindings& f) {
         text += keyword + "：第一次关注，本次 " + std::to_string(f.competitors) +
                 " 件竞品，下次起与这次比较\n";
     }
+    if (f.ownAmongRows > 0)
+        text += "  搜索结果里另有我的宝贝 " + std::to_string(f.ownAmongRows) + " 件，不算竞品\n";
     text += "  推荐时段：" + HoursText(f.hoursNow) + HoursChangeText(f) + "\n";
-    for (const PlanRow& row : f.plan.rows) {
-        if (row.action != PlanAction::Relist)
+    text += CompetitorLines("新竞品", f.addedTop, f.added);
+    text += CompetitorLines("消失竞品", f.goneTop, f.gone);
+    if (f.added > 0 || f.gone > 0)
+        text += "  完整的对比：在窗口【4】历史记录里选中这两次采集，点“对比”\n";
+    if (!f.note.empty())
+        text += "  " + U(f.note) + "\n";
+    return text;
+}
+
+std::string OwnItemsReportText(const WatchFindings& findings) {
+    if (!findings.plan)
+        return {};
+    const DelistPlan& plan = *findings.plan;
+    std::string text =
+        "我的宝贝（" + std::to_string(plan.rows.size()) + " 件，所有关键词合在一起安排一次）：\n";
+    int moves = 0;
+    for (const PlanRow& row : plan.rows) {
+        if (!findings.IsMove(row))
             continue;
+        ++moves;
         text += "  移动：" + OwnItemName(row.itemId, row.title) + " " +
                 U(WeekTimeText(row.currentText)) + " → " + U(SuggestedText(row)) + "，重新上架 " +
-                MinuteText(row.relistAt) + "\n";
+                MinuteText(row.relistAt) + (row.reason.empty() ? "" : "（" + U(row.reason) + "）") +
+                "\n";
     }
-    if (!f.calendarFile.empty())
-        text += "  日历提醒：" + f.calendarFile + "\n";
-    for (const OwnItemChange& change : f.ownChanged) {
+    if (moves == 0)
+        text += "  本周不用移动\n";
+    if (!findings.calendarFile.empty())
+        text += "  日历提醒：" + findings.calendarFile + "\n";
+    if (findings.ownKeptTimes > 0)
+        text += "  " + std::to_string(findings.ownKeptTimes) +
+                " 件查不到下架时间，按上次已知时间安排\n";
+    if (findings.ownNoTime > 0)
+        text += "  " + std::to_string(findings.ownNoTime) +
+                " 件查不到下架时间，也没有已知时间，这次不安排\n";
+    for (const OwnItemChange& change : findings.ownChanged) {
         text += "  下架时间变了：" + OwnItemName(change.itemId, change.title) + " " +
                 U(WeekTimeText(change.before)) + " → " + U(WeekTimeText(change.after)) +
                 "（你重新上架了它，或淘宝调整了它的下架时间）\n";
@@ -123,38 +204,37 @@ std::string KeywordReportText(const KeywordFindings& f) {
     return text;
 }
 
-std::string WatchReportText(const std::vector<KeywordFindings>& findings, const DateTime& madeAt) {
+std::string WatchReportText(const WatchFindings& findings, const DateTime& madeAt) {
     std::string text = "每周关注报告 " + MinuteText(madeAt) + "（北京时间）\n";
-    const std::string line = FindingsLine(findings);
-    text += (line.empty() ? "本周没有需要处理的事。" : U(line)) + "\n\n";
-    for (const KeywordFindings& f : findings)
+    text += FirstLine(findings) + "\n\n";
+    if (const std::string own = OwnItemsReportText(findings); !own.empty())
+        text += own + "\n";
+    for (const KeywordFindings& f : findings.keywords)
         text += KeywordReportText(f) + "\n";
     return text;
 }
 
-std::string WatchReportHtml(const std::vector<KeywordFindings>& findings, const DateTime& madeAt) {
+std::string WatchReportHtml(const WatchFindings& findings, const DateTime& madeAt) {
     std::ostringstream html;
     html << "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
          << "<title>每周关注报告 " << MinuteText(madeAt) << "</title>\n"
          << "<style>body{font-family:sans-serif;margin:2em;max-width:60em}"
             "pre{white-space:pre-wrap;font-family:inherit}"
-            "img{image-rendering:pixelated;border:1px solid #888}"
-            "table.hm td{font-size:11px;color:#444;padding:0 4px}</style>\n"
+            "img{image-rendering:pixelated;border:1px solid #888;display:block}"
+            "table.hm{border-collapse:collapse}"
+            "table.hm th{font-size:11px;font-weight:normal;color:#444;padding:0 4px}"
+            "table.hm td{padding:0;vertical-align:top}</style>\n"
          << "</head>\n<body>\n<h1>每周关注报告</h1>\n<p>" << MinuteText(madeAt)
          << "（北京时间）</p>\n";
-    const std::string line = FindingsLine(findings);
-    html << "<p><strong>" << Escape(line.empty() ? "本周没有需要处理的事。" : U(line))
-         << "</strong></p>\n";
-    for (const KeywordFindings& f : findings) {
+    html << "<p><strong>" << Escape(FirstLine(findings)) << "</strong></p>\n";
+    if (const std::string own = OwnItemsReportText(findings); !own.empty())
+        html << "<h2>我的宝贝</h2>\n<pre>" << Escape(own) << "</pre>\n";
+    for (const KeywordFindings& f : findings.keywords) {
         html << "<h2>" << Escape(U(f.keyword)) << "</h2>\n<pre>" << Escape(KeywordReportText(f))
              << "</pre>\n";
         if (f.state != WatchKeywordState::Done)
             continue;
-        html << "<p>本周的热力图（每列一天，从 "
-             << Escape(U(WeekdayName(DayOfWeek(f.analysis.today))))
-             << " 起；每行一小时，0 时在上；红框为推荐时段）：</p>\n"
-             << "<img alt=\"" << Escape(U(f.keyword)) << " 的热力图\" src=\"data:image/png;base64,"
-             << Base64(HeatMapPng(f.analysis)) << "\">\n";
+        html << HeatMapHtml(f);
     }
     html << "</body>\n</html>\n";
     return html.str();

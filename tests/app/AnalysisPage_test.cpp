@@ -30,6 +30,8 @@
 #include "app/SlotGridView.h"
 #include "app/UiFont.h"
 #include "listops/GridExport.h"
+#include "run/AnalysisSettings.h"
+#include "store/UserFolders.h"
 #include "support/TestClock.h"
 #include "table/LookupFailure.h"
 #include "text/Clock.h"
@@ -347,6 +349,12 @@ TEST_F(AnalysisPageTest, TheSellersProfileIsKeptAndCanBeReset) {
     QCoreApplication::processEvents();
     QSettings settings = app::OpenSettings();
     EXPECT_DOUBLE_EQ(app::LoadActivityProfile(settings)[3], 1.0 / 24);
+    // The batch command and the watch read the same choices from the same file.
+    Find<QSpinBox>("推荐个数")->setValue(6);
+    const AnalysisSettings core = ReadAnalysisSettings(SettingsFileIn(DefaultConfigDir()));
+    EXPECT_DOUBLE_EQ(core.profile[3], 1.0 / 24);
+    EXPECT_EQ(core.picks, 6);
+    Find<QSpinBox>("推荐个数")->setValue(3);
     // Every hour counts alike now: the quiet night comes first, today's
     // already past at 10:00, so next week's.
     EXPECT_TRUE(list->item(0)->text().startsWith(U("1. 星期二 0时（下次 12-23）")))

@@ -14,7 +14,7 @@ namespace {
 
 using batch::BatchProgress;
 using batch::KeywordOutcome;
-using batch::KeywordProgress;
+using dp::KeywordProgress;
 
 // One keyword's road: pages, hand-over, lookups, end.
 void Drive(BatchProgress& progress) {
@@ -94,6 +94,29 @@ TEST(BatchProgress, OnATerminalABarRedrawnInPlace) {
               "\r\033[K[1/2] 连衣裙 [############------------] 50/100 looked up (100 items, 48 "
               "delisting times, 2 failures)"
               "\r\033[K[1/2] 连衣裙: stopped, 100 items, 0 delisting times, 0 failures\n");
+}
+
+// A long keyword is cut to 40 characters in every progress line, counted as
+// characters whatever their bytes.
+TEST(BatchProgress, ALongKeywordIsCutInTheProgressLines) {
+    std::string forty;
+    for (int i = 0; i < 40; ++i)
+        forty += "裙";
+    const struct {
+        std::string keyword;
+        std::string shown;
+    } cases[] = {
+        {"连衣裙", "连衣裙"},
+        {forty, forty},
+        {forty + "a", forty + "…"},
+        {std::string(1 << 20, 'k'), std::string(40, 'k') + "…"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(batch::ShownKeyword(c.keyword), c.shown);
+    Capture capture;
+    batch::BatchProgress progress(capture.File(), false);
+    progress.KeywordStarted(1, 1, forty + forty, 1);
+    EXPECT_EQ(capture.Text().find(forty + "裙"), std::string::npos) << capture.Text();
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST(OwnItemsStore, AStoreOfTheSecondSchemaGainsTheTable) {
         SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
         // The tables of the second schema and nothing later.
         raw.exec("DROP TABLE own_item");
-        for (const char* table :
-             {"watch_keyword", "watch_own_item", "watch_run", "watch_collection"})
+        for (const char* table : {"watch_keyword", "watch_own_item", "watch_run",
+                                  "watch_collection", "watch_hours", "watch_setting"})
             raw.exec(std::string("DROP TABLE ") + table);
         raw.exec("ALTER TABLE collection DROP COLUMN imported_from");
         raw.exec("PRAGMA user_version = 2");
@@ -82,6 +82,9 @@ TEST(OwnItemsStore, TimesKeepTheirDates) {
     {
         SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
         raw.exec("DROP TABLE own_item");
+        // The seventh schema's tables, which a fourth has not.
+        raw.exec("DROP TABLE watch_hours");
+        raw.exec("DROP TABLE watch_setting");
         // As the fourth schema made it, to the spaces.
         raw.exec(
             "CREATE TABLE own_item( seq INTEGER PRIMARY KEY, item_id TEXT NOT NULL, title TEXT "
