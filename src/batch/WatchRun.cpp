@@ -17,6 +17,7 @@
 #include "listops/GridExport.h"
 #include "plan/PlanCalendar.h"
 #include "plan/PlanExport.h"
+#include "plan/PlanTargetsText.h"
 #include "press/WorkOutcome.h"
 #include "run/AnalysisSettings.h"
 #include "run/RunAnalysis.h"
@@ -56,6 +57,8 @@ std::string RunFolderName(const DateTime& t) {
 constexpr const char* kPlanStem = "plan";
 
 const char* const kCookieSetting = "cookie-file";
+// The last plan's targets, for the next run's plan.
+const char* const kPlanTargetsSetting = "plan-targets";
 
 // What to do when the marketplace asks for a login, in the watch's terms.
 std::string LoginAdvice() {
@@ -472,9 +475,16 @@ int WatchRunMain(const WatchOptions& options) {
     // One plan for the seller's items over every keyword collected, as
     // batch --merge and the own items page make it.
     if (!own.empty() && finished > 0) {
+        // The last run's targets keep a plan made again on a similar market
+        // from moving its items for gains within the guard.
         const RunAnalysis all =
-            AnalyseRun(session.RowsFrom(0), session.PressTimes(), own, settings, startedAt);
+            AnalyseRun(session.RowsFrom(0), session.PressTimes(), own, settings, startedAt,
+                       PlanTargetsFromText(store.WatchSetting(kPlanTargetsSetting)));
         findings.plan = all.plan;
+        // A stopped run's plan covers part of the market: no basis for next week.
+        if (findings.plan && !session.Cancelled())
+            store.SaveWatchSetting(kPlanTargetsSetting,
+                                   PlanTargetsText(PlanTargetsOf(*findings.plan)));
         findings.ownChanged = OwnTimeChanges(own, known);
         if (findings.plan) {
             const std::string planName = std::string(kPlanStem) + ".csv";

@@ -8,7 +8,7 @@ namespace dp {
 RunAnalysis AnalyseRun(const std::vector<TableRow>& rows,
                        const std::map<uint64_t, DateTime>& pressTimes,
                        const std::vector<OwnItem>& ownItems, const AnalysisSettings& settings,
-                       const DateTime& now) {
+                       const DateTime& now, const PlanTargets& lastTargets) {
     std::vector<AnalysisRow> analysed;
     std::vector<RowOrigin> origins;
     analysed.reserve(rows.size());
@@ -23,7 +23,7 @@ RunAnalysis AnalyseRun(const std::vector<TableRow>& rows,
     result.analysis = SellerAnalysis(analysed, now, AnalysisOptionsOf(settings), ownItems);
     result.basis = AnalysisBasisLine(result.analysis, origins, pressTimes);
     if (!ownItems.empty())
-        result.plan = MakeDelistPlan(ownItems, result.analysis, now);
+        result.plan = MakeDelistPlan(ownItems, result.analysis, now, lastTargets);
     return result;
 }
 

@@ -26,6 +26,6 @@ struct RunAnalysis {
 RunAnalysis AnalyseRun(const std::vector<TableRow>& rows,
                        const std::map<uint64_t, DateTime>& pressTimes,
                        const std::vector<OwnItem>& ownItems, const AnalysisSettings& settings,
-                       const DateTime& now);
+                       const DateTime& now, const PlanTargets& lastTargets = {});
 
 }  // namespace dp

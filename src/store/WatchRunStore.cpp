@@ -13,7 +13,7 @@ namespace {
 // Far above 2,000 picks of "7:23,"; a longer text is no text of this tool's.
 constexpr int kMaxHoursBytes = 16 << 10;
 // A path's limit, with room.
-constexpr int kMaxSettingBytes = 8 << 10;
+constexpr int kMaxSettingBytes = 256 << 10;  // the plan targets of thousands of items
 
 constexpr const char* kNotSaved = "关注运行的记录没有保存";
 constexpr const char* kNotSavedEnglish = "The watch run's record was not saved";

@@ -209,6 +209,29 @@ TEST_F(WatchRunTest, SharedOwnItemsGetOnePlanAndOneCalendar) {
               ReadFileBytes(folder.Path() / "batch" / "merged-plan.csv"));
 }
 
+// Two runs in a row on the same market advise the same moves: the second
+// plan keeps the first one's targets.
+TEST_F(WatchRunTest, TwoRunsInARowGiveTheSameMoves) {
+    auto moves = [](const std::string& report) {
+        std::vector<std::string> lines;
+        for (size_t at = report.find("  移动："); at != std::string::npos;
+             at = report.find("  移动：", at + 1)) {
+            // The item and its target, without the relist date that the
+            // later moment may move on by a week.
+            const std::string line = report.substr(at, report.find('\n', at) - at);
+            lines.push_back(line.substr(0, line.find("，重新上架")));
+        }
+        return lines;
+    };
+    const std::string first = RunWeek(1);
+    ASSERT_FALSE(moves(first).empty()) << first;
+    now += std::chrono::minutes(33);
+    options.outDir = Utf8FromPath(folder.Path() / "again");
+    ASSERT_EQ(batch::WatchRunMain(options), batch::kExitDone);
+    const std::string second = ReadFileBytes(folder.Path() / "again" / "report.txt");
+    EXPECT_EQ(moves(second), moves(first)) << first << "\n----\n" << second;
+}
+
 #ifndef _WIN32
 // A scheduled run (no option at all) sends the login cookie the window
 // keeps; the marketplace, which shows its search pages only to a logged-in

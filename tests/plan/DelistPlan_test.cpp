@@ -2,6 +2,7 @@
 // competitors the order is 22:00 of each day (column 1 first), then 21:00 of
 // each day, then 23:00, ...
 #include "plan/DelistPlan.h"
+#include "plan/PlanTargetsText.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +492,25 @@ TEST(DelistPlan, TargetsOfStoredRelistMoments) {
     EXPECT_NE(GbkToUtf8(plan.rows[0].reason).find("与上次计划相同"), std::string::npos);
     EXPECT_EQ(GbkToUtf8(plan.rows[0].reason).find("与本店其他宝贝错开"), std::string::npos);
     EXPECT_EQ(plan.rows[1].column, 1);
+}
+
+}  // namespace
+}  // namespace dp::tests
+
+namespace dp::tests {
+namespace {
+
+// The last plan's targets, kept as text between runs, read back as they
+// were; what the store may hold besides (bad ids, numbers out of range,
+// stray text) is left out.
+TEST(PlanTargetsText, ReadsBackWhatItWroteAndLeavesOutTheRest) {
+    const PlanTargets targets = {{"600000000001", {5, 22, 30}}, {"12345678", {1, 0, 0}}};
+    EXPECT_EQ(PlanTargetsFromText(PlanTargetsText(targets)), targets);
+    const PlanTargets read = PlanTargetsFromText(
+        "600000000001 5 22 30;1234567 1 1 1;600000000002 8 1 1;600000000003 1 24 0;"
+        "600000000004 1 1 60;600000000005 1 1 1 x;6000000000\r\n06 1 1 1;;garbage;"
+        "600000000007 7 23 59");
+    EXPECT_EQ(read, (PlanTargets{{"600000000001", {5, 22, 30}}, {"600000000007", {7, 23, 59}}}));
 }
 
 }  // namespace
