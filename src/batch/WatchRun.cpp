@@ -31,6 +31,7 @@
 #include "watch/Notification.h"
 #include "watch/RunFolder.h"
 #include "watch/RunLock.h"
+#include "watch/StoreRefusedReport.h"
 #include "watch/WatchFindings.h"
 #include "watch/WatchReport.h"
 
@@ -270,16 +271,26 @@ int WatchRunMain(const WatchOptions& options) {
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(data));
     if (!opened.store || opened.store->ReadOnly()) {
         PrintWatchError(GbkToUtf8(opened.message));
+        // A scheduled run has no terminal: its report says what happened.
+        const DateTime at = MarketTimeFromUnixSeconds(UnixNow());
+        const std::filesystem::path report =
+            WriteStoreRefusedReport(data, RunFolderName(at), at, GbkToUtf8(opened.message));
+        if (!report.empty())
+            WriteText(stdout, Say("Report: ", "报告：") + Utf8FromPath(report) + "\n");
         return kExitRunError;
     }
     CollectionStore& store = *opened.store;
-    StoreResult listed;
-    const std::vector<WatchedKeyword> list = store.WatchList(&listed);
-    if (!listed.ok) {
-        PrintWatchError(GbkToUtf8(listed.message));
+    // The store is read as a file is: a row that breaks a rule is skipped,
+    // named and counted in the report's first line.
+    WatchListRead read = store.ReadWatchList();
+    if (!read.result.ok) {
+        PrintWatchError(GbkToUtf8(read.result.message));
         return kExitRunError;
     }
-    if (list.empty()) {
+    const std::vector<WatchedKeyword> list = std::move(read.entries);
+    for (const SkippedWatchRow& skipped : read.skipped)
+        PrintWatchError(SkippedWatchRowText(skipped));
+    if (list.empty() && read.skipped.empty()) {
         PrintWatchError(Say("no keyword is watched (add one: delist-planner watch add KEYWORD)",
                             "还没有关注的关键词（添加：delist-planner watch add 关键词）"));
         return kExitBadOption;
@@ -320,6 +331,13 @@ int WatchRunMain(const WatchOptions& options) {
     const std::vector<std::string> stems = DistinctFileStems(keywords, {kMergedStem, kPlanStem});
 
     WatchFindings findings;
+    if (!read.skipped.empty()) {
+        std::string named;
+        for (const SkippedWatchRow& skipped : read.skipped)
+            named += (named.empty() ? "" : "；") + SkippedWatchRowText(skipped);
+        findings.notes.push_back(Gbk("关注列表中有 ") + std::to_string(read.skipped.size()) +
+                                 Gbk(" 条无法使用，已跳过（") + Utf8ToGbkText(named) + Gbk("）"));
+    }
     if (!cookie.note.empty())
         findings.notes.push_back(cookie.note);
     std::vector<SavedOwnItem> known;

@@ -78,6 +78,14 @@ TEST_F(WatchHostile, AStoredEmptyKeywordEndsTheRunAndFreesTheLock) {
         // The lock went with the first run: the second is not refused as busy.
         EXPECT_NE(code, 5) << child->Err();
         EXPECT_EQ(child->Err().find("另一个关注运行"), std::string::npos) << child->Err();
+        // The report names the skipped row and counts it in its first line.
+        const std::string out = child->Out();
+        const size_t at = out.find("报告：");
+        ASSERT_NE(at, std::string::npos) << out;
+        const std::string path = out.substr(at + std::string("报告：").size(),
+                                            out.find('\n', at) - at - std::string("报告：").size());
+        const std::string report = ReadFileBytes(fs::path(path));
+        EXPECT_NE(report.find(" 条无法使用，已跳过（关注列表第"), std::string::npos) << report;
     }
 }
 
