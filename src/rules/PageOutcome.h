@@ -1,7 +1,6 @@
 #pragma once
 // What a fetched page turned out to be, and which lookup source a press found
-// blocked. The markers that decide a page's outcome live beside it in
-// PageClassification.
+// blocked. The page rules (PageRule.h) decide a page's outcome.
 #include <cstdint>
 #include <string>
 
@@ -20,8 +19,11 @@ enum class PageOutcome : int {
     Login,             // a login page, or a redirect to one
     Verification,      // a slider, captcha or "unusual traffic" page
     Refused,           // HTTP 403, 429 or 503
+    // The marketplace refused the request as malformed (a wrong signature):
+    // this program's own fault, never a block.
+    OwnFault,
 };
-inline constexpr int kPageOutcomeCount = 11;
+inline constexpr int kPageOutcomeCount = 12;
 
 // Login, verification and refusal: the marketplace is blocking this client.
 // Such a page is never fetched again in the same press (that only makes the
@@ -43,6 +45,9 @@ struct PageReport {
     int page = 0;         // 1 to 3
     PageOutcome outcome = PageOutcome::Empty;
     int items = 0;  // rows written
+    // The rule that read the page when the active one could not and became
+    // active then ("h5api 2026-12-20"); "" when the active rule read it.
+    std::string switchedRule;
 };
 
 // A lookup source that a press's lookups found blocked (and then skipped):

@@ -41,6 +41,7 @@ struct PageMarker {
     // Normal is a piece of the item list markup that the item patterns
     // expect; one of outcome MarkupChanged is a sign of a search page.
     std::string text;
+    std::string gbkText;  // the same in GBK, as ParseRule spelled it
 };
 
 // The signed request of the marketplace's web client ("mtop"): a token from
