@@ -69,13 +69,14 @@ std::string LookupBody(const std::string& bodyTemplate, const std::string& itemU
 
 // A service without a host counts as failing: no request, an empty answer.
 PageAnswer AskService(const CancelToken& cancel, const std::string& host, const std::string& path,
-                      const std::string& body, size_t cap) {
+                      bool post, const std::string& body, size_t cap) {
     PageAnswer answer;
     if (host.empty())
         return answer;
     WebRequestOptions options;
-    options.method = 1;
-    options.body = body;
+    options.method = post ? 1 : 0;
+    if (post)
+        options.body = body;
     options.timeoutSeconds = kServiceTimeoutSeconds;
     options.cancel = &cancel;
     options.responseStatus = &answer.status;
@@ -273,8 +274,9 @@ LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* ru
         if (call.Skipped())
             continue;
         const PageAnswer answer =
-            AskService(cancel, urls.serviceAHost, ruleA.path,
-                       LookupBody(ruleA.body, itemUrl, itemId), rules.limits.serviceAnswerBytes);
+            AskService(cancel, urls.serviceAHost, LookupBody(ruleA.path, itemUrl, itemId),
+                       ruleA.method == "POST", LookupBody(ruleA.body, itemUrl, itemId),
+                       rules.limits.serviceAnswerBytes);
         found = Slashes(TrimBlanks(FindLookupText(ruleA, rules.limits, answer.page)));
         call.Settle(answer, !found.empty());
     }
@@ -285,8 +287,9 @@ LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* ru
         if (call.Skipped())
             continue;
         const PageAnswer answer =
-            AskService(cancel, urls.serviceBHost, ruleB.path,
-                       LookupBody(ruleB.body, itemUrl, itemId), rules.limits.serviceAnswerBytes);
+            AskService(cancel, urls.serviceBHost, LookupBody(ruleB.path, itemUrl, itemId),
+                       ruleB.method == "POST", LookupBody(ruleB.body, itemUrl, itemId),
+                       rules.limits.serviceAnswerBytes);
         found = Slashes(FindLookupText(ruleB, rules.limits, answer.page));
         call.Settle(answer, !found.empty());
     }
