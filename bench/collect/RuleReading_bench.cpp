@@ -30,8 +30,8 @@ dp::PageAnswer Answer(std::string page) {
 }
 
 void BM_H5apiReads44Items(benchmark::State& state) {
-    const dp::PageAnswer answer = Answer(
-        dp::sim::ApiAnswer("SUCCESS::调用成功", Items(44), false, dp::Gbk("连衣裙")));
+    const dp::PageAnswer answer =
+        Answer(dp::sim::ApiAnswer("SUCCESS::调用成功", Items(44), false, dp::Gbk("连衣裙")));
     const dp::RuleDefinition& rule = dp::BuiltInRule("h5api")->Definition();
     for (auto _ : state) {
         const dp::SearchReading reading = dp::ReadSearchAnswer(rule, answer, 1, 44);

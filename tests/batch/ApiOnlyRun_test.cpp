@@ -28,8 +28,8 @@ namespace {
 
 // The rows one keyword's press writes from the API: 44 items a page, counts
 // from their 万/+ forms, the delisting time as lookup service A gives it.
-std::vector<ItemRow> ApiRows(const sim::SimMarketplace& sim, const std::string& keyword,
-                             int source, int sort, int pages) {
+std::vector<ItemRow> ApiRows(const sim::SimMarketplace& sim, const std::string& keyword, int source,
+                             int sort, int pages) {
     std::vector<ItemRow> rows;
     for (int page = 1; page <= pages; ++page) {
         auto items = sim.SearchItems(Gbk(keyword), source, sort, (page - 1) * 44);

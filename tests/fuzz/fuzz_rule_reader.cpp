@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& rule : dp::BuiltInRules()) {
         for (int sort : {1, 2}) {
-            const dp::SearchReading reading = dp::ReadSearchAnswer(rule->Definition(), answer, sort);
+            const dp::SearchReading reading =
+                dp::ReadSearchAnswer(rule->Definition(), answer, sort);
             DP_FUZZ_CHECK(reading.outcome == dp::PageOutcome::Normal || reading.items.empty());
             DP_FUZZ_CHECK(reading.outcome != dp::PageOutcome::Normal || !reading.items.empty());
         }
