@@ -1,11 +1,11 @@
 #include "lookup/DelistLookup.h"
 
 #include "collect/PageClassification.h"
-#include "rules/LookupFinding.h"
-#include "rules/RuleBook.h"
 #include "lookup/StampToDateText.h"
 #include "net/ReadUrl.h"
 #include "net/WebRequest.h"
+#include "rules/LookupFinding.h"
+#include "rules/RuleBook.h"
 #include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
