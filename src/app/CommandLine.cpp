@@ -66,7 +66,8 @@ QString HelpText() {
         say(cli::DemoAnswerOptionDescription(),
             "用演示市场（自动打开）时，每个搜索页都以 ANSWER 回答，看程序怎样说明它："
             "login（转到演示的登录页）、verify（滑块验证页）、403、429 或 503（拒绝访问）、"
-            "changed（程序不认识的页面结构）、normal（默认）。"
+            "changed（程序不认识的页面结构）、api（只有 JSON 搜索接口，搜索页上没有商品）、"
+            "v2（只有更新的页面规则才认识的页面结构）、normal（默认）。"
             "带登录 Cookie dp_demo_login=1 的请求能通过登录和验证。"));
     return QString::fromStdString(text);
 }
