@@ -6,6 +6,7 @@
 #include "cli/BatchWords.h"
 #include "cli/HelpEntry.h"
 #include "cli/HelpPlaces.h"
+#include "cli/HostOptions.h"
 #include "net/HostUrl.h"
 #include "text/Version.h"
 
@@ -50,10 +51,13 @@ QString HelpText() {
         "下架时间查询服务 A 的主机（默认没有）。",
         "下架时间查询服务 B 的主机（默认没有）。",
         "版本页 /40.html 的主机（默认没有）。",
+        "淘宝 JSON 搜索接口的主机（默认是页面规则自己的；给出 --search-host 时就是搜索主机）。",
+        "这次运行读淘宝所用的页面规则：classic（搜索页）或 h5api（JSON 搜索接口）；"
+        "默认是正在使用的。",
     };
     for (int i = 0; i < cli::kHostOptionCount; ++i) {
         const cli::HostOption& host = cli::HostOptions()[static_cast<size_t>(i)];
-        text += cli::HelpEntry("--" + std::string(host.name) + " " + cli::kHostValueName,
+        text += cli::HelpEntry("--" + std::string(host.name) + " " + cli::HostOptionValueName(i),
                                say(host.description, chineseHosts[i]));
     }
     text += cli::HelpEntry("--demo", say(cli::DemoOptionDescription(),
@@ -64,7 +68,8 @@ QString HelpText() {
         say(cli::DemoAnswerOptionDescription(),
             "用演示市场（自动打开）时，每个搜索页都以 ANSWER 回答，看程序怎样说明它："
             "login（转到演示的登录页）、verify（滑块验证页）、403、429 或 503（拒绝访问）、"
-            "changed（程序不认识的页面结构）、normal（默认）。"
+            "changed（程序不认识的页面结构）、api（只有 JSON 搜索接口，搜索页上没有商品）、"
+            "v2（只有更新的页面规则才认识的页面结构）、normal（默认）。"
             "带登录 Cookie dp_demo_login=1 的请求能通过登录和验证。"));
     return QString::fromStdString(text);
 }
@@ -119,7 +124,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(version)) {
         result.outcome = CommandLine::Outcome::ShowVersion;
-        result.message = QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion);
+        result.message = QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion) +
+                         QStringLiteral("\n") + QString::fromStdString(cli::RuleInUseText());
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -492,8 +492,11 @@ std::string EnglishHelpText() {
                       "Folder of the collection history, where every keyword's collection is "
                       "saved (default " +
                           cli::DataDirWhere(false) + ").");
-    for (const HostOption& host : HostOptions())
-        text += HelpEntry("--" + std::string(host.name) + " " + kHostValueName, host.description);
+    for (int i = 0; i < kHostOptionCount; ++i) {
+        const HostOption& host = HostOptions()[static_cast<size_t>(i)];
+        text += HelpEntry("--" + std::string(host.name) + " " + cli::HostOptionValueName(i),
+                          host.description);
+    }
     text += HelpEntry("--demo", DemoOptionDescription());
     text += HelpEntry("--" + std::string(kDemoAnswerOptionName) + " " + kDemoAnswerValueName,
                       DemoAnswerOptionDescription());
@@ -560,11 +563,14 @@ std::string ChineseHelpText() {
         "下架时间查询服务 A 的主机（默认没有）。",
         "下架时间查询服务 B 的主机（默认没有）。",
         "版本页 /40.html 的主机（默认没有）。",
+        "淘宝 JSON 搜索接口的主机（默认是页面规则自己的；给出 --search-host 时就是搜索主机）。",
+        "这次运行读淘宝所用的页面规则：classic（搜索页）或 h5api（JSON 搜索接口）；"
+        "默认是正在使用的。",
     };
     for (int i = 0; i < kHostOptionCount; ++i) {
-        text += HelpEntry(
-            "--" + std::string(HostOptions()[static_cast<size_t>(i)].name) + " " + kHostValueName,
-            hosts[i]);
+        text += HelpEntry("--" + std::string(HostOptions()[static_cast<size_t>(i)].name) + " " +
+                              cli::HostOptionValueName(i),
+                          hosts[i]);
     }
     text += HelpEntry(
         "--demo",
@@ -573,7 +579,8 @@ std::string ChineseHelpText() {
         HelpEntry("--" + std::string(kDemoAnswerOptionName) + " " + kDemoAnswerValueName,
                   "用演示市场（自动打开）时，每个搜索页都以 ANSWER 回答，看程序怎样说明它："
                   "login（转到演示的登录页）、verify（滑块验证页）、403、429 或 503（拒绝访问）、"
-                  "changed（程序不认识的页面结构）、normal（默认）。"
+                  "changed（程序不认识的页面结构）、api（只有 JSON 搜索接口，搜索页上没有商品）、"
+                  "v2（只有更新的页面规则才认识的页面结构）、normal（默认）。"
                   "带登录 Cookie dp_demo_login=1 的请求能通过登录和验证。");
     text += HelpEntry("-h, --help", "显示这份说明后退出。");
     text +=

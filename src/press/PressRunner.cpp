@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "rules/RuleBook.h"
+
 namespace dp {
 
 PressRunner::PressRunner(ItemTable& table, Endpoints endpoints, const LoginCookie& cookie)
     : m_table(table),
       m_endpoints(std::move(endpoints)),
       m_cookie(cookie),
-      m_lookups(LookupContext{m_table, m_endpoints, m_cookie}) {}
+      m_lookups(LookupContext{m_table, m_endpoints, m_cookie}) {
+    // A page rule chosen for the run (--rules) reads every page of it.
+    if (!m_endpoints.pageRule.empty())
+        RuleBook::Shared().SetActive(m_endpoints.pageRule);
+}
 
 PressRunner::~PressRunner() {
     Close();
@@ -113,12 +119,17 @@ PressRunner::PressResult PressRunner::Press(const CollectRequest& request) {
 }
 
 void PressRunner::RunJob(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job) {
-    const PageJobContext context{m_table, m_endpoints.searchHost, m_cookie, *jobs->cancel};
+    const PageJobContext context{m_table, m_endpoints.searchHost, m_cookie, *jobs->cancel,
+                                 &m_endpoints};
     JobEnded(jobs, job, RunPageJob(context, jobs->press, job));
 }
 
 void PressRunner::JobEnded(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job,
                            const PageJobResult& result) {
+    if (!result.switchedRule.empty()) {
+        std::lock_guard lock(m_switchedMutex);
+        m_switchedRule = result.switchedRule;
+    }
     if (!result.stopped) {
         const PageReport& report = result.report;
         // A page the marketplace blocked or that the program could not read
@@ -238,6 +249,13 @@ void PressRunner::EndUnit() {
     outcome.stopped = release.stopped;
     outcome.message = CompletionMessage(release.pages, release.blocks, release.itemsFound,
                                         m_latestVersion.load());
+    {
+        // The seller hears once that another page rule is in use now.
+        std::lock_guard lock(m_switchedMutex);
+        if (!m_switchedRule.empty())
+            outcome.message += "\n" + RuleSwitchLine(m_switchedRule);
+        m_switchedRule.clear();
+    }
     outcome.counts = CountOutcomes(release.pages, release.blocks);
     outcome.pages = release.pages;
     outcome.blocks = release.blocks;

@@ -74,6 +74,10 @@ const OutcomeTexts& TextsOf(PageOutcome outcome) {
          Say("请等一段时间（例如半小时）再采集，接连重试只会延长封锁。",
              "Wait a while (half an hour, say) before collecting again; retrying at once only "
              "prolongs the block.")},
+        {Say("淘宝不接受本程序的请求", "The marketplace did not accept this program's request"),
+         Say("这是本程序的错误（请求的签名不对），不是淘宝的封锁；请更新到最新版，或告诉我们。",
+             "This is this program's fault (the request's signature was wrong), not a block by "
+             "the marketplace; update to the newest version, or tell us.")},
     }};
     return texts[static_cast<size_t>(outcome)];
 }
@@ -148,6 +152,12 @@ const std::string& OutcomeTitle(PageOutcome outcome) {
 
 const std::string& OutcomeHint(PageOutcome outcome) {
     return TextsOf(outcome).hint();
+}
+
+std::string RuleSwitchLine(const std::string& ruleLabel) {
+    return InMessageLanguage("页面结构已变化，已改用页面规则：",
+                             "The search page's layout has changed; now using the page rule ") +
+           ruleLabel;
 }
 
 const std::string& ChangedPageLatestHint() {

@@ -114,7 +114,9 @@ TEST(CommandLineTest, MistakesAreUsageErrorsWithAClearMessage) {
     }
     const app::CommandLine version = app::ParseCommandLine(Args({"--version"}));
     EXPECT_EQ(version.outcome, app::CommandLine::Outcome::ShowVersion);
-    EXPECT_EQ(version.message, QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion));
+    // The version, then the page rule in use.
+    EXPECT_EQ(version.message, QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion) +
+                                   QString::fromUtf8("\n页面规则：classic 2026-12-14"));
 }
 
 // The window's help follows the locale as the batch command's does, and its
