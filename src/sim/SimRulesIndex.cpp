@@ -50,12 +50,15 @@ SimSigningKey SimSigningKey::Test() {
 }
 
 SimSigningKey::SimSigningKey(const std::string& seed, const std::string& id) : m_id(id) {
-    if (sodium_init() < 0 || seed.size() != crypto_sign_SEEDBYTES || id.size() != 8)
+    if (sodium_init() < 0 || id.size() != 8)
         return;
+    // Any text makes a seed: its 32-byte BLAKE2b.
+    unsigned char hashed[crypto_sign_SEEDBYTES];
+    crypto_generichash(hashed, sizeof hashed, Bytes(seed), seed.size(), nullptr, 0);
     m_public.assign(crypto_sign_PUBLICKEYBYTES, '\0');
     m_secret.assign(crypto_sign_SECRETKEYBYTES, '\0');
     crypto_sign_seed_keypair(reinterpret_cast<unsigned char*>(m_public.data()),
-                             reinterpret_cast<unsigned char*>(m_secret.data()), Bytes(seed));
+                             reinterpret_cast<unsigned char*>(m_secret.data()), hashed);
 }
 
 std::string SimSigningKey::PublicKeyFile() const {

@@ -23,7 +23,7 @@ class SimSigningKey {
   public:
     // The simulator's test key.
     static SimSigningKey Test();
-    // A key of its own from a 32-byte seed and an 8-byte id.
+    // A key of its own from a seed text and an 8-byte id.
     SimSigningKey(const std::string& seed, const std::string& id);
 
     // "untrusted comment: ..." and the base64 line, as `minisign -G` writes it.

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kMakerKey = "RWT7mU4kPE+gazuySygKB/Gy8QpxjKGViW5/DMhp1M/Rl8bIGdzy16Cz";
 // The simulator's test key (key id 59454B4D49535044), as
 // sim::SimSigningKey::Test() derives it.
-constexpr const char* kSimulatorKey = "RWREUFNJTUtFWYxBnaZarC73xgG5ELYxOZEMsMKYFcTsBXoXHu+88PKD";
+constexpr const char* kSimulatorKey = "RWREUFNJTUtFWes2fcgs/02veEDjxYfIxBL7lurQZlSlgBo8PxiW9HEi";
 
 }  // namespace
 

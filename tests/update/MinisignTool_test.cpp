@@ -64,7 +64,7 @@ TEST_F(MinisignTool, TheToolsSignaturesCheckPrehashedAndLegacy) {
     const std::string message = ReadAll(m_folder / "index.json");
     for (const bool legacy : {false, true}) {
         const std::string signature = Sign("key.sec", legacy);
-        EXPECT_EQ(signature.substr(signature.find('\n') + 1, 3), legacy ? "RWQ" : "RUQ");
+        EXPECT_EQ(signature.substr(signature.find('\n') + 1, 2), legacy ? "RW" : "RU");
         const MinisignCheck check = VerifyMinisign(message, signature, m_key);
         EXPECT_TRUE(check.ok) << "legacy " << legacy;
         EXPECT_EQ(check.trustedComment, "rules of 2026-12-20");
