@@ -21,6 +21,8 @@ run_packages=(
   libcurl4-openssl-dev libpcre2-dev zlib1g-dev
   libsqlite3-dev libsqlitecpp-dev libxlsxwriter-dev libminizip-dev libexpat1-dev
   libpsl-dev publicsuffix
+  # Page rules are JSON files; header-only.
+  nlohmann-json3-dev
   # The weekly watch's desktop notification goes out through libsystemd's sd-bus.
   libsystemd-dev
   fonts-wqy-microhei

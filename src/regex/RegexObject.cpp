@@ -22,6 +22,9 @@ struct RegexObject::State {
     size_t stride = 0;                // offsets per match: 2 * (groups + 1)
     std::vector<PCRE2_SIZE> offsets;  // UTF-8 offsets of every match and group
     int matchCount = 0;
+    // Lower budgets than the engine's own (SetLimits), for patterns of a page rule.
+    uint32_t matchLimit = 0;
+    uint32_t depthLimit = 0;
 };
 
 namespace {
@@ -144,13 +147,13 @@ int GbkOffset(const RegexObject::State& s, size_t utf8Offset) {
 }
 
 int RunMatch(const CompiledPattern& compiled, const std::string& subject, size_t start,
-             pcre2_match_data* matchData) {
+             pcre2_match_data* matchData, pcre2_match_context* limits) {
     const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
     int rc = pcre2_match(compiled.code, text, subject.size(), start, PCRE2_NO_UTF_CHECK, matchData,
-                         LimitsContext());
+                         limits);
     if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
         // Deeper than the default 32 KiB JIT stack: once more with a large one.
-        pcre2_match_context* context = pcre2_match_context_copy(LimitsContext());
+        pcre2_match_context* context = pcre2_match_context_copy(limits);
         pcre2_jit_stack* stack = pcre2_jit_stack_create(256 * 1024, kLargeJitStack, nullptr);
         if (context != nullptr && stack != nullptr) {
             pcre2_jit_stack_assign(context, nullptr, stack);
@@ -171,9 +174,18 @@ void CollectMatches(RegexObject::State& s, bool global) {
     pcre2_match_data* matchData = pcre2_match_data_create(compiled.groupCount + 1, nullptr);
     if (matchData == nullptr)
         return;
+    pcre2_match_context* own = nullptr;
+    if (s.matchLimit != 0 || s.depthLimit != 0) {
+        own = pcre2_match_context_copy(LimitsContext());
+        if (own != nullptr && s.matchLimit != 0 && s.matchLimit < kMatchLimit)
+            pcre2_set_match_limit(own, s.matchLimit);
+        if (own != nullptr && s.depthLimit != 0 && s.depthLimit < kDepthLimit)
+            pcre2_set_depth_limit(own, s.depthLimit);
+    }
+    pcre2_match_context* limits = own != nullptr ? own : LimitsContext();
     for (size_t start = 0; start <= s.subject.size();) {
         // Any failure ends the search: no further match, or a runaway cut short.
-        if (RunMatch(compiled, s.subject, start, matchData) <= 0)
+        if (RunMatch(compiled, s.subject, start, matchData, limits) <= 0)
             break;
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(matchData);
         const size_t first = s.offsets.size();
@@ -190,6 +202,7 @@ void CollectMatches(RegexObject::State& s, bool global) {
                     ? end + Utf8Length(static_cast<unsigned char>(s.subject[end]))
                     : end + 1;
     }
+    pcre2_match_context_free(own);
     pcre2_match_data_free(matchData);
 }
 
@@ -279,7 +292,11 @@ RegexObject& RegexObject::operator=(const RegexObject&) = default;
 bool RegexObject::Search(const std::string& pattern, const std::string& subject, bool caseSensitive,
                          bool multiline, bool global, bool quoteEscape) {
     State& s = *m_state;
+    const uint32_t matchLimit = s.matchLimit;
+    const uint32_t depthLimit = s.depthLimit;
     s = State{};
+    s.matchLimit = matchLimit;
+    s.depthLimit = depthLimit;
     s.pattern = quoteEscape ? RestoreQuotes(CutAtNul(pattern)) : std::string(CutAtNul(pattern));
     s.compiled = CompilePattern(GbkToUtf8(s.pattern), !caseSensitive, multiline);
     if (s.compiled == nullptr)
@@ -287,6 +304,11 @@ bool RegexObject::Search(const std::string& pattern, const std::string& subject,
     s.subject = SubjectToUtf8(CutAtNul(subject), s.oddWidths);
     CollectMatches(s, global);
     return true;
+}
+
+void RegexObject::SetLimits(uint32_t matchLimit, uint32_t depthLimit) {
+    m_state->matchLimit = matchLimit;
+    m_state->depthLimit = depthLimit;
 }
 
 std::string RegexObject::GetPattern() const {

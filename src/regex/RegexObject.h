@@ -2,6 +2,7 @@
 // The system's regular-expression object (PCRE2 with JIT underneath). Texts in
 // and out are GBK; matching runs on the Unicode characters of the subject.
 // Copies share the pattern, the matches and the subject of the last Search.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ class RegexObject {
     // line feed; a match that runs away ends as "no match".
     bool Search(const std::string& pattern, const std::string& subject, bool caseSensitive = false,
                 bool multiline = true, bool global = true, bool quoteEscape = false);
+    // Budgets for the searches that follow, below the engine's own (10 000 000
+    // steps, depth 1 000 000): a page rule's limits. 0 keeps the engine's.
+    void SetLimits(uint32_t matchLimit, uint32_t depthLimit);
     std::string GetPattern() const;
     std::string ReplaceMatches(const std::string& replacement) const;
     int MatchCount() const;
