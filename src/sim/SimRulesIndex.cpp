@@ -2,8 +2,6 @@
 
 #include <sodium.h>
 
-#include <nlohmann/json.hpp>
-
 namespace dp::sim {
 
 namespace {
@@ -98,14 +96,15 @@ std::string SimRulesIndex::RulePath(const SimRule& rule) {
 }
 
 std::string SimRulesIndex::IndexJson(const std::vector<SimRule>& rules) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const SimRule& rule : rules) {
-        list.push_back({{"name", rule.name},
-                        {"date", rule.date},
-                        {"sha256", Sha256Hex(rule.json)},
-                        {"url", RulePath(rule)}});
+    // Written by hand: names, dates and paths hold nothing JSON escapes.
+    std::string json = "{\n  \"rules\": [";
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const SimRule& rule = rules[i];
+        json += std::string(i ? "," : "") + "\n    {\"name\": \"" + rule.name + "\", \"date\": \"" +
+                rule.date + "\", \"sha256\": \"" + Sha256Hex(rule.json) + "\", \"url\": \"" +
+                RulePath(rule) + "\"}";
     }
-    return nlohmann::json{{"rules", list}}.dump(2) + "\n";
+    return json + "\n  ]\n}\n";
 }
 
 void SimRulesIndex::Publish(const std::vector<SimRule>& rules, const SimSigningKey& key) {

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "rules/PageRule.h"
+
 namespace dp {
 
-// The largest rule file taken, from the version host or the folder (its
-// saved test answers make up most of it).
-constexpr uintmax_t kMaxRuleFileBytes = uintmax_t{4} << 20;
+// The largest rule file taken, from the version host or the folder: the rule
+// reader's own limit.
+constexpr uintmax_t kMaxRuleFileBytes = kMaxRuleBytes;
 
 struct RuleFile {
     std::string name;

@@ -139,10 +139,9 @@ RulesUpdateOutcome UpdateRules(const RulesUpdateRequest& request, const RuleChec
             return outcome;
         }
         if (rule.failure == RequestFailure::Oversized) {
-            outcome.refusals.push_back(RuleRefused(
-                entry, "规则文件超过 " + std::to_string(kMaxRuleFileBytes >> 20) + " MB",
-                "the rule file is larger than " + std::to_string(kMaxRuleFileBytes >> 20) +
-                    " MiB"));
+            const std::string limit = std::to_string(kMaxRuleFileBytes >> 10) + " KB";
+            outcome.refusals.push_back(RuleRefused(entry, "规则文件超过 " + limit,
+                                                   "the rule file is larger than " + limit));
             continue;
         }
         if (!rule.Ok()) {
@@ -169,6 +168,8 @@ RulesUpdateOutcome UpdateRules(const RulesUpdateRequest& request, const RuleChec
             outcome.installed.clear();
             return outcome;
         }
+        if (checks.activate)
+            checks.activate(passed);
     }
     outcome.state = outcome.installed.empty() ? RulesUpdateOutcome::State::UpToDate
                                               : RulesUpdateOutcome::State::Updated;

@@ -14,6 +14,7 @@
 
 #include "net/CancelToken.h"
 #include "text/Clock.h"
+#include "update/RuleFolder.h"
 #include "update/RulesIndex.h"
 #include "update/RulesKeys.h"
 
@@ -30,6 +31,8 @@ struct RuleChecks {
     // The date of the rule of this name the program has now, built in or
     // installed; "" when it has none.
     std::function<std::string(const std::string& name)> dateOf;
+    // Puts the rules just installed to use (may be empty: nothing to do).
+    std::function<void(const std::vector<RuleFile>& installed)> activate;
 };
 
 struct RulesUpdateRequest {
