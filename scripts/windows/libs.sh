@@ -13,10 +13,10 @@
 DP_WIN_HOST=x86_64-w64-mingw32
 DP_WIN_JOBS=${DP_WIN_JOBS:-2}
 # Source packages, in build order (a library's dependencies come before it).
-DP_WIN_LIBS=(pcre2 sqlite3 sqlitecpp curl libpsl libxlsxwriter minizip expat googletest cpphttplib
-    qtbase)
+DP_WIN_LIBS=(pcre2 sqlite3 sqlitecpp curl libpsl libxlsxwriter minizip expat libsodium googletest
+    cpphttplib qtbase)
 declare -A DP_WIN_SOURCE=([pcre2]=pcre2 [sqlite3]=sqlite3 [sqlitecpp]=sqlitecpp [curl]=curl
-    [libpsl]=libpsl [libxlsxwriter]=libxlsxwriter [minizip]=zlib [expat]=expat [googletest]=googletest [cpphttplib]=cpp-httplib
+    [libpsl]=libpsl [libxlsxwriter]=libxlsxwriter [minizip]=zlib [expat]=expat [libsodium]=libsodium [googletest]=googletest [cpphttplib]=cpp-httplib
     [qtbase]=qt6-base)
 declare -A DP_WIN_DEPS=([sqlitecpp]=sqlite3)
 # The build machine's packages that go into every library, and into some.
@@ -191,6 +191,17 @@ build_expat() {
     win_cmake -S "$work/src/expat" -B "$work/build" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
         -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF
     cmake --build "$work/build" -j "$DP_WIN_JOBS" --target install
+}
+
+# Ed25519, BLAKE2b and SHA-256 for the signed page rules' updates. Without the
+# stack protector, which would need MinGW's libssp beside the program.
+build_libsodium() {
+    cd "$work/src"
+    ./configure --host=$DP_WIN_HOST --prefix="$out" --disable-shared --enable-static --disable-ssp \
+        --disable-dependency-tracking
+    make -j "$DP_WIN_JOBS"
+    make install
+    sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DSODIUM_STATIC/' "$out/lib/pkgconfig/libsodium.pc"
 }
 
 build_googletest() {
