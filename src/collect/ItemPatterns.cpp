@@ -1,24 +1,36 @@
 #include "collect/ItemPatterns.h"
 
-#include "text/Cp936.h"
+#include "rules/RuleBook.h"
+#include "rules/RuleDefinition.h"
 
 namespace dp {
 
+namespace {
+
+const RuleDefinition& Classic() {
+    static const std::shared_ptr<const PageRule> rule = BuiltInRule("classic");
+    return rule->Definition();
+}
+
+}  // namespace
+
 const std::string& PaymentsPattern() {
-    static const std::string pattern = Gbk(
-        R"re(<div class="col end dealing" >(\d*)人付款[\S\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*? target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    return pattern;
+    return Classic().answer.patterns[0];
 }
 
 const std::string& ReceiptsPattern() {
-    static const std::string pattern = Gbk(
-        R"re(<div class="col end dealing" >(\d*)人收货[\S|\s]*?<i>￥</i>(\S*)\s*</div>[\S\s]*?<a href="(.*item.htm\?id=\d*)[\S\s]*?target="_blank" title="(.*)" trace="auction"[\S\s]*?_id=\d*">(.*)</a>[\S\s]*?data-item="(\d*)")re");
-    return pattern;
+    return Classic().answer.patterns[1];
 }
 
 const std::vector<std::string>& ItemListMarkup() {
-    static const std::vector<std::string> pieces = {R"(<div class="col end dealing" >)",
-                                                    R"(trace="auction")", R"(data-item=")"};
+    static const std::vector<std::string> pieces = [] {
+        std::vector<std::string> out;
+        for (const PageMarker& m : Classic().markers) {
+            if (m.outcome == PageOutcome::Normal)
+                out.push_back(m.text);
+        }
+        return out;
+    }();
     return pieces;
 }
 

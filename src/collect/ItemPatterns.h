@@ -1,7 +1,7 @@
 #pragma once
-// The two patterns that cut items out of a search-result page. The page job,
-// the tests, the fuzz target and the benchmarks all use these, so an edit
-// here is an edit everywhere.
+// The two patterns that cut items out of a classic search page, as the
+// built-in "classic" rule (rules/classic.json) holds them, the group names
+// taken out. The tests, the fuzz target and the benchmarks use these.
 #include <string>
 #include <vector>
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <chrono>
 
-#include "collect/ItemPatterns.h"
-#include "collect/KeywordEncoding.h"
-#include "collect/PageClassification.h"
+#include "collect/TokenJar.h"
 #include "net/WebRequest.h"
-#include "regex/RegexObject.h"
+#include "rules/RuleBook.h"
+#include "rules/SearchAddressing.h"
+#include "rules/SearchReading.h"
 #include "text/Number.h"
 #include "text/Text.h"
 
@@ -17,25 +17,83 @@ namespace {
 
 struct Fetched {
     PageAnswer answer;
-    PageVerdict verdict;
+    SearchReading reading;
+    std::string url;  // of the last attempt
 };
 
-// `cookie`: the seller's login cookie where it may go, else "".
-Fetched FetchOnce(const CancelToken& cancel, const std::string& url, const std::string& cookie) {
-    Fetched f;
-    // A copy per attempt: the request merges the answer's cookies into it,
-    // and every attempt sends the seller's cookie as given.
-    std::string cookies = cookie;
-    WebRequestOptions options;
-    options.cancel = &cancel;
-    options.cookies = &cookies;
-    options.responseStatus = &f.answer.status;
-    options.finalUrl = &f.answer.finalUrl;
-    options.failure = &f.answer.failure;
-    options.maxResponseBytes = kSearchPageCap;
-    f.answer.page = PageText(WebRequest(url, options));
-    f.verdict = ClassifySearchAnswer(f.answer);
-    return f;
+struct PageFetch {
+    const PageJobContext& context;
+    const RuleDefinition& rule;
+    const CollectJob& job;
+    size_t maxItems;
+};
+
+std::string HostOf(const PageFetch& f) {
+    const Endpoints* endpoints = f.context.endpoints;
+    const bool chosen = endpoints != nullptr && endpoints->searchHost != Endpoints{}.searchHost;
+    return RuleSearchHost(f.rule, f.context.searchHost, chosen,
+                          endpoints != nullptr ? endpoints->apiHost : std::string());
+}
+
+SearchQuery QueryOf(const CollectJob& job) {
+    return {job.keyword, job.source, job.sort, job.page};
+}
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string HeaderText(const RuleDefinition& rule) {
+    std::string text;
+    for (const auto& [name, value] : rule.request.headers) {
+        if (!text.empty())
+            text += "\r\n";
+        text += name + ": " + value;
+    }
+    return text;
+}
+
+// One request and its reading; a signed request whose token is refused is
+// asked again with the token that came with the refusal, at most as often as
+// the rule allows.
+Fetched FetchOnce(const PageFetch& f) {
+    const std::string host = HostOf(f);
+    const SignedRequest& signing = f.rule.request.signedRequest;
+    Fetched fetched;
+    for (int tokenTry = 0;; ++tokenTry) {
+        fetched = Fetched{};
+        const std::string token =
+            signing.used ? TokenJar::Shared().Token(host, signing.tokenCookie) : std::string();
+        const RuleRequest request =
+            BuildSearchRequest(f.rule, host, QueryOf(f.job), token, signing.used ? NowMs() : 0);
+        fetched.url = request.url;
+        // A copy per attempt: the request merges the answer's cookies into
+        // it, and every attempt sends the seller's cookie as given.
+        std::string cookies = f.rule.request.loginCookie ? f.context.cookie.For(request.url) : "";
+        if (signing.used)
+            cookies = TokenJar::Shared().WithTokens(host, cookies);
+        std::string headers = HeaderText(f.rule);
+        WebRequestOptions options;
+        options.method = f.rule.request.method == "POST" ? 1 : 0;
+        options.cancel = &f.context.cancel;
+        options.cookies = &cookies;
+        if (!headers.empty())
+            options.headers = &headers;
+        options.responseStatus = &fetched.answer.status;
+        options.finalUrl = &fetched.answer.finalUrl;
+        options.failure = &fetched.answer.failure;
+        options.maxResponseBytes = f.rule.limits.searchAnswerBytes;
+        fetched.answer.page = PageText(WebRequest(request.url, options));
+        fetched.reading = ReadSearchAnswer(f.rule, fetched.answer, f.job.sort, f.maxItems);
+        if (!fetched.reading.tokenRejected)
+            break;
+        TokenJar::Shared().Take(host, signing.tokenCookie, cookies);
+        if (tokenTry >= signing.tokenRetries || f.context.cancel.Cancelled())
+            break;
+    }
+    return fetched;
 }
 
 bool WorthFetchingAgain(PageOutcome outcome) {
@@ -47,16 +105,50 @@ bool WorthFetchingAgain(PageOutcome outcome) {
 // verification or refusal would only get worse, a time-out has already cost
 // its phases and an oversized page would come back as large; any other page
 // is the answer.
-Fetched FetchPage(const CancelToken& cancel, const std::string& url, const std::string& cookie) {
-    Fetched f = FetchOnce(cancel, url, cookie);
+Fetched FetchPage(const PageFetch& f) {
+    Fetched fetched = FetchOnce(f);
     for (int delayMs : kPageRetryDelaysMs) {
-        if (!WorthFetchingAgain(f.verdict.outcome))
+        if (!WorthFetchingAgain(fetched.reading.outcome))
             break;
-        if (!cancel.SleepFor(std::chrono::milliseconds(delayMs)))
+        if (!f.context.cancel.SleepFor(std::chrono::milliseconds(delayMs)))
             break;
-        f = FetchOnce(cancel, url, cookie);
+        fetched = FetchOnce(f);
     }
-    return f;
+    return fetched;
+}
+
+// The other rules of the book on a page the active one read as changed: on
+// the same answer when their request is the same, else on one fresh request
+// of their own. The first that reads items becomes the active rule.
+std::shared_ptr<const PageRule> ReadByAnotherRule(const PageJobContext& context,
+                                                  const CollectJob& job, size_t maxItems,
+                                                  const PageRule& active, Fetched& fetched) {
+    for (const auto& other : RuleBook::Shared().All()) {
+        if (context.cancel.Cancelled())
+            return nullptr;
+        if (other->Name() == active.Name())
+            continue;
+        const RuleDefinition& rule = other->Definition();
+        const PageFetch f{context, rule, job, maxItems};
+        const bool sameRequest =
+            !rule.request.signedRequest.used &&
+            rule.request.method == active.Definition().request.method &&
+            BuildSearchRequest(rule, HostOf(f), QueryOf(job)).url == fetched.url;
+        Fetched candidate;
+        if (sameRequest) {
+            candidate.answer = fetched.answer;
+            candidate.url = fetched.url;
+            candidate.reading = ReadSearchAnswer(rule, candidate.answer, job.sort, maxItems);
+        } else {
+            candidate = FetchOnce(f);
+        }
+        if (candidate.reading.outcome == PageOutcome::Normal) {
+            fetched = std::move(candidate);
+            RuleBook::Shared().Switch(other);
+            return other;
+        }
+    }
+    return nullptr;
 }
 
 struct Written {
@@ -64,40 +156,32 @@ struct Written {
     int alreadyInTable = 0;  // rows whose item an earlier press had found
 };
 
-// Writes the matches into the page's run of rows; surplus matches are
-// dropped.
-Written WriteMatches(ItemTable& table, const CollectPress& press, const CollectJob& job,
-                     const RegexObject& matcher) {
+// Writes the items into the page's run of rows; surplus items are dropped.
+Written WriteItems(ItemTable& table, const CollectPress& press, const CollectJob& job,
+                   const std::vector<RuleItem>& items) {
     const int offset = PageOffset(job.source, job.sort, job.page);
     const int run = PageRunLength(job.source, job.sort, job.page);
-    const int matches = matcher.MatchCount();
     const std::string pageText = IntegerToText(job.page);
     Written written;
-    for (int i = 1; i <= matches && i <= run; ++i) {
+    for (int i = 1; i <= static_cast<int>(items.size()) && i <= run; ++i) {
         const size_t index = static_cast<size_t>(offset + i - 1);
         if (index >= press.rowIds.size())
             break;
-        // The groups in the order the page job reads them.
-        const std::string title = matcher.SubMatchText(i, 4);
-        const std::string price = matcher.SubMatchText(i, 2);
-        const std::string count = matcher.SubMatchText(i, 1);
-        const std::string seller = matcher.SubMatchText(i, 5);
-        const std::string itemId = matcher.SubMatchText(i, 6);
-        const std::string address = matcher.SubMatchText(i, 3);
+        const RuleItem& item = items[static_cast<size_t>(i - 1)];
         const std::string number = IntegerToText(job.firstRow + offset + i);
         std::array<const std::string*, kItemColumnCount> cells{};
         cells[kColNumber] = &number;
         cells[kColPage] = &pageText;
-        cells[kColTitle] = &title;
-        cells[kColPrice] = &price;
-        cells[kColCount] = &count;
-        cells[kColSeller] = &seller;
-        cells[kColAddress] = &address;
-        cells[kColItemId] = &itemId;
+        cells[kColTitle] = &item[static_cast<size_t>(ItemField::Title)];
+        cells[kColPrice] = &item[static_cast<size_t>(ItemField::Price)];
+        cells[kColCount] = &item[static_cast<size_t>(ItemField::Count)];
+        cells[kColSeller] = &item[static_cast<size_t>(ItemField::Seller)];
+        cells[kColAddress] = &item[static_cast<size_t>(ItemField::Address)];
+        cells[kColItemId] = &item[static_cast<size_t>(ItemField::Id)];
         // The row's origin names the keyword this job searched for.
         table.SetCellsById(press.rowIds[index], cells, &job.keyword);
         ++written.rows;
-        if (press.knownIds.count(itemId) > 0)
+        if (press.knownIds.count(item[static_cast<size_t>(ItemField::Id)]) > 0)
             ++written.alreadyInTable;
     }
     return written;
@@ -106,14 +190,8 @@ Written WriteMatches(ItemTable& table, const CollectPress& press, const CollectJ
 }  // namespace
 
 std::string SearchAddress(const std::string& searchHost, const CollectJob& job) {
-    const bool popularity = job.sort == 1;
-    std::string url = searchHost;
-    url += popularity ? "/search?&promote=0&sort=renqi-desc" : "/search?&promote=0&sort=sale-desc";
-    url += job.source == 1 ? "&tab=all&q=" : "&tab=mall&q=";
-    url += PercentEncode(job.keyword);
-    url += popularity ? "&apassall=1&bcoffset=1&s=" : "&apassall=1&s=";
-    url += IntegerToText(static_cast<int64_t>(job.page - 1) * 44);
-    return url;
+    const auto rule = RuleBook::Shared().Active();
+    return BuildSearchRequest(rule->Definition(), searchHost, QueryOf(job)).url;
 }
 
 PageJobResult RunPageJob(const PageJobContext& context, const CollectPress& press,
@@ -127,21 +205,28 @@ PageJobResult RunPageJob(const PageJobContext& context, const CollectPress& pres
         result.stopped = true;
         return result;
     }
-    const std::string url = SearchAddress(context.searchHost, job);
-    const Fetched fetched = FetchPage(cancel, url, context.cookie.For(url));
+    const std::shared_ptr<const PageRule> rule = RuleBook::Shared().Active();
+    const auto maxItems = static_cast<size_t>(PageRunLength(job.source, job.sort, job.page));
+    Fetched fetched = FetchPage({context, rule->Definition(), job, maxItems});
     if (cancel.Cancelled()) {
         result.stopped = true;
         return result;
     }
-    PageOutcome outcome = fetched.verdict.outcome;
+    if (fetched.reading.outcome == PageOutcome::MarkupChanged) {
+        if (const auto other = ReadByAnotherRule(context, job, maxItems, *rule, fetched))
+            result.report.switchedRule = other->Label();
+        if (cancel.Cancelled()) {
+            result.stopped = true;
+            return result;
+        }
+    }
+    PageOutcome outcome = fetched.reading.outcome;
     if (outcome == PageOutcome::Normal) {
-        RegexObject matcher;
-        matcher.Search(ItemPattern(job.sort), fetched.answer.page);
-        const Written written = WriteMatches(context.table, press, job, matcher);
+        const Written written = WriteItems(context.table, press, job, fetched.reading.items);
         result.report.items = written.rows;
         result.alreadyInTable = written.alreadyInTable;
         if (written.rows == 0)
-            outcome = PageOutcome::MarkupChanged;  // list markup the patterns cannot cut
+            outcome = PageOutcome::MarkupChanged;  // items with no row to take them
     }
     result.report.outcome = outcome;
     return result;

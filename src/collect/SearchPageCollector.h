@@ -10,6 +10,7 @@
 #include "collect/CollectJob.h"
 #include "collect/PageOutcome.h"
 #include "net/CancelToken.h"
+#include "net/Endpoints.h"
 #include "net/LoginCookie.h"
 #include "table/ItemTable.h"
 
@@ -30,6 +31,10 @@ struct PageJobContext {
     const std::string& searchHost;
     const LoginCookie& cookie;
     const CancelToken& cancel;  // the work of the press (stop, close)
+    // The hosts the seller chose: the API host of a rule that has one, and
+    // whether the search host was chosen (then the API defaults to it).
+    // nullptr: the search host only.
+    const Endpoints* endpoints = nullptr;
 };
 
 // What one page job came to.
@@ -39,19 +44,25 @@ struct PageJobResult {
     int alreadyInTable = 0;  // of the rows written, items an earlier press had found
 };
 
-// The search address of a job on `searchHost` (scheme, host, optional port).
+// The search address of a job on `searchHost` (scheme, host, optional port),
+// as the active page rule writes it (a signed request without a token).
 std::string SearchAddress(const std::string& searchHost, const CollectJob& job);
 
 // Pauses before the second and third fetch of a page that came back empty
 // or malformed, or could not connect.
 inline constexpr int kPageRetryDelaysMs[] = {1000, 2000};
 
-// The body of the page job. Fetches the page and classifies the answer (an
-// empty, malformed or unconnected answer is fetched again after 1 s and 2 s,
-// then given up; a time-out, an oversized page, a login, verification or
-// refusal never again), writes every match of a
-// normal page into the page's own run of rows, each row's cells in one step,
-// and tells how the page ended. Stops early once `cancel` is cancelled.
+// The body of the page job. Fetches the page as the active page rule asks
+// for it and reads the answer by that rule (an empty, malformed or
+// unconnected answer is fetched again after 1 s and 2 s, then given up; a
+// time-out, an oversized page, a login, verification or refusal never
+// again; a signed request whose token the marketplace refuses is asked again
+// at once with the fresh token, at most twice). A page the rule reads as
+// changed is read by the other rules, on the same answer or one fresh request
+// of their own: the first that reads it becomes the active rule. Writes every
+// item of a normal page into the page's own run of rows, each row's cells in
+// one step, and tells how the page ended. Stops early once `cancel` is
+// cancelled.
 PageJobResult RunPageJob(const PageJobContext& context, const CollectPress& press,
                          const CollectJob& job);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The four web endpoints: scheme, host and optional port, without a path.
+// The web endpoints: scheme, host and optional port, without a path.
 #include <string>
 
 namespace dp {
@@ -9,6 +9,9 @@ struct Endpoints {
     std::string serviceAHost;  // empty: the service counts as failing
     std::string serviceBHost;
     std::string versionHost;  // empty: no update check
+    // The marketplace's JSON search API; empty: the page rule's own host, or
+    // the search host when one was chosen.
+    std::string apiHost;
 };
 
 }  // namespace dp

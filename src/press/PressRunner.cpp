@@ -113,7 +113,8 @@ PressRunner::PressResult PressRunner::Press(const CollectRequest& request) {
 }
 
 void PressRunner::RunJob(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job) {
-    const PageJobContext context{m_table, m_endpoints.searchHost, m_cookie, *jobs->cancel};
+    const PageJobContext context{m_table, m_endpoints.searchHost, m_cookie, *jobs->cancel,
+                                 &m_endpoints};
     JobEnded(jobs, job, RunPageJob(context, jobs->press, job));
 }
 

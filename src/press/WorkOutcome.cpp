@@ -74,6 +74,10 @@ const OutcomeTexts& TextsOf(PageOutcome outcome) {
          Say("请等一段时间（例如半小时）再采集，接连重试只会延长封锁。",
              "Wait a while (half an hour, say) before collecting again; retrying at once only "
              "prolongs the block.")},
+        {Say("淘宝不接受本程序的请求", "The marketplace did not accept this program's request"),
+         Say("这是本程序的错误（请求的签名不对），不是淘宝的封锁；请更新到最新版，或告诉我们。",
+             "This is this program's fault (the request's signature was wrong), not a block by "
+             "the marketplace; update to the newest version, or tell us.")},
     }};
     return texts[static_cast<size_t>(outcome)];
 }
@@ -167,6 +171,25 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
     const bool allEmpty = std::all_of(pages.begin(), pages.end(), [](const PageReport& p) {
         return p.outcome == PageOutcome::Empty;
     });
+
+    // A page the active rule could not read and another rule did: that rule
+    // is in use from now on, and the seller hears of it once.
+    std::string switched;
+    for (const PageReport& p : pages) {
+        if (!p.switchedRule.empty())
+            switched = p.switchedRule;
+    }
+    if (!switched.empty()) {
+        const std::string line = InMessageLanguage("页面结构已变化，已改用页面规则：",
+                                                   "The search page's layout has "
+                                                   "changed; now using the page "
+                                                   "rule ") +
+                                 switched;
+        std::vector<PageReport> others = pages;
+        for (PageReport& p : others)
+            p.switchedRule.clear();
+        return CompletionMessage(others, blocks, itemsFound, latestVersion) + "\n" + line;
+    }
 
     if (blocks.empty()) {
         // Empty pages beside pages with items are no news (a short last page).

@@ -175,11 +175,13 @@ void CollectMatches(RegexObject::State& s, bool global) {
     if (matchData == nullptr)
         return;
     pcre2_match_context* own = nullptr;
-    if (s.matchLimit != 0 || s.depthLimit != 0) {
+    const bool lowerMatch = s.matchLimit != 0 && s.matchLimit < kMatchLimit;
+    const bool lowerDepth = s.depthLimit != 0 && s.depthLimit < kDepthLimit;
+    if (lowerMatch || lowerDepth) {
         own = pcre2_match_context_copy(LimitsContext());
-        if (own != nullptr && s.matchLimit != 0 && s.matchLimit < kMatchLimit)
+        if (own != nullptr && lowerMatch)
             pcre2_set_match_limit(own, s.matchLimit);
-        if (own != nullptr && s.depthLimit != 0 && s.depthLimit < kDepthLimit)
+        if (own != nullptr && lowerDepth)
             pcre2_set_depth_limit(own, s.depthLimit);
     }
     pcre2_match_context* limits = own != nullptr ? own : LimitsContext();

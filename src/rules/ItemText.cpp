@@ -34,8 +34,8 @@ bool EntityCharacter(std::string_view name, std::string& out) {
     static constexpr struct {
         std::string_view name;
         uint32_t character;
-    } kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''},
-                  {"nbsp", 0xA0}};
+    } kNamed[] = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
+                  {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
     for (const auto& entity : kNamed) {
         if (name == entity.name) {
             AppendUtf8(out, entity.character == 0xA0 ? ' ' : entity.character);

@@ -42,7 +42,8 @@ const nlohmann::json* AtPath(const nlohmann::json& document, std::string_view pa
             at = &*it;
         } else if (at->is_array()) {
             size_t index = 0;
-            const auto [end, error] = std::from_chars(step.data(), step.data() + step.size(), index);
+            const auto [end, error] =
+                std::from_chars(step.data(), step.data() + step.size(), index);
             if (error != std::errc() || end != step.data() + step.size() || index >= at->size())
                 return nullptr;
             at = &(*at)[index];

@@ -64,8 +64,8 @@ std::string SearchDifference(const RuleDefinition& rule, const RuleCase& c) {
 }
 
 std::string LookupDifference(const RuleDefinition& rule, const RuleCase& c) {
-    const std::string found = FindLookupText(rule.lookups[static_cast<size_t>(c.source)],
-                                             rule.limits, c.answer);
+    const std::string found =
+        FindLookupText(rule.lookups[static_cast<size_t>(c.source)], rule.limits, c.answer);
     if (found == c.time)
         return {};
     return "expected \"" + GbkToUtf8(c.time) + "\", read \"" + GbkToUtf8(found) + "\"";
@@ -79,8 +79,8 @@ std::vector<RuleCaseResult> RunRuleCases(const PageRule& rule) {
     for (const RuleCase& c : definition.cases) {
         RuleCaseResult result;
         result.name = c.name;
-        result.difference = c.lookup ? LookupDifference(definition, c)
-                                     : SearchDifference(definition, c);
+        result.difference =
+            c.lookup ? LookupDifference(definition, c) : SearchDifference(definition, c);
         result.passed = result.difference.empty();
         results.push_back(std::move(result));
     }

@@ -49,7 +49,7 @@ RuleParse ParseRule(std::string_view jsonText);
 
 // One of the rule's own test cases as it ran.
 struct RuleCaseResult {
-    std::string name;        // the case's name in the rule file
+    std::string name;  // the case's name in the rule file
     bool passed = false;
     std::string difference;  // UTF-8, "" when passed: what was read against what was expected
 };

@@ -36,6 +36,7 @@ struct RuleBook::State {
     mutable std::mutex mutex;
     std::vector<std::shared_ptr<const PageRule>> rules;
     std::shared_ptr<const PageRule> active;
+    std::filesystem::path dataFolder;
 };
 
 RuleBook::RuleBook() : m_state(std::make_shared<State>()) {
@@ -106,8 +107,28 @@ std::vector<std::shared_ptr<const PageRule>> RuleBook::All() const {
     return out;
 }
 
+void RuleBook::SetDataFolder(std::filesystem::path dataFolder) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->dataFolder = std::move(dataFolder);
+}
+
+void RuleBook::Switch(std::shared_ptr<const PageRule> rule) {
+    if (!rule)
+        return;
+    SetActive(rule);
+    std::filesystem::path folder;
+    {
+        std::lock_guard lock(m_state->mutex);
+        folder = m_state->dataFolder;
+    }
+    // A choice that cannot be remembered still holds for this run.
+    if (!folder.empty())
+        RememberRuleName(folder, rule->Name());
+}
+
 void RuleBook::Reset() {
     std::lock_guard lock(m_state->mutex);
+    m_state->dataFolder.clear();
     m_state->rules = BuiltInRules();
     m_state->active = m_state->rules.empty() ? nullptr : m_state->rules.front();
 }

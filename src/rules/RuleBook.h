@@ -33,8 +33,14 @@ class RuleBook {
     std::shared_ptr<const PageRule> Find(const std::string& name) const;
     // Every rule, the active one first, then in the order they were added.
     std::vector<std::shared_ptr<const PageRule>> All() const;
-    // Back to the built-in rules with "classic" active (for tests).
+    // Back to the built-in rules with "classic" active and no data folder (for tests).
     void Reset();
+
+    // Where the active rule's name is remembered (<data folder>/rules/active);
+    // empty (the default, and with --rules): nowhere.
+    void SetDataFolder(std::filesystem::path dataFolder);
+    // Makes `rule` active, as SetActive, and remembers it in the data folder.
+    void Switch(std::shared_ptr<const PageRule> rule);
 
     RuleBook();
 

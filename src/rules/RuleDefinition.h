@@ -49,7 +49,7 @@ struct PageMarker {
 struct SignedRequest {
     bool used = false;
     std::string appKey;
-    std::string tokenCookie;  // "_m_h5_tk"; its value is "<token>_<expiry ms>"
+    std::string tokenCookie;   // "_m_h5_tk"; its value is "<token>_<expiry ms>"
     std::string dataTemplate;  // JSON text of the data object, with {…} variables
     int tokenRetries = 2;      // fresh tokens asked for per page at most
 };

@@ -7,8 +7,8 @@ namespace dp {
 namespace {
 
 constexpr std::array<const char*, kPageOutcomeCount> kOutcomeNames = {
-    "items",      "noResults", "empty",         "malformed", "timedOut",     "connectionFailed",
-    "oversized",  "markupChanged", "login",     "verification", "refused",   "ownFault"};
+    "items",     "noResults",     "empty", "malformed",    "timedOut", "connectionFailed",
+    "oversized", "markupChanged", "login", "verification", "refused",  "ownFault"};
 constexpr std::array<const char*, kLookupSourceCount> kSourceNames = {"serviceA", "serviceB",
                                                                       "itemPage"};
 

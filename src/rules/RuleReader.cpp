@@ -111,8 +111,8 @@ std::vector<std::pair<std::string, std::string>> Variables(const Json& value,
 
 // The two choices of a search (scope: 全网, 天猫; sort: 人气, 销量).
 std::array<std::vector<std::pair<std::string, std::string>>, 2> Pair(const Json& object,
-                                                                      const std::string& where,
-                                                                      const char* name) {
+                                                                     const std::string& where,
+                                                                     const char* name) {
     const Json& list = List(Member(object, where, name), where + "." + name);
     if (list.size() != 2)
         Refuse(where + "." + name, "must have two entries");
@@ -197,8 +197,8 @@ SearchRequest Request(const Json& search, const std::string& where) {
     r.url = TextOf(search, where, "url");
     r.scopes = Pair(search, where, "scopes");
     r.sorts = Pair(search, where, "sorts");
-    r.keywordCharset = Charset(TextOr(search, where, "keywordCharset", "gbk"),
-                               where + ".keywordCharset");
+    r.keywordCharset =
+        Charset(TextOr(search, where, "keywordCharset", "gbk"), where + ".keywordCharset");
     if (const Json* headers = Optional(search, "headers"))
         r.headers = Variables(*headers, where + ".headers");
     r.loginCookie = FlagOr(search, where, "loginCookie", true);
@@ -210,13 +210,14 @@ SearchRequest Request(const Json& search, const std::string& where) {
 
 RetMeaning Meaning(const std::string& text, const std::string& where) {
     static const std::map<std::string, RetMeaning> meanings = {
-        {"items", RetMeaning::Items},   {"token", RetMeaning::Token},
-        {"login", RetMeaning::Login},   {"verification", RetMeaning::Verification},
+        {"items", RetMeaning::Items},     {"token", RetMeaning::Token},
+        {"login", RetMeaning::Login},     {"verification", RetMeaning::Verification},
         {"refused", RetMeaning::Refused}, {"ownFault", RetMeaning::OwnFault}};
     const auto it = meanings.find(text);
     if (it == meanings.end())
-        Refuse(where, "is no meaning of a code (items, token, login, verification, refused, "
-                      "ownFault)");
+        Refuse(where,
+               "is no meaning of a code (items, token, login, verification, refused, "
+               "ownFault)");
     return it->second;
 }
 
@@ -230,8 +231,8 @@ SearchAnswerRule Answer(const Json& value, const std::string& where) {
         const char* sorts[] = {"popularity", "sales"};
         for (size_t s = 0; s < 2; ++s) {
             const std::string at = where + ".patterns." + sorts[s];
-            const std::string pattern = NamedGroups(TextOf(patterns, where + ".patterns", sorts[s]),
-                                                    a.groups[s], at);
+            const std::string pattern =
+                NamedGroups(TextOf(patterns, where + ".patterns", sorts[s]), a.groups[s], at);
             a.patterns[s] = Gbk(pattern);
             CheckPattern(a.patterns[s], at);
         }
@@ -259,9 +260,9 @@ SearchAnswerRule Answer(const Json& value, const std::string& where) {
 }
 
 std::vector<PageMarker> Markers(const Json& value, const std::string& where) {
-    static const std::map<std::string, MarkerPlace> places = {
-        {"address", MarkerPlace::Address}, {"page", MarkerPlace::Page},
-        {"status", MarkerPlace::Status}};
+    static const std::map<std::string, MarkerPlace> places = {{"address", MarkerPlace::Address},
+                                                              {"page", MarkerPlace::Page},
+                                                              {"status", MarkerPlace::Status}};
     std::vector<PageMarker> markers;
     const Json& list = List(value, where);
     for (size_t i = 0; i < list.size(); ++i) {
@@ -328,8 +329,8 @@ RuleCase Case(const Json& value, const std::string& where, const RuleDefinition&
             for (size_t i = 0; i < list.size(); ++i) {
                 std::array<std::string, kItemFieldCount> item;
                 for (size_t f = 0; f < kItemFieldNames.size(); ++f)
-                    item[f] = Gbk(TextOf(list[i], at + ".items." + std::to_string(i),
-                                         kItemFieldNames[f]));
+                    item[f] = Gbk(
+                        TextOf(list[i], at + ".items." + std::to_string(i), kItemFieldNames[f]));
                 c.items.push_back(std::move(item));
             }
         }
@@ -349,8 +350,8 @@ RuleCase Case(const Json& value, const std::string& where, const RuleDefinition&
 }
 
 bool IsNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
 }
 
 bool IsDate(const std::string& text) {
@@ -380,8 +381,8 @@ RuleDefinition Definition(const Json& root) {
                                        kMaxRuleLimits.searchAnswerBytes);
         l.serviceAnswerBytes = NumberOr(*limits, at, "serviceAnswerBytes", l.serviceAnswerBytes,
                                         kMaxRuleLimits.serviceAnswerBytes);
-        l.itemPageBytes = NumberOr(*limits, at, "itemPageBytes", l.itemPageBytes,
-                                   kMaxRuleLimits.itemPageBytes);
+        l.itemPageBytes =
+            NumberOr(*limits, at, "itemPageBytes", l.itemPageBytes, kMaxRuleLimits.itemPageBytes);
         l.matchLimit = static_cast<uint32_t>(
             NumberOr(*limits, at, "matchLimit", l.matchLimit, kMaxRuleLimits.matchLimit));
         l.depthLimit = static_cast<uint32_t>(

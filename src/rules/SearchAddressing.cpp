@@ -118,8 +118,7 @@ std::string RequestSign(const std::string& token, const std::string& timeMs,
 }
 
 RuleRequest BuildSearchRequest(const RuleDefinition& rule, const std::string& host,
-                               const SearchQuery& query, const std::string& token,
-                               int64_t timeMs) {
+                               const SearchQuery& query, const std::string& token, int64_t timeMs) {
     const SearchRequest& r = rule.request;
     const bool utf8 = r.keywordCharset == KeywordCharset::Utf8;
     const std::string keyword = utf8 ? GbkToUtf8(query.keyword) : query.keyword;
