@@ -193,15 +193,22 @@ build_expat() {
     cmake --build "$work/build" -j "$DP_WIN_JOBS" --target install
 }
 
-# Ed25519, BLAKE2b and SHA-256 for the signed page rules' updates. Without the
-# stack protector, which would need MinGW's libssp beside the program.
+# Ed25519, BLAKE2b and SHA-256 for the signed page rules' updates. Debian's
+# source has no configure script (only autogen.sh, which needs autotools):
+# its C files are compiled directly, as libsodium's own MSVC build does, with
+# the portable code (no CPU-specific variants) and Windows' own random source.
 build_libsodium() {
-    cd "$work/src"
-    ./configure --host=$DP_WIN_HOST --prefix="$out" --disable-shared --enable-static --disable-ssp \
-        --disable-dependency-tracking
-    make -j "$DP_WIN_JOBS"
-    make install
-    sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DSODIUM_STATIC/' "$out/lib/pkgconfig/libsodium.pc"
+    cd "$work/src/src/libsodium"
+    cp ../../builds/msvc/version.h include/sodium/version.h
+    find . -name '*.c' | sort >sources.txt
+    xargs -P "$DP_WIN_JOBS" -I{} "$DP_WIN_HOST-gcc-posix" -O2 -DCONFIGURED=1 -DNATIVE_LITTLE_ENDIAN \
+        -DHAVE_TI_MODE -DSODIUM_STATIC -Iinclude/sodium -c {} -o {}.o <sources.txt
+    mkdir -p "$out/lib/pkgconfig" "$out/include"
+    sed 's/$/.o/' sources.txt | xargs "$DP_WIN_HOST-gcc-ar-posix" rcs "$out/lib/libsodium.a"
+    cp -r include/sodium.h include/sodium "$out/include/"
+    find "$out/include/sodium" -name '*.in' -delete
+    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: libsodium\nDescription: A portable, cross-compilable, installable, packageable fork of NaCl\nVersion: 1.0.18\nLibs: -L${libdir} -lsodium -ladvapi32\nCflags: -I${includedir} -DSODIUM_STATIC\n' \
+        "$out" >"$out/lib/pkgconfig/libsodium.pc"
 }
 
 build_googletest() {
