@@ -10,6 +10,23 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 # Signatures of the page rules' updates (minisign's format, Ed25519).
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 
+# nlohmann-json (page rules, the simulated marketplace's API), header-only:
+# the target dp_json. A Windows cross build finds no package of it for its
+# target, so it takes the build host's headers (Debian's nlohmann-json3-dev):
+# they hold no platform code. Only their nlohmann/ folder is put on the path.
+add_library(dp_json INTERFACE)
+find_package(nlohmann_json 3 QUIET)
+if(nlohmann_json_FOUND)
+  target_link_libraries(dp_json INTERFACE nlohmann_json::nlohmann_json)
+else()
+  find_path(DP_NLOHMANN_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH
+            REQUIRED)
+  set(dp_nlohmann_only ${CMAKE_BINARY_DIR}/nlohmann-include)
+  file(MAKE_DIRECTORY ${dp_nlohmann_only})
+  file(COPY ${DP_NLOHMANN_INCLUDE}/nlohmann DESTINATION ${dp_nlohmann_only})
+  target_include_directories(dp_json SYSTEM INTERFACE ${dp_nlohmann_only})
+endif()
+
 # Libraries of the tests and the benchmarks only; the tool and the simulated
 # marketplace build without them.
 if(dp_tests)

@@ -214,7 +214,7 @@ PageJobResult RunPageJob(const PageJobContext& context, const CollectPress& pres
     }
     if (fetched.reading.outcome == PageOutcome::MarkupChanged) {
         if (const auto other = ReadByAnotherRule(context, job, maxItems, *rule, fetched))
-            result.report.switchedRule = other->Label();
+            result.switchedRule = other->Label();
         if (cancel.Cancelled()) {
             result.stopped = true;
             return result;

@@ -42,6 +42,9 @@ struct PageJobResult {
     bool stopped = false;    // cancelled before its page was judged: no report
     PageReport report;       // the page's outcome and the rows it wrote
     int alreadyInTable = 0;  // of the rows written, items an earlier press had found
+    // The rule that read the page when the active one could not, and became
+    // active then ("h5api 2026-12-20"); "" when the active rule read it.
+    std::string switchedRule;
 };
 
 // The search address of a job on `searchHost` (scheme, host, optional port),

@@ -120,6 +120,10 @@ void PressRunner::RunJob(const std::shared_ptr<PressJobs>& jobs, const CollectJo
 
 void PressRunner::JobEnded(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job,
                            const PageJobResult& result) {
+    if (!result.switchedRule.empty()) {
+        std::lock_guard lock(m_switchedMutex);
+        m_switchedRule = result.switchedRule;
+    }
     if (!result.stopped) {
         const PageReport& report = result.report;
         // A page the marketplace blocked or that the program could not read
@@ -239,6 +243,13 @@ void PressRunner::EndUnit() {
     outcome.stopped = release.stopped;
     outcome.message = CompletionMessage(release.pages, release.blocks, release.itemsFound,
                                         m_latestVersion.load());
+    {
+        // The seller hears once that another page rule is in use now.
+        std::lock_guard lock(m_switchedMutex);
+        if (!m_switchedRule.empty())
+            outcome.message += "\n" + RuleSwitchLine(m_switchedRule);
+        m_switchedRule.clear();
+    }
     outcome.counts = CountOutcomes(release.pages, release.blocks);
     outcome.pages = release.pages;
     outcome.blocks = release.blocks;

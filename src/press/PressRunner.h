@@ -116,6 +116,10 @@ class PressRunner {
     std::atomic<bool> m_closing{false};
     std::atomic<uint64_t> m_pressSerial{0};
     std::atomic<bool> m_latestVersion{false};
+    // The page rule that took over from the active one during the work, to be
+    // named in its completion message; "" none.
+    std::mutex m_switchedMutex;
+    std::string m_switchedRule;
     WorkTracker m_work;
     WorkProgress m_progress;
 

@@ -154,6 +154,12 @@ const std::string& OutcomeHint(PageOutcome outcome) {
     return TextsOf(outcome).hint();
 }
 
+std::string RuleSwitchLine(const std::string& ruleLabel) {
+    return InMessageLanguage("页面结构已变化，已改用页面规则：",
+                             "The search page's layout has changed; now using the page rule ") +
+           ruleLabel;
+}
+
 const std::string& ChangedPageLatestHint() {
     static const Words text =
         Say("淘宝的搜索页面已经改版，本程序暂时还读不懂新的页面（当前已是最新版）。",
@@ -171,25 +177,6 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
     const bool allEmpty = std::all_of(pages.begin(), pages.end(), [](const PageReport& p) {
         return p.outcome == PageOutcome::Empty;
     });
-
-    // A page the active rule could not read and another rule did: that rule
-    // is in use from now on, and the seller hears of it once.
-    std::string switched;
-    for (const PageReport& p : pages) {
-        if (!p.switchedRule.empty())
-            switched = p.switchedRule;
-    }
-    if (!switched.empty()) {
-        const std::string line = InMessageLanguage("页面结构已变化，已改用页面规则：",
-                                                   "The search page's layout has "
-                                                   "changed; now using the page "
-                                                   "rule ") +
-                                 switched;
-        std::vector<PageReport> others = pages;
-        for (PageReport& p : others)
-            p.switchedRule.clear();
-        return CompletionMessage(others, blocks, itemsFound, latestVersion) + "\n" + line;
-    }
 
     if (blocks.empty()) {
         // Empty pages beside pages with items are no news (a short last page).

@@ -50,6 +50,10 @@ const std::string& NoItemsText();
 const std::string& OutcomeTitle(PageOutcome outcome);
 // What the seller can do about it (GBK).
 const std::string& OutcomeHint(PageOutcome outcome);
+// The line that tells that a page the active page rule could not read was
+// read by another rule, which is in use from now on ("页面结构已变化，已改用页面规则：h5api
+// 2026-12-20").
+std::string RuleSwitchLine(const std::string& ruleLabel);
 // The hint of a changed page when this version is the newest.
 const std::string& ChangedPageLatestHint();
 

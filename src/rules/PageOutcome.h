@@ -45,9 +45,6 @@ struct PageReport {
     int page = 0;         // 1 to 3
     PageOutcome outcome = PageOutcome::Empty;
     int items = 0;  // rows written
-    // The rule that read the page when the active one could not and became
-    // active then ("h5api 2026-12-20"); "" when the active rule read it.
-    std::string switchedRule;
 };
 
 // A lookup source that a press's lookups found blocked (and then skipped):

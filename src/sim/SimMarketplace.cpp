@@ -10,9 +10,11 @@
 #include <utility>
 
 #include "sim/PageMarkup.h"
+#include "sim/SimApi.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
+#include "text/Md5.h"
 #include "text/Version.h"
 
 // The marketplace's routes and pages on the small server of SimServer.h; the
@@ -360,6 +362,12 @@ struct SimMarketplace::Impl {
     std::vector<std::string> leadingTexts;
     int listingWeek = 0;
     mutable std::map<std::string, std::string> leadOfItem;
+    Markup markup = Markup::Both;
+    // The API's tokens: token -> its expiry (ms); expired ones stay known.
+    std::map<std::string, int64_t> tokens;
+    uint64_t tokenSerial = 0;
+    std::string apiRet;
+    int apiRetLeft = 0;
 
     SimServer server{[this](SimConnection& c) { Serve(c); }};
 
@@ -424,7 +432,14 @@ struct SimMarketplace::Impl {
     }
 
     SimResponse SearchAnswer(const SearchQuery& q, Fault fault, Answer answer) {
-        if (answer == Answer::ChangedMarkup) {
+        Markup served = Markup::Both;
+        {
+            std::lock_guard lock(mutex);
+            served = markup;
+        }
+        if (served == Markup::Api && answer == Answer::Normal && fault == Fault::None)
+            return Html(200, ScriptOnlyPage(q.keyword), "GBK");
+        if (answer == Answer::ChangedMarkup || served == Markup::V2) {
             return Html(
                 200,
                 ChangedSearchPage(q.keyword, SearchItemsFor(q.keyword, q.source, q.sort, q.offset),
@@ -438,6 +453,108 @@ struct SimMarketplace::Impl {
             return Html(200, RenderSearchPage({}, q.sort == 2, kSearchPageBytes, 1), "GBK");
         }
         return Html(200, *SearchPage(q.keyword, q.source, q.sort, q.offset), "GBK");
+    }
+
+    // A search page without items, whose script would load them from the API.
+    static std::string ScriptOnlyPage(const std::string& keyword) {
+        return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"gbk\" />\n<title>" + keyword +
+               Gbk("_淘宝搜索") +
+               "</title>\n</head>\n<body class=\"search\">\n<div id=\"root\"></div>\n<script>\n"
+               "g_page_config = {\"api\": \"mtop.relationrecommend.wirelessrecommend.recommend\"};"
+               "\n</script>\n</body>\n</html>\n";
+    }
+
+    static SimResponse Jsonp(std::string body) {
+        SimResponse response;
+        response.headers.emplace_back("Server", "Tengine");
+        response.headers.emplace_back("Content-Type", "application/javascript;charset=UTF-8");
+        response.body = std::move(body);
+        return response;
+    }
+
+    // The value of the token cookie the request carries, or "".
+    static std::string TokenCookieValue(const RequestRecord& r) {
+        const std::string prefix = std::string(kTokenCookie) + "=";
+        for (const auto& [name, value] : r.headers) {
+            if (name.size() != 6 || (name[0] != 'C' && name[0] != 'c') || name.substr(1) != "ookie")
+                continue;
+            size_t start = 0;
+            while (start < value.size()) {
+                size_t end = value.find(';', start);
+                if (end == std::string::npos)
+                    end = value.size();
+                std::string_view piece(value.data() + start, end - start);
+                while (!piece.empty() && piece.front() == ' ')
+                    piece.remove_prefix(1);
+                if (piece.substr(0, prefix.size()) == prefix)
+                    return std::string(piece.substr(prefix.size()));
+                start = end + 1;
+            }
+        }
+        return {};
+    }
+
+    // A token refusal with a fresh token in its cookies.
+    SimResponse TokenRefusal(const std::string& ret) {
+        std::string token;
+        int64_t expiry = 0;
+        {
+            std::lock_guard lock(mutex);
+            token = Md5Hex("token" + std::to_string(++tokenSerial) + BaseUrl());
+            expiry = UnixNow() * 1000 + 3600 * 1000;
+            tokens[token] = expiry;
+        }
+        SimResponse response = Jsonp(ApiAnswer(ret, {}, false, ""));
+        response.headers.emplace_back("Set-Cookie", std::string(kTokenCookie) + "=" + token + "_" +
+                                                        std::to_string(expiry) + ";Path=/");
+        response.headers.emplace_back(
+            "Set-Cookie", std::string(kTokenCookie) + "_enc=" + Md5Hex(token + "enc") + ";Path=/");
+        return response;
+    }
+
+    SimResponse ApiSearchAnswer(const RequestRecord& r, const ApiQuery& q, Fault fault,
+                                Answer answer) {
+        const std::string cookie = TokenCookieValue(r);
+        const std::string token = cookie.substr(0, cookie.find('_'));
+        bool known = false;
+        bool expired = false;
+        {
+            std::lock_guard lock(mutex);
+            const auto it = tokens.find(token);
+            known = !token.empty() && it != tokens.end();
+            expired = known && it->second <= UnixNow() * 1000;
+        }
+        if (!known)
+            return TokenRefusal("FAIL_SYS_TOKEN_EMPTY::令牌为空");
+        if (expired)
+            return TokenRefusal("FAIL_SYS_TOKEN_EXOIRED::令牌过期");
+        if (!q.ok || q.appKey != kApiAppKey ||
+            q.sign != Md5Hex(token + "&" + q.t + "&" + q.appKey + "&" + q.data))
+            return Jsonp(ApiAnswer("FAIL_SYS_ILLEGAL_ACCESS::非法请求", {}, false, ""));
+        {
+            std::lock_guard lock(mutex);
+            if (!apiRet.empty() && apiRetLeft != 0) {
+                if (apiRetLeft > 0)
+                    --apiRetLeft;
+                return Jsonp(ApiAnswer(apiRet, {}, false, ""));
+            }
+        }
+        if (answer == Answer::LoginRedirect)
+            return Jsonp(ApiAnswer("FAIL_SYS_SESSION_EXPIRED::Session过期", {}, false, ""));
+        if (answer == Answer::Verification)
+            return Jsonp(
+                ApiAnswer("FAIL_SYS_USER_VALIDATE::哎哟喂,被挤爆啦,请稍后重试", {}, false, ""));
+        const int offset = (q.page - 1) * kApiItemsPerPage;
+        std::vector<SimItem> items;
+        if (answer != Answer::NoResults && fault != Fault::NoMarkers) {
+            items = SearchItemsFor(q.keyword, q.source, q.sort, offset);
+            if (items.size() > static_cast<size_t>(kApiItemsPerPage))
+                items.resize(kApiItemsPerPage);
+        }
+        // A changed answer keeps its items under another key.
+        const bool changed = answer == Answer::ChangedMarkup || fault == Fault::NoMarkers;
+        return Jsonp(ApiAnswer("SUCCESS::调用成功", items, q.sort == 2, q.keyword,
+                               changed ? "itemsList" : "itemsArray"));
     }
 
     // The scripted answer for this request, counted down; Normal when none
@@ -594,8 +711,12 @@ struct SimMarketplace::Impl {
         const RequestRecord& r = c.Request();
         std::optional<Endpoint> endpoint;
         std::string itemId;
+        bool api = false;
         if (r.path == "/search") {
             endpoint = Endpoint::Search;
+        } else if (r.path == kApiPath) {
+            endpoint = Endpoint::Search;  // the same search, as the web client asks for it
+            api = true;
         } else if (r.path == "/xjsj/search") {
             endpoint = Endpoint::ServiceA;
             itemId = IdInAddress(PercentDecode(FormValue(r.body, "url", true).value_or(""), true));
@@ -665,17 +786,35 @@ struct SimMarketplace::Impl {
         }
 
         SearchQuery query;
-        if (endpoint == Endpoint::Search) {
+        ApiQuery apiQuery;
+        if (api) {
+            apiQuery = ParseApiQuery(r.query);
+            query.keyword = apiQuery.keyword;
+        } else if (endpoint == Endpoint::Search) {
             query = ParseSearch(r);
         }
+        Markup served = Markup::Both;
+        {
+            std::lock_guard lock(mutex);
+            served = markup;
+        }
+        if (api && (served == Markup::Classic || served == Markup::V2)) {
+            c.Answer(NotFoundPage());
+            return;
+        }
         const Answer answer = endpoint ? TakeAnswer(*endpoint, r, query.keyword) : Answer::Normal;
-        if (answer == Answer::ChangedMarkup || answer == Answer::NoResults) {
+        if (!api && (answer == Answer::ChangedMarkup || answer == Answer::NoResults)) {
             fault = Fault::NoMarkers;
         }
 
         SimResponse response;
         if (!endpoint) {
             response = r.path == kLoginPath ? LoginPage() : route ? route(r) : NotFoundPage();
+        } else if (api && !blockedNow &&
+                   (answer == Answer::Normal || answer == Answer::LoginRedirect ||
+                    answer == Answer::Verification || answer == Answer::ChangedMarkup ||
+                    answer == Answer::NoResults)) {
+            response = ApiSearchAnswer(r, apiQuery, fault, answer);
         } else if (answer == Answer::LoginRedirect) {
             response = LoginRedirect(r);
         } else if (answer == Answer::Verification) {
@@ -810,6 +949,23 @@ void SimMarketplace::SetAcceptedCookie(const std::string& cookie) {
 void SimMarketplace::SetVersionPage(const std::string& utf8Body) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->versionPage = utf8Body;
+}
+
+void SimMarketplace::SetMarkup(Markup markup) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->markup = markup;
+}
+
+void SimMarketplace::ExpireTokens() {
+    std::lock_guard lock(m_impl->mutex);
+    for (auto& [token, expiry] : m_impl->tokens)
+        expiry = 0;
+}
+
+void SimMarketplace::SetApiRet(const std::string& ret, int count) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->apiRet = ret;
+    m_impl->apiRetLeft = count;
 }
 
 void SimMarketplace::SetRoute(const std::string& path, SimHandler handler) {

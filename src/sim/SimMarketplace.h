@@ -47,6 +47,14 @@ enum class Answer {
     NoResults,        // search: a page that says it found nothing
 };
 
+// Which search answers the marketplace serves.
+enum class Markup {
+    Both,     // the classic page at /search and the JSON API (the default)
+    Classic,  // the classic page only; the API answers 404
+    Api,      // the API only; /search is a page whose items its script loads
+    V2,       // /search in a changed markup only an updated rule reads; no API
+};
+
 class SimMarketplace {
   public:
     SimMarketplace();
@@ -97,6 +105,16 @@ class SimMarketplace {
     // as competitors that relisted. Its search pages, lookups and item pages
     // all agree.
     void SetListingWeek(int week);
+
+    // Which search answers it serves (Both by default).
+    void SetMarkup(Markup markup);
+    // The API's tokens given out so far expire: their next request is
+    // answered FAIL_SYS_TOKEN_EXOIRED with a fresh token.
+    void ExpireTokens();
+    // The next `count` API requests (count < 0: every one until changed) are
+    // answered with this ret text, e.g. "FAIL_SYS_USER_VALIDATE::…", once
+    // their token and signature are right; "" ends it.
+    void SetApiRet(const std::string& ret, int count = -1);
 
     // An extra route for tests of the HTTP client (any method, exact path).
     void SetRoute(const std::string& path, SimHandler handler);
