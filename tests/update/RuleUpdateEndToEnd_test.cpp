@@ -116,11 +116,15 @@ TEST(RuleUpdateEndToEnd, AChangedPageIsReadAfterTheSignedUpdateAndSoAreThePagesA
     SearchQuery query;
     query.keyword = Gbk("连衣裙");
 
-    // The marketplace changes its markup: the rule in use reads it as changed.
-    market.SetAnswer(sim::Endpoint::Search, sim::Answer::ChangedMarkup);
+    // The marketplace switches to its new markup: the rule in use reads it as
+    // changed, and so does every other rule the program has.
+    market.SetMarkup(sim::Markup::V2);
     const PageAnswer changed = Fetch(*book.Active(), host, query);
     EXPECT_EQ(ReadSearchAnswer(book.Active()->Definition(), changed, 1).outcome,
               PageOutcome::MarkupChanged);
+    for (const auto& rule : book.All())
+        EXPECT_NE(ReadSearchAnswer(rule->Definition(), changed, 1).outcome, PageOutcome::Normal)
+            << rule->Label();
 
     // A maintainer publishes a rule for it, signed, with that page as its case.
     const std::vector<sim::SimItem> first = market.SearchItems(query.keyword, 1, 1, 0);
