@@ -57,12 +57,14 @@ int List(const RulesOptions& options) {
         std::string line = rule->Name();
         line.resize(std::max<size_t>(line.size(), 10), ' ');
         line += "  " + rule->Date() + "  ";
-        std::string kind = rule == BuiltInRule(rule->Name()) ? Say("built in", "内置")
+        // Both words of a language fill the same width (a Chinese character
+        // is two columns wide).
+        std::string kind = rule == BuiltInRule(rule->Name()) ? Say("built in ", "内置  ")
                                                              : Say("installed", "已安装");
-        if (rule == active) {
-            kind.resize(std::max<size_t>(kind.size(), 9), ' ');
+        if (rule == active)
             kind += Say("  active", "  使用中");
-        }
+        while (kind.back() == ' ')
+            kind.pop_back();
         line += kind;
         Print(line);
     }
