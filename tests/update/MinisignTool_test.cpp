@@ -11,6 +11,7 @@
 #include "sim/SimRulesIndex.h"
 #include "support/TempFolder.h"
 #include "update/Minisign.h"
+#include "update/RulesUpdate.h"
 
 namespace dp::tests {
 namespace {
@@ -111,6 +112,40 @@ TEST_F(MinisignTool, TheSimulatorsSignaturesCheckWithTheTool) {
     }
     // The tool trusts only the key given.
     EXPECT_NE(Shell("minisign -V -p " + Path("key.pub") + " -m " + Path("index.json")), 0);
+}
+
+// An index the maintainer signed with the tool, on the simulated version host:
+// taken with the key trusted for the run, refused once changed.
+TEST_F(MinisignTool, AnIndexSignedWithTheToolIsTakenWithItsKeyAndRefusedOnceChanged) {
+    sim::SimMarketplace market;
+    ASSERT_TRUE(market.Start());
+    sim::SimRulesIndex index(market);
+    const sim::SimRule rule{"cards", "2026-12-20", "{\"name\":\"cards\"}"};
+    index.SetFile(sim::SimRulesIndex::RulePath(rule), rule.json);
+    WriteAll(m_folder / "index.json", sim::SimRulesIndex::IndexJson({rule}));
+    const std::string signature = Sign("key.sec", false);
+
+    RulesUpdateRequest request;
+    request.versionHost = market.BaseUrl();
+    request.trust = DefaultRulesTrust(false);
+    ASSERT_EQ(TrustRulesKeyFile(request.trust, Path("key.pub")), std::nullopt);
+    request.dataFolder = m_folder / "data";
+    RuleChecks checks;
+    checks.check = [](std::string_view, const RulesIndexEntry&) -> std::optional<std::string> {
+        return std::nullopt;
+    };
+    checks.dateOf = [](const std::string&) { return std::string(); };
+
+    std::string changed = ReadAll(m_folder / "index.json");
+    changed.replace(changed.find("2026-12-20"), 10, "2026-12-21");
+    index.SetIndex(changed, signature);
+    EXPECT_EQ(UpdateRules(request, checks).state, RulesUpdateOutcome::State::Refused);
+
+    index.SetIndex(ReadAll(m_folder / "index.json"), signature);
+    const RulesUpdateOutcome outcome = UpdateRules(request, checks);
+    EXPECT_EQ(outcome.state, RulesUpdateOutcome::State::Updated) << outcome.error;
+    ASSERT_EQ(outcome.installed.size(), 1u);
+    EXPECT_EQ(outcome.installed[0].name, "cards");
 }
 
 }  // namespace
