@@ -143,6 +143,7 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
         }
     }
     const Endpoints endpoints = hosts.endpoints;
+    cli::ApplyRuleChoice(endpoints, dataDir);
 
     g_previousHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication app(argc, argv);

@@ -6,6 +6,7 @@
 #include "cli/BatchWords.h"
 #include "cli/HelpEntry.h"
 #include "cli/HelpPlaces.h"
+#include "cli/HostOptions.h"
 #include "net/HostUrl.h"
 #include "text/Version.h"
 
@@ -48,10 +49,13 @@ QString HelpText() {
         "下架时间查询服务 A 的主机（默认没有）。",
         "下架时间查询服务 B 的主机（默认没有）。",
         "版本页 /40.html 的主机（默认没有）。",
+        "淘宝 JSON 搜索接口的主机（默认是页面规则自己的；给出 --search-host 时就是搜索主机）。",
+        "这次运行读淘宝所用的页面规则：classic（搜索页）或 h5api（JSON 搜索接口）；"
+        "默认是正在使用的。",
     };
     for (int i = 0; i < cli::kHostOptionCount; ++i) {
         const cli::HostOption& host = cli::HostOptions()[static_cast<size_t>(i)];
-        text += cli::HelpEntry("--" + std::string(host.name) + " " + cli::kHostValueName,
+        text += cli::HelpEntry("--" + std::string(host.name) + " " + cli::HostOptionValueName(i),
                                say(host.description, chineseHosts[i]));
     }
     text += cli::HelpEntry("--demo", say(cli::DemoOptionDescription(),
@@ -116,7 +120,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(version)) {
         result.outcome = CommandLine::Outcome::ShowVersion;
-        result.message = QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion);
+        result.message = QStringLiteral("delist-planner ") + QString::fromUtf8(kVersion) +
+                         QStringLiteral("\n") + QString::fromStdString(cli::RuleInUseText());
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include "app/Named.h"
 #include "app/QtText.h"
+#include "cli/HostOptions.h"
 
 namespace dp::app {
 
@@ -37,9 +38,17 @@ HelpPage::HelpPage(QWidget* parent) : QScrollArea(parent) {
     constexpr int kGuideWidth = 820;
     const int guideTop = 30 + std::max(328, m_help->sizeHint().height()) + 12;
     m_guide->setGeometry(15, guideTop, kGuideWidth, m_guide->heightForWidth(kGuideWidth));
+    // The page rule that reads the marketplace, below the guide.
+    m_rule = new QLabel(page);
+    m_rule->setObjectName(QStringLiteral("页面规则说明"));
+    m_rule->setTextFormat(Qt::PlainText);
+    m_rule->setText(QString::fromStdString(cli::RuleInUseText()));
+    m_rule->setAccessibleName(m_rule->text());
+    m_rule->setGeometry(15, m_guide->geometry().bottom() + 12, kGuideWidth,
+                        m_rule->sizeHint().height());
     // As wide as the guide, so at the opening size nothing lies past the
     // right edge (the help text's label is wider than its lines).
-    page->setFixedSize(15 + kGuideWidth + 12, m_guide->geometry().bottom() + 16);
+    page->setFixedSize(15 + kGuideWidth + 12, m_rule->geometry().bottom() + 16);
     m_guide->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_guide->setFocusPolicy(Qt::StrongFocus);
     setWidget(page);

@@ -25,6 +25,7 @@ class HelpPage final : public QScrollArea {
   private:
     QLabel* m_help = nullptr;
     QLabel* m_guide = nullptr;
+    QLabel* m_rule = nullptr;  // the page rule in use
 };
 
 }  // namespace dp::app

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "app/QtText.h"
+#include "cli/HostOptions.h"
 #include "text/Version.h"
 
 namespace dp::app {
@@ -34,6 +35,19 @@ WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent) {
         addWidget(part);
         m_parts[i] = part;
     }
+    m_rule = new QLabel(this);
+    m_rule->setObjectName(QStringLiteral("页面规则"));
+    addPermanentWidget(m_rule);
+    ShowRuleInUse();
+}
+
+QString WindowStatusBar::RuleText() const {
+    return m_rule->text();
+}
+
+void WindowStatusBar::ShowRuleInUse() {
+    m_rule->setText(QString::fromStdString(cli::RuleInUseText()));
+    m_rule->setAccessibleName(m_rule->text());
 }
 
 QString WindowStatusBar::Text(int part) const {

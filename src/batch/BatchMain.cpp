@@ -206,6 +206,7 @@ int BatchMain(int argc, char** argv) {
         }
     }
     plan.endpoints = options.hosts.endpoints;
+    cli::ApplyRuleChoice(plan.endpoints, plan.dataDir);
 
     BatchProgress progress(stderr, IsTerminal(stderr));
     // Run joins every thread of the run before it returns.

@@ -489,8 +489,11 @@ std::string EnglishHelpText() {
                       "Folder of the collection history, where every keyword's collection is "
                       "saved (default " +
                           cli::DataDirWhere(false) + ").");
-    for (const HostOption& host : HostOptions())
-        text += HelpEntry("--" + std::string(host.name) + " " + kHostValueName, host.description);
+    for (int i = 0; i < kHostOptionCount; ++i) {
+        const HostOption& host = HostOptions()[static_cast<size_t>(i)];
+        text += HelpEntry("--" + std::string(host.name) + " " + cli::HostOptionValueName(i),
+                          host.description);
+    }
     text += HelpEntry("--demo", DemoOptionDescription());
     text += HelpEntry("--" + std::string(kDemoAnswerOptionName) + " " + kDemoAnswerValueName,
                       DemoAnswerOptionDescription());
@@ -556,11 +559,14 @@ std::string ChineseHelpText() {
         "下架时间查询服务 A 的主机（默认没有）。",
         "下架时间查询服务 B 的主机（默认没有）。",
         "版本页 /40.html 的主机（默认没有）。",
+        "淘宝 JSON 搜索接口的主机（默认是页面规则自己的；给出 --search-host 时就是搜索主机）。",
+        "这次运行读淘宝所用的页面规则：classic（搜索页）或 h5api（JSON 搜索接口）；"
+        "默认是正在使用的。",
     };
     for (int i = 0; i < kHostOptionCount; ++i) {
-        text += HelpEntry(
-            "--" + std::string(HostOptions()[static_cast<size_t>(i)].name) + " " + kHostValueName,
-            hosts[i]);
+        text += HelpEntry("--" + std::string(HostOptions()[static_cast<size_t>(i)].name) + " " +
+                              cli::HostOptionValueName(i),
+                          hosts[i]);
     }
     text += HelpEntry(
         "--demo",

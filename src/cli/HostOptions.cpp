@@ -1,6 +1,7 @@
 #include "cli/HostOptions.h"
 
 #include "net/HostUrl.h"
+#include "rules/RuleBook.h"
 
 namespace dp::cli {
 
@@ -14,8 +15,20 @@ const std::array<HostOption, kHostOptionCount>& HostOptions() {
          &Endpoints::serviceBHost},
         {"version-host", "Host of the version page /40.html (none by default).",
          &Endpoints::versionHost},
+        {"api-host",
+         "Host of the marketplace's JSON search API, for a page rule that reads it (default "
+         "the rule's own, or the search host when --search-host is given).",
+         &Endpoints::apiHost},
+        {"rules",
+         "The page rule that reads the marketplace in this run: classic (its search pages) or "
+         "h5api (its JSON search API); default the one in use.",
+         &Endpoints::pageRule},
     }};
     return options;
+}
+
+const char* HostOptionValueName(int option) {
+    return option == kRulesOption ? kRulesValueName : kHostValueName;
 }
 
 const char* DemoOptionDescription() {
@@ -28,11 +41,17 @@ namespace {
 const struct {
     const char* value;
     sim::Answer answer;
+    sim::Markup markup;
 } kDemoAnswers[] = {
-    {"normal", sim::Answer::Normal},         {"login", sim::Answer::LoginRedirect},
-    {"verify", sim::Answer::Verification},   {"403", sim::Answer::Forbidden},
-    {"429", sim::Answer::TooManyRequests},   {"503", sim::Answer::Unavailable},
-    {"changed", sim::Answer::ChangedMarkup},
+    {"normal", sim::Answer::Normal, sim::Markup::Both},
+    {"login", sim::Answer::LoginRedirect, sim::Markup::Both},
+    {"verify", sim::Answer::Verification, sim::Markup::Both},
+    {"403", sim::Answer::Forbidden, sim::Markup::Both},
+    {"429", sim::Answer::TooManyRequests, sim::Markup::Both},
+    {"503", sim::Answer::Unavailable, sim::Markup::Both},
+    {"changed", sim::Answer::ChangedMarkup, sim::Markup::Both},
+    {"api", sim::Answer::Normal, sim::Markup::Api},
+    {"v2", sim::Answer::Normal, sim::Markup::V2},
 };
 
 }  // namespace
@@ -41,7 +60,9 @@ const char* DemoAnswerOptionDescription() {
     return "With the demo (implied): every search page is answered with ANSWER, to show how "
            "the program names it: login (a redirect to the demo's login page), verify (a slider "
            "page), 403, 429 or 503 (a refusal), changed (a search page in a markup the program "
-           "does not know), normal (the default). A request with the login cookie "
+           "does not know), api (only the marketplace's JSON search API, no item on its search "
+           "pages), v2 (search pages in a markup only an updated page rule reads), normal (the "
+           "default). A request with the login cookie "
            "dp_demo_login=1 passes the login and the verification.";
 }
 
@@ -49,16 +70,28 @@ std::optional<std::string> SetDemoAnswer(HostChoice& choice, const std::string& 
     for (const auto& entry : kDemoAnswers) {
         if (value == entry.value) {
             choice.demoAnswer = entry.answer;
+            choice.demoMarkup = entry.markup;
             choice.demo = true;
             return std::nullopt;
         }
     }
     return "Unknown value for --" + std::string(kDemoAnswerOptionName) + ": '" + value +
-           "' (expected login, verify, 403, 429, 503, changed or normal)";
+           "' (expected login, verify, 403, 429, 503, changed, api, v2 or normal)";
 }
 
 std::optional<std::string> SetHostOption(HostChoice& choice, int option, const std::string& value) {
     const HostOption& host = HostOptions().at(static_cast<size_t>(option));
+    if (option == kRulesOption) {
+        if (!RuleBook::Shared().Find(value)) {
+            std::string known;
+            for (const auto& rule : RuleBook::Shared().All())
+                known += (known.empty() ? "" : ", ") + rule->Name();
+            return "Unknown page rule for --rules: '" + value + "' (known: " + known + ")";
+        }
+        choice.endpoints.pageRule = value;
+        choice.set[static_cast<size_t>(option)] = true;
+        return std::nullopt;
+    }
     const std::optional<std::string> url = NormalizeHostUrl(value);
     if (!url) {
         return "Malformed URL for --" + std::string(host.name) + ": '" + value +
@@ -70,15 +103,32 @@ std::optional<std::string> SetHostOption(HostChoice& choice, int option, const s
     return std::nullopt;
 }
 
+void ApplyRuleChoice(const Endpoints& endpoints, const std::filesystem::path& dataFolder) {
+    RuleBook& book = RuleBook::Shared();
+    if (!endpoints.pageRule.empty()) {
+        book.SetActive(endpoints.pageRule);
+        return;
+    }
+    const std::string remembered = RememberedRuleName(dataFolder);
+    if (!remembered.empty())
+        book.SetActive(remembered);
+    book.SetDataFolder(dataFolder);
+}
+
+std::string RuleInUseText() {
+    return "页面规则：" + RuleBook::Shared().Active()->Label();
+}
+
 std::unique_ptr<sim::SimMarketplace> StartDemo(HostChoice& choice) {
     auto marketplace = std::make_unique<sim::SimMarketplace>();
     if (!marketplace->Start(0))
         return nullptr;
     marketplace->SetAnswer(sim::Endpoint::Search, choice.demoAnswer);
+    marketplace->SetMarkup(choice.demoMarkup);
     marketplace->SetAcceptedCookie(kDemoLoginCookie);
     const std::string base = marketplace->BaseUrl();
     for (int i = 0; i < kHostOptionCount; ++i) {
-        if (!choice.set[static_cast<size_t>(i)])
+        if (!choice.set[static_cast<size_t>(i)] && i != kRulesOption)
             choice.endpoints.*HostOptions()[static_cast<size_t>(i)].target = base;
     }
     return marketplace;

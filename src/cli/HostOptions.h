@@ -2,6 +2,7 @@
 // The host options that the window program and the batch command share: the
 // four web endpoints and the demo marketplace.
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,13 @@ struct HostOption {
     const char* description;
     std::string Endpoints::*target;
 };
-constexpr int kHostOptionCount = 4;
+// The four hosts, the API host, and --rules NAME (not a host, but chosen
+// with them and shared by the same front ends).
+constexpr int kHostOptionCount = 6;
+constexpr int kRulesOption = 5;
+inline constexpr const char* kRulesValueName = "NAME";
+// The value name of an option: URL, or NAME for --rules.
+const char* HostOptionValueName(int option);
 const std::array<HostOption, kHostOptionCount>& HostOptions();
 inline constexpr const char* kHostValueName = "URL";
 inline constexpr const char* kDemoOptionName = "demo";
@@ -37,16 +44,28 @@ struct HostChoice {
     std::array<bool, kHostOptionCount> set{};
     bool demo = false;
     sim::Answer demoAnswer = sim::Answer::Normal;
+    sim::Markup demoMarkup = sim::Markup::Both;
 };
 
 // Sets the demo's answer from its option value (login, verify, 403, 429,
-// 503, changed; normal for none); it implies --demo. Returns the error text
+// 503, changed; api: it serves only the JSON API; v2: its search pages in
+// a changed markup and no API; normal for none); it implies --demo. Returns the error text
 // for another value, else nothing.
 std::optional<std::string> SetDemoAnswer(HostChoice& choice, const std::string& value);
 
 // Sets the endpoint of `option` from its value. Returns the error text for a
-// malformed URL (naming the option), else nothing.
+// malformed URL or an unknown page rule (naming the option), else nothing.
 std::optional<std::string> SetHostOption(HostChoice& choice, int option, const std::string& value);
+
+// Makes the page rule of the run active: the one --rules chose (for this run
+// only), else the one remembered in the data folder (a fresh install:
+// classic), and tells the rule book to remember there the rule that takes
+// over when a page changes.
+void ApplyRuleChoice(const Endpoints& endpoints, const std::filesystem::path& dataFolder);
+
+// "页面规则：classic 2026-12-14" (UTF-8), the rule in use as the window and
+// --version show it.
+std::string RuleInUseText();
 
 // Starts the demo marketplace on a free loopback port, with the chosen
 // answer, and points every endpoint the options did not name at it. nullptr

@@ -1,12 +1,11 @@
 #include "lookup/DelistLookup.h"
 
 #include "collect/PageClassification.h"
-#include "lookup/StampPattern.h"
+#include "rules/LookupFinding.h"
+#include "rules/RuleBook.h"
 #include "lookup/StampToDateText.h"
 #include "net/ReadUrl.h"
-#include "net/TextBetween.h"
 #include "net/WebRequest.h"
-#include "regex/RegexObject.h"
 #include "table/LookupFailure.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
@@ -53,9 +52,24 @@ std::string Slashes(const std::string& text) {
     return Replace(text, "-", "/");
 }
 
+// The body of a lookup request: the rule's template with {url}, {id} and
+// {查询} form-encoded.
+std::string LookupBody(const std::string& bodyTemplate, const std::string& itemUrl,
+                       const std::string& itemId) {
+    static const std::string query = FormEncode(Gbk("查询"));
+    std::string body = bodyTemplate;
+    const std::pair<std::string, std::string> variables[] = {
+        {"{url}", FormEncode(itemUrl)}, {"{id}", FormEncode(itemId)}, {"{查询}", query}};
+    for (const auto& [name, value] : variables) {
+        for (size_t at = 0; (at = body.find(name, at)) != std::string::npos; at += value.size())
+            body.replace(at, name.size(), value);
+    }
+    return body;
+}
+
 // A service without a host counts as failing: no request, an empty answer.
-PageAnswer AskService(const CancelToken& cancel, const std::string& host, const char* path,
-                      const std::string& body) {
+PageAnswer AskService(const CancelToken& cancel, const std::string& host, const std::string& path,
+                      const std::string& body, size_t cap) {
     PageAnswer answer;
     if (host.empty())
         return answer;
@@ -67,13 +81,13 @@ PageAnswer AskService(const CancelToken& cancel, const std::string& host, const 
     options.responseStatus = &answer.status;
     options.finalUrl = &answer.finalUrl;
     options.failure = &answer.failure;
-    options.maxResponseBytes = kServiceAnswerCap;
+    options.maxResponseBytes = cap;
     answer.page = Utf8ToGbkText(PageText(WebRequest(host + path, options)));
     return answer;
 }
 
 PageAnswer ReadItemPage(const CancelToken& cancel, const std::string& itemUrl,
-                        const std::string& cookie) {
+                        const std::string& cookie, size_t cap) {
     PageAnswer answer;
     ReadUrlOptions options;
     options.cancel = &cancel;
@@ -81,7 +95,7 @@ PageAnswer ReadItemPage(const CancelToken& cancel, const std::string& itemUrl,
     options.responseStatus = &answer.status;
     options.finalUrl = &answer.finalUrl;
     options.failure = &answer.failure;
-    options.maxResponseBytes = kItemPageCap;
+    options.maxResponseBytes = cap;
     answer.page = PageText(ReadUrl(itemUrl, options));
     return answer;
 }
@@ -234,10 +248,13 @@ std::string ServiceBBody(const std::string& itemId) {
 }
 
 LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* run) {
-    static const std::string markerA = Gbk("<span id=\"jg\">下架时间");
-    static const std::string markerB =
-        "<td width=\"150px\"  style=\" width:150px; overflow:hidden\" "
-        "class=\"text_align_center\">";
+    // The active page rule says where each source is asked and where its
+    // answer holds the time; the lookup keeps it for the whole row.
+    const std::shared_ptr<const PageRule> rule = RuleBook::Shared().Active();
+    const RuleDefinition& rules = rule->Definition();
+    const LookupRule& ruleA = rules.lookups[static_cast<size_t>(LookupSource::ServiceA)];
+    const LookupRule& ruleB = rules.lookups[static_cast<size_t>(LookupSource::ServiceB)];
+    const LookupRule& rulePage = rules.lookups[static_cast<size_t>(LookupSource::ItemPage)];
 
     ItemTable& table = context.table;
     const Endpoints& urls = context.urls;
@@ -256,8 +273,9 @@ LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* ru
         if (call.Skipped())
             continue;
         const PageAnswer answer =
-            AskService(cancel, urls.serviceAHost, kServiceAPath, ServiceABody(itemUrl));
-        found = Slashes(TrimBlanks(TextBetween(answer.page, markerA, "</span></td>")));
+            AskService(cancel, urls.serviceAHost, ruleA.path,
+                       LookupBody(ruleA.body, itemUrl, itemId), rules.limits.serviceAnswerBytes);
+        found = Slashes(TrimBlanks(FindLookupText(ruleA, rules.limits, answer.page)));
         call.Settle(answer, !found.empty());
     }
     for (int attempt = 0; attempt < kAttemptsB && found.empty(); ++attempt) {
@@ -267,12 +285,12 @@ LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* ru
         if (call.Skipped())
             continue;
         const PageAnswer answer =
-            AskService(cancel, urls.serviceBHost, kServiceBPath, ServiceBBody(itemId));
-        found = Slashes(TextBetween(answer.page, markerB, "</td>"));
+            AskService(cancel, urls.serviceBHost, ruleB.path,
+                       LookupBody(ruleB.body, itemUrl, itemId), rules.limits.serviceAnswerBytes);
+        found = Slashes(FindLookupText(ruleB, rules.limits, answer.page));
         call.Settle(answer, !found.empty());
     }
     if (found.empty()) {
-        RegexObject matcher;
         std::string page;
         bool stampFound = false;
         for (int attempt = 0; attempt < kAttemptsPage; ++attempt) {
@@ -286,12 +304,12 @@ LookupResult DelistLookup(const LookupContext& context, RowId row, LookupRun* ru
                 break;
             }
             // The item page may share the marketplace's login; the services never do.
-            const PageAnswer answer = ReadItemPage(cancel, itemUrl, context.cookie.For(itemUrl));
+            const PageAnswer answer = ReadItemPage(cancel, itemUrl, context.cookie.For(itemUrl),
+                                                   rules.limits.itemPageBytes);
             // A page past its cap, or one that broke HTTP or its encoding,
             // is no page: what came of it is not read for a stamp.
             page = answer.failure == RequestFailure::None ? answer.page : std::string();
-            matcher.Search(kStampPattern, page);
-            const std::string stamp = matcher.MatchCount() > 0 ? matcher.SubMatchText(1, 1) : "";
+            const std::string stamp = FindLookupText(rulePage, rules.limits, page);
             // A stamp of zeros is the moment 0 ("1970-1-1 08:00:00"), which
             // no item delists at: it counts as no stamp, like a page without one.
             stampFound = stamp.find_first_not_of('0') != std::string::npos;

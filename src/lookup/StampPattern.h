@@ -1,7 +1,7 @@
 #pragma once
 // The pattern that finds the delisting stamp (13 digits of milliseconds after
-// "&ends=") on an item page; the lookup, the tests, the fuzz target and the
-// benchmarks all use this one.
+// "&ends=") on an item page, as the classic page rule (rules/classic.json)
+// holds it; the tests, the fuzz target and the benchmarks use this one.
 
 namespace dp {
 

@@ -12,6 +12,8 @@ struct Endpoints {
     // The marketplace's JSON search API; empty: the page rule's own host, or
     // the search host when one was chosen.
     std::string apiHost;
+    // The page rule chosen for the run (--rules NAME); empty: the one in use.
+    std::string pageRule;
 };
 
 }  // namespace dp

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "rules/RuleBook.h"
+
 namespace dp {
 
 PressRunner::PressRunner(ItemTable& table, Endpoints endpoints, const LoginCookie& cookie)
     : m_table(table),
       m_endpoints(std::move(endpoints)),
       m_cookie(cookie),
-      m_lookups(LookupContext{m_table, m_endpoints, m_cookie}) {}
+      m_lookups(LookupContext{m_table, m_endpoints, m_cookie}) {
+    // A page rule chosen for the run (--rules) reads every page of it.
+    if (!m_endpoints.pageRule.empty())
+        RuleBook::Shared().SetActive(m_endpoints.pageRule);
+}
 
 PressRunner::~PressRunner() {
     Close();

@@ -4,7 +4,9 @@
 
 namespace dp {
 
-std::optional<nlohmann::json> ParseBoundedJson(std::string_view text) {
+namespace {
+
+bool NestingWithin(std::string_view text) {
     int depth = 0;
     bool inString = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -18,11 +20,29 @@ std::optional<nlohmann::json> ParseBoundedJson(std::string_view text) {
             inString = true;
         } else if (c == '{' || c == '[') {
             if (++depth > kMaxJsonDepth)
-                return std::nullopt;
+                return false;
         } else if (c == '}' || c == ']') {
             --depth;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<nlohmann::ordered_json> ParseBoundedOrderedJson(std::string_view text) {
+    if (!NestingWithin(text))
+        return std::nullopt;
+    nlohmann::ordered_json document =
+        nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
+    if (document.is_discarded())
+        return std::nullopt;
+    return document;
+}
+
+std::optional<nlohmann::json> ParseBoundedJson(std::string_view text) {
+    if (!NestingWithin(text))
+        return std::nullopt;
     nlohmann::json document = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (document.is_discarded())
         return std::nullopt;

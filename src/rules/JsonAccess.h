@@ -14,6 +14,8 @@ inline constexpr int kMaxJsonDepth = 64;
 // The document, or nullopt for malformed JSON or nesting deeper than
 // kMaxJsonDepth.
 std::optional<nlohmann::json> ParseBoundedJson(std::string_view text);
+// The same, keeping the order of every object's members (a rule file).
+std::optional<nlohmann::ordered_json> ParseBoundedOrderedJson(std::string_view text);
 
 // The value at "data.itemsArray" or "ret.0" (a number indexes an array);
 // nullptr where the path leads nowhere. "" is the document itself.

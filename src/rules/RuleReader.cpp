@@ -14,7 +14,7 @@ namespace dp {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 constexpr size_t kMaxNameLength = 32;
 constexpr size_t kMaxTextLength = 64u << 10;  // any one text of the rule
@@ -184,7 +184,7 @@ SignedRequest Signed(const Json& value, const std::string& where) {
     const Json& data = Member(value, where, "data");
     if (!data.is_object())
         Refuse(where + ".data", "is not an object");
-    s.dataTemplate = nlohmann::ordered_json::parse(data.dump()).dump();
+    s.dataTemplate = data.dump();
     return s;
 }
 
@@ -414,7 +414,7 @@ RuleParse ParseRule(std::string_view jsonText) {
         parse.error = "rule: larger than 256 KiB";
         return parse;
     }
-    const std::optional<Json> root = ParseBoundedJson(jsonText);
+    const std::optional<Json> root = ParseBoundedOrderedJson(jsonText);
     if (!root) {
         parse.error = "rule: not well-formed JSON (or nested deeper than 64)";
         return parse;
@@ -424,7 +424,7 @@ RuleParse ParseRule(std::string_view jsonText) {
         parse.rule = std::make_shared<const PageRule>(std::move(definition));
     } catch (const Refusal& refusal) {
         parse.error = refusal.text;
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const nlohmann::ordered_json::exception& e) {
         parse.error = std::string("rule: ") + e.what();
     }
     return parse;

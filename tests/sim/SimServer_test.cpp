@@ -70,7 +70,8 @@ TEST(SimMarketplaceProgram, HelpDescribesTheArgumentsAndABadPortIsRefused) {
         }
         const int status = ::pclose(pipe);
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
-        EXPECT_TRUE(output.starts_with("usage: sim-marketplace [port]\n")) << output;
+        EXPECT_TRUE(output.starts_with("usage: sim-marketplace [--markup classic|api|v2] [port]\n"))
+            << output;
         EXPECT_NE(output.find("--help"), std::string::npos);
     }
 }
