@@ -11,7 +11,6 @@
 #include "cli/BatchWords.h"
 #include "file/BoundedFile.h"
 #include "rules/RuleBook.h"
-#include "sim/SimRulesIndex.h"
 #include "text/ConsoleText.h"
 #include "text/PathText.h"
 #include "update/RuleBookUpdate.h"
@@ -114,16 +113,13 @@ int Test(const RulesOptions& options) {
 
 int Update(RulesOptions options) {
     std::unique_ptr<sim::SimMarketplace> demo;
-    std::unique_ptr<sim::SimRulesIndex> demoRules;
     if (options.hosts.demo) {
+        // The demo's version host serves a signed index that lists no rule.
         demo = cli::StartDemo(options.hosts);
         if (!demo) {
             PrintError(Say("the demo marketplace cannot start", "演示市场无法启动"));
             return kExitRunError;
         }
-        // The demo's version host publishes no rule yet: its index is signed
-        // and empty.
-        demoRules = std::make_unique<sim::SimRulesIndex>(*demo);
     }
     RulesUpdateRequest request;
     request.versionHost = options.hosts.endpoints.versionHost;

@@ -42,8 +42,9 @@ class SimSigningKey {
 // The rules part of a marketplace's routes.
 class SimRulesIndex {
   public:
-    // Adds the routes to `market`; until something is published the index
-    // lists no rule.
+    // Adds the routes to `market` (every marketplace has them from the start,
+    // listing no rule): a test publishes through its own SimRulesIndex. The
+    // routes hold copies of what they serve, not this object.
     explicit SimRulesIndex(SimMarketplace& market);
 
     // Serves these rules, the index signed by `key`.
