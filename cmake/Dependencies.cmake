@@ -7,6 +7,8 @@ pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(PSL REQUIRED IMPORTED_TARGET libpsl)
 find_package(SQLiteCpp REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+# Signatures of the page rules' updates (minisign's format, Ed25519).
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 
 # nlohmann-json (page rules, the simulated marketplace's API), header-only:
 # the target dp_json. A Windows cross build finds no package of it for its

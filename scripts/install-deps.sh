@@ -25,6 +25,8 @@ run_packages=(
   nlohmann-json3-dev
   # The weekly watch's desktop notification goes out through libsystemd's sd-bus.
   libsystemd-dev
+  # The page rules' updates are signed in minisign's format (Ed25519).
+  libsodium-dev
   fonts-wqy-microhei
 )
 test_packages=(
@@ -35,6 +37,8 @@ test_packages=(
   # The weekly watch's tests: systemd-analyze checks the timer, a private
   # dbus-daemon carries the desktop notification.
   systemd dbus
+  # The rule updates' tests check signatures the minisign tool made.
+  minisign
   # The Windows build: MinGW-w64, the libraries' tools, Wine with a virtual
   # display, NSIS, and what the Wine checks use (a fixed clock, screenshots).
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev

@@ -76,7 +76,7 @@ cp LICENSE "$stage/licenses/delist-planner.txt"
 declare -A licence_of=([qtbase]=libqt6core6 [pcre2]=libpcre2-8-0 [sqlite]=libsqlite3-0
     [sqlitecpp]=libsqlitecpp-dev [curl]=libcurl4 [libpsl]=libpsl5 [publicsuffix]=publicsuffix
     [libxlsxwriter]=libxlsxwriter4 [minizip]=libminizip1 [zlib]=zlib1g [expat]=libexpat1
-    [gcc-runtime]=gcc-mingw-w64-base [winpthreads]=mingw-w64-common)
+    [libsodium]=libsodium23 [gcc-runtime]=gcc-mingw-w64-base [winpthreads]=mingw-w64-common)
 for name in "${!licence_of[@]}"; do
     cp "/usr/share/doc/${licence_of[$name]}/copyright" "$stage/licenses/$name.txt"
 done

@@ -13,10 +13,10 @@
 DP_WIN_HOST=x86_64-w64-mingw32
 DP_WIN_JOBS=${DP_WIN_JOBS:-2}
 # Source packages, in build order (a library's dependencies come before it).
-DP_WIN_LIBS=(pcre2 sqlite3 sqlitecpp curl libpsl libxlsxwriter minizip expat googletest cpphttplib
-    qtbase)
+DP_WIN_LIBS=(pcre2 sqlite3 sqlitecpp curl libpsl libxlsxwriter minizip expat libsodium googletest
+    cpphttplib qtbase)
 declare -A DP_WIN_SOURCE=([pcre2]=pcre2 [sqlite3]=sqlite3 [sqlitecpp]=sqlitecpp [curl]=curl
-    [libpsl]=libpsl [libxlsxwriter]=libxlsxwriter [minizip]=zlib [expat]=expat [googletest]=googletest [cpphttplib]=cpp-httplib
+    [libpsl]=libpsl [libxlsxwriter]=libxlsxwriter [minizip]=zlib [expat]=expat [libsodium]=libsodium [googletest]=googletest [cpphttplib]=cpp-httplib
     [qtbase]=qt6-base)
 declare -A DP_WIN_DEPS=([sqlitecpp]=sqlite3)
 # The build machine's packages that go into every library, and into some.
@@ -191,6 +191,24 @@ build_expat() {
     win_cmake -S "$work/src/expat" -B "$work/build" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
         -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF
     cmake --build "$work/build" -j "$DP_WIN_JOBS" --target install
+}
+
+# Ed25519, BLAKE2b and SHA-256 for the signed page rules' updates. Debian's
+# source has no configure script (only autogen.sh, which needs autotools):
+# its C files are compiled directly, as libsodium's own MSVC build does, with
+# the portable code (no CPU-specific variants) and Windows' own random source.
+build_libsodium() {
+    cd "$work/src/src/libsodium"
+    cp ../../builds/msvc/version.h include/sodium/version.h
+    find . -name '*.c' | sort >sources.txt
+    xargs -P "$DP_WIN_JOBS" -I{} "$DP_WIN_HOST-gcc-posix" -O2 -DCONFIGURED=1 -DNATIVE_LITTLE_ENDIAN \
+        -DHAVE_TI_MODE -DSODIUM_STATIC -Iinclude/sodium -c {} -o {}.o <sources.txt
+    mkdir -p "$out/lib/pkgconfig" "$out/include"
+    sed 's/$/.o/' sources.txt | xargs "$DP_WIN_HOST-gcc-ar-posix" rcs "$out/lib/libsodium.a"
+    cp -r include/sodium.h include/sodium "$out/include/"
+    find "$out/include/sodium" -name '*.in' -delete
+    printf 'prefix=%s\nlibdir=${prefix}/lib\nincludedir=${prefix}/include\n\nName: libsodium\nDescription: A portable, cross-compilable, installable, packageable fork of NaCl\nVersion: 1.0.18\nLibs: -L${libdir} -lsodium -ladvapi32\nCflags: -I${includedir} -DSODIUM_STATIC\n' \
+        "$out" >"$out/lib/pkgconfig/libsodium.pc"
 }
 
 build_googletest() {

@@ -3,6 +3,7 @@
 #include "app/AppMain.h"
 #include "app/QtTsanSuppressions.h"
 #include "batch/BatchMain.h"
+#include "batch/RulesMain.h"
 #include "batch/WatchMain.h"
 #include "text/ConsoleText.h"
 #include "text/Utf8Arguments.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
         return dp::batch::BatchMain(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "watch") == 0)
         return dp::batch::WatchMain(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "rules") == 0)
+        return dp::batch::RulesMain(argc - 1, argv + 1);
     dp::LeaveOwnConsole();
     return dp::app::RunApp(argc, argv);
 }

@@ -11,6 +11,7 @@
 
 #include "sim/PageMarkup.h"
 #include "sim/SimApi.h"
+#include "sim/SimRulesIndex.h"
 #include "text/Clock.h"
 #include "text/Cp936.h"
 #include "text/DateTime.h"
@@ -858,7 +859,11 @@ struct SimMarketplace::Impl {
     }
 };
 
-SimMarketplace::SimMarketplace() : m_impl(std::make_unique<Impl>()) {}
+SimMarketplace::SimMarketplace() : m_impl(std::make_unique<Impl>()) {
+    // As a version host it serves a signed rules index, empty until a test
+    // publishes rules.
+    SimRulesIndex rules(*this);
+}
 
 SimMarketplace::~SimMarketplace() {
     Stop();
