@@ -221,7 +221,7 @@ void CompletionWithProgressReader(int runs, int latencyMs) {
 
 // The cost of one read of the progress figures on an idle session.
 void ProgressReadCost() {
-    dp::tests::HostSession s(dp::Endpoints{"", "", "", ""});
+    dp::tests::HostSession s(dp::Endpoints{"", "", "", "", "", ""});
     constexpr int kReads = 1000000;
     long sink = 0;
     const auto start = Clock::now();
@@ -236,7 +236,7 @@ void ProgressReadCost() {
 // How long the caller spends starting the lookup phase for a large table.
 // The lookups fail at once (no hosts, no address), so the run ends quickly.
 void DispatchTime(int rows) {
-    dp::tests::HostSession s(dp::Endpoints{"", "", "", ""});
+    dp::tests::HostSession s(dp::Endpoints{"", "", "", "", "", ""});
     const auto ids = s.table.AppendEmptyRows(rows);
     for (size_t i = 0; i < ids.size(); ++i) {
         s.table.SetCellById(ids[i], dp::kColItemId, std::to_string(600000000000 + i));
