@@ -14,6 +14,7 @@
 #include "batch/BatchRun.h"
 #include "batch/WatchOptions.h"
 #include "batch/WatchRun.h"
+#include "batch/WatchSchedule.h"
 #include "cli/BatchWords.h"
 #include "plan/DelistPlan.h"
 #include "press/WorkOutcome.h"
