@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "BatchTestSupport.h"
+#include "batch/BatchOptions.h"
 #include "batch/BatchRun.h"
 #include "cli/HostOptions.h"
 #include "collect/TokenJar.h"
@@ -170,6 +171,30 @@ TEST_F(RuleUpdateRun, APageNoRuleReadsIsKeptWithoutTheCookieValues) {
         EXPECT_EQ(kept.find(part), std::string::npos) << part << "\n" << kept;
     // The query (the keyword) is cut from the address.
     EXPECT_EQ(kept.find("q="), std::string::npos) << kept;
+}
+
+TEST_F(RuleUpdateRun, RulesNamesAnInstalledRuleOnceTheDataFolderIsKnown) {
+    m_plan.endpoints.pageRule = "v2";
+    EXPECT_EQ(cli::ApplyRuleChoice(m_plan.endpoints, m_plan.dataDir).value_or(""),
+              "Unknown page rule for --rules: 'v2' (known: classic, h5api)");
+    m_index.Publish({V2Rule()}, m_maintainer);
+    m_plan.endpoints.pageRule.clear();
+    EXPECT_EQ(Run(), batch::kExitDone) << m_log.Text();
+
+    RuleBook::Shared().Reset();
+    m_plan.endpoints.pageRule = "v2";
+    EXPECT_FALSE(cli::ApplyRuleChoice(m_plan.endpoints, m_plan.dataDir));
+    EXPECT_EQ(RuleBook::Shared().Active()->Label(), "v2 2026-12-28");
+}
+
+TEST(TrustRulesKeyOption, EachFileIsTrustedAndAnUnreadableOneRefusesTheRun) {
+    const batch::BatchOptions options = batch::ParseBatchOptions(
+        {"--keyword", "k", "--trust-rules-key", "a.pub", "--trust-rules-key", "b.pub"});
+    EXPECT_EQ(options.hosts.trustRulesKeys, (std::vector<std::string>{"a.pub", "b.pub"}));
+    RulesTrust trust;
+    const std::optional<std::string> error = cli::RulesTrustOf(options.hosts, trust);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("a.pub"), std::string::npos) << *error;
 }
 
 }  // namespace
