@@ -143,7 +143,15 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
         }
     }
     const Endpoints endpoints = hosts.endpoints;
-    cli::ApplyRuleChoice(endpoints, dataDir);
+    if (const std::optional<std::string> error = cli::ApplyRuleChoice(endpoints, dataDir)) {
+        PrintLine(stderr, QStringLiteral("delist-planner: ") + QString::fromStdString(*error));
+        return kExitUsage;
+    }
+    RulesTrust rulesTrust;
+    if (const std::optional<std::string> error = cli::RulesTrustOf(hosts, rulesTrust)) {
+        PrintLine(stderr, QStringLiteral("delist-planner: ") + QString::fromStdString(*error));
+        return kExitUsage;
+    }
 
     g_previousHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication app(argc, argv);
@@ -167,6 +175,7 @@ int RunApp(int argc, char** argv, const AppExtras& extras) {
     auto window = std::make_unique<MainWindow>(endpoints, dialogs);
     if (extras.created)
         extras.created(*window);
+    window->UseRuleUpdates(std::move(rulesTrust), dataDir);
     window->OpenHistory(dataDir);
     window->LoginCookie()->LoadKept();
     window->RestoreLayout();

@@ -71,6 +71,9 @@ QString HelpText() {
             "changed（程序不认识的页面结构）、api（只有 JSON 搜索接口，搜索页上没有商品）、"
             "v2（只有更新的页面规则才认识的页面结构）、normal（默认）。"
             "带登录 Cookie dp_demo_login=1 的请求能通过登录和验证。"));
+    text += cli::HelpEntry(
+        "--" + std::string(cli::kTrustRulesKeyOptionName) + " " + cli::kTrustRulesKeyValueName,
+        say(cli::TrustRulesKeyOptionDescription(), cli::TrustRulesKeyOptionDescriptionChinese()));
     return QString::fromStdString(text);
 }
 
@@ -95,6 +98,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption demoAnswer(QString::fromUtf8(cli::kDemoAnswerOptionName),
                                         QString::fromUtf8(cli::DemoAnswerOptionDescription()),
                                         QString::fromUtf8(cli::kDemoAnswerValueName));
+    const QCommandLineOption trustRulesKey(QString::fromUtf8(cli::kTrustRulesKeyOptionName),
+                                           QString::fromUtf8(cli::TrustRulesKeyOptionDescription()),
+                                           QString::fromUtf8(cli::kTrustRulesKeyValueName));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
         QString::fromStdString("Folder of the collection history (default " +
@@ -109,6 +115,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         parser.addOption(host);
     parser.addOption(demo);
     parser.addOption(demoAnswer);
+    parser.addOption(trustRulesKey);
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -150,6 +157,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     result.demo = parser.isSet(demo);
     if (parser.isSet(demoAnswer)) {
         if (const auto error = cli::SetDemoAnswer(result, parser.value(demoAnswer).toStdString())) {
+            result.outcome = CommandLine::Outcome::Error;
+            result.message = QString::fromStdString(*error) +
+                             QStringLiteral("\nTry 'delist-planner --help' for the options.");
+            return result;
+        }
+    }
+    for (const QString& key : parser.values(trustRulesKey)) {
+        if (const auto error = cli::AddTrustRulesKey(result, key.toStdString())) {
             result.outcome = CommandLine::Outcome::Error;
             result.message = QString::fromStdString(*error) +
                              QStringLiteral("\nTry 'delist-planner --help' for the options.");

@@ -28,6 +28,7 @@
 #include "app/WatchPage.h"
 #include "app/WindowMemory.h"
 #include "app/WindowStatusBar.h"
+#include "rules/RuleBook.h"
 #include "store/CollectionStore.h"
 #include "text/Version.h"
 #include "update/UpdateCheck.h"
@@ -175,7 +176,16 @@ void MainWindow::OnPageChanged(int index) {
 
 void MainWindow::StartUpdateCheck() {
     if (!m_closing)
-        m_updateCheck.Start(m_endpoints.versionHost, *m_port);
+        m_updateCheck.Start(m_endpoints.versionHost, *m_port, m_unreadPages.get());
+}
+
+void MainWindow::UseRuleUpdates(RulesTrust trust, const std::filesystem::path& dataDir) {
+    if (m_unreadPages)
+        return;
+    m_unreadPages = std::make_unique<UnreadPageService>(
+        RuleBook::Shared(),
+        RulesUpdateRequest{m_endpoints.versionHost, std::move(trust), dataDir, {}, nullptr});
+    m_runner->SetUnreadPageHook(m_unreadPages.get());
 }
 
 void MainWindow::BeginClosing() {

@@ -13,6 +13,8 @@
 #include "net/LoginCookie.h"
 #include "press/PressRunner.h"
 #include "table/ItemTable.h"
+#include "update/RulesKeys.h"
+#include "update/UnreadPageService.h"
 
 namespace dp::app {
 
@@ -83,6 +85,11 @@ class MainWindow final : public QMainWindow {
     // Starts the update check on a thread of its own; only the close waits
     // for it (the close cancels it first).
     void StartUpdateCheck();
+    // Newer page rules from the version host, trusted by `trust`, installed in
+    // <dataDir>/rules: at the update check and for a page no rule reads,
+    // which is kept in <dataDir>/diagnostics when none reads it after the
+    // update either. Once, before the first press.
+    void UseRuleUpdates(RulesTrust trust, const std::filesystem::path& dataDir);
 
     static QString Caption();
     // Where the window opens and how small it gets.
@@ -111,6 +118,8 @@ class MainWindow final : public QMainWindow {
     const Endpoints m_endpoints;
     ItemTable m_table;
     dp::LoginCookie m_cookie;
+    // Before the runner: its page jobs call it.
+    std::unique_ptr<UnreadPageService> m_unreadPages;
     std::unique_ptr<PressRunner> m_runner;
     // The own items' lookups: a runner of their own over a table of their own.
     std::unique_ptr<OwnItemLookups> m_ownLookups;

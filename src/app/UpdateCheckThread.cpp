@@ -2,16 +2,23 @@
 
 #include <system_error>
 
+#include "update/UnreadPageService.h"
 #include "update/UpdateCheck.h"
 
 namespace dp::app {
 
-void UpdateCheckThread::Start(const std::string& versionHost, UpdateView& view) {
+void UpdateCheckThread::Start(const std::string& versionHost, UpdateView& view,
+                              UnreadPageService* rules) {
     if (m_thread.joinable())
         return;
     try {
-        m_thread =
-            std::thread([this, versionHost, &view] { UpdateCheck(versionHost, view, m_cancel); });
+        m_thread = std::thread([this, versionHost, &view, rules] {
+            UpdateCheck(versionHost, view, m_cancel);
+            // The rules' update shares the page jobs' pause: a page that
+            // meets a changed page meanwhile asks once with it.
+            if (rules != nullptr && !m_cancel.Cancelled())
+                rules->Update(m_cancel);
+        });
     } catch (const std::system_error&) {
         // No thread: the status bar keeps its empty part.
     }

@@ -7,8 +7,9 @@
 #include "net/CancelToken.h"
 
 namespace dp {
+class UnreadPageService;
 class UpdateView;
-}
+}  // namespace dp
 
 namespace dp::app {
 
@@ -19,9 +20,10 @@ class UpdateCheckThread {
     UpdateCheckThread& operator=(const UpdateCheckThread&) = delete;
     ~UpdateCheckThread() { Close(); }
 
-    // Starts the check once; without a thread the status bar keeps its
-    // empty part.
-    void Start(const std::string& versionHost, UpdateView& view);
+    // Starts the check once, then the page rules' update through `rules`
+    // (nullptr: none); without a thread the status bar keeps its empty part.
+    void Start(const std::string& versionHost, UpdateView& view,
+               UnreadPageService* rules = nullptr);
     // Cancels the check; Close() then waits for its thread.
     void Cancel() { m_cancel.Cancel(); }
     void Close();

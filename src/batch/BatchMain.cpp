@@ -209,7 +209,14 @@ int BatchMain(int argc, char** argv) {
         }
     }
     plan.endpoints = options.hosts.endpoints;
-    cli::ApplyRuleChoice(plan.endpoints, plan.dataDir);
+    if (std::optional<std::string> error = cli::ApplyRuleChoice(plan.endpoints, plan.dataDir)) {
+        PrintBatchError(*error);
+        return kExitBadOption;
+    }
+    if (std::optional<std::string> error = cli::RulesTrustOf(options.hosts, plan.rulesTrust)) {
+        PrintBatchError(*error);
+        return kExitBadOption;
+    }
 
     BatchProgress progress(stderr, IsTerminal(stderr));
     // Run joins every thread of the run before it returns.

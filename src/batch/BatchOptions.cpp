@@ -386,6 +386,9 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
     valued.push_back({kDemoAnswerOptionName, [&result](const std::string& v) {
                           return SetDemoAnswer(result.hosts, v).value_or("");
                       }});
+    valued.push_back({cli::kTrustRulesKeyOptionName, [&result](const std::string& v) {
+                          return cli::AddTrustRulesKey(result.hosts, v).value_or("");
+                      }});
     struct FlagOption {
         std::string name;
         bool* target;
@@ -497,6 +500,9 @@ std::string EnglishHelpText() {
         text += HelpEntry("--" + std::string(host.name) + " " + cli::HostOptionValueName(i),
                           host.description);
     }
+    text += HelpEntry(
+        "--" + std::string(cli::kTrustRulesKeyOptionName) + " " + cli::kTrustRulesKeyValueName,
+        cli::TrustRulesKeyOptionDescription());
     text += HelpEntry("--demo", DemoOptionDescription());
     text += HelpEntry("--" + std::string(kDemoAnswerOptionName) + " " + kDemoAnswerValueName,
                       DemoAnswerOptionDescription());
@@ -572,6 +578,9 @@ std::string ChineseHelpText() {
                               cli::HostOptionValueName(i),
                           hosts[i]);
     }
+    text += HelpEntry(
+        "--" + std::string(cli::kTrustRulesKeyOptionName) + " " + cli::kTrustRulesKeyValueName,
+        cli::TrustRulesKeyOptionDescriptionChinese());
     text += HelpEntry(
         "--demo",
         "在本机一个空闲端口上启动内置的演示市场，所有主机都指向它（明确给出的主机优先）。");

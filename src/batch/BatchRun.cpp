@@ -18,6 +18,7 @@
 #include "plan/PlanCalendar.h"
 #include "plan/PlanExport.h"
 #include "press/WorkOutcome.h"
+#include "rules/RuleBook.h"
 #include "run/RunAnalysis.h"
 #include "store/CollectionStore.h"
 #include "table/LookupFailure.h"
@@ -41,7 +42,12 @@ BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
     : m_plan(std::move(plan)),
       m_progress(progress),
       m_ownItems(m_plan.ownItems),
+      m_unreadPages(std::make_unique<UnreadPageService>(
+          RuleBook::Shared(),
+          RulesUpdateRequest{
+              m_plan.endpoints.versionHost, m_plan.rulesTrust, m_plan.dataDir, {}, nullptr})),
       m_session(std::make_unique<RunSession>(m_plan.endpoints, m_plan.cookie, m_plan.useStore)) {
+    m_session->SetUnreadPageHook(m_unreadPages.get());
     if (m_plan.picks > 0)
         m_plan.settings.picks = m_plan.picks;
 }

@@ -14,6 +14,8 @@
 #include "run/AnalysisSettings.h"
 #include "run/RunExitCodes.h"
 #include "run/RunSession.h"
+#include "update/RulesKeys.h"
+#include "update/UnreadPageService.h"
 
 namespace dp {
 class CollectionStore;
@@ -54,6 +56,9 @@ struct BatchPlan {
     // looked up before the first keyword; each keyword's grid leaves them
     // out, and its plan spreads them over the grid's good hours.
     std::vector<OwnItem> ownItems;
+    // The keys that make the version host's page rules trusted: a page no
+    // rule reads asks it for newer ones (the run's own start asks nothing).
+    RulesTrust rulesTrust;
 };
 
 // The name of the merged files ("merged-items.csv"); no keyword's files take it.
@@ -103,6 +108,9 @@ class BatchRunner final : private RunProgressListener {
     std::unique_ptr<CollectionStore> m_store;
     std::vector<KeywordOutcome> m_outcomes;
     std::vector<OwnItem> m_ownItems;  // with the times found
+    // Newer rules and the diagnostics file for the page jobs; outlives the
+    // session, whose page jobs call it.
+    std::unique_ptr<UnreadPageService> m_unreadPages;
     // Last: it goes first, joining its threads while the rest still stands.
     std::unique_ptr<RunSession> m_session;
 };

@@ -178,6 +178,9 @@ WatchOptions ParseWatchOptions(const std::vector<std::string>& arguments) {
     valued.push_back({kDemoAnswerOptionName, runOnly, [&result](const std::string& v) {
                           return SetDemoAnswer(result.hosts, v).value_or("");
                       }});
+    valued.push_back({cli::kTrustRulesKeyOptionName, runOnly, [&result](const std::string& v) {
+                          return cli::AddTrustRulesKey(result.hosts, v).value_or("");
+                      }});
 
     bool help = false;
     bool noNotify = false;

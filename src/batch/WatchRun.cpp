@@ -19,6 +19,7 @@
 #include "plan/PlanExport.h"
 #include "plan/PlanTargetsText.h"
 #include "press/WorkOutcome.h"
+#include "rules/RuleBook.h"
 #include "run/AnalysisSettings.h"
 #include "run/RunAnalysis.h"
 #include "run/RunSession.h"
@@ -309,6 +310,19 @@ int WatchRunMain(const WatchOptions& options) {
             return kExitRunError;
         }
     }
+    if (std::optional<std::string> error = cli::ApplyRuleChoice(hosts.endpoints, data)) {
+        PrintWatchError(*error);
+        return kExitBadOption;
+    }
+    RulesTrust rulesTrust;
+    if (std::optional<std::string> error = cli::RulesTrustOf(hosts, rulesTrust)) {
+        PrintWatchError(*error);
+        return kExitBadOption;
+    }
+    // Newer rules and the diagnostics file for a page no rule reads; it
+    // outlives the session, whose page jobs call it.
+    UnreadPageService unreadPages(RuleBook::Shared(),
+                                  {hosts.endpoints.versionHost, rulesTrust, data, {}, nullptr});
     // The window's analysis choices, from the one settings file.
     const AnalysisSettings settings = ReadAnalysisSettings(SettingsFileIn(DefaultConfigDir()));
 
@@ -349,6 +363,7 @@ int WatchRunMain(const WatchOptions& options) {
     BatchProgress progress(stderr, IsTerminal(stderr));
     ProgressRelay relay(progress);
     RunSession session(hosts.endpoints, cookie.cookie, true);
+    session.SetUnreadPageHook(&unreadPages);
     StopSignals signals([&session] { session.Cancel(); });
 
     int code = kExitDone;

@@ -2,6 +2,7 @@
 
 #include "net/HostUrl.h"
 #include "rules/RuleBook.h"
+#include "update/RuleBookUpdate.h"
 
 namespace dp::cli {
 
@@ -79,15 +80,61 @@ std::optional<std::string> SetDemoAnswer(HostChoice& choice, const std::string& 
            "' (expected login, verify, 403, 429, 503, changed, api, v2 or normal)";
 }
 
+const char* TrustRulesKeyOptionDescription() {
+    return "Also trusts this minisign public key for the page rules the version host publishes, "
+           "for this run (for maintainers and tests; may be given more than once).";
+}
+
+const char* TrustRulesKeyOptionDescriptionChinese() {
+    return "这次运行也信任这个 minisign 公钥签名的页面规则（供维护者和测试用；可以给多次）。";
+}
+
+std::optional<std::string> AddTrustRulesKey(HostChoice& choice, const std::string& value) {
+    if (value.empty())
+        return "--" + std::string(kTrustRulesKeyOptionName) + " needs a file name";
+    choice.trustRulesKeys.push_back(value);
+    return std::nullopt;
+}
+
+std::optional<std::string> RulesTrustOf(const HostChoice& choice, RulesTrust& trust) {
+    trust = DefaultRulesTrust(choice.demo);
+    for (const std::string& key : choice.trustRulesKeys) {
+        if (std::optional<std::string> error = TrustRulesKeyFile(trust, key))
+            return error;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::string KnownRuleNames() {
+    std::string known;
+    for (const auto& rule : RuleBook::Shared().All())
+        known += (known.empty() ? "" : ", ") + rule->Name();
+    return known;
+}
+
+// What a rule file's name may be: [a-z0-9_-], 1 to 32 characters.
+bool IsRuleName(const std::string& name) {
+    if (name.empty() || name.size() > 32)
+        return false;
+    for (char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::string> SetHostOption(HostChoice& choice, int option, const std::string& value) {
     const HostOption& host = HostOptions().at(static_cast<size_t>(option));
     if (option == kRulesOption) {
-        if (!RuleBook::Shared().Find(value)) {
-            std::string known;
-            for (const auto& rule : RuleBook::Shared().All())
-                known += (known.empty() ? "" : ", ") + rule->Name();
-            return "Unknown page rule for --rules: '" + value + "' (known: " + known + ")";
-        }
+        // An installed rule is known only once the data folder is: a name
+        // that could be one waits for ApplyRuleChoice.
+        if (!RuleBook::Shared().Find(value) && !IsRuleName(value))
+            return "Unknown page rule for --rules: '" + value + "' (known: " + KnownRuleNames() +
+                   ")";
         choice.endpoints.pageRule = value;
         choice.set[static_cast<size_t>(option)] = true;
         return std::nullopt;
@@ -103,16 +150,24 @@ std::optional<std::string> SetHostOption(HostChoice& choice, int option, const s
     return std::nullopt;
 }
 
-void ApplyRuleChoice(const Endpoints& endpoints, const std::filesystem::path& dataFolder) {
+std::optional<std::string> ApplyRuleChoice(const Endpoints& endpoints,
+                                           const std::filesystem::path& dataFolder) {
     RuleBook& book = RuleBook::Shared();
+    // An installed rule that does not read is left out; the built-in ones
+    // still read every page, so its line is not the run's business.
+    AddInstalledRules(book, dataFolder);
     if (!endpoints.pageRule.empty()) {
+        if (!book.Find(endpoints.pageRule))
+            return "Unknown page rule for --rules: '" + endpoints.pageRule +
+                   "' (known: " + KnownRuleNames() + ")";
         book.SetActive(endpoints.pageRule);
-        return;
+        return std::nullopt;
     }
     const std::string remembered = RememberedRuleName(dataFolder);
     if (!remembered.empty())
         book.SetActive(remembered);
     book.SetDataFolder(dataFolder);
+    return std::nullopt;
 }
 
 std::string RuleInUseText() {

@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
+#include <vector>
+
 #include "net/Endpoints.h"
 #include "sim/SimMarketplace.h"
+#include "update/RulesKeys.h"
 
 namespace dp::cli {
 
@@ -37,6 +40,13 @@ const char* DemoAnswerOptionDescription();
 // page, as a logged-in browser's cookie would.
 inline constexpr const char* kDemoLoginCookie = "dp_demo_login=1";
 
+// --trust-rules-key FILE: one more minisign public key whose signature makes
+// a rules index trusted, for this run (may be given more than once).
+inline constexpr const char* kTrustRulesKeyOptionName = "trust-rules-key";
+inline constexpr const char* kTrustRulesKeyValueName = "FILE";
+const char* TrustRulesKeyOptionDescription();
+const char* TrustRulesKeyOptionDescriptionChinese();
+
 // The endpoints the options chose, and which of them they named (--demo
 // fills in the rest).
 struct HostChoice {
@@ -45,7 +55,16 @@ struct HostChoice {
     bool demo = false;
     sim::Answer demoAnswer = sim::Answer::Normal;
     sim::Markup demoMarkup = sim::Markup::Both;
+    std::vector<std::string> trustRulesKeys;  // UTF-8 paths, as given
 };
+
+// Notes a --trust-rules-key file; the error text for an empty value.
+std::optional<std::string> AddTrustRulesKey(HostChoice& choice, const std::string& value);
+
+// The keys of the run: the maker's, the simulator's with --demo, and each
+// --trust-rules-key file. The error line of a file that cannot be read or
+// holds no key, else nothing.
+std::optional<std::string> RulesTrustOf(const HostChoice& choice, RulesTrust& trust);
 
 // Sets the demo's answer from its option value (login, verify, 403, 429,
 // 503, changed; api: it serves only the JSON API; v2: its search pages in
@@ -54,14 +73,19 @@ struct HostChoice {
 std::optional<std::string> SetDemoAnswer(HostChoice& choice, const std::string& value);
 
 // Sets the endpoint of `option` from its value. Returns the error text for a
-// malformed URL or an unknown page rule (naming the option), else nothing.
+// malformed URL or a page rule name that no rule could have (naming the
+// option), else nothing; whether the rule is known is told by ApplyRuleChoice,
+// once the installed rules are in the book.
 std::optional<std::string> SetHostOption(HostChoice& choice, int option, const std::string& value);
 
-// Makes the page rule of the run active: the one --rules chose (for this run
+// Makes the page rule of the run active: the rules installed in the data
+// folder join the book first, then the one --rules chose (for this run
 // only), else the one remembered in the data folder (a fresh install:
 // classic), and tells the rule book to remember there the rule that takes
-// over when a page changes.
-void ApplyRuleChoice(const Endpoints& endpoints, const std::filesystem::path& dataFolder);
+// over when a page changes. The error text when --rules names a rule that
+// is neither built in nor installed, else nothing.
+std::optional<std::string> ApplyRuleChoice(const Endpoints& endpoints,
+                                           const std::filesystem::path& dataFolder);
 
 // "页面规则：classic 2026-12-14" (UTF-8), the rule in use as the window and
 // --version show it.

@@ -18,7 +18,8 @@ namespace {
 struct Fetched {
     PageAnswer answer;
     SearchReading reading;
-    std::string url;  // of the last attempt
+    std::string url;             // of the last attempt
+    std::string requestHeaders;  // as sent, the cookies among them
 };
 
 struct PageFetch {
@@ -85,6 +86,9 @@ Fetched FetchOnce(const PageFetch& f) {
         options.finalUrl = &fetched.answer.finalUrl;
         options.failure = &fetched.answer.failure;
         options.maxResponseBytes = f.rule.limits.searchAnswerBytes;
+        fetched.requestHeaders = headers;
+        if (!cookies.empty())
+            fetched.requestHeaders += (headers.empty() ? "" : "\r\n") + ("Cookie: " + cookies);
         fetched.answer.page = PageText(WebRequest(request.url, options));
         fetched.reading = ReadSearchAnswer(f.rule, fetched.answer, f.job.sort, f.maxItems);
         if (!fetched.reading.tokenRejected)
@@ -138,6 +142,7 @@ std::shared_ptr<const PageRule> ReadByAnotherRule(const PageJobContext& context,
         if (sameRequest) {
             candidate.answer = fetched.answer;
             candidate.url = fetched.url;
+            candidate.requestHeaders = fetched.requestHeaders;
             candidate.reading = ReadSearchAnswer(rule, candidate.answer, job.sort, maxItems);
         } else {
             candidate = FetchOnce(f);
@@ -149,6 +154,29 @@ std::shared_ptr<const PageRule> ReadByAnotherRule(const PageJobContext& context,
         }
     }
     return nullptr;
+}
+
+// No rule of the book reads the page: newer rules are asked for and, when
+// one came, the (new) active rule and then the others read the same answer;
+// a page still unread is kept for the maker.
+void ReadAfterUpdate(const PageJobContext& context, const CollectJob& job, size_t maxItems,
+                     Fetched& fetched, PageJobResult& result) {
+    UnreadPageHook& hook = *context.unreadPages;
+    if (hook.UpdateRules(context.cancel) && !context.cancel.Cancelled()) {
+        const std::shared_ptr<const PageRule> active = RuleBook::Shared().Active();
+        const SearchReading reading =
+            ReadSearchAnswer(active->Definition(), fetched.answer, job.sort, maxItems);
+        if (reading.outcome == PageOutcome::Normal) {
+            fetched.reading = reading;
+            return;
+        }
+        if (const auto other = ReadByAnotherRule(context, job, maxItems, *active, fetched)) {
+            result.switchedRule = other->Label();
+            return;
+        }
+    }
+    if (!context.cancel.Cancelled())
+        result.keptPage = hook.KeepPage(fetched.url, fetched.requestHeaders, fetched.answer);
 }
 
 struct Written {
@@ -215,6 +243,13 @@ PageJobResult RunPageJob(const PageJobContext& context, const CollectPress& pres
     if (fetched.reading.outcome == PageOutcome::MarkupChanged) {
         if (const auto other = ReadByAnotherRule(context, job, maxItems, *rule, fetched))
             result.switchedRule = other->Label();
+        if (cancel.Cancelled()) {
+            result.stopped = true;
+            return result;
+        }
+    }
+    if (fetched.reading.outcome == PageOutcome::MarkupChanged && context.unreadPages != nullptr) {
+        ReadAfterUpdate(context, job, maxItems, fetched, result);
         if (cancel.Cancelled()) {
             result.stopped = true;
             return result;

@@ -9,6 +9,7 @@
 
 #include "collect/CollectJob.h"
 #include "collect/PageOutcome.h"
+#include "collect/UnreadPageHook.h"
 #include "net/CancelToken.h"
 #include "net/Endpoints.h"
 #include "net/LoginCookie.h"
@@ -35,6 +36,9 @@ struct PageJobContext {
     // whether the search host was chosen (then the API defaults to it).
     // nullptr: the search host only.
     const Endpoints* endpoints = nullptr;
+    // Newer rules and the diagnostics file for a page no rule reads; nullptr:
+    // the page stays unread.
+    UnreadPageHook* unreadPages = nullptr;
 };
 
 // What one page job came to.
@@ -45,6 +49,10 @@ struct PageJobResult {
     // The rule that read the page when the active one could not, and became
     // active then ("h5api 2026-12-20"); "" when the active rule read it.
     std::string switchedRule;
+    // No rule read the page, even after an update: the line that says where
+    // it was kept (UTF-8, "页面结构已变化：这一页已保存在…，请发给我们"); ""
+    // when it was not kept.
+    std::string keptPage;
 };
 
 // The search address of a job on `searchHost` (scheme, host, optional port),
@@ -62,7 +70,9 @@ inline constexpr int kPageRetryDelaysMs[] = {1000, 2000};
 // again; a signed request whose token the marketplace refuses is asked again
 // at once with the fresh token, at most twice). A page the rule reads as
 // changed is read by the other rules, on the same answer or one fresh request
-// of their own: the first that reads it becomes the active rule. Writes every
+// of their own: the first that reads it becomes the active rule. When none
+// does, the context's hook is asked for newer rules (and the book read again
+// when it installed one), and then to keep the page. Writes every
 // item of a normal page into the page's own run of rows, each row's cells in
 // one step, and tells how the page ended. Stops early once `cancel` is
 // cancelled.

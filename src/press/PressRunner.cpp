@@ -119,8 +119,8 @@ PressRunner::PressResult PressRunner::Press(const CollectRequest& request) {
 }
 
 void PressRunner::RunJob(const std::shared_ptr<PressJobs>& jobs, const CollectJob& job) {
-    const PageJobContext context{m_table, m_endpoints.searchHost, m_cookie, *jobs->cancel,
-                                 &m_endpoints};
+    const PageJobContext context{m_table,       m_endpoints.searchHost, m_cookie,
+                                 *jobs->cancel, &m_endpoints,           m_unreadPages};
     JobEnded(jobs, job, RunPageJob(context, jobs->press, job));
 }
 
@@ -129,6 +129,10 @@ void PressRunner::JobEnded(const std::shared_ptr<PressJobs>& jobs, const Collect
     if (!result.switchedRule.empty()) {
         std::lock_guard lock(m_switchedMutex);
         m_switchedRule = result.switchedRule;
+    }
+    if (!result.keptPage.empty()) {
+        std::lock_guard lock(m_switchedMutex);
+        m_keptPages.push_back(result.keptPage);
     }
     if (!result.stopped) {
         const PageReport& report = result.report;
@@ -255,6 +259,9 @@ void PressRunner::EndUnit() {
         if (!m_switchedRule.empty())
             outcome.message += "\n" + RuleSwitchLine(m_switchedRule);
         m_switchedRule.clear();
+        for (const std::string& kept : m_keptPages)
+            outcome.message += "\n" + KeptPageLine(kept);
+        m_keptPages.clear();
     }
     outcome.counts = CountOutcomes(release.pages, release.blocks);
     outcome.pages = release.pages;

@@ -73,6 +73,9 @@ class PressRunner {
     // Rows that came in complete (from the history or a file): with nothing
     // running the state turns Finished.
     void RowsArrivedComplete();
+    // Newer rules and the diagnostics file for a page no rule reads; before
+    // the first press, outliving the runner. nullptr (the default): none.
+    void SetUnreadPageHook(UnreadPageHook* hook) { m_unreadPages = hook; }
     // The update check found this version to be the newest: a completion
     // message names a changed page as one the program cannot read yet.
     void NoteLatestVersion(bool latest) { m_latestVersion = latest; }
@@ -120,6 +123,9 @@ class PressRunner {
     // named in its completion message; "" none.
     std::mutex m_switchedMutex;
     std::string m_switchedRule;
+    // Where pages no rule read were kept, to be named in it (UTF-8 lines).
+    std::vector<std::string> m_keptPages;
+    UnreadPageHook* m_unreadPages = nullptr;
     WorkTracker m_work;
     WorkProgress m_progress;
 

@@ -160,6 +160,12 @@ std::string RuleSwitchLine(const std::string& ruleLabel) {
            ruleLabel;
 }
 
+std::string KeptPageLine(const std::string& utf8Line) {
+    // The English messages are ASCII, the Chinese GBK: a batch turns both
+    // back into UTF-8 from GBK, so the line goes as GBK either way.
+    return Utf8ToGbkText(utf8Line);
+}
+
 const std::string& ChangedPageLatestHint() {
     static const Words text =
         Say("淘宝的搜索页面已经改版，本程序暂时还读不懂新的页面（当前已是最新版）。",

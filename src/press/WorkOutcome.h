@@ -54,6 +54,9 @@ const std::string& OutcomeHint(PageOutcome outcome);
 // read by another rule, which is in use from now on ("页面结构已变化，已改用页面规则：h5api
 // 2026-12-20").
 std::string RuleSwitchLine(const std::string& ruleLabel);
+// The line that tells where a page no rule read was kept, from its UTF-8
+// text ("页面结构已变化：这一页已保存在…，请发给我们"), in the messages' encoding.
+std::string KeptPageLine(const std::string& utf8Line);
 // The hint of a changed page when this version is the newest.
 const std::string& ChangedPageLatestHint();
 

@@ -103,6 +103,10 @@ class RunSession final : public PressListener, private OwnItemsListener {
     // When each press was made.
     const std::map<uint64_t, DateTime>& PressTimes() const { return m_pressTimes; }
 
+    // Newer rules and the diagnostics file for a page no rule reads; before
+    // the first Collect, outliving the session.
+    void SetUnreadPageHook(UnreadPageHook* hook) { m_runner->SetUnreadPageHook(hook); }
+
     // Stops promptly (any thread): the current work ends, Collect and
     // LookUpOwnItems return.
     void Cancel();

@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "collect/UnreadPageHook.h"
 #include "rules/PageAnswer.h"
 #include "rules/RuleBook.h"
 #include "update/RulesUpdate.h"
 
 namespace dp {
 
-class UnreadPageService {
+class UnreadPageService final : public UnreadPageHook {
   public:
     // `request`: the version host ("" none: nothing is asked), the keys, the
     // data folder (its rules/ and diagnostics/).
@@ -25,13 +26,13 @@ class UnreadPageService {
     RulesUpdateOutcome Update(const CancelToken& cancel);
     // For the page job: true when the update installed a rule, so the page
     // is worth reading again.
-    bool UpdateRules(const CancelToken& cancel);
+    bool UpdateRules(const CancelToken& cancel) override;
 
     // Keeps the answer (without cookie values or the query); the outcome
     // line's text, "页面结构已变化：这一页已保存在…，请发给我们" (UTF-8), or ""
     // when it could not be kept.
     std::string KeepPage(const std::string& url, const std::string& requestHeaders,
-                         const PageAnswer& answer);
+                         const PageAnswer& answer) override;
 
   private:
     RuleBook& m_book;
