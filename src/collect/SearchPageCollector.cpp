@@ -65,16 +65,23 @@ Fetched FetchOnce(const PageFetch& f) {
     Fetched fetched;
     for (int tokenTry = 0;; ++tokenTry) {
         fetched = Fetched{};
-        const std::string token =
-            signing.used ? TokenJar::Shared().Token(host, signing.tokenCookie) : std::string();
-        const RuleRequest request =
-            BuildSearchRequest(f.rule, host, QueryOf(f.job), token, signing.used ? NowMs() : 0);
+        // The address is the same with any token: the seller's cookie for
+        // it is known before the token is chosen.
+        const std::string sellerCookies =
+            f.rule.request.loginCookie
+                ? f.context.cookie.For(BuildSearchRequest(f.rule, host, QueryOf(f.job), "", 0).url)
+                : "";
+        // The token signed with and the cookie sent come from one state of
+        // the jar, which the other pages of the press may renew meanwhile.
+        const TokenJar::Snapshot tokens =
+            signing.used ? TokenJar::Shared().Tokens(host, signing.tokenCookie, sellerCookies)
+                         : TokenJar::Snapshot{"", sellerCookies};
+        const RuleRequest request = BuildSearchRequest(f.rule, host, QueryOf(f.job), tokens.token,
+                                                       signing.used ? NowMs() : 0);
         fetched.url = request.url;
         // A copy per attempt: the request merges the answer's cookies into
         // it, and every attempt sends the seller's cookie as given.
-        std::string cookies = f.rule.request.loginCookie ? f.context.cookie.For(request.url) : "";
-        if (signing.used)
-            cookies = TokenJar::Shared().WithTokens(host, cookies);
+        std::string cookies = tokens.cookies;
         std::string headers = HeaderText(f.rule);
         WebRequestOptions options;
         options.method = f.rule.request.method == "POST" ? 1 : 0;

@@ -40,6 +40,10 @@ TokenJar& TokenJar::Shared() {
 
 std::string TokenJar::Token(const std::string& host, const std::string& cookieName) const {
     std::lock_guard lock(m_mutex);
+    return TokenLocked(host, cookieName);
+}
+
+std::string TokenJar::TokenLocked(const std::string& host, const std::string& cookieName) const {
     const auto jar = m_cookies.find(host);
     if (jar == m_cookies.end())
         return {};
@@ -49,8 +53,18 @@ std::string TokenJar::Token(const std::string& host, const std::string& cookieNa
     return it->second.substr(0, it->second.find('_'));
 }
 
+TokenJar::Snapshot TokenJar::Tokens(const std::string& host, const std::string& cookieName,
+                                    const std::string& cookies) const {
+    std::lock_guard lock(m_mutex);
+    return {TokenLocked(host, cookieName), WithTokensLocked(host, cookies)};
+}
+
 std::string TokenJar::WithTokens(const std::string& host, const std::string& cookies) const {
     std::lock_guard lock(m_mutex);
+    return WithTokensLocked(host, cookies);
+}
+
+std::string TokenJar::WithTokensLocked(const std::string& host, const std::string& cookies) const {
     const auto jar = m_cookies.find(host);
     if (jar == m_cookies.end() || jar->second.empty())
         return cookies;
