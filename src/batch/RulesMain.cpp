@@ -21,7 +21,7 @@ using cli::Say;
 
 namespace {
 
-void Print(const std::string& text) {
+void PrintRulesLine(const std::string& text) {
     WriteText(stdout, text + "\n");
     std::fflush(stdout);
 }
@@ -65,7 +65,7 @@ int List(const RulesOptions& options) {
         while (kind.back() == ' ')
             kind.pop_back();
         line += kind;
-        Print(line);
+        PrintRulesLine(line);
     }
     return kExitDone;
 }
@@ -102,12 +102,13 @@ int Test(const RulesOptions& options) {
     int failed = 0;
     for (const RuleCaseResult& result : results) {
         failed += result.passed ? 0 : 1;
-        Print((result.passed ? "PASS  " : "FAIL  ") + result.name +
-              (result.passed ? std::string() : ": " + result.difference));
+        PrintRulesLine((result.passed ? "PASS  " : "FAIL  ") + result.name +
+                       (result.passed ? std::string() : ": " + result.difference));
     }
-    Print(rule->Label() + ": " + std::to_string(results.size() - static_cast<size_t>(failed)) +
-          Say(" passed, ", " 个通过，") + std::to_string(failed) + Say(" failed", " 个未通过") +
-          (results.empty() ? Say(" (no test case)", "（没有测试用例）") : std::string()));
+    PrintRulesLine(
+        rule->Label() + ": " + std::to_string(results.size() - static_cast<size_t>(failed)) +
+        Say(" passed, ", " 个通过，") + std::to_string(failed) + Say(" failed", " 个未通过") +
+        (results.empty() ? Say(" (no test case)", "（没有测试用例）") : std::string()));
     return AllCasesPassed(results) ? kExitDone : kExitRunError;
 }
 
@@ -139,7 +140,7 @@ int Update(RulesOptions options) {
     const RulesUpdateOutcome outcome =
         UpdateRuleBook(BookOf(request.dataFolder), std::move(request));
     for (const std::string& line : outcome.Lines())
-        Print(line);
+        PrintRulesLine(line);
     using State = RulesUpdateOutcome::State;
     return (outcome.state == State::Updated || outcome.state == State::UpToDate) &&
                    outcome.refusals.empty()
@@ -151,7 +152,7 @@ int Rollback(const RulesOptions& options) {
     const std::filesystem::path data = RulesDataFolder(options);
     const RuleRollback back = RollBackRules(BookOf(data), data);
     for (const std::string& line : back.lines)
-        (back.ok ? Print : PrintError)(line);
+        (back.ok ? PrintRulesLine : PrintError)(line);
     return back.ok ? kExitDone : kExitRunError;
 }
 

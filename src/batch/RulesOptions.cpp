@@ -15,7 +15,7 @@ using cli::Say;
 
 namespace {
 
-RulesOptions Failed(const std::string& message) {
+RulesOptions RulesRefused(const std::string& message) {
     RulesOptions options;
     options.command = RulesOptions::Command::Error;
     options.message = message;
@@ -33,8 +33,8 @@ RulesOptions ParseRulesOptions(const std::vector<std::string>& arguments) {
     using Command = RulesOptions::Command;
     RulesOptions result;
     if (arguments.empty())
-        return Failed(Say("which command? list, test, try, update or rollback (see --help)",
-                          "要做什么？list、test、try、update 或 rollback（见 --help）"));
+        return RulesRefused(Say("which command? list, test, try, update or rollback (see --help)",
+                                "要做什么？list、test、try、update 或 rollback（见 --help）"));
     const std::string& word = arguments[0];
     if (word == "-h" || word == "--help" || word == "help") {
         result.message = RulesHelpText();
@@ -53,7 +53,7 @@ RulesOptions ParseRulesOptions(const std::vector<std::string>& arguments) {
         }
     }
     if (!known)
-        return Failed(Say("unknown command '", "不认识的命令 '") + word + "'");
+        return RulesRefused(Say("unknown command '", "不认识的命令 '") + word + "'");
 
     std::vector<ValueOption> valued = {
         {"keyword",
@@ -108,7 +108,7 @@ RulesOptions ParseRulesOptions(const std::vector<std::string>& arguments) {
                 result.target = argument;
                 continue;
             }
-            return Failed(Say("unexpected argument '", "多余的参数 '") + argument + "'");
+            return RulesRefused(Say("unexpected argument '", "多余的参数 '") + argument + "'");
         }
         const size_t equals = argument.find('=');
         const std::string name =
@@ -123,14 +123,14 @@ RulesOptions ParseRulesOptions(const std::vector<std::string>& arguments) {
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                return Failed("--" + name + Say(" needs a value", " 需要一个值"));
+                return RulesRefused("--" + name + Say(" needs a value", " 需要一个值"));
             }
             if (const std::string error = option.set(value); !error.empty())
-                return Failed(error);
+                return RulesRefused(error);
             found = true;
         }
         if (!found)
-            return Failed(Say("unknown option '--", "不认识的选项 '--") + name + "'");
+            return RulesRefused(Say("unknown option '--", "不认识的选项 '--") + name + "'");
     }
     if (help) {
         RulesOptions shown;
@@ -138,10 +138,10 @@ RulesOptions ParseRulesOptions(const std::vector<std::string>& arguments) {
         return shown;
     }
     if (result.command == Command::Test && result.target.empty())
-        return Failed(Say("rules test needs a rule file or a rule's name",
-                          "rules test 需要一个规则文件或规则名"));
+        return RulesRefused(Say("rules test needs a rule file or a rule's name",
+                                "rules test 需要一个规则文件或规则名"));
     if (result.command == Command::Try && result.keyword.empty())
-        return Failed(Say("rules try needs --keyword K", "rules try 需要 --keyword 关键词"));
+        return RulesRefused(Say("rules try needs --keyword K", "rules try 需要 --keyword 关键词"));
     return result;
 }
 

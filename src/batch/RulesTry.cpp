@@ -21,7 +21,7 @@ using cli::Say;
 
 namespace {
 
-void Print(const std::string& text) {
+void PrintTryLine(const std::string& text) {
     WriteText(stdout, text + "\n");
     std::fflush(stdout);
 }
@@ -88,7 +88,7 @@ int RulesTry(RulesOptions options, const RuleBook& book) {
                                               "the cookie file", "Cookie 文件");
         CookieFile file = input.error.empty() ? ParseCookieFile(input.bytes) : CookieFile{};
         if (!input.error.empty() || !file.error.empty()) {
-            Print(input.error.empty() ? file.error : input.error);
+            PrintTryLine(input.error.empty() ? file.error : input.error);
             return kExitBadOption;
         }
         cookie = std::move(file.cookie);
@@ -97,7 +97,7 @@ int RulesTry(RulesOptions options, const RuleBook& book) {
     if (options.hosts.demo) {
         demo = cli::StartDemo(options.hosts);
         if (!demo) {
-            Print(Say("the demo marketplace cannot start", "演示市场无法启动"));
+            PrintTryLine(Say("the demo marketplace cannot start", "演示市场无法启动"));
             return kExitRunError;
         }
         if (cookie.empty())
@@ -109,15 +109,15 @@ int RulesTry(RulesOptions options, const RuleBook& book) {
     for (const auto& rule : book.All()) {
         const SearchReading reading = TryRule(*rule, options, cookie, query);
         const bool reads = reading.outcome == PageOutcome::Normal && !reading.items.empty();
-        Print(rule->Label() + ": " +
-              (reads ? std::to_string(reading.items.size()) + Say(" items", " 件宝贝")
-                     : std::string(reading.tokenRejected ? "token refused"
-                                                         : OutcomeName(reading.outcome))));
+        PrintTryLine(rule->Label() + ": " +
+                     (reads ? std::to_string(reading.items.size()) + Say(" items", " 件宝贝")
+                            : std::string(reading.tokenRejected ? "token refused"
+                                                                : OutcomeName(reading.outcome))));
         if (reads && reader.empty())
             reader = rule->Name();
     }
-    Print(reader.empty() ? Say("No rule reads the page.", "没有规则能读出这一页。")
-                         : Say("Reads the page: ", "能读出这一页：") + reader);
+    PrintTryLine(reader.empty() ? Say("No rule reads the page.", "没有规则能读出这一页。")
+                                : Say("Reads the page: ", "能读出这一页：") + reader);
     return reader.empty() ? kExitRunError : kExitDone;
 }
 

@@ -22,7 +22,7 @@ using cli::SystemErrorWords;
 
 namespace {
 
-void Print(const std::string& text) {
+void PrintScheduleLine(const std::string& text) {
     WriteText(stdout, text + "\n");
     std::fflush(stdout);
 }
@@ -67,20 +67,21 @@ int Status(const WatchOptions& options) {
     const std::filesystem::path shown = WatchDataFolder(options);
     for (const std::string& line :
          ScheduleStatusLines(InstalledScheduleState(), std::filesystem::absolute(shown), UnixNow()))
-        Print(line);
+        PrintScheduleLine(line);
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(shown), {.readOnly = true});
     std::optional<WatchRunRecord> last;
     if (opened.store)
         last = opened.store->LastWatchRun();
     if (!last) {
-        Print(Say("Last run: none yet", "上次运行：还没有"));
+        PrintScheduleLine(Say("Last run: none yet", "上次运行：还没有"));
         return kExitDone;
     }
-    Print(Say("Last run: ", "上次运行：") + MinuteWords(last->startedUnix) + Say(", ", "，") +
-          OutcomeWords(last->exitCode) +
-          (last->findings.empty() ? std::string()
-                                  : Say("; ", "；") + VisibleText(GbkToUtf8(last->findings))) +
-          "\n" + Say("Report: ", "报告：") + VisibleText(last->report));
+    PrintScheduleLine(Say("Last run: ", "上次运行：") + MinuteWords(last->startedUnix) +
+                      Say(", ", "，") + OutcomeWords(last->exitCode) +
+                      (last->findings.empty()
+                           ? std::string()
+                           : Say("; ", "；") + VisibleText(GbkToUtf8(last->findings))) +
+                      "\n" + Say("Report: ", "报告：") + VisibleText(last->report));
     return kExitDone;
 }
 
@@ -100,10 +101,11 @@ int Unschedule(const RunTool& run) {
     if (!removed.files.empty())
         said.push_back(Say("removed: ", "已删除：") + FileList(removed.files));
     for (const std::string& line : said)
-        Print(Say("The weekly run is removed: ", "已取消每周运行：") + line);
+        PrintScheduleLine(Say("The weekly run is removed: ", "已取消每周运行：") + line);
     if (!removed.foreign.empty())
-        Print(Say("Left as it is (not written by this program): ", "没有改动（不是本程序写的）：") +
-              FileList(removed.foreign));
+        PrintScheduleLine(
+            Say("Left as it is (not written by this program): ", "没有改动（不是本程序写的）：") +
+            FileList(removed.foreign));
     if (removed.error != 0) {
         PrintWatchError(Say("the weekly run could not be removed: ", "每周运行没有取消：") +
                         SystemErrorWords(removed.error));
@@ -115,8 +117,8 @@ int Unschedule(const RunTool& run) {
         return kExitRunError;
     }
     if (said.empty() && removed.foreign.empty())
-        Print(Say("No weekly run was scheduled; nothing is removed",
-                  "本来就没有设置每周运行，没有删除任何东西"));
+        PrintScheduleLine(Say("No weekly run was scheduled; nothing is removed",
+                              "本来就没有设置每周运行，没有删除任何东西"));
     return kExitDone;
 }
 
@@ -170,12 +172,12 @@ int WatchScheduleMain(const WatchOptions& options, const RunTool& run) {
         case ScheduleResult::Outcome::Enabled:
             break;
     }
-    Print(Say("The watch runs every ", "每周关注将在每") + WeeklyTimeText(time) +
-          Say(" (Beijing time); next: ", "（北京时间）运行；下次：") +
-          NextRunText(time, UnixNow()));
-    Print(Say("Data folder: ", "数据文件夹：") +
-          VisibleText(dataDir.empty() ? Utf8FromPath(DefaultDataDir()) : dataDir));
-    Print(FileList(made.files));
+    PrintScheduleLine(Say("The watch runs every ", "每周关注将在每") + WeeklyTimeText(time) +
+                      Say(" (Beijing time); next: ", "（北京时间）运行；下次：") +
+                      NextRunText(time, UnixNow()));
+    PrintScheduleLine(Say("Data folder: ", "数据文件夹：") +
+                      VisibleText(dataDir.empty() ? Utf8FromPath(DefaultDataDir()) : dataDir));
+    PrintScheduleLine(FileList(made.files));
     return kExitDone;
 }
 

@@ -98,7 +98,7 @@ StoreResult CollectionStore::RemoveWatchedKeyword(const std::string& keyword, bo
 
 namespace {
 
-std::string Say(const std::string& chinese, const std::string& english) {
+std::string WatchListSay(const std::string& chinese, const std::string& english) {
     return CurrentMessageLanguage() == MessageLanguage::Chinese ? chinese : english;
 }
 
@@ -125,29 +125,32 @@ void ReadOwnItems(SQLite::Database& db, const std::string& keywordUtf8, WatchedK
     while (items.executeStep()) {
         ++position;
         const std::string row =
-            Say("关键词 '" + keywordUtf8 + "' 的第 " + Number(position) + " 件宝贝",
-                "own item " + Number(position) + " of '" + keywordUtf8 + "'");
+            WatchListSay("关键词 '" + keywordUtf8 + "' 的第 " + Number(position) + " 件宝贝",
+                         "own item " + Number(position) + " of '" + keywordUtf8 + "'");
         if (position > static_cast<int64_t>(kMaxWatchOwnItems)) {
             SQLite::Statement count(db, "SELECT count(*) FROM watch_own_item WHERE keyword = ?");
             count.bind(1, keywordUtf8);
             const int64_t all = count.executeStep() ? count.getColumn(0).getInt64() : position;
             const std::string most = Number(static_cast<int64_t>(kMaxWatchOwnItems));
             skipped.push_back(
-                {row, Say("从这一件起的 " + Number(all - position + 1) +
-                              " 件没有读：一个关键词最多 " + most + " 件宝贝",
-                          "this one and the " + Number(all - position) +
-                              " after it are not read: at most " + most + " own items a keyword")});
+                {row, WatchListSay("从这一件起的 " + Number(all - position + 1) +
+                                       " 件没有读：一个关键词最多 " + most + " 件宝贝",
+                                   "this one and the " + Number(all - position) +
+                                       " after it are not read: at most " + most +
+                                       " own items a keyword")});
             break;
         }
         const std::string id =
             items.getColumn(2).isNull() ? std::string() : items.getColumn(2).getString();
         if (items.getColumn(0).getString() != "text" || !IsWatchItemId(id)) {
             const std::string shown =
-                id.empty() ? Say("（" + Number(items.getColumn(1).getInt64()) + " 个字符）",
-                                 "(" + Number(items.getColumn(1).getInt64()) + " characters)")
-                           : "'" + id + "'";
-            skipped.push_back({row, Say("宝贝ID " + shown + " 不是 8 到 13 位数字",
-                                        "the item id " + shown + " is not 8 to 13 digits")});
+                id.empty()
+                    ? WatchListSay("（" + Number(items.getColumn(1).getInt64()) + " 个字符）",
+                                   "(" + Number(items.getColumn(1).getInt64()) + " characters)")
+                    : "'" + id + "'";
+            skipped.push_back(
+                {row, WatchListSay("宝贝ID " + shown + " 不是 8 到 13 位数字",
+                                   "the item id " + shown + " is not 8 to 13 digits")});
             continue;
         }
         keyword.ownItems.push_back(
@@ -177,36 +180,38 @@ WatchListRead CollectionStore::ReadWatchList() {
             const std::string type = heads.getColumn(0).getString();
             const std::string start =
                 type == "text" ? VisibleText(heads.getColumn(3).getString()) : std::string();
-            const std::string row = Say("关注列表第 " + Number(position) + " 条" +
-                                            (start.empty() ? std::string() : "（'" + start + "'）"),
-                                        "row " + Number(position) + " of the watch list" +
-                                            (start.empty() ? std::string() : " ('" + start + "')"));
+            const std::string row =
+                WatchListSay("关注列表第 " + Number(position) + " 条" +
+                                 (start.empty() ? std::string() : "（'" + start + "'）"),
+                             "row " + Number(position) + " of the watch list" +
+                                 (start.empty() ? std::string() : " ('" + start + "')"));
             std::string fault;
             if (type == "null")
-                fault = Say("关键词是空的（NULL）", "the keyword is empty (NULL)");
+                fault = WatchListSay("关键词是空的（NULL）", "the keyword is empty (NULL)");
             else if (type != "text")
-                fault = Say("关键词不是文字", "the keyword is not text");
+                fault = WatchListSay("关键词不是文字", "the keyword is not text");
             else if (heads.getColumn(2).isNull())
-                fault =
-                    Say("关键词太长（" + Number(heads.getColumn(1).getInt64()) + " 个字符，最多 " +
-                            Number(static_cast<int64_t>(kMaxWatchKeywordCharacters)) + " 个）",
-                        "the keyword is too long (" + Number(heads.getColumn(1).getInt64()) +
-                            " characters, at most " +
-                            Number(static_cast<int64_t>(kMaxWatchKeywordCharacters)) + ")");
+                fault = WatchListSay(
+                    "关键词太长（" + Number(heads.getColumn(1).getInt64()) + " 个字符，最多 " +
+                        Number(static_cast<int64_t>(kMaxWatchKeywordCharacters)) + " 个）",
+                    "the keyword is too long (" + Number(heads.getColumn(1).getInt64()) +
+                        " characters, at most " +
+                        Number(static_cast<int64_t>(kMaxWatchKeywordCharacters)) + ")");
             else
                 fault = WatchKeywordFault(heads.getColumn(2).getString());
             if (fault.empty() && GbkToUtf8(Utf8ToGbkText(heads.getColumn(2).getString())) !=
                                      heads.getColumn(2).getString())
-                fault = Say("关键词里有淘宝的编码（GBK）没有的字符",
-                            "the keyword holds a character the marketplace's encoding (GBK) "
-                            "lacks");
+                fault =
+                    WatchListSay("关键词里有淘宝的编码（GBK）没有的字符",
+                                 "the keyword holds a character the marketplace's encoding (GBK) "
+                                 "lacks");
             const int source = heads.getColumn(4).getInt();
             const int sort = heads.getColumn(5).getInt();
             const int pages = heads.getColumn(6).getInt();
             if (fault.empty() &&
                 (source < 1 || source > 2 || sort < 1 || sort > 2 || pages < 1 || pages > 3))
-                fault = Say("搜索条件不对（范围、排序或页数超出可选的值）",
-                            "its search choices (scope, order or pages) are out of range");
+                fault = WatchListSay("搜索条件不对（范围、排序或页数超出可选的值）",
+                                     "its search choices (scope, order or pages) are out of range");
             if (!fault.empty()) {
                 read.skipped.push_back({row, fault});
                 continue;
