@@ -89,8 +89,12 @@ if env -u LD_LIBRARY_PATH ldd "$program" | grep -q "not found"; then
     fail "the program misses a library: $(ldd "$program" | grep 'not found')"
 fi
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-[ "$(env -u LD_LIBRARY_PATH "$program" --version)" = "delist-planner $version" ] ||
+# The version first, then the page rule in use.
+said=$(env -u LD_LIBRARY_PATH "$program" --version)
+[ "$(printf '%s\n' "$said" | head -1)" = "delist-planner $version" ] ||
     fail "--version does not say delist-planner $version"
+printf '%s\n' "$said" | sed -n 2p | grep -q '^页面规则：classic ' ||
+    fail "--version does not name the page rule in use: $said"
 env -u LD_LIBRARY_PATH "$program" batch --demo --keyword 连衣裙 --out "$work/out" 2>"$work/batch.log" ||
     fail "the batch demo failed: $(cat "$work/batch.log")"
 for file in 连衣裙-items.csv 连衣裙-grid.csv; do
