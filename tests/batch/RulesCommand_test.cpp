@@ -51,7 +51,9 @@ class RulesCommandTest : public ::testing::Test {
     }
     void TearDown() override {
         RuleBook::Shared().Reset();
-        cli::SetBatchLanguage(cli::Language::Chinese);
+        // The suite's own language again: on Windows every test of the suite
+        // runs in one process.
+        cli::SetBatchLanguage(cli::Language::English);
         fs::remove_all(m_data);
     }
     Said Rules(std::vector<std::string> arguments) {

@@ -29,7 +29,10 @@ class WatchScheduleTest : public ::testing::Test {
         ::setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
         options.dataDir = (folder.Path() / "data").string();
     }
-    void TearDown() override { ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); }
+    void TearDown() override {
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        cli::SetBatchLanguage(cli::Language::English);
+    }
 
     // systemctl as it acts on the unit folder: enable links the timer into
     // timers.target.wants, disable takes the link away. `verify` answers

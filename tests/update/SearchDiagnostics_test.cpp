@@ -73,6 +73,8 @@ TEST(SearchDiagnostics, KeepsTheNewestTwentyUnderTheirTimes) {
     EXPECT_EQ(bytes.str(), DiagnosticsText(Record()));
     EXPECT_EQ(DiagnosticsOutcomeText(files.back()),
               "页面结构已变化：这一页已保存在" + files.back().string() + "，请发给我们");
+    // Closed first: Windows removes no file that is still open.
+    in.close();
     fs::remove_all(data);
 }
 

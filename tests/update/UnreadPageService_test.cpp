@@ -59,6 +59,8 @@ TEST(UnreadPageService, UpdatesOnceForThePagesOfAPressThenKeepsThePage) {
     kept << in.rdbuf();
     EXPECT_EQ(kept.str().find("secret"), std::string::npos) << kept.str();
     EXPECT_NE(kept.str().find("<html>new markup</html>"), std::string::npos);
+    // Closed first: Windows removes no file that is still open.
+    in.close();
     fs::remove_all(data);
 }
 
