@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, ItemTableHasItsNineHeadersAndTheKeywordAfterTheId) {
     const QFontMetrics metrics(view->font());
     for (int c = 0; c < 10; ++c) {
         EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), U(columns[c].header));
-        // The design's width, or wider where the font sets the column's
+        // The column's own width, or wider where the font sets the column's
         // widest usual text (a price such as "9999.00") wider than that.
         EXPECT_GE(view->columnWidth(c), columns[c].width) << c;
         const QString widest = app::ItemTableModel::WidestText(c);
