@@ -1,8 +1,10 @@
 // Sources that are silent, trickle, refuse or answer too much: a press ends
 // with at most three time-outs a lookup source, a search page that timed out
 // is not fetched again, and the completion message names what happened. One
-// "second" lasts 20 ms here; the times of the real seconds are measured in
-// bench/lookup (figures in bench/README.md).
+// "second" lasts 100 ms here: short enough for three time-outs in a row, long
+// enough that a sanitizer build under load still reads the search page in its
+// 15 "seconds". The times of the real seconds are measured in bench/lookup
+// (figures in bench/README.md).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +27,7 @@ using sim::Fault;
 
 struct ShortSecondSession : SimSession {
     TestClock clock{TestClock::Mode::Automatic};  // the retry pauses pass at once
-    ShortSecondSession() { net_testing::SetSecondLength(std::chrono::milliseconds(20)); }
+    ShortSecondSession() { net_testing::SetSecondLength(std::chrono::milliseconds(100)); }
     ~ShortSecondSession() {
         Close();
         net_testing::SetSecondLength(std::chrono::seconds(1));
