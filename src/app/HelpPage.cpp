@@ -42,8 +42,7 @@ HelpPage::HelpPage(QWidget* parent) : QScrollArea(parent) {
     m_rule = new QLabel(page);
     m_rule->setObjectName(QStringLiteral("页面规则说明"));
     m_rule->setTextFormat(Qt::PlainText);
-    m_rule->setText(QString::fromStdString(cli::RuleInUseText()));
-    m_rule->setAccessibleName(m_rule->text());
+    ShowRuleInUse();
     m_rule->setGeometry(15, m_guide->geometry().bottom() + 12, kGuideWidth,
                         m_rule->sizeHint().height());
     // As wide as the guide, so at the opening size nothing lies past the
@@ -52,6 +51,15 @@ HelpPage::HelpPage(QWidget* parent) : QScrollArea(parent) {
     m_guide->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_guide->setFocusPolicy(Qt::StrongFocus);
     setWidget(page);
+}
+
+void HelpPage::ShowRuleInUse() {
+    // Unchanged text asks for no layout.
+    const QString text = QString::fromStdString(cli::RuleInUseText());
+    if (text == m_rule->text())
+        return;
+    m_rule->setText(text);
+    m_rule->setAccessibleName(text);
 }
 
 void HelpPage::PutInTabOrderAfter(QWidget* before) {

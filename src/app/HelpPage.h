@@ -16,6 +16,8 @@ class HelpPage final : public QScrollArea {
 
     // Tab reaches the page's texts right after `before`.
     void PutInTabOrderAfter(QWidget* before);
+    // The rule in use now: a press may have switched to another.
+    void ShowRuleInUse();
 
     static QString HelpText();  // lines separated by CR LF
     // The program's own guide below the help text: reading the analysis page

@@ -136,6 +136,9 @@ void MainWindow::ShowState(PressState state) {
         return;
     const bool finished = state == PressState::Finished;
     m_flag->Show(finished);
+    // A page the active rule could not read may have switched the rule.
+    if (finished)
+        ShowRuleInUse();
     // The work of every press has ended: keep what they found.
     if (finished && m_history && !m_closing)
         m_history->SaveEndedPresses();
@@ -150,6 +153,15 @@ void MainWindow::OnPressStarted(uint64_t serial, const CollectRequest& request,
     m_analysis->NotePressTime(serial, Now());
     if (m_history && !m_closing)
         m_history->Recorder().PressStarted(serial, request, rows);
+}
+
+QString MainWindow::RuleInUseText() const {
+    return m_statusBar->RuleText();
+}
+
+void MainWindow::ShowRuleInUse() {
+    m_statusBar->ShowRuleInUse();
+    m_help->ShowRuleInUse();
 }
 
 QString MainWindow::StatusText(int part) const {

@@ -64,6 +64,9 @@ class MainWindow final : public QMainWindow {
                         const std::vector<RowId>& rows);
     QString StatusText(int part) const;
     void SetStatusText(int part, const QString& text);
+    // The page rule in use, on the status bar and the help page (UI thread).
+    QString RuleInUseText() const;
+    void ShowRuleInUse();
 
     // Adds the history page on the store in `dataDir`; until then nothing is
     // kept between runs.

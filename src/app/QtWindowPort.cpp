@@ -169,4 +169,8 @@ void QtWindowPort::OpenUrl(const std::string& url) {
     CallVoid([address](MainWindow& w) { w.GetDialogs().OpenUrl(address); });
 }
 
+void QtWindowPort::ShowRuleInUse() {
+    CallVoid([](MainWindow& w) { w.ShowRuleInUse(); });
+}
+
 }  // namespace dp::app

@@ -50,6 +50,7 @@ class QtWindowPort final : public PressListener,
     std::string RunningVersionText() override;
     void ShowNewestVersion(const std::string& text) override;
     void OpenUrl(const std::string& url) override;
+    void ShowRuleInUse() override;
 
   private:
     using Done = std::function<void()>;

@@ -16,8 +16,11 @@ void UpdateCheckThread::Start(const std::string& versionHost, UpdateView& view,
             UpdateCheck(versionHost, view, m_cancel);
             // The rules' update shares the page jobs' pause: a page that
             // meets a changed page meanwhile asks once with it.
-            if (rules != nullptr && !m_cancel.Cancelled())
+            if (rules != nullptr && !m_cancel.Cancelled()) {
                 rules->Update(m_cancel);
+                if (!m_cancel.Cancelled())
+                    view.ShowRuleInUse();
+            }
         });
     } catch (const std::system_error&) {
         // No thread: the status bar keeps its empty part.

@@ -48,8 +48,12 @@ QString WindowStatusBar::RuleText() const {
 }
 
 void WindowStatusBar::ShowRuleInUse() {
-    m_rule->setText(QString::fromStdString(cli::RuleInUseText()));
-    m_rule->setAccessibleName(m_rule->text());
+    // Unchanged text asks for no layout.
+    const QString text = QString::fromStdString(cli::RuleInUseText());
+    if (text == m_rule->text())
+        return;
+    m_rule->setText(text);
+    m_rule->setAccessibleName(text);
 }
 
 std::vector<int> ShareFootRow(int room, int gap, const std::vector<FootCell>& cells) {

@@ -29,6 +29,8 @@ class UpdateView : public RunningVersionView {
     virtual void ShowNewestVersion(const std::string& text) = 0;  // status-bar part 3
     virtual int ShowMessage(const std::string& text, const std::string& title, int buttons) = 0;
     virtual void OpenUrl(const std::string& url) = 0;
+    // The page rules' update has ended: the rule in use may be another now.
+    virtual void ShowRuleInUse() {}
 };
 
 // Runs once per start on a thread of its own. Fetches versionHost +

@@ -280,7 +280,14 @@ TEST_F(CollectTest, TheAnalysisPageSumsTheItemsByDayAndHour) {
     for (int c = 1; c < 8; ++c)
         EXPECT_TRUE(grid->item(0, c)->text().contains(U("星期")));
     EXPECT_EQ(app::ToGbk(grid->item(0, 0)->text()), SlotGridPreset()[0][0]);
-    EXPECT_EQ(app::ToGbk(grid->horizontalHeaderItem(1)->text()), SlotGridHeaders()[1]);
+    // The week starts today, whatever the weekday: each column's header
+    // names the weekday of the date below it ("周二" over "星期二/12-15").
+    for (int c = 1; c < 8; ++c) {
+        const QString date = grid->item(0, c)->text();
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(),
+                  U("周") + date.section(QLatin1Char('/'), 0, 0).right(1))
+            << date.toStdString();
+    }
     EXPECT_TRUE(window->grab().save(ScreenshotPath("grid.png")));
 }
 

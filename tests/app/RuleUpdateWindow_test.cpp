@@ -1,5 +1,8 @@
 // The window's page rules update: after the version check, a newer signed
 // rule from the version host is installed and in use for the next press.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "SimWindowFixture.h"
@@ -46,7 +49,26 @@ TEST_F(RuleUpdateWindow, TheVersionCheckIsFollowedByTheRulesUpdate) {
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return RuleBook::Shared().Active()->Label() == "classic 2026-12-30"; }, 20000));
     EXPECT_EQ(window->StatusText(3), U("已是最新版"));
+    // The status bar names the rule now in use, without a press.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->RuleInUseText() == U("页面规则：classic 2026-12-30"); }, 20000))
+        << window->RuleInUseText().toStdString();
     EXPECT_TRUE(std::filesystem::exists(data / "rules" / "classic.json"));
+}
+
+// A press whose search page only another rule reads switches the rule, and
+// the status bar and the help page say so when the press has ended.
+TEST_F(RuleUpdateWindow, ARuleSwitchedByAPressIsShownWhenItEnds) {
+    ASSERT_TRUE(window->RuleInUseText().startsWith(U("页面规则：classic ")));
+    sim.SetMarkup(sim::Markup::Api);
+    TestClock clock(TestClock::Mode::Automatic);
+    Find<QLineEdit>("编辑框1")->setText(U("dress"));
+    QTest::mouseClick(Find<QPushButton>("按钮采集"), Qt::LeftButton);
+    ASSERT_TRUE(WaitForFlag("已结束"));
+    EXPECT_EQ(RuleBook::Shared().Active()->Name(), "h5api");
+    EXPECT_TRUE(window->RuleInUseText().startsWith(U("页面规则：h5api ")))
+        << window->RuleInUseText().toStdString();
+    EXPECT_EQ(Find<QLabel>("页面规则说明")->text(), window->RuleInUseText());
 }
 
 }  // namespace
