@@ -10,7 +10,7 @@
 # installer's silent install, the installed program's --version, batch
 # --demo's files against the Linux build's (same arguments, same clock), batch
 # with Chinese folders, Ctrl+C, the window with --demo and a screenshot of it,
-# and the silent uninstall. Its last line says what ran and what did not.
+# the weekly watch's task, and the silent uninstall that takes it along. Its last line says what ran and what did not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -167,13 +167,13 @@ done
 
 # A seller's profile, data folder, output folder, keywords file and
 # own-items file in Chinese: the keywords as a Chinese Windows' Notepad saves
-# "ANSI" (GBK), the own items as it saves "Unicode" (UTF-16 LE with BOM).
+# "ANSI" (GBK), the own items in UTF-16 LE without a byte-order mark, as
+# some tools and scripts save them (Notepad's "Unicode" has the mark).
 win_step "batch with Chinese folders: --data-dir, --out, --keywords-file, --my-items"
 home_c=$WINEPREFIX/drive_c/users/张小红
 mkdir -p "$home_c/桌面/连衣裙 分析" "$home_c/文档"
 printf '连衣裙\r\n' | iconv -f UTF-8 -t GBK >"$home_c/文档/关键词.txt"
-printf '\xff\xfe' >"$home_c/文档/我的宝贝.txt"
-printf '600000000001\r\n600000000002\r\n' | iconv -f UTF-8 -t UTF-16LE >>"$home_c/文档/我的宝贝.txt"
+printf '600000000001\r\n600000000002\r\n' | iconv -f UTF-8 -t UTF-16LE >"$home_c/文档/我的宝贝.txt"
 faketime -f "$clock" wine "$console" batch --demo --keywords-file 'C:\users\张小红\文档\关键词.txt' \
     --data-dir 'C:\users\张小红\数据\我的店' --out 'C:\users\张小红\桌面\连衣裙 分析' \
     --my-items 'C:\users\张小红\文档\我的宝贝.txt' >"$scratch/chinese.log" 2>&1 ||
@@ -238,6 +238,15 @@ ran+=(window)
 wineserver -k
 wineserver -w
 
+# Wine's task scheduler keeps a task as a file of its own, as Windows does.
+win_step "the weekly watch's task, which the uninstall takes along"
+task=$WINEPREFIX/drive_c/windows/system32/tasks/DelistPlannerWatch
+wine "$console" watch schedule >"$scratch/schedule.log" 2>&1 ||
+    { tr -d '\r' <"$scratch/schedule.log" | tail -n 3; echo "watch schedule failed"; exit 1; }
+[ -f "$task" ] || { echo "watch schedule made no task $task"; exit 1; }
+echo "  $(tr -d '\r' <"$scratch/schedule.log" | head -n 1)"
+wineserver -w
+
 win_step "silent uninstall, with a seller's note beside the program"
 printf 'note' >"$installed/我的笔记.txt"
 wine "$installed/uninstall.exe" /S
@@ -249,5 +258,7 @@ leftover=$(find "$installed" -mindepth 1 ! -name 我的笔记.txt | head -n 1)
 [ -z "$leftover" ] || { echo "the uninstaller left $leftover"; exit 1; }
 data=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/delist-planner
 [ -d "$data" ] || { echo "the seller's data went with a silent uninstall"; exit 1; }
+[ ! -e "$task" ] || { echo "the uninstaller left the weekly task $task"; exit 1; }
+echo "  the weekly task went with the program"
 ran+=(uninstall)
 summary="$suites suites, $window_suite, installer, batch, window, uninstall"
