@@ -46,19 +46,10 @@ QString HelpText() {
         say(("Folder of the collection history (default " + cli::DataDirWhere(false) + ").")
                 .c_str(),
             ("采集历史所在的文件夹（默认 " + cli::DataDirWhere(true) + "）。").c_str()));
-    const char* const chineseHosts[cli::kHostOptionCount] = {
-        "淘宝搜索主机（默认 http://s.taobao.com）。",
-        "下架时间查询服务 A 的主机（默认没有）。",
-        "下架时间查询服务 B 的主机（默认没有）。",
-        "版本页 /40.html 的主机（默认没有）。",
-        "淘宝 JSON 搜索接口的主机（默认是页面规则自己的；给出 --search-host 时就是搜索主机）。",
-        "这次运行读淘宝所用的页面规则：classic（搜索页）或 h5api（JSON 搜索接口）；"
-        "默认是正在使用的。",
-    };
     for (int i = 0; i < cli::kHostOptionCount; ++i) {
         const cli::HostOption& host = cli::HostOptions()[static_cast<size_t>(i)];
         text += cli::HelpEntry("--" + std::string(host.name) + " " + cli::HostOptionValueName(i),
-                               say(host.description, chineseHosts[i]));
+                               say(host.description, host.chinese));
     }
     text += cli::HelpEntry("--demo", say(cli::DemoOptionDescription(),
                                          "在本机一个空闲端口上启动内置的演示市场，所有主机都指向它"

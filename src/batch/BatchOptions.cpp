@@ -564,19 +564,10 @@ std::string ChineseHelpText() {
     text +=
         HelpEntry("--data-dir DIR", "采集历史所在的文件夹，每个关键词的采集都保存在这里（默认 " +
                                         cli::DataDirWhere(true) + "）。");
-    const char* const hosts[kHostOptionCount] = {
-        "淘宝搜索主机（默认 http://s.taobao.com）。",
-        "下架时间查询服务 A 的主机（默认没有）。",
-        "下架时间查询服务 B 的主机（默认没有）。",
-        "版本页 /40.html 的主机（默认没有）。",
-        "淘宝 JSON 搜索接口的主机（默认是页面规则自己的；给出 --search-host 时就是搜索主机）。",
-        "这次运行读淘宝所用的页面规则：classic（搜索页）或 h5api（JSON 搜索接口）；"
-        "默认是正在使用的。",
-    };
     for (int i = 0; i < kHostOptionCount; ++i) {
         text += HelpEntry("--" + std::string(HostOptions()[static_cast<size_t>(i)].name) + " " +
                               cli::HostOptionValueName(i),
-                          hosts[i]);
+                          HostOptions()[static_cast<size_t>(i)].chinese);
     }
     text += HelpEntry(
         "--" + std::string(cli::kTrustRulesKeyOptionName) + " " + cli::kTrustRulesKeyValueName,

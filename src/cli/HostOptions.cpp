@@ -9,20 +9,23 @@ namespace dp::cli {
 const std::array<HostOption, kHostOptionCount>& HostOptions() {
     static const std::array<HostOption, kHostOptionCount> options = {{
         {"search-host", "Marketplace search host (default http://s.taobao.com).",
-         &Endpoints::searchHost},
+         "淘宝搜索主机（默认 http://s.taobao.com）。", &Endpoints::searchHost},
         {"service-a-host", "Host of delisting-time lookup service A (none by default).",
-         &Endpoints::serviceAHost},
+         "下架时间查询服务 A 的主机（默认没有）。", &Endpoints::serviceAHost},
         {"service-b-host", "Host of delisting-time lookup service B (none by default).",
-         &Endpoints::serviceBHost},
+         "下架时间查询服务 B 的主机（默认没有）。", &Endpoints::serviceBHost},
         {"version-host", "Host of the version page /40.html (none by default).",
-         &Endpoints::versionHost},
+         "版本页 /40.html 的主机（默认没有）。", &Endpoints::versionHost},
         {"api-host",
          "Host of the marketplace's JSON search API, for a page rule that reads it (default "
          "the rule's own, or the search host when --search-host is given).",
+         "淘宝 JSON 搜索接口的主机（默认是页面规则自己的；给出 --search-host 时就是搜索主机）。",
          &Endpoints::apiHost},
         {"rules",
          "The page rule that reads the marketplace in this run: classic (its search pages) or "
          "h5api (its JSON search API); default the one in use.",
+         "这次运行读淘宝所用的页面规则：classic（搜索页）或 h5api（JSON 搜索接口）；"
+         "默认是正在使用的。",
          &Endpoints::pageRule},
     }};
     return options;

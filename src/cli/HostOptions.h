@@ -18,6 +18,7 @@ namespace dp::cli {
 struct HostOption {
     const char* name;  // without the leading "--"
     const char* description;
+    const char* chinese;  // the description in Chinese
     std::string Endpoints::*target;
 };
 // The four hosts, the API host, and --rules NAME (not a host, but chosen
