@@ -145,4 +145,8 @@ std::string Utf8ToGbk(std::string_view utf8) {
     return Utf8ToGbkText(TextFromBytes(utf8));
 }
 
+bool FitsGbk(std::string_view utf8) {
+    return GbkToUtf8(Utf8ToGbkText(utf8)) == utf8;
+}
+
 }  // namespace dp

@@ -34,7 +34,7 @@ std::vector<std::string> Lines(std::string_view bytes, TextEncoding* encoding = 
     std::vector<std::string> lines;
     std::string line;
     while (reader.Next(line)) {
-        lines.push_back(GbkToUtf8(line));
+        lines.push_back(line);
         EXPECT_EQ(reader.Line(), static_cast<int>(lines.size()));
     }
     if (encoding)

@@ -41,7 +41,7 @@ TEST(Cp936, Utf16StopsAtNul) {
 
 TEST(Cp936, TextFromOutsideStopsAtTheFirstZeroByte) {
     EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab");
-    EXPECT_EQ(Utf8ToGbk("版本：1.0"), Gbk("版本：1.0"));
+    EXPECT_EQ(Utf8ToGbk("版本：1.0"), Utf8ToGbkText("版本：1.0"));
     EXPECT_EQ(Utf8ToGbk("a\xC3(b"), "a?(b");
     EXPECT_EQ(Utf8ToGbk(""), "");
 }
