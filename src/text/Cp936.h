@@ -9,14 +9,10 @@
 
 namespace dp {
 
-std::u16string GbkToUtf16(std::string_view gbk);
-// Stops at the first NUL character.
-std::string Utf16ToGbk(std::u16string_view utf16);
+// Bytes read from outside (a page, a file) as UTF-8.
 std::string GbkToUtf8(std::string_view gbk);
+// A text of the core as the bytes that go out (a search address, a CSV file).
 std::string Utf8ToGbkText(std::string_view utf8);
-// Text that arrived from outside (a page, an answer): UTF-8 up to the first
-// zero byte, as GBK.
-std::string Utf8ToGbk(std::string_view utf8);
 // True when GBK has every character of the UTF-8 text.
 bool FitsGbk(std::string_view utf8);
 

@@ -191,7 +191,7 @@ TEST(CsvImport, AFaultNamesTheFilesOwnLineInEveryEncoding) {
         const char* name;
         std::string (*encode)(std::string_view);
     } encodings[] = {
-        {"gbk", [](std::string_view t) { return Utf8ToGbk(t); }},
+        {"gbk", [](std::string_view t) { return Utf8ToGbkText(t); }},
         {"utf8", [](std::string_view t) { return std::string(t); }},
         {"utf16", Utf16Le},
     };
