@@ -229,12 +229,14 @@ BENCHMARK(BM_RegexObject_StampAsWritten)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond);
 
-// The share of a search that goes into converting the page to UTF-8.
+// The share of a search that goes into decoding the page as it arrives (GBK)
+// to UTF-8.
 void BM_GbkToUtf8(benchmark::State& state) {
-    const SearchPage& p = Page(static_cast<size_t>(state.range(0)), false);
+    const std::string gbk =
+        dp::Utf8ToGbkText(Page(static_cast<size_t>(state.range(0)), false).page);
     for (auto _ : state)
-        benchmark::DoNotOptimize(p.page);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.page.size()));
+        benchmark::DoNotOptimize(dp::GbkToUtf8(gbk));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gbk.size()));
 }
 BENCHMARK(BM_GbkToUtf8)->ArgName("bytes")->Arg(400'000)->Unit(benchmark::kMicrosecond);
 
