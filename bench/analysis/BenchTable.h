@@ -33,15 +33,16 @@ inline void FillTable(ItemTable& table, int n) {
         const int id = percent(rng) < 25 ? i / 2 : i;
         row[kColNumber] = std::to_string(i + 1);
         row[kColPage] = std::to_string(i % 136 / 44 + 1);
-        row[kColTitle] = Gbk("连衣裙 女 夏季 新款 韩版 修身 显瘦 中长款 雪纺 ") + std::to_string(i);
+        row[kColTitle] =
+            std::string("连衣裙 女 夏季 新款 韩版 修身 显瘦 中长款 雪纺 ") + std::to_string(i);
         row[kColPrice] = "39.00";
         row[kColCount] = std::to_string(static_cast<long>(count(rng)));
-        row[kColSeller] = Gbk("旗舰店") + std::to_string(i % 997);
-        row[kColDelist] = percent(rng) < 10 ? Gbk("连接错误！") : TimeText(t, 1, 0);
+        row[kColSeller] = std::string("旗舰店") + std::to_string(i % 997);
+        row[kColDelist] = percent(rng) < 10 ? "连接错误！" : TimeText(t, 1, 0);
         row[kColAddress] =
             "https://item.taobao.com/item.htm?id=" + std::to_string(600000000000 + id);
         row[kColItemId] = std::to_string(600000000000 + id);
-        origins[static_cast<size_t>(i)] = {Gbk("连衣裙"), 1, 2, static_cast<uint64_t>(i / 136 + 1)};
+        origins[static_cast<size_t>(i)] = {"连衣裙", 1, 2, static_cast<uint64_t>(i / 136 + 1)};
     }
     table.AppendRows(std::move(rows), origins);
 }

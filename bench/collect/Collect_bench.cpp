@@ -98,7 +98,7 @@ void PressToRowsWritten(int runs, int latencyMs) {
         rig.Press();
         rig.window->WaitFor([&] { return handOverNs.load() != 0; }, std::chrono::seconds(60));
         measured.push_back(Ms(Clock::duration(handOverNs.load()) - start.time_since_epoch()));
-        rig.window->WaitForFlag(dp::Gbk("已结束"));
+        rig.window->WaitForFlag("已结束");
     }
     const double m = Median(measured), i = Median(ideal);
     std::printf(
@@ -119,7 +119,7 @@ void PressToCompletion(int runs, int latencyMs) {
         rig.sim.ClearRequestLog();
         const auto start = Clock::now();
         rig.Press();
-        rig.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
+        rig.window->WaitForFlag("已结束", std::chrono::seconds(120));
         measured.push_back(Ms(Clock::now() - start));
         // One lookup's requests: service A answers at once in the simulator.
         const int rows = 136;
@@ -202,7 +202,7 @@ void CompletionWithProgressReader(int runs, int latencyMs) {
             }
             const auto start = Clock::now();
             rig.Press();
-            rig.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
+            rig.window->WaitForFlag("已结束", std::chrono::seconds(120));
             mode.ms.push_back(Ms(Clock::now() - start));
             const long loops = reader ? reader->Stop() : 0;
             mode.reads.push_back(mode.read ? static_cast<double>(loops) : 0);
@@ -244,7 +244,7 @@ void DispatchTime(int rows) {
     const auto start = Clock::now();
     s.window->OnUi([&] { s.runner->LookUp(); });
     const double ms = Ms(Clock::now() - start);
-    s.window->WaitForFlag(dp::Gbk("已结束"), std::chrono::seconds(120));
+    s.window->WaitForFlag("已结束", std::chrono::seconds(120));
     std::printf("lookup phase started by the caller, %6d rows: %7.1f ms\n", rows, ms);
 }
 

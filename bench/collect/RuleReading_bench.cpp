@@ -18,8 +18,7 @@
 namespace {
 
 std::vector<dp::sim::SimItem> Items(int count) {
-    return dp::sim::MakeItems(dp::Gbk("连衣裙"), 1, 1, 0, count, "http://127.0.0.1:8080",
-                              1765500000);
+    return dp::sim::MakeItems("连衣裙", 1, 1, 0, count, "http://127.0.0.1:8080", 1765500000);
 }
 
 dp::PageAnswer Answer(std::string page) {
@@ -31,7 +30,7 @@ dp::PageAnswer Answer(std::string page) {
 
 void BM_H5apiReads44Items(benchmark::State& state) {
     const dp::PageAnswer answer =
-        Answer(dp::sim::ApiAnswer("SUCCESS::调用成功", Items(44), false, dp::Gbk("连衣裙")));
+        Answer(dp::sim::ApiAnswer("SUCCESS::调用成功", Items(44), false, "连衣裙"));
     const dp::RuleDefinition& rule = dp::BuiltInRule("h5api")->Definition();
     for (auto _ : state) {
         const dp::SearchReading reading = dp::ReadSearchAnswer(rule, answer, 1, 44);

@@ -11,9 +11,9 @@
 namespace {
 
 std::vector<dp::ItemRow> Rows(int n, bool signedTitles) {
-    const std::string title = dp::Gbk("连衣裙女夏季新款韩版修身显瘦气质中长款碎花雪纺裙子");
-    const std::string seller = dp::Gbk("旗舰店");
-    const std::string time = dp::Gbk("2026年12月17日21时5分");
+    const std::string title = "连衣裙女夏季新款韩版修身显瘦气质中长款碎花雪纺裙子";
+    const std::string seller = "旗舰店";
+    const std::string time = "2026年12月17日21时5分";
     std::vector<dp::ItemRow> rows;
     rows.reserve(n);
     for (int i = 0; i < n; ++i) {

@@ -76,7 +76,7 @@ void Run(const Scenario& scenario) {
         dp::PressRunner runner(table, endpoints, cookie);
         runner.AddListener(&completion);
         // One page of the whole marketplace by popularity: 48 items.
-        runner.Press({dp::Gbk("连衣裙"), 1, 1, 1});
+        runner.Press({"连衣裙", 1, 1, 1});
         message = completion.Wait();
         runner.Close();
     }
@@ -93,7 +93,7 @@ void Run(const Scenario& scenario) {
     });
     sim.Stop();
     std::printf("%-16s %6.1f s (goal %s)  rows %d, with a time %d\n  %s\n", scenario.name, seconds,
-                scenario.goal, rows, times, dp::GbkToUtf8(message).c_str());
+                scenario.goal, rows, times, message.c_str());
     std::fflush(stdout);
 }
 

@@ -91,7 +91,7 @@ std::vector<dp::ItemRow> CollectedRows(const dp::sim::SimMarketplace& sim) {
     std::vector<dp::ItemRow> rows;
     for (int k = 0; rows.size() < kItems; ++k) {
         for (const dp::sim::SimItem& item :
-             sim.SearchItems(dp::Gbk("连衣裙") + std::to_string(k), 1, 1, 0)) {
+             sim.SearchItems(std::string("连衣裙") + std::to_string(k), 1, 1, 0)) {
             if (rows.size() == kItems)
                 break;
             rows.push_back({std::to_string(rows.size() + 1), "1", item.title, item.price,

@@ -114,7 +114,7 @@ void ItemImport(benchmark::State& state, const fs::path& path, bool ok, size_t r
         dp::tests::Figures figures;
         dp::ImportResult result = dp::ImportItemCsv(path);
         if (result.ok != ok || result.rows.size() != rows) {
-            state.SkipWithError(("unexpected: " + dp::GbkToUtf8(result.message)).c_str());
+            state.SkipWithError(("unexpected: " + result.message).c_str());
             break;
         }
         dp::ItemTable table;
@@ -158,7 +158,7 @@ void BM_ItemTableFullOfItems(benchmark::State& state) {
     if (!fs::exists(path)) {
         std::ofstream out(path, std::ios::binary);
         out << dp::CsvHeader() << "\r\n";
-        const std::string title = dp::Gbk("夏季新款连衣裙女装") + std::string(113, 'x');
+        const std::string title = std::string("夏季新款连衣裙女装") + std::string(113, 'x');
         for (size_t i = 1; i <= dp::kMaxImportedRows; ++i) {
             const std::string id = std::to_string(600000000000 + i);
             out << "10000000000" << i << ",1000000000000000," << title

@@ -21,10 +21,10 @@ std::vector<dp::OwnItem> OwnItems(const dp::ItemTable& table, int n) {
         dp::OwnItem item;
         item.itemId = i % 5 == 0 ? table.CellById(table.IdAt(i * 7), dp::kColItemId)
                                  : std::to_string(700000000000LL + i);
-        item.title = dp::Gbk("我的连衣裙 ") + std::to_string(i);
+        item.title = std::string("我的连衣裙 ") + std::to_string(i);
         item.delistText =
             i % 20 == 0
-                ? dp::Gbk("连接错误！")
+                ? "连接错误！"
                 : dp::TimeText(
                       dp::AddDays(dp::MakeDateTime(2025, 12, 16, i % 24, i % 60, 0), i % 7), 1, 0);
         items.push_back(std::move(item));

@@ -30,7 +30,7 @@ const SearchPage& Page(size_t bytes, bool receipts) {
     static std::map<std::pair<size_t, bool>, SearchPage> pages;
     SearchPage& p = pages[{bytes, receipts}];
     if (p.page.empty()) {
-        p.items = dp::sim::MakeItems(dp::Gbk("连衣裙"), 1, receipts ? 2 : 1, 0, kItems,
+        p.items = dp::sim::MakeItems("连衣裙", 1, receipts ? 2 : 1, 0, kItems,
                                      "http://127.0.0.1:8080", 1765500000);
         p.page = dp::sim::RenderSearchPage(p.items, receipts, bytes, 1);
     }
@@ -42,7 +42,7 @@ const std::string& ItemPage(bool withStamp, size_t bytes = 150'000) {
     std::string& page = pages[{withStamp, bytes}];
     if (page.empty()) {
         const auto items =
-            dp::sim::MakeItems(dp::Gbk("连衣裙"), 1, 1, 0, 1, "http://127.0.0.1:8080", 1765500000);
+            dp::sim::MakeItems("连衣裙", 1, 1, 0, 1, "http://127.0.0.1:8080", 1765500000);
         page = dp::sim::RenderItemPage(items.front(), withStamp, bytes, 1);
     }
     return page;
@@ -229,12 +229,14 @@ BENCHMARK(BM_RegexObject_StampAsWritten)
     ->Arg(0)
     ->Unit(benchmark::kMicrosecond);
 
-// The share of a search that goes into converting the page to UTF-8.
+// The share of a search that goes into decoding the page as it arrives (GBK)
+// to UTF-8.
 void BM_GbkToUtf8(benchmark::State& state) {
-    const SearchPage& p = Page(static_cast<size_t>(state.range(0)), false);
+    const std::string gbk =
+        dp::Utf8ToGbkText(Page(static_cast<size_t>(state.range(0)), false).page);
     for (auto _ : state)
-        benchmark::DoNotOptimize(dp::GbkToUtf8(p.page));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.page.size()));
+        benchmark::DoNotOptimize(dp::GbkToUtf8(gbk));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gbk.size()));
 }
 BENCHMARK(BM_GbkToUtf8)->ArgName("bytes")->Arg(400'000)->Unit(benchmark::kMicrosecond);
 

@@ -24,21 +24,22 @@ dp::CollectedItem MakeItem(int n, int i) {
     item.page = i / 44 + 1;
     item.itemId = dp::IntegerToText(600000000000LL + n * 100000LL + i);
     item.title =
-        dp::Gbk("2026新款夏季连衣裙女装韩版修身显瘦中长款气质裙子 ") + dp::IntegerToText(i);
+        std::string("2026新款夏季连衣裙女装韩版修身显瘦中长款气质裙子 ") + dp::IntegerToText(i);
     item.price = dp::IntegerToText(19 + i % 300) + ".90";
     item.payments = dp::IntegerToText((n * 7 + i * 13) % 5000);
-    item.seller = dp::Gbk("旗舰店") + dp::IntegerToText(i % 97);
-    item.delistTime = i % 10 == 9 ? dp::Gbk("连接错误！")
-                                  : dp::Gbk("2026年12月") + dp::IntegerToText(7 + i % 7) +
-                                        dp::Gbk("日") + dp::IntegerToText(i % 24) + dp::Gbk("时") +
-                                        dp::IntegerToText(i % 60) + dp::Gbk("分");
+    item.seller = std::string("旗舰店") + dp::IntegerToText(i % 97);
+    item.delistTime = i % 10 == 9
+                          ? "连接错误！"
+                          : std::string("2026年12月") + dp::IntegerToText(7 + i % 7) +
+                                std::string("日") + dp::IntegerToText(i % 24) + std::string("时") +
+                                dp::IntegerToText(i % 60) + std::string("分");
     item.address = "http://item.taobao.com/item.htm?id=" + item.itemId;
     return item;
 }
 
 dp::Collection MakeCollection(int n, int items) {
     dp::Collection c;
-    c.info.keyword = dp::Gbk("连衣裙") + dp::IntegerToText(n % 20);
+    c.info.keyword = std::string("连衣裙") + dp::IntegerToText(n % 20);
     c.info.pages = 3;
     c.info.startedUnix = 1'800'000'000 + n * 600;
     c.info.endedUnix = c.info.startedUnix + 40;
@@ -108,7 +109,7 @@ void BM_ListCollectionsFiltered(benchmark::State& state) {
     ScratchStore scratch("filter");
     for (int n = 0; n < 1000; ++n)
         scratch.store->Save(MakeCollection(n, 20));
-    const std::string part = dp::Gbk("连衣裙1");
+    const std::string part = "连衣裙1";
     for (auto _ : state)
         benchmark::DoNotOptimize(scratch.store->List(part));
 }

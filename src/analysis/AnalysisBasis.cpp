@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "analysis/TimeText.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -16,7 +15,7 @@ void AddOnce(std::vector<std::string>& list, const std::string& text) {
 }
 
 std::string Joined(const std::vector<std::string>& list) {
-    static const std::string separator = Gbk("、");
+    static const std::string separator = "、";
     std::string out;
     for (const std::string& text : list) {
         if (!out.empty())
@@ -29,12 +28,8 @@ std::string Joined(const std::vector<std::string>& list) {
 std::string SearchName(const BasisPress& press) {
     if (press.source == 0 && press.sort == 0)
         return {};
-    const std::string source = press.source == 1   ? Gbk("全网")
-                               : press.source == 2 ? Gbk("天猫")
-                                                   : Gbk("？");
-    const std::string sort = press.sort == 1   ? Gbk("人气")
-                             : press.sort == 2 ? Gbk("销量")
-                                               : Gbk("？");
+    const std::string source = press.source == 1 ? "全网" : press.source == 2 ? "天猫" : "？";
+    const std::string sort = press.sort == 1 ? "人气" : press.sort == 2 ? "销量" : "？";
     return source + "/" + sort;
 }
 
@@ -54,14 +49,14 @@ std::string AnalysisBasisText(const std::vector<BasisPress>& presses, int counte
             timeUnknown = true;
         AddOnce(searches, SearchName(press));
     }
-    static const std::string dot = Gbk(" · ");
-    std::string line = Gbk("依据：");
-    line += keywords.empty() ? Gbk("（无关键词）") : Joined(keywords);
-    line += dot + IntegerToText(countedItems) + Gbk(" 件");
+    static const std::string dot = " · ";
+    std::string line = "依据：";
+    line += keywords.empty() ? "（无关键词）" : Joined(keywords);
+    line += dot + IntegerToText(countedItems) + " 件";
     if (!times.empty())
-        line += dot + Joined(times) + Gbk(" 采集");
+        line += dot + Joined(times) + " 采集";
     if (timeUnknown)
-        line += dot + (times.empty() ? Gbk("采集时间不详") : Gbk("另有采集时间不详的行"));
+        line += dot + (times.empty() ? "采集时间不详" : "另有采集时间不详的行");
     if (!searches.empty())
         line += dot + Joined(searches);
     return line;
@@ -82,8 +77,7 @@ std::string AnalysisBasisLine(const SlotAnalysis& analysis, const std::vector<Ro
     }
     std::string line = AnalysisBasisText(presses, analysis.countedItems);
     if (analysis.ownItemsAmongRows > 0) {
-        line += Gbk(" · 其中我的宝贝") + IntegerToText(analysis.ownItemsAmongRows) +
-                Gbk("件，未计入竞品");
+        line += " · 其中我的宝贝" + IntegerToText(analysis.ownItemsAmongRows) + "件，未计入竞品";
     }
     return line;
 }

@@ -16,13 +16,13 @@ namespace dp {
 
 // The search behind counted rows.
 struct BasisPress {
-    std::string keyword;  // GBK; empty when not known
+    std::string keyword;  // empty when not known
     int source = 0;       // 1 全网, 2 天猫, 0 not known
     int sort = 0;         // 1 人气, 2 销量, 0 not known
     std::optional<DateTime> collected;
 };
 
-// "依据：连衣裙、半身裙 · 248 件 · 12-13 17:40 采集 · 全网/人气" (GBK). `presses`
+// "依据：连衣裙、半身裙 · 248 件 · 12-13 17:40 采集 · 全网/人气". `presses`
 // are the searches of the counted rows in table order, repeats allowed; each
 // keyword, time and source/order is named once, in order of first appearance.
 std::string AnalysisBasisText(const std::vector<BasisPress>& presses, int countedItems);

@@ -10,7 +10,6 @@
 
 #include "analysis/SlotGrid.h"
 #include "analysis/TimeText.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -37,7 +36,7 @@ std::string SharePercent(double share) {
     if (!(percent > 0))
         return "0%";
     if (percent < 0.005)
-        return Gbk("不到0.01%");
+        return "不到0.01%";
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, percent < 0.1 ? "%.2f%%" : "%.1f%%", percent);
     return buffer;
@@ -360,36 +359,35 @@ DateTime NextSlotStart(const SlotAnalysis& analysis, int column, int hour) {
 }
 
 std::string SlotWhenText(const SlotAnalysis& analysis, int column, int hour) {
-    return ColumnWeekday(analysis, column) + " " + IntegerToText(hour) + Gbk("时（下次 ") +
-           TimeText(NextSlotStart(analysis, column, hour), 1, 2) + Gbk("）");
+    return ColumnWeekday(analysis, column) + " " + IntegerToText(hour) + "时（下次 " +
+           TimeText(NextSlotStart(analysis, column, hour), 1, 2) + "）";
 }
 
 std::string RecommendationText(const SlotAnalysis& analysis, const Recommendation& pick) {
     const WindowCompetition w = CompetitionOf(analysis, pick.column, pick.hour);
     std::string text = SlotWhenText(analysis, pick.column, pick.hour) +
-                       Gbk("：本时段及前两小时：买家活跃度排第") +
-                       IntegerToText(ActivityRank(analysis.profile, pick.hour)) + Gbk("，");
+                       "：本时段及前两小时：买家活跃度排第" +
+                       IntegerToText(ActivityRank(analysis.profile, pick.hour)) + "，";
     if (w.count == 0)
-        return text + Gbk("没有竞品在这三小时内下架");
-    text += Gbk("竞品") + IntegerToText(w.count) + Gbk("件、付款数合计") + WholeNumberText(w.sum);
+        return text + "没有竞品在这三小时内下架";
+    text += "竞品" + IntegerToText(w.count) + "件、付款数合计" + WholeNumberText(w.sum);
     if (!(analysis.totalSum > 0))
         return text;
     // The share against what an even spread would put in three hours, so a
     // small share reads as small and a large one as large.
     const double share = w.sum / analysis.totalSum;
     const double times = share / EvenWindowShare();
-    text += Gbk("，占全周") + SharePercent(share) + Gbk("（平均") +
-            SharePercent(EvenWindowShare()) + Gbk("）");
+    text += "，占全周" + SharePercent(share) + "（平均" + SharePercent(EvenWindowShare()) + "）";
     if (times >= 1.5)
-        text += Gbk("，约为平均的") + Times(times) + Gbk("倍");
+        text += "，约为平均的" + Times(times) + "倍";
     // The cell may be empty in the grid while the hours before it are not.
     if (w.before > w.sum / 2)
-        text += Gbk("；其中大部分在前两小时下架：它们比你先下架、排在你前面，所以也算作竞争");
+        text += "；其中大部分在前两小时下架：它们比你先下架、排在你前面，所以也算作竞争";
     return text;
 }
 
 std::string NothingToRecommendText() {
-    return Gbk("还没有可分析的商品（没有商品的下架时间落在这7天内），暂无推荐。");
+    return "还没有可分析的商品（没有商品的下架时间落在这7天内），暂无推荐。";
 }
 
 double ConcentrationShare(const SlotAnalysis& analysis) {
@@ -407,15 +405,15 @@ double ConcentrationShare(const SlotAnalysis& analysis) {
 
 std::string ConcentrationText(const SlotAnalysis& analysis) {
     if (!(analysis.totalSum > 0))
-        return Gbk("集中度：还没有付款数/收货数，无法判断下架时间是否重要。");
+        return "集中度：还没有付款数/收货数，无法判断下架时间是否重要。";
     const double share = ConcentrationShare(analysis);
-    const std::string head = Gbk("集中度：最拥挤的24个时段占付款数的") + Percent(share) + Gbk("，");
+    const std::string head = "集中度：最拥挤的24个时段占付款数的" + Percent(share) + "，";
     // A small tolerance keeps a share of exactly a quarter or a half in its band.
     constexpr double kTolerance = 1e-9;
     if (share <= 0.25 + kTolerance)
-        return head + Gbk("竞争分布均匀，下架时间对这个关键词影响不大。");
+        return head + "竞争分布均匀，下架时间对这个关键词影响不大。";
     if (share < 0.5 - kTolerance)
-        return head + Gbk("竞争中度集中，下架时间有一定影响。");
+        return head + "竞争中度集中，下架时间有一定影响。";
     std::array<int, kGridDays> days{};
     std::iota(days.begin(), days.end(), 1);
     std::array<double, kGridDays> daySums{};
@@ -427,10 +425,10 @@ std::string ConcentrationText(const SlotAnalysis& analysis) {
     std::string names;
     for (int i = 0; i < 3; ++i) {
         if (i > 0)
-            names += Gbk("、");
+            names += "、";
         names += ColumnWeekday(analysis, days[i]) + "(" + ColumnMonthDay(analysis, days[i]) + ")";
     }
-    return head + Gbk("竞争高度集中，下架时间很重要；最拥挤的三天：") + names + Gbk("。");
+    return head + "竞争高度集中，下架时间很重要；最拥挤的三天：" + names + "。";
 }
 
 std::vector<int> BestSellers(const SlotCell& cell, const std::vector<AnalysisRow>& rows,
@@ -455,17 +453,16 @@ std::string CellToolTip(const SlotAnalysis& analysis, const std::vector<Analysis
                         int column, int hour, const std::function<std::string(RowId)>& titleOf) {
     const SlotCell& cell = analysis.cells[column - 1][hour];
     std::string tip = ColumnWeekday(analysis, column) + " " + ColumnMonthDay(analysis, column) +
-                      " " + HourLabel(hour) + Gbk("时") + "\n" + Gbk("件数：") +
-                      IntegerToText(cell.count) + "\n" + Gbk("付款数/收货数：") +
-                      (cell.counted ? WholeNumberText(cell.sum) : Gbk("无"));
+                      " " + HourLabel(hour) + "时" + "\n" + "件数：" + IntegerToText(cell.count) +
+                      "\n" + "付款数/收货数：" + (cell.counted ? WholeNumberText(cell.sum) : "无");
     const std::vector<int> best = BestSellers(cell, rows, 3);
     if (!best.empty())
-        tip += "\n" + Gbk("卖得最好的：");
+        tip += "\n卖得最好的：";
     for (size_t i = 0; i < best.size(); ++i) {
         const AnalysisRow& row = rows[best[i]];
         const DateTime& t = row.delisting;
         tip += "\n" + IntegerToText(static_cast<int64_t>(i) + 1) + ". " + titleOf(row.id) + "  " +
-               WholeNumberText(row.payments) + Gbk("人，下架 ") + TimeText(t, 1, 1) + " " +
+               WholeNumberText(row.payments) + "人，下架 " + TimeText(t, 1, 1) + " " +
                TimeText(t, 1, 4);
     }
     return tip;

@@ -137,7 +137,7 @@ std::vector<Recommendation> PickSlots(const SlotWeek<double>& score, const Activ
 std::vector<Recommendation> RecommendationOrder(const SlotWeek<double>& score,
                                                 const ActivityProfile& profile);
 
-// Texts for the page, GBK.
+// Texts for the page.
 // The date row's weekday name and month-day of a column ("星期三", "12-16").
 std::string ColumnWeekday(const SlotAnalysis& analysis, int column);
 std::string ColumnMonthDay(const SlotAnalysis& analysis, int column);

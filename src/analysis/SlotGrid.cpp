@@ -4,21 +4,19 @@
 
 #include "analysis/SlotAnalysis.h"
 #include "analysis/TimeText.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
 
 const std::array<std::string, 8>& SlotGridHeaders() {
-    static const std::array<std::string, 8> headers = {Gbk("时间"), Gbk("周一"), Gbk("周二"),
-                                                       Gbk("周三"), Gbk("周四"), Gbk("周五"),
-                                                       Gbk("周六"), Gbk("周日")};
+    static const std::array<std::string, 8> headers = {"时间", "周一", "周二", "周三",
+                                                       "周四", "周五", "周六", "周日"};
     return headers;
 }
 
 SlotGridCells SlotGridPreset() {
     SlotGridCells cells;
-    cells[0][0] = Gbk("时间段");
+    cells[0][0] = "时间段";
     for (int h = 0; h < 24; ++h) {
         cells[h + 1][0] = HourLabel(h);
     }
@@ -26,17 +24,16 @@ SlotGridCells SlotGridPreset() {
 }
 
 std::string WeekdayName(int dayOfWeek) {
-    static const std::array<std::string, 7> names = {Gbk("星期日"), Gbk("星期一"), Gbk("星期二"),
-                                                     Gbk("星期三"), Gbk("星期四"), Gbk("星期五"),
-                                                     Gbk("星期六")};
+    static const std::array<std::string, 7> names = {"星期日", "星期一", "星期二", "星期三",
+                                                     "星期四", "星期五", "星期六"};
     if (dayOfWeek < 1 || dayOfWeek > 7)
         return {};
     return names[dayOfWeek - 1];
 }
 
 std::string ShortWeekdayName(int dayOfWeek) {
-    static const std::array<std::string, 7> names = {
-        Gbk("周日"), Gbk("周一"), Gbk("周二"), Gbk("周三"), Gbk("周四"), Gbk("周五"), Gbk("周六")};
+    static const std::array<std::string, 7> names = {"周日", "周一", "周二", "周三",
+                                                     "周四", "周五", "周六"};
     if (dayOfWeek < 1 || dayOfWeek > 7)
         return {};
     return names[dayOfWeek - 1];

@@ -11,7 +11,7 @@
 namespace dp {
 
 // [row][column]: row 0 is the date row, row h + 1 the hour h; column 0 holds
-// the preset labels, column j the day today + (j - 1). GBK texts.
+// the preset labels, column j the day today + (j - 1).
 using SlotGridCells = std::array<std::array<std::string, 8>, 25>;
 
 // The window's preset of the grid: the column headers ("时间", "周一" ..

@@ -1,7 +1,5 @@
 #include "analysis/TimeText.h"
 
-#include "text/Cp936.h"
-
 namespace dp {
 namespace {
 
@@ -15,7 +13,7 @@ std::string Padded(int value) {
 }  // namespace
 
 const std::string& TimeTextArgumentError() {
-    static const std::string text = Gbk("时间_到文本() 命令参数填写有误");
+    static const std::string text = "时间_到文本() 命令参数填写有误";
     return text;
 }
 
@@ -29,7 +27,7 @@ std::string TimeText(const DateTime& time, int style, int part) {
         std::string afterYear, afterMonth, afterDay, afterHour, afterMinute, afterSecond;
     };
     static const Separators kStyles[4] = {
-        {Gbk("年"), Gbk("月"), Gbk("日"), Gbk("时"), Gbk("分"), Gbk("秒")},
+        {"年", "月", "日", "时", "分", "秒"},
         {"-", "-", "", ":", ":", ""},
         {"/", "/", "", "/", "/", ""},
         {"", "", "", "", "", ""},

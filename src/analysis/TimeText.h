@@ -16,7 +16,7 @@ std::string TimeText(const DateTime& time, int style = 0, int part = 0);
 // Without a time: the current marketplace date-time.
 std::string TimeText(std::optional<DateTime> time = std::nullopt, int style = 0, int part = 0);
 
-// "时间_到文本() 命令参数填写有误" in GBK.
+// "时间_到文本() 命令参数填写有误".
 const std::string& TimeTextArgumentError();
 
 }  // namespace dp

@@ -180,8 +180,8 @@ void AnalysisPage::ShowColumnDays() {
     QStringList headers;
     QStringList days;
     for (int j = 1; j <= kGridDays; ++j) {
-        headers << FromGbk(ColumnHeader(m_analysis, j));
-        days << FromGbk(ColumnWeekday(m_analysis, j) + " " + ColumnMonthDay(m_analysis, j));
+        headers << FromUtf8(ColumnHeader(m_analysis, j));
+        days << FromUtf8(ColumnWeekday(m_analysis, j) + " " + ColumnMonthDay(m_analysis, j));
     }
     m_grid->SetColumnDays(headers, days);
 }
@@ -246,7 +246,7 @@ std::string AnalysisPage::BasisText() const {
 }
 
 void AnalysisPage::ShowBasis() {
-    const QString text = FromGbk(BasisText());
+    const QString text = FromUtf8(BasisText());
     m_basis->setText(text);
     m_basis->setAccessibleName(text);
     m_basis->setVisible(!text.isEmpty());
@@ -284,28 +284,28 @@ void AnalysisPage::ShowAnalysis() {
     const auto titleOf = [&table](RowId id) { return table.CellById(id, kColTitle); };
     m_grid->setUpdatesEnabled(false);
     for (int j = 1; j <= kGridDays; ++j) {
-        m_grid->item(0, j)->setText(FromGbk(ColumnWeekday(a, j) + "/" + ColumnMonthDay(a, j)));
+        m_grid->item(0, j)->setText(FromUtf8(ColumnWeekday(a, j) + "/" + ColumnMonthDay(a, j)));
         for (int h = 0; h < kGridHours; ++h) {
             const SlotCell& cell = a.cells[j - 1][h];
             QTableWidgetItem* item = m_grid->item(h + 1, j);
             const Rgb background =
                 cell.counted ? HeatColour(HeatPosition(cell.sum, a.maxSum)) : EmptyCellColour();
             const int rank = PickRank(a, j, h);
-            item->setText(FromGbk(SumText(cell)));
+            item->setText(FromUtf8(SumText(cell)));
             item->setBackground(ToQColor(background));
             item->setForeground(ToQColor(TextColourOn(background)));
             item->setData(kCountRole, cell.count);
             item->setData(kPickRole, rank);
             const int own = a.ownCount[j - 1][h];
             item->setData(kOwnRole, own);
-            QString tip = FromGbk(CellToolTip(a, m_rows, j, h, titleOf));
+            QString tip = FromUtf8(CellToolTip(a, m_rows, j, h, titleOf));
             if (own > 0) {
                 tip += U("\n我的宝贝%1件：").arg(own);
                 for (const OwnItem& mine : m_ownItems) {
                     const WeekSlot slot = WeekSlotOf(TextToDateTime(mine.delistText));
                     if (slot.dayOfWeek != 0 && slot.hour == h &&
                         ColumnOfWeekday(m_today, slot.dayOfWeek) == j)
-                        tip += U("\n") + FromGbk(mine.itemId + "  " + mine.title);
+                        tip += U("\n") + FromUtf8(mine.itemId + "  " + mine.title);
                 }
             }
             item->setToolTip(tip);
@@ -316,9 +316,10 @@ void AnalysisPage::ShowAnalysis() {
                 description += U("，我的宝贝%1件").arg(own);
             item->setData(Qt::AccessibleDescriptionRole, description);
             // Heard with its day and hour: "星期一 21时：5件，3710，我的宝贝1件".
-            QString spoken = FromGbk(ColumnWeekday(a, j)) + U(" %1时：%2件").arg(h).arg(cell.count);
+            QString spoken =
+                FromUtf8(ColumnWeekday(a, j)) + U(" %1时：%2件").arg(h).arg(cell.count);
             if (cell.counted)
-                spoken += U("，") + FromGbk(SumText(cell));
+                spoken += U("，") + FromUtf8(SumText(cell));
             if (rank > 0)
                 spoken += U("，推荐第%1").arg(rank);
             if (own > 0)
@@ -332,16 +333,16 @@ void AnalysisPage::ShowAnalysis() {
 
     m_list->clear();
     if (a.countedItems == 0) {
-        auto* line = new QListWidgetItem(FromGbk(NothingToRecommendText()), m_list);
+        auto* line = new QListWidgetItem(FromUtf8(NothingToRecommendText()), m_list);
         line->setFlags(Qt::ItemIsEnabled);
     }
     for (size_t i = 0; i < a.picks.size(); ++i) {
         new QListWidgetItem(
             QStringLiteral("%1. ").arg(i + 1) +
-                FromGbk(RecommendationText(a, a.picks[i]) + OwnItemsNote(a, a.picks[i])),
+                FromUtf8(RecommendationText(a, a.picks[i]) + OwnItemsNote(a, a.picks[i])),
             m_list);
     }
-    SetConcentration(FromGbk(ConcentrationText(a)));
+    SetConcentration(FromUtf8(ConcentrationText(a)));
 }
 
 void AnalysisPage::SetConcentration(const QString& text) {
@@ -352,8 +353,8 @@ void AnalysisPage::SetConcentration(const QString& text) {
 }
 
 QString AnalysisPage::CellCaption(int column, int hour) const {
-    return FromGbk(ColumnWeekday(m_analysis, column) + " " + ColumnMonthDay(m_analysis, column) +
-                   " " + HourLabel(hour)) +
+    return FromUtf8(ColumnWeekday(m_analysis, column) + " " + ColumnMonthDay(m_analysis, column) +
+                    " " + HourLabel(hour)) +
            U("时");
 }
 
@@ -423,7 +424,7 @@ void AnalysisPage::Export() {
                 QBuffer buffer(&png);
                 buffer.open(QIODevice::WriteOnly);
                 if (!picture.save(&buffer, "PNG"))
-                    return ExportResult{false, ToGbk(U("图片无法编码"))};
+                    return ExportResult{false, ToUtf8(U("图片无法编码"))};
                 return WriteWholeFile(file, png.toStdString());
             },
             U("已导出分析图片到 %1").arg(name));
@@ -462,18 +463,18 @@ QImage AnalysisPage::Picture() const {
 
     // Title and basis above the grid, so the picture names its data.
     const QString title = U("上下架时间分析");
-    const QString basis = FromGbk(BasisText());
+    const QString basis = FromUtf8(BasisText());
     const int titleHeight = QFontMetrics(titleFont).height();
     const int basisHeight = basis.isEmpty() ? 0 : wrappedHeight(basis);
     const int gridTop = kMargin + titleHeight + 4 + basisHeight + 10;
 
     QStringList lines;
     if (a.countedItems == 0)
-        lines << FromGbk(NothingToRecommendText());
+        lines << FromUtf8(NothingToRecommendText());
     for (size_t i = 0; i < a.picks.size(); ++i)
         lines << QStringLiteral("%1. ").arg(i + 1) +
-                     FromGbk(RecommendationText(a, a.picks[i]) + OwnItemsNote(a, a.picks[i]));
-    lines << FromGbk(ConcentrationText(a));
+                     FromUtf8(RecommendationText(a, a.picks[i]) + OwnItemsNote(a, a.picks[i]));
+    lines << FromUtf8(ConcentrationText(a));
     int textHeight = metrics.height() + 6;
     for (const QString& line : lines)
         textHeight += wrappedHeight(line) + 4;
@@ -502,17 +503,18 @@ QImage AnalysisPage::Picture() const {
         p.fillRect(r, QColor(0xe8, 0xe8, 0xe8));
         p.setFont(c == 0 ? font : header);
         p.setPen(c == 0 ? QColor(Qt::black) : QColor(0x80, 0x80, 0x80));
-        p.drawText(r, Qt::AlignCenter, FromGbk(c == 0 ? SlotGridHeaders()[0] : ColumnHeader(a, c)));
+        p.drawText(r, Qt::AlignCenter,
+                   FromUtf8(c == 0 ? SlotGridHeaders()[0] : ColumnHeader(a, c)));
         p.setFont(c == 0 ? font : dateFont);
         p.setPen(Qt::black);
         p.drawText(cellRect(1, c), Qt::AlignCenter,
-                   c == 0 ? FromGbk(SlotGridPreset()[0][0])
-                          : FromGbk(ColumnWeekday(a, c) + "/" + ColumnMonthDay(a, c)));
+                   c == 0 ? FromUtf8(SlotGridPreset()[0][0])
+                          : FromUtf8(ColumnWeekday(a, c) + "/" + ColumnMonthDay(a, c)));
     }
     for (int h = 0; h < kGridHours; ++h) {
         p.setPen(Qt::black);
         p.setFont(font);
-        p.drawText(cellRect(h + 2, 0), Qt::AlignCenter, FromGbk(HourLabel(h)));
+        p.drawText(cellRect(h + 2, 0), Qt::AlignCenter, FromUtf8(HourLabel(h)));
         for (int j = 1; j <= kGridDays; ++j) {
             const SlotCell& cell = a.cells[j - 1][h];
             const QRect r = cellRect(h + 2, j);
@@ -522,7 +524,7 @@ QImage AnalysisPage::Picture() const {
             p.setPen(ToQColor(TextColourOn(background)));
             p.setFont(font);
             p.drawText(r.adjusted(0, 0, -30, 0), Qt::AlignRight | Qt::AlignVCenter,
-                       FromGbk(SumText(cell)));
+                       FromUtf8(SumText(cell)));
             if (cell.count > 0) {
                 p.setFont(small);
                 p.drawText(r.adjusted(0, 0, -4, -2), Qt::AlignRight | Qt::AlignBottom,

@@ -60,7 +60,7 @@ class AnalysisPage final : public QWidget {
     // or a collection opened from the history), for the basis line.
     void NotePressTime(uint64_t press, DateTime collected);
     const std::map<uint64_t, DateTime>& PressTimes() const { return m_pressTimes; }
-    // "依据：…" for the last build (GBK); empty before the first build.
+    // "依据：…" for the last build; empty before the first build.
     std::string BasisText() const;
 
   signals:

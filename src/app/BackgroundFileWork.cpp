@@ -48,7 +48,7 @@ bool BackgroundFileWork::Export(const QString& path, std::function<ExportResult(
                 return;
             }
             emit told(U("没有导出 %1").arg(name));
-            emit failed(U("导出失败：%1\n%2").arg(path, FromGbk(result->errorText)));
+            emit failed(U("导出失败：%1\n%2").arg(path, FromUtf8(result->errorText)));
         };
     });
     if (started)

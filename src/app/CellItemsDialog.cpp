@@ -82,7 +82,7 @@ CellItemsDialog::CellItemsDialog(const QString& caption, const std::vector<ItemR
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t c = 0; c < kCellColumns.size(); ++c) {
             const std::string& cell = rows[r][kCellColumns[c].source];
-            auto* item = new SortItem(FromGbk(cell), kCellColumns[c].numeric, TextToNumber(cell));
+            auto* item = new SortItem(FromUtf8(cell), kCellColumns[c].numeric, TextToNumber(cell));
             if (kCellColumns[c].numeric)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (c == kAddressColumn)

@@ -17,7 +17,7 @@ class Dialogs;
 class CellItemsDialog final : public QDialog {
     Q_OBJECT
   public:
-    // `caption` names the cell; `rows` are its items (GBK cells); the last
+    // `caption` names the cell; `rows` are its items; the last
     // `ownCount` of them are the seller's own, marked "我的".
     CellItemsDialog(const QString& caption, const std::vector<ItemRow>& rows,
                     std::shared_ptr<Dialogs> dialogs, QWidget* parent = nullptr,

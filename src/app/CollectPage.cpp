@@ -160,10 +160,10 @@ void CollectPage::PutInTabOrderAfter(QWidget* before) {
 
 CollectRequest CollectPage::RequestOfChoices() const {
     CollectRequest request;
-    request.keyword = ToGbk(m_keyword->text());
+    request.keyword = ToUtf8(m_keyword->text());
     request.source = m_wholeMarket->isChecked() ? 1 : 2;
     request.sort = m_popularity->isChecked() ? 1 : 2;
-    request.pages = PagesOfChoice(ToGbk(m_pages->currentText()));
+    request.pages = PagesOfChoice(ToUtf8(m_pages->currentText()));
     return request;
 }
 

@@ -29,7 +29,7 @@ CookieDialog::CookieDialog(const std::string& current, bool remembered,
     m_text->setObjectName(U("编辑框Cookie"));
     m_text->setAccessibleName(U("Cookie"));
     m_text->setTabChangesFocus(true);
-    m_text->setPlainText(FromGbk(current));
+    m_text->setPlainText(FromUtf8(current));
     m_text->setMinimumSize(420, 90);
     layout->addWidget(m_text);
     m_rememberBox = new QCheckBox(U("记住"), this);
@@ -60,8 +60,6 @@ QString CookieDialog::RefusalText(CookieRefusal refusal) {
         case CookieRefusal::ControlCharacter:
         case CookieRefusal::NotUtf8:
             return U("Cookie 里有控制字符，无法发送。请从浏览器重新复制。");
-        case CookieRefusal::NotGbk:
-            return U("Cookie 里有无法发送的字符。请从浏览器重新复制。");
         case CookieRefusal::TooLong:
             return U("Cookie 太长（超过 %1 KB），不像是浏览器的 Cookie 请求头。")
                 .arg(kMaxCookieBytes / 1024);

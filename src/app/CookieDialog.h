@@ -20,11 +20,11 @@ class Dialogs;
 class CookieDialog final : public QDialog {
     Q_OBJECT
   public:
-    // current: the cookie in use (GBK), "" for none; remembered: it is kept.
+    // current: the cookie in use, "" for none; remembered: it is kept.
     CookieDialog(const std::string& current, bool remembered, std::shared_ptr<Dialogs> dialogs,
                  QWidget* parent = nullptr);
 
-    // After accept(): the cookie to use (GBK), "" for none, and whether to
+    // After accept(): the cookie to use, "" for none, and whether to
     // keep it.
     const std::string& Cookie() const { return m_cookie; }
     bool Remember() const { return m_remember; }

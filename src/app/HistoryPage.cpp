@@ -57,11 +57,11 @@ void FillItems(QTableWidget* table, const std::vector<CollectedItem>& items) {
     table->setRowCount(static_cast<int>(items.size()));
     for (int r = 0; r < static_cast<int>(items.size()); ++r) {
         const CollectedItem& it = items[r];
-        table->setItem(r, 0, Cell(FromGbk(it.itemId)));
-        table->setItem(r, 1, Cell(FromGbk(it.title)));
-        table->setItem(r, 2, Cell(FromGbk(it.seller)));
-        table->setItem(r, 3, Cell(FromGbk(it.payments), true));
-        table->setItem(r, 4, Cell(FromGbk(it.delistTime)));
+        table->setItem(r, 0, Cell(FromUtf8(it.itemId)));
+        table->setItem(r, 1, Cell(FromUtf8(it.title)));
+        table->setItem(r, 2, Cell(FromUtf8(it.seller)));
+        table->setItem(r, 3, Cell(FromUtf8(it.payments), true));
+        table->setItem(r, 4, Cell(FromUtf8(it.delistTime)));
     }
 }
 
@@ -226,7 +226,7 @@ void HistoryPage::OpenStore(const std::filesystem::path& file,
         store = std::move(opened.store);
         const bool usable = store != nullptr;
         const bool readOnly = usable && store->ReadOnly();
-        return [this, usable, readOnly, message = FromGbk(opened.message)] {
+        return [this, usable, readOnly, message = FromUtf8(opened.message)] {
             m_usable = usable;
             m_readOnly = readOnly;
             m_open->setEnabled(usable);
@@ -268,7 +268,7 @@ void HistoryPage::SaveEndedPresses() {
         for (const Collection& collection : ended) {
             const StoreResult result = store->Save(collection);
             if (!result.ok) {
-                return std::function<void()>([this, message = FromGbk(result.message)] {
+                return std::function<void()>([this, message = FromUtf8(result.message)] {
                     // Said once; the window works on without saving.
                     if (m_saveFailed)
                         return;
@@ -286,13 +286,13 @@ void HistoryPage::SaveEndedPresses() {
 }
 
 void HistoryPage::Refresh() {
-    m_worker->Run([this, filter = ToGbk(m_filter->text().trimmed())](
+    m_worker->Run([this, filter = ToUtf8(m_filter->text().trimmed())](
                       std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
         if (!store)
             return [this] { ShowListed({}); };
         StoreResult result;
         auto listed = std::make_shared<std::vector<CollectionInfo>>(store->List(filter, &result));
-        return [this, listed, failed = result.ok ? QString() : FromGbk(result.message)] {
+        return [this, listed, failed = result.ok ? QString() : FromUtf8(result.message)] {
             if (!failed.isEmpty())
                 ShowStoreState(failed);
             ShowListed(std::move(*listed));
@@ -306,16 +306,17 @@ void HistoryPage::ShowListed(std::vector<CollectionInfo> listed) {
     for (int r = 0; r < static_cast<int>(m_listed.size()); ++r) {
         const CollectionInfo& info = m_listed[r];
         m_list->setItem(r, 0, Cell(MinuteText(info.startedUnix)));
-        m_list->setItem(r, 1, Cell(FromGbk(info.keyword)));
-        m_list->setItem(r, 2, Cell(FromGbk(SourceName(info.source))));
-        m_list->setItem(r, 3, Cell(FromGbk(SortName(info.sort))));
+        m_list->setItem(r, 1, Cell(FromUtf8(info.keyword)));
+        m_list->setItem(r, 2, Cell(FromUtf8(SourceName(info.source))));
+        m_list->setItem(r, 3, Cell(FromUtf8(SortName(info.sort))));
         m_list->setItem(r, 4, Cell(QString::number(info.itemCount), true));
         m_list->setItem(r, 5, Cell(QString::number(info.foundCount), true));
         // An import looks like the collection it was exported from: its
         // file tells it apart.
         m_list->setItem(
             r, 6,
-            Cell(info.importedFrom.empty() ? QString() : U("导入：") + FromGbk(info.importedFrom)));
+            Cell(info.importedFrom.empty() ? QString()
+                                           : U("导入：") + FromUtf8(info.importedFrom)));
     }
 }
 
@@ -350,7 +351,7 @@ void HistoryPage::OpenSelected() {
                 break;
             loaded->push_back(std::move(*collection));
         }
-        return [this, loaded, failed = result.ok ? QString() : FromGbk(result.message)] {
+        return [this, loaded, failed = result.ok ? QString() : FromUtf8(result.message)] {
             int appended = 0;
             for (const Collection& collection : *loaded) {
                 const uint64_t press = m_runner.NextPressSerial();
@@ -383,7 +384,7 @@ void HistoryPage::DeleteSelected() {
     std::vector<int64_t> ids;
     for (int r : rows) {
         what += QStringLiteral("\n%1  %2")
-                    .arg(MinuteText(m_listed[r].startedUnix), FromGbk(m_listed[r].keyword));
+                    .arg(MinuteText(m_listed[r].startedUnix), FromUtf8(m_listed[r].keyword));
         ids.push_back(m_listed[r].id);
     }
     const int answer =
@@ -397,7 +398,7 @@ void HistoryPage::DeleteSelected() {
         for (const int64_t id : ids) {
             const StoreResult result = store->Remove(id);
             if (!result.ok)
-                return [this, message = FromGbk(result.message)] { Tell(message); };
+                return [this, message = FromUtf8(result.message)] { Tell(message); };
         }
         return {};
     });
@@ -437,7 +438,7 @@ void HistoryPage::CompareSelected() {
         newer = m_listed[first];
         older = olderOfSameKeyword(first, newer->keyword);
         if (!older) {
-            Tell(U("关键词“%1”只有一次采集，还不能比较。").arg(FromGbk(newer->keyword)));
+            Tell(U("关键词“%1”只有一次采集，还不能比较。").arg(FromUtf8(newer->keyword)));
             return;
         }
     }
@@ -450,11 +451,11 @@ void HistoryPage::CompareSelected() {
         const std::optional<Collection> a = store->Load(older.id, &result);
         const std::optional<Collection> b = a ? store->Load(newer.id, &result) : std::nullopt;
         if (!a || !b)
-            return [this, message = FromGbk(result.message)] { Tell(message); };
+            return [this, message = FromUtf8(result.message)] { Tell(message); };
         // An import of the same rows would only show an empty comparison.
         const std::string nothing = NothingToCompareText(*a, *b);
         if (!nothing.empty())
-            return [this, message = FromGbk(nothing)] { Tell(message); };
+            return [this, message = FromUtf8(nothing)] { Tell(message); };
         auto comparison =
             std::make_shared<CollectionComparison>(CompareCollections(*a, *b, ownIds));
         return [this, older, newer, comparison] { ShowComparison(older, newer, *comparison); };
@@ -464,11 +465,11 @@ void HistoryPage::CompareSelected() {
 void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionInfo& newer,
                                  const CollectionComparison& comparison) {
     m_compareTitle->setText(U("“%1”：%2 比 %3")
-                                .arg(FromGbk(newer.keyword), MinuteText(newer.startedUnix),
+                                .arg(FromUtf8(newer.keyword), MinuteText(newer.startedUnix),
                                      MinuteText(older.startedUnix)));
     // Other pages or another order list other items, which is no change of
     // the market; the seller reads that before the result.
-    const QString conditions = FromGbk(ConditionsDifferText(older, newer));
+    const QString conditions = FromUtf8(ConditionsDifferText(older, newer));
     m_compareConditions->setText(conditions);
     m_compareConditions->setAccessibleName(U("两次采集的条件：") + conditions);
     m_compareConditions->setVisible(!conditions.isEmpty());
@@ -477,11 +478,11 @@ void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionIn
     m_moved->setRowCount(static_cast<int>(comparison.moved.size()));
     for (int r = 0; r < static_cast<int>(comparison.moved.size()); ++r) {
         const MovedItem& m = comparison.moved[r];
-        m_moved->setItem(r, 0, Cell(FromGbk(m.newer.itemId)));
-        m_moved->setItem(r, 1, Cell(FromGbk(m.newer.title)));
-        m_moved->setItem(r, 2, Cell(FromGbk(m.newer.seller)));
-        m_moved->setItem(r, 3, Cell(FromGbk(m.older.delistTime)));
-        m_moved->setItem(r, 4, Cell(FromGbk(m.newer.delistTime)));
+        m_moved->setItem(r, 0, Cell(FromUtf8(m.newer.itemId)));
+        m_moved->setItem(r, 1, Cell(FromUtf8(m.newer.title)));
+        m_moved->setItem(r, 2, Cell(FromUtf8(m.newer.seller)));
+        m_moved->setItem(r, 3, Cell(FromUtf8(m.older.delistTime)));
+        m_moved->setItem(r, 4, Cell(FromUtf8(m.newer.delistTime)));
     }
     m_compareTabs->setTabText(0, U("新增竞品（%1）").arg(comparison.added.size()));
     m_compareTabs->setTabText(1, U("消失竞品（%1）").arg(comparison.gone.size()));
@@ -531,7 +532,7 @@ void HistoryPage::KeepImported(std::vector<Collection> collections) {
         for (const Collection& collection : collections) {
             const StoreResult saved = store->Save(collection);
             if (!saved.ok)
-                return [this, message = FromGbk(saved.message)] { Tell(message); };
+                return [this, message = FromUtf8(saved.message)] { Tell(message); };
         }
         return [this] { Refresh(); };
     });
@@ -540,7 +541,7 @@ void HistoryPage::KeepImported(std::vector<Collection> collections) {
 void HistoryPage::TakeImport(const QString& path, ImportResult result) {
     if (!result.ok) {
         emit told(U("没有导入 %1").arg(QFileInfo(path).fileName()));
-        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(path, FromGbk(result.message)));
+        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(path, FromUtf8(result.message)));
         return;
     }
     if (result.rows.empty()) {
@@ -552,7 +553,7 @@ void HistoryPage::TakeImport(const QString& path, ImportResult result) {
     // The window's own export names each row's keyword and collection: those
     // become history entries as they were.
     std::vector<Collection> collections =
-        ImportedCollections(result.rows, ToGbk(QFileInfo(path).fileName()));
+        ImportedCollections(result.rows, ToUtf8(QFileInfo(path).fileName()));
     const uint64_t press = m_runner.NextPressSerial();
     const int appended = AppendImportedRows(m_table, std::move(result.rows), press);
     if (collections.size() == 1)

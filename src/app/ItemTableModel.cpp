@@ -144,7 +144,7 @@ QVariant ItemTableModel::data(const QModelIndex& index, int role) const {
         return {};
     // A row cleared away since the last report reads "", which the next
     // report replaces.
-    return FromGbk(m_table.Cell(index.row(), index.column()));
+    return FromUtf8(m_table.Cell(index.row(), index.column()));
 }
 
 QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

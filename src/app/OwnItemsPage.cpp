@@ -40,7 +40,7 @@ namespace {
 
 // An item's line in the list box: its id, then two blanks and its title.
 QString ListLine(const std::string& itemId, const std::string& title) {
-    return FromGbk(itemId) + (title.empty() ? QString() : U("  ") + FromGbk(title)) + U("\n");
+    return FromUtf8(itemId) + (title.empty() ? QString() : U("  ") + FromUtf8(title)) + U("\n");
 }
 
 constexpr int kIdColumn = 0;
@@ -152,7 +152,7 @@ OwnItemsPage::OwnItemsPage(std::shared_ptr<Dialogs> dialogs, QWidget* parent)
     m_table->setAccessibleName(U("我的宝贝计划"));
     QStringList headers;
     for (const std::string& h : PlanHeader())
-        headers << FromGbk(h);
+        headers << FromUtf8(h);
     m_table->setHorizontalHeaderLabels(headers);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -284,9 +284,9 @@ void OwnItemsPage::Tell(const QString& text) {
 }
 
 bool OwnItemsPage::ReadList() {
-    const OwnItemParse parse = ParseOwnItemText(ToGbk(m_text->toPlainText()));
+    const OwnItemParse parse = ParseOwnItemText(ToUtf8(m_text->toPlainText()));
     if (!parse.ok) {
-        Tell(FromGbk(parse.message));
+        Tell(FromUtf8(parse.message));
         return false;
     }
     TakeList(parse, false);
@@ -294,9 +294,9 @@ bool OwnItemsPage::ReadList() {
 }
 
 void OwnItemsPage::ReadListAsTyped() {
-    const OwnItemParse parse = ParseOwnItemText(ToGbk(m_text->toPlainText()));
+    const OwnItemParse parse = ParseOwnItemText(ToUtf8(m_text->toPlainText()));
     if (!parse.ok) {
-        SetStatus(FromGbk(parse.message));
+        SetStatus(FromUtf8(parse.message));
         return;
     }
     // Said when the list changed or has lines left out; a list put in the
@@ -305,7 +305,7 @@ void OwnItemsPage::ReadListAsTyped() {
 }
 
 void OwnItemsPage::ReadListQuietly() {
-    const OwnItemParse parse = ParseOwnItemText(ToGbk(m_text->toPlainText()));
+    const OwnItemParse parse = ParseOwnItemText(ToUtf8(m_text->toPlainText()));
     if (parse.ok)
         TakeList(parse, true);
 }
@@ -330,7 +330,7 @@ void OwnItemsPage::TakeList(const OwnItemParse& parse, bool quiet) {
                                      });
     m_items = std::move(items);
     if (changed || !quiet)
-        SetStatus(FromGbk(OwnItemParseSummary(parse)));
+        SetStatus(FromUtf8(OwnItemParseSummary(parse)));
     if (changed) {
         // The table shows the list; a plan made before is out of date.
         ShowItems();
@@ -364,7 +364,7 @@ void OwnItemsPage::ShowProgress(int done, int asked) {
 }
 
 void OwnItemsPage::ShowLookedUp(const std::string& itemId, const std::string& delistText) {
-    const QString id = FromGbk(itemId);
+    const QString id = FromUtf8(itemId);
     const DateTime today = m_planned ? m_plan.today : DatePart(Now());
     for (int r = 0; r < m_table->rowCount(); ++r) {
         const QTableWidgetItem* idCell = m_table->item(r, kIdColumn);
@@ -386,13 +386,13 @@ void OwnItemsPage::ShowCurrentTime(QTableWidgetItem* cell, const OwnItem& item,
                                    const DateTime& today) {
     // "星期日 22:05", with a failed lookup's reason beside it; the tooltip
     // has the whole time, when it was found and the failure.
-    QString text = FromGbk(WeekTimeText(item.delistText));
-    QString tip = FromGbk(item.delistText);
+    QString text = FromUtf8(WeekTimeText(item.delistText));
+    QString tip = FromUtf8(item.delistText);
     if (const std::string found = FoundAtText(item.foundAt); !found.empty())
-        tip += U("\n") + FromGbk(found);
+        tip += U("\n") + FromUtf8(found);
     if (!item.failure.empty()) {
-        text += U("（%1）").arg(FromGbk(item.failure));
-        tip += U("\n最近一次查询失败：%1").arg(FromGbk(item.failure));
+        text += U("（%1）").arg(FromUtf8(item.failure));
+        tip += U("\n最近一次查询失败：%1").arg(FromUtf8(item.failure));
     }
     cell->setText(text);
     cell->setToolTip(tip);
@@ -415,7 +415,7 @@ void OwnItemsPage::LookupsEnded(const OwnLookupsEnd& end) {
     // The list may have changed while they ran: the tally is of the list now.
     OwnLookupsEnd shown = end;
     shown.tally = TallyOwnItems(m_items);
-    SetStatus(FromGbk(OwnLookupsEndText(shown)));
+    SetStatus(FromUtf8(OwnLookupsEndText(shown)));
     emit lookupsRunning(false);
     emit lookupsEnded(m_status->text());
 }
@@ -453,11 +453,11 @@ void OwnItemsPage::ShowSummary() {
         SetSummary({});
         return;
     }
-    QString text = FromGbk(PlanSummaryText(m_plan));
+    QString text = FromUtf8(PlanSummaryText(m_plan));
     if (m_noCompetitors)
         text += U("（还没有竞品的下架时间，计划只按买家活跃度排时段。）");
     if (m_change != PlanChange::None)
-        text = U("【计划已过期：%1，请重新点“生成计划”】").arg(FromGbk(PlanChangeText(m_change))) +
+        text = U("【计划已过期：%1，请重新点“生成计划”】").arg(FromUtf8(PlanChangeText(m_change))) +
                text;
     SetSummary(text);
 }
@@ -484,7 +484,7 @@ void OwnItemsPage::ImportFile() {
 void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
     if (!parse.ok) {
         SetStatus(U("没有导入：%1").arg(path));
-        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(path, FromGbk(parse.message)));
+        Tell(U("没有导入：%1\n%2\n列表没有改动。").arg(path, FromUtf8(parse.message)));
         return;
     }
     if (parse.items.empty()) {
@@ -496,7 +496,7 @@ void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
     bool add = false;
     const QString before = m_text->toPlainText();
     if (!before.trimmed().isEmpty()) {
-        const size_t listed = ParseOwnItemText(ToGbk(before)).items.size();
+        const size_t listed = ParseOwnItemText(ToUtf8(before)).items.size();
         const int answer = m_dialogs->Message(
             {U("列表里已有%1件宝贝。文件里的%2件宝贝要加到列表后面，还是替换整个列表？")
                  .arg(listed)
@@ -518,7 +518,7 @@ void OwnItemsPage::TakeImport(const QString& path, const OwnItemParse& parse) {
     // The lines the file's reading left out are named here: the list box
     // holds only what was taken.
     if (ReadList()) {
-        SetStatus(U("从文件导入：") + FromGbk(OwnItemParseSummary(parse)) +
+        SetStatus(U("从文件导入：") + FromUtf8(OwnItemParseSummary(parse)) +
                   (add ? U("已加到原有列表后面，共%1件。").arg(m_items.size()) : QString()));
     }
 }
@@ -599,7 +599,7 @@ bool OwnItemsPage::ReadyToExport() {
     ReadListQuietly();
     CheckPlan();
     if (m_change != PlanChange::None) {
-        Tell(U("计划已过期（%1）：请先重新点“生成计划”。").arg(FromGbk(PlanChangeText(m_change))));
+        Tell(U("计划已过期（%1）：请先重新点“生成计划”。").arg(FromUtf8(PlanChangeText(m_change))));
         return false;
     }
     return true;
@@ -693,7 +693,7 @@ void OwnItemsPage::ShowPlan() {
         PlanCells cells = PlanRowCells(row);
         cells[kCurrentColumn] = WeekTimeText(row.currentText);
         for (int c = 0; c < kPlanColumnCount; ++c) {
-            const QString text = FromGbk(cells[static_cast<size_t>(c)]);
+            const QString text = FromUtf8(cells[static_cast<size_t>(c)]);
             QString key = text;
             if (c == kIdColumn) {
                 key = QString(20 - std::min<qsizetype>(20, text.size()), QLatin1Char('0')) + text;
@@ -759,7 +759,7 @@ void OwnItemsPage::Keep() {
         if (result.ok)
             return {};
         // The list stays in the window; the seller learns it will not come back.
-        return [this, message = FromGbk(result.message)] {
+        return [this, message = FromUtf8(result.message)] {
             SetStatus(m_status->text() + U(" ") + message);
             emit told(message);
         };

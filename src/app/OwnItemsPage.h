@@ -45,7 +45,7 @@ class OwnItemsPage final : public QWidget {
     // own items left out and their cells filled.
     using CompetitorsFn = std::function<SlotAnalysis()>;
     void SetCompetitors(CompetitorsFn competitors) { m_competitors = std::move(competitors); }
-    // The basis line of that grid ("依据：…", GBK), which the plan's export ends with.
+    // The basis line of that grid ("依据：…"), which the plan's export ends with.
     using BasisFn = std::function<std::string()>;
     void SetBasis(BasisFn basis) { m_basisOf = std::move(basis); }
     // The key of the competitors' data as it stands now (the item table and

@@ -1,10 +1,11 @@
 #pragma once
-// The one place where the core's GBK texts meet Qt's UTF-16 strings.
+// The one place where the core's UTF-8 texts meet Qt's UTF-16 strings.
+#include <QByteArray>
 #include <QString>
+#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "text/Cp936.h"
 #include "text/DateTime.h"
 
 namespace dp::app {
@@ -14,14 +15,17 @@ inline QString U(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-inline QString FromGbk(std::string_view gbk) {
-    const std::u16string utf16 = GbkToUtf16(gbk);
-    return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+// A text of the core as the window shows it.
+inline QString FromUtf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-inline std::string ToGbk(const QString& text) {
-    return Utf16ToGbk(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                          static_cast<size_t>(text.size())));
+// What the seller typed, as a text of the core; it stops at the first NUL
+// character, as the core's texts never hold one.
+inline std::string ToUtf8(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(),
+                       strnlen(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 // "2026-12-14 09:00": a moment in marketplace time, as the basis line and the

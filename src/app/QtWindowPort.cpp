@@ -5,7 +5,6 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/QtText.h"
-#include "text/Cp936.h"
 
 namespace dp::app {
 
@@ -105,7 +104,7 @@ void QtWindowPort::PressStarted(uint64_t serial, const CollectRequest& request,
 }
 
 void QtWindowPort::Completed(const PressOutcome& outcome) {
-    ShowMessage(outcome.message, Gbk("信息："), kMessageOk);
+    ShowMessage(outcome.message, "信息：", kMessageOk);
 }
 
 void QtWindowPort::StateChanged(PressState state) {
@@ -134,7 +133,7 @@ void QtWindowPort::StateChanged(PressState state) {
 }
 
 int QtWindowPort::ShowMessage(const std::string& text, const std::string& title, int buttons) {
-    const MessageRequest request{FromGbk(text), FromGbk(title), buttons};
+    const MessageRequest request{FromUtf8(text), FromUtf8(title), buttons};
     if (IsShutDown())
         return kMessageResultCancel;
     if (OnUiThread()) {
@@ -156,16 +155,16 @@ int QtWindowPort::ShowMessage(const std::string& text, const std::string& title,
 
 std::string QtWindowPort::RunningVersionText() {
     return Call<std::string>(
-        [](MainWindow& w) { return ToGbk(w.StatusText(kStatusRunningVersion)); });
+        [](MainWindow& w) { return ToUtf8(w.StatusText(kStatusRunningVersion)); });
 }
 
 void QtWindowPort::ShowNewestVersion(const std::string& text) {
-    const QString value = FromGbk(text);
+    const QString value = FromUtf8(text);
     CallVoid([value](MainWindow& w) { w.SetStatusText(kStatusNewestVersion, value); });
 }
 
 void QtWindowPort::OpenUrl(const std::string& url) {
-    const QUrl address(FromGbk(url));
+    const QUrl address(FromUtf8(url));
     CallVoid([address](MainWindow& w) { w.GetDialogs().OpenUrl(address); });
 }
 

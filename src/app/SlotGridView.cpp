@@ -130,13 +130,13 @@ SlotGridView::SlotGridView(QWidget* parent) : QTableWidget(kRows, kColumns, pare
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(20);
     for (int c = 0; c < kColumns; ++c) {
-        setHorizontalHeaderItem(c, new QTableWidgetItem(FromGbk(SlotGridHeaders()[c])));
+        setHorizontalHeaderItem(c, new QTableWidgetItem(FromUtf8(SlotGridHeaders()[c])));
         setColumnWidth(c, c == 0 ? kLabelColumnWidth : 115);
     }
     const SlotGridCells preset = SlotGridPreset();
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            auto* cell = new QTableWidgetItem(FromGbk(preset[r][c]));
+            auto* cell = new QTableWidgetItem(FromUtf8(preset[r][c]));
             if (c > 0)
                 cell->setTextAlignment(Qt::AlignCenter);
             setItem(r, c, cell);

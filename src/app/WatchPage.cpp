@@ -28,7 +28,6 @@
 #include "cli/HostOptions.h"
 #include "store/CompareCollections.h"
 #include "store/RememberedCookie.h"
-#include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/PathText.h"
 #include "watch/ScheduleStatus.h"
@@ -82,7 +81,7 @@ QString ConditionsOf(const WatchedKeyword& keyword) {
     info.source = keyword.source;
     info.sort = keyword.sort;
     info.pages = keyword.pages;
-    return FromGbk(ConditionsText(info));
+    return FromUtf8(ConditionsText(info));
 }
 
 std::set<std::string> IdsOf(const WatchedKeyword& keyword) {
@@ -246,7 +245,7 @@ void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRec
     // page opened again stays at rest.
     QStringList lines;
     for (const WatchedKeyword& keyword : m_listed)
-        lines << FromGbk(WatchListLine(keyword));
+        lines << FromUtf8(WatchListLine(keyword));
     QStringList shown;
     for (int i = 0; i < m_list->count(); ++i)
         shown << m_list->item(i)->text();
@@ -266,7 +265,7 @@ void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRec
         const QString report = QString::fromUtf8(last->report);
         const QString link = QUrl::fromLocalFile(report).toString();
         const QString found =
-            last->findings.empty() ? U("没有需要处理的事") : FromGbk(last->findings);
+            last->findings.empty() ? U("没有需要处理的事") : FromUtf8(last->findings);
         const QString said = U("上次运行：") + MinuteText(last->startedUnix) + U("，") + found;
         Say(m_lastRun, U("上次运行"),
             said.toHtmlEscaped() + U(" <a href=\"") + link.toHtmlEscaped() + U("\">打开报告</a>"),
@@ -275,7 +274,7 @@ void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRec
         // opened from the window.
         if (!last->findings.empty() && !ReportWasOpened(report)) {
             m_lastLine = U("每周关注（") + MinuteText(last->startedUnix) + U("）：") +
-                         FromGbk(last->findings);
+                         FromUtf8(last->findings);
             m_lastReport = report;
             emit findings(m_lastLine, report);
         }
@@ -291,7 +290,7 @@ void WatchPage::AddKeyword() {
         return;
     }
     WatchedKeyword keyword;
-    keyword.keyword = ToGbk(typed);
+    keyword.keyword = ToUtf8(typed);
     keyword.source = m_source->currentIndex() + 1;
     keyword.sort = m_order->currentIndex() + 1;
     keyword.pages = m_pages->currentIndex() + 1;
@@ -316,14 +315,14 @@ void WatchPage::AddKeyword() {
         keyword.ownItems = was->ownItems;
     }
     const QString said =
-        was ? U("已更新关注 ") + FromGbk(keyword.keyword) + U("：") + ChangeText(*was, keyword)
-            : U("已关注 ") + FromGbk(keyword.keyword);
+        was ? U("已更新关注 ") + FromUtf8(keyword.keyword) + U("：") + ChangeText(*was, keyword)
+            : U("已关注 ") + FromUtf8(keyword.keyword);
     m_worker.Run(
         [this, keyword, said](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
             const StoreResult saved = store ? store->SaveWatchedKeyword(keyword)
-                                            : StoreResult{false, Gbk("历史记录库无法使用。")};
+                                            : StoreResult{false, "历史记录库无法使用。"};
             return [this, saved, said] {
-                Tell(saved.ok ? said : FromGbk(saved.message));
+                Tell(saved.ok ? said : FromUtf8(saved.message));
                 if (saved.ok)
                     m_keyword->clear();
                 Refresh();
@@ -340,9 +339,9 @@ void WatchPage::RemoveSelected() {
     const std::string keyword = m_listed[static_cast<size_t>(row)].keyword;
     m_worker.Run([this, keyword](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
         const StoreResult removed = store ? store->RemoveWatchedKeyword(keyword)
-                                          : StoreResult{false, Gbk("历史记录库无法使用。")};
+                                          : StoreResult{false, "历史记录库无法使用。"};
         return [this, removed, keyword] {
-            Tell(removed.ok ? U("不再关注 ") + FromGbk(keyword) : FromGbk(removed.message));
+            Tell(removed.ok ? U("不再关注 ") + FromUtf8(keyword) : FromUtf8(removed.message));
             Refresh();
         };
     });

@@ -92,7 +92,7 @@ KeywordCheck CheckKeyword(const std::string& text) {
     if (check.keyword.empty())
         return {{}, Say("the keyword is empty", "关键词是空的")};
     // The search sends GBK; a character GBK lacks would be searched as "?".
-    if (GbkToUtf8(Utf8ToGbkText(check.keyword)) != check.keyword) {
+    if (!FitsGbk(check.keyword)) {
         return {{},
                 Say("the keyword '" + check.keyword +
                         "' holds a character the marketplace's encoding (GBK) lacks",
@@ -143,10 +143,6 @@ CookieFile ParseCookieFile(const std::string& bytes) {
             return {{}, Say("the cookie holds a control character", "Cookie 里有控制字符")};
         case CookieRefusal::NotUtf8:
             return {{}, Say("the file is not UTF-8 text", "文件不是 UTF-8 文本")};
-        case CookieRefusal::NotGbk:
-            return {{},
-                    Say("the cookie holds a character that cannot be sent",
-                        "Cookie 里有无法发送的字符")};
         case CookieRefusal::TooLong:
             return {{},
                     Say("the cookie is longer than ", "Cookie 超过 ") +
@@ -204,23 +200,23 @@ std::string ContentFaultWords(const ContentFault& fault) {
     switch (fault.kind) {
         case ContentFault::Kind::UnbalancedQuote:
             return Say("line " + std::to_string(fault.line) + ": unbalanced quote",
-                       GbkToUtf8(ContentFaultText(fault)));
+                       ContentFaultText(fault));
         case ContentFault::Kind::TooManyRows:
             return Say("the sheet has more than its limit of " + limit + " rows",
-                       GbkToUtf8(ContentFaultText(fault)));
+                       ContentFaultText(fault));
         case ContentFault::Kind::ColumnBeyond:
             return Say("the cell " + fault.cell + " lies beyond the limit of " + limit + " columns",
-                       GbkToUtf8(ContentFaultText(fault)));
+                       ContentFaultText(fault));
         case ContentFault::Kind::TooManyCells:
             return Say("the sheet has more than its limit of " + limit + " cells",
-                       GbkToUtf8(ContentFaultText(fault)));
+                       ContentFaultText(fault));
         case ContentFault::Kind::TooLarge:
             return Say("the workbook unpacks to more than its limit of " + LimitText(fault.limit),
-                       GbkToUtf8(ContentFaultText(fault)));
+                       ContentFaultText(fault));
         case ContentFault::Kind::CellTooLong:
             return Say("the cell " + fault.cell + " holds more than its limit of " +
                            LimitText(fault.limit),
-                       GbkToUtf8(ContentFaultText(fault)));
+                       ContentFaultText(fault));
         case ContentFault::Kind::None:
             break;
     }
@@ -259,7 +255,7 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
                 break;
             case OwnItemRefusal::Unreadable:
                 file.error = Say("cannot read the own items file ", "无法读取我的宝贝文件 ") +
-                             shown + ": " + Say("read error", GbkToUtf8(parse.message));
+                             shown + ": " + Say("read error", parse.message);
                 return file;
             case OwnItemRefusal::SpreadsheetNumber:
                 english =
@@ -274,7 +270,7 @@ OwnItemsFile ReadOwnItemsFile(const std::string& path) {
                     "商品ID) nor a readable workbook";
                 break;
         }
-        file.error = named + Say(english, " 无法使用：" + GbkToUtf8(parse.message));
+        file.error = named + Say(english, " 无法使用：" + parse.message);
         return file;
     }
     if (parse.items.empty()) {

@@ -59,7 +59,7 @@ KeywordsFile ParseKeywordsFile(const std::string& bytes);
 // mark are dropped, as is the line end). A cookie with a line break or a NUL
 // inside, or none at all, is refused with the reason.
 struct CookieFile {
-    std::string cookie;  // GBK, as the session holds it
+    std::string cookie;  // as the session holds it
     std::string error;
 };
 CookieFile ParseCookieFile(const std::string& bytes);

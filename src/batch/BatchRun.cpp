@@ -23,7 +23,6 @@
 #include "store/CollectionStore.h"
 #include "table/LookupFailure.h"
 #include "text/Clock.h"
-#include "text/Cp936.h"
 #include "text/PathText.h"
 
 namespace dp::batch {
@@ -35,7 +34,7 @@ using cli::SystemErrorWords;
 
 std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
     const int error = WriteFileSafely(path, bytes);
-    return error == 0 ? std::string() : GbkToUtf8(PathErrorText(error, path));
+    return error == 0 ? std::string() : PathErrorText(error, path);
 }
 
 BatchRunner::BatchRunner(BatchPlan plan, BatchProgress& progress)
@@ -68,7 +67,7 @@ void BatchRunner::OpenStore() {
         return;  // no home folder: said at the start, never the current folder
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(folder));
     if (!opened.message.empty())
-        m_progress.Line("delist-planner batch: " + GbkToUtf8(opened.message));
+        m_progress.Line("delist-planner batch: " + opened.message);
     if (opened.store && !opened.store->ReadOnly())
         m_store = std::move(opened.store);
 }
@@ -79,7 +78,7 @@ void BatchRunner::SaveCollection(const KeywordResult& result, KeywordOutcome& ou
     const StoreResult saved = m_store->Save(*result.collection, &outcome.collectionId);
     if (!saved.ok) {
         // The files are what the seller asked for; history is a bonus.
-        outcome.note += (outcome.note.empty() ? "" : " ") + GbkToUtf8(saved.message);
+        outcome.note += (outcome.note.empty() ? "" : " ") + saved.message;
     }
 }
 
@@ -110,7 +109,7 @@ bool BatchRunner::WriteWorkbook(const std::string& name, const std::vector<XlsxS
     const ExportResult result = WriteXlsx(sheets, path);
     if (!result.ok) {
         outcome.note = Say("cannot write ", "无法写出 ") + Utf8FromPath(path) + Say(": ", "：") +
-                       GbkToUtf8(result.errorText);
+                       result.errorText;
         return false;
     }
     outcome.files.push_back(Utf8FromPath(path));

@@ -49,7 +49,7 @@ struct BatchPlan {
     // usable store the run goes on without history.
     std::filesystem::path dataDir;
     bool useStore = true;
-    // The seller's login cookie (the Cookie header's value, GBK); empty: none.
+    // The seller's login cookie (the Cookie header's value); empty: none.
     // The runner sends it where the cookie routing lets it go.
     std::string cookie;
     // The seller's own items (--my-items); empty: none. Their times are

@@ -8,12 +8,12 @@
 #include "cli/BatchWords.h"
 #include "file/BoundedFile.h"
 #include "net/WebRequest.h"
+#include "rules/AnswerText.h"
 #include "rules/RuleNames.h"
 #include "rules/SearchAddressing.h"
 #include "rules/SearchReading.h"
 #include "text/Clock.h"
 #include "text/ConsoleText.h"
-#include "text/Cp936.h"
 
 namespace dp::batch {
 
@@ -71,7 +71,10 @@ SearchReading TryRule(const PageRule& rule, const RulesOptions& options,
         web.finalUrl = &answer.finalUrl;
         web.failure = &answer.failure;
         web.maxResponseBytes = definition.limits.searchAnswerBytes;
-        answer.page = WebRequest(request.url, web);
+        std::string responseHeaders;
+        web.responseHeaders = &responseHeaders;
+        answer.page =
+            AnswerText(WebRequest(request.url, web), responseHeaders, definition.answer.charset);
         reading = ReadSearchAnswer(definition, answer, query.sort);
         if (!reading.tokenRejected)
             break;
@@ -104,7 +107,7 @@ int RulesTry(RulesOptions options, const RuleBook& book) {
             cookie = cli::kDemoLoginCookie;
     }
     SearchQuery query;
-    query.keyword = Utf8ToGbkText(options.keyword);
+    query.keyword = options.keyword;
     std::string reader;
     for (const auto& rule : book.All()) {
         const SearchReading reading = TryRule(*rule, options, cookie, query);

@@ -14,7 +14,6 @@
 #include "store/CollectionStore.h"
 #include "store/CompareCollections.h"
 #include "text/ConsoleText.h"
-#include "text/Cp936.h"
 #include "text/PathText.h"
 #include "text/VisibleText.h"
 #include "watch/WatchText.h"
@@ -36,13 +35,13 @@ void Print(const std::string& text) {
 std::unique_ptr<CollectionStore> OpenStore(const WatchOptions& options) {
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(WatchDataFolder(options)));
     if (!opened.message.empty())
-        PrintWatchError(GbkToUtf8(opened.message));
+        PrintWatchError(opened.message);
     return std::move(opened.store);
 }
 
 int Add(const WatchOptions& options) {
     WatchedKeyword keyword;
-    keyword.keyword = Utf8ToGbkText(options.keyword);
+    keyword.keyword = options.keyword;
     keyword.source = options.source;
     keyword.sort = options.sort;
     keyword.pages = options.pages;
@@ -79,14 +78,14 @@ int Add(const WatchOptions& options) {
         }
     }
     if (const StoreResult saved = store->SaveWatchedKeyword(keyword); !saved.ok) {
-        PrintWatchError(GbkToUtf8(saved.message));
+        PrintWatchError(saved.message);
         return kExitRunError;
     }
     CollectionInfo info;
     info.source = keyword.source;
     info.sort = keyword.sort;
     info.pages = keyword.pages;
-    Print(Say("Watching ", "已关注 ") + options.keyword + " (" + GbkToUtf8(ConditionsText(info)) +
+    Print(Say("Watching ", "已关注 ") + options.keyword + " (" + ConditionsText(info) +
           (keyword.ownItems.empty()
                ? std::string()
                : Say(", own items: ", "，我的宝贝 ") + std::to_string(keyword.ownItems.size()) +
@@ -100,10 +99,9 @@ int Remove(const WatchOptions& options) {
     if (!store || store->ReadOnly())
         return kExitRunError;
     bool found = false;
-    if (const StoreResult removed =
-            store->RemoveWatchedKeyword(Utf8ToGbkText(options.keyword), &found);
+    if (const StoreResult removed = store->RemoveWatchedKeyword(options.keyword, &found);
         !removed.ok) {
-        PrintWatchError(GbkToUtf8(removed.message));
+        PrintWatchError(removed.message);
         return kExitRunError;
     }
     if (!found) {
@@ -121,7 +119,7 @@ int List(const WatchOptions& options) {
         return kExitRunError;
     const WatchListRead read = store->ReadWatchList();
     if (!read.result.ok) {
-        PrintWatchError(GbkToUtf8(read.result.message));
+        PrintWatchError(read.result.message);
         return kExitRunError;
     }
     if (read.entries.empty() && read.skipped.empty())
@@ -129,7 +127,7 @@ int List(const WatchOptions& options) {
                   "还没有关注的关键词（添加：delist-planner watch add 关键词）"));
     // What the store holds reaches the terminal without its control characters.
     for (const WatchedKeyword& keyword : read.entries)
-        Print(VisibleText(GbkToUtf8(WatchListLine(keyword))));
+        Print(VisibleText(WatchListLine(keyword)));
     for (const SkippedWatchRow& skipped : read.skipped)
         PrintWatchError(Say("skipped ", "跳过了 ") + SkippedWatchRowText(skipped));
     return kExitDone;

@@ -27,7 +27,6 @@
 #include "store/RememberedCookie.h"
 #include "text/Clock.h"
 #include "text/ConsoleText.h"
-#include "text/Cp936.h"
 #include "text/PathText.h"
 #include "watch/Notification.h"
 #include "watch/RunFolder.h"
@@ -64,41 +63,41 @@ const char* const kPlanTargetsSetting = "plan-targets";
 
 // What to do when the marketplace asks for a login, in the watch's terms.
 std::string LoginAdvice() {
-    return Gbk(
-        "请在窗口里点“登录 Cookie”，粘贴已登录浏览器的 Cookie 并勾选“记住”（或用 "
-        "--cookie-file 指定 Cookie 文件），然后运行 delist-planner watch run");
+    return "请在窗口里点“登录 Cookie”，粘贴已登录浏览器的 Cookie 并勾选“记住”（或用 "
+           "--cookie-file 指定 Cookie 文件），然后运行 delist-planner watch run";
 }
 
 }  // namespace
 
 std::string WatchBlockedAdvice(PageOutcome kind) {
-    std::string text = Gbk("被淘宝拦截了（") + OutcomeTitle(kind) + Gbk("），这次没有采集完。");
+    std::string text = "被淘宝拦截了（" + OutcomeTitle(kind) + "），这次没有采集完。";
     if (kind == PageOutcome::Login)
-        text += LoginAdvice() + Gbk("。");
+        text += LoginAdvice() + "。";
     else
-        text += Utf8ToGbkText(InBatchTerms(OutcomeHint(kind)));
-    return text + Gbk("后面的关键词这次也没有采集。");
+        text += InBatchTerms(OutcomeHint(kind));
+    return text + "后面的关键词这次也没有采集。";
 }
 
 namespace {
 
 std::string FailedAdvice(const KeywordResult& result) {
-    std::string text = Gbk("没有采集到商品");
+    std::string text = "没有采集到商品";
     std::string said;
     for (const std::string& message : result.messages)
-        said += (said.empty() ? "" : " ") + Utf8ToGbkText(InBatchTerms(message));
+        said += (said.empty() ? "" : " ") + InBatchTerms(message);
     if (!said.empty())
-        text += Gbk("（") + said + Gbk("）");
-    return text + Gbk("。请检查网络连接和关键词，稍后运行 delist-planner watch run 再试。");
+        text += "（" + said + "）";
+    return text + "。请检查网络连接和关键词，稍后运行 delist-planner watch run 再试。";
 }
 
 std::string NoTimesAdvice(const KeywordResult& result) {
-    std::string text = Gbk("找不到下架时间（查询服务没有给出 ") +
-                       std::to_string(result.counts.items) + Gbk(" 件商品中任何一件的下架时间");
+    std::string text = "找不到下架时间（查询服务没有给出 " + std::to_string(result.counts.items) +
+                       " 件商品中任何一件的下架时间";
     for (const std::string& message : result.messages)
-        text += Gbk("；") + Utf8ToGbkText(InBatchTerms(message));
-    return text + Gbk("），这次不比较，也不作为下次比较的基础。请稍后运行 delist-planner watch "
-                      "run 再试。");
+        text += "；" + InBatchTerms(message);
+    return text +
+           "），这次不比较，也不作为下次比较的基础。请稍后运行 delist-planner watch "
+           "run 再试。";
 }
 
 // The seller's own items of every watched keyword, each once, with the last
@@ -160,9 +159,9 @@ std::vector<SavedOwnItem> SavedOf(const std::vector<SavedOwnItem>& watched,
 // was given, else the one the window keeps. `note` says, when there is none,
 // what to do.
 struct RunCookie {
-    std::string cookie;  // GBK
-    std::string note;    // GBK
-    std::string error;   // UTF-8: a named file that cannot be used
+    std::string cookie;
+    std::string note;
+    std::string error;  // UTF-8: a named file that cannot be used
 };
 
 RunCookie CookieOfFile(const std::string& path) {
@@ -182,8 +181,7 @@ RunCookie ChooseCookie(const WatchOptions& options, CollectionStore& store) {
     if (const std::string recorded = store.WatchSetting(kCookieSetting); !recorded.empty()) {
         RunCookie c = CookieOfFile(recorded);
         if (!c.error.empty()) {
-            c.note = Gbk("登录 Cookie 文件无法使用（") + Utf8ToGbkText(c.error) + Gbk("）：") +
-                     LoginAdvice();
+            c.note = "登录 Cookie 文件无法使用（" + c.error + "）：" + LoginAdvice();
             c.error.clear();
         }
         return c;
@@ -193,7 +191,7 @@ RunCookie ChooseCookie(const WatchOptions& options, CollectionStore& store) {
     if (kept.present && kept.error.empty() && kept.text.refusal == CookieRefusal::None)
         c.cookie = kept.text.cookie;
     else
-        c.note = Gbk("没有登录 Cookie，淘宝只给登录的访客看搜索结果：") + LoginAdvice();
+        c.note = "没有登录 Cookie，淘宝只给登录的访客看搜索结果：" + LoginAdvice();
     return c;
 }
 
@@ -215,11 +213,10 @@ constexpr std::chrono::minutes kClickWait{10};
 // shows it without waiting, the report's path is on the screen.
 void Notify(const WatchRunRecord& record) {
     const bool terminal = IsTerminal(stdout);
-    const NotificationOutcome shown =
-        NotifyRun({Say("Delist Planner: the weekly watch", "每周关注"), GbkToUtf8(record.findings),
-                   record.report},
-                  terminal ? std::chrono::milliseconds(0) : std::chrono::milliseconds(kClickWait),
-                  DesktopOpener());
+    const NotificationOutcome shown = NotifyRun(
+        {Say("Delist Planner: the weekly watch", "每周关注"), record.findings, record.report},
+        terminal ? std::chrono::milliseconds(0) : std::chrono::milliseconds(kClickWait),
+        DesktopOpener());
     if (!shown.shown)
         PrintWatchError(Say("no desktop notification (", "没有发出桌面通知（") + shown.error +
                         Say(")", "）"));
@@ -239,10 +236,10 @@ Collection CollectionOf(const KeywordResult& result, const WatchedKeyword& watch
     return c;
 }
 
-// "；文件没有写出（磁盘已满）…" for a keyword whose files failed (GBK).
+// "；文件没有写出（磁盘已满）…" for a keyword whose files failed.
 std::string WriteNote(int error, const std::filesystem::path& path) {
-    return Gbk("文件没有写出：") + Utf8ToGbkText(Utf8FromPath(path)) + Gbk("（") +
-           Utf8ToGbkText(SystemErrorWords(error)) + Gbk("）；采集结果已存入历史记录，报告照常比较");
+    return "文件没有写出：" + Utf8FromPath(path) + "（" + SystemErrorWords(error) +
+           "）；采集结果已存入历史记录，报告照常比较";
 }
 
 }  // namespace
@@ -271,11 +268,11 @@ int WatchRunMain(const WatchOptions& options) {
     }
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(data));
     if (!opened.store || opened.store->ReadOnly()) {
-        PrintWatchError(GbkToUtf8(opened.message));
+        PrintWatchError(opened.message);
         // A scheduled run has no terminal: its report says what happened.
         const DateTime at = MarketTimeFromUnixSeconds(UnixNow());
         const std::filesystem::path report =
-            WriteStoreRefusedReport(data, RunFolderName(at), at, GbkToUtf8(opened.message));
+            WriteStoreRefusedReport(data, RunFolderName(at), at, opened.message);
         if (!report.empty())
             WriteText(stdout, Say("Report: ", "报告：") + Utf8FromPath(report) + "\n");
         return kExitRunError;
@@ -285,7 +282,7 @@ int WatchRunMain(const WatchOptions& options) {
     // named and counted in the report's first line.
     WatchListRead read = store.ReadWatchList();
     if (!read.result.ok) {
-        PrintWatchError(GbkToUtf8(read.result.message));
+        PrintWatchError(read.result.message);
         return kExitRunError;
     }
     const std::vector<WatchedKeyword> list = std::move(read.entries);
@@ -341,7 +338,7 @@ int WatchRunMain(const WatchOptions& options) {
 
     std::vector<std::string> keywords;
     for (const WatchedKeyword& k : list)
-        keywords.push_back(GbkToUtf8(k.keyword));
+        keywords.push_back(k.keyword);
     const std::vector<std::string> stems = DistinctFileStems(keywords, {kMergedStem, kPlanStem});
 
     WatchFindings findings;
@@ -349,8 +346,8 @@ int WatchRunMain(const WatchOptions& options) {
         std::string named;
         for (const SkippedWatchRow& skipped : read.skipped)
             named += (named.empty() ? "" : "；") + SkippedWatchRowText(skipped);
-        findings.notes.push_back(Gbk("关注列表中有 ") + std::to_string(read.skipped.size()) +
-                                 Gbk(" 条无法使用，已跳过（") + Utf8ToGbkText(named) + Gbk("）"));
+        findings.notes.push_back("关注列表中有 " + std::to_string(read.skipped.size()) +
+                                 " 条无法使用，已跳过（" + named + "）");
     }
     if (!cookie.note.empty())
         findings.notes.push_back(cookie.note);
@@ -375,7 +372,7 @@ int WatchRunMain(const WatchOptions& options) {
         const OwnLookupsEnd end = session.LookUpOwnItems(own);
         own = end.items;
         if (end.itemPagesBlocked) {
-            findings.notes.push_back(Gbk("淘宝拦下了我的宝贝的商品页面，这次没有采集：") +
+            findings.notes.push_back("淘宝拦下了我的宝贝的商品页面，这次没有采集：" +
                                      LoginAdvice());
             code = kExitBlocked;
             stop = true;
@@ -401,8 +398,8 @@ int WatchRunMain(const WatchOptions& options) {
             skipped.state =
                 session.Cancelled() ? WatchKeywordState::Stopped : WatchKeywordState::Skipped;
             skipped.problem = session.Cancelled()
-                                  ? Gbk("运行在它之前被停止，这次没有采集")
-                                  : Gbk("这次没有采集：前面被淘宝拦截了，请稍后再运行。");
+                                  ? "运行在它之前被停止，这次没有采集"
+                                  : "这次没有采集：前面被淘宝拦截了，请稍后再运行。";
             findings.keywords.push_back(std::move(skipped));
             continue;
         }
@@ -427,7 +424,7 @@ int WatchRunMain(const WatchOptions& options) {
         int64_t collectionId = 0;
         if (result.collection) {
             if (const StoreResult saved = store.Save(*result.collection, &collectionId); !saved.ok)
-                outcome.note = GbkToUtf8(saved.message);
+                outcome.note = saved.message;
         }
         progress.KeywordEnded(outcome);
         outcomes.push_back(outcome);
@@ -445,7 +442,7 @@ int WatchRunMain(const WatchOptions& options) {
             f.state = WatchKeywordState::Blocked;
             f.problem = WatchBlockedAdvice(result.BlockKind());
             if (result.BlockKind() == PageOutcome::Login)
-                findings.notes.push_back(Gbk("淘宝要求登录：") + LoginAdvice());
+                findings.notes.push_back("淘宝要求登录：" + LoginAdvice());
             findings.keywords.push_back(std::move(f));
             code = kExitBlocked;
             stop = true;
@@ -499,9 +496,8 @@ int WatchRunMain(const WatchOptions& options) {
         findings.stopped = true;
         code = kExitInterrupted;
         findings.notes.insert(findings.notes.begin(),
-                              Gbk("运行被停止：") + std::to_string(list.size()) +
-                                  Gbk(" 个关键词中完成了 ") + std::to_string(finished) +
-                                  Gbk(" 个，没完成的这次不比较"));
+                              "运行被停止：" + std::to_string(list.size()) + " 个关键词中完成了 " +
+                                  std::to_string(finished) + " 个，没完成的这次不比较");
     }
     progress.Summary(outcomes, static_cast<int>(list.size()), session.Cancelled());
 
@@ -532,9 +528,9 @@ int WatchRunMain(const WatchOptions& options) {
                 findings.calendarFile = calendarName;
             if (planError != 0 || calendarError != 0) {
                 findings.notes.push_back(
-                    Gbk("计划文件没有写出（") +
-                    Utf8ToGbkText(SystemErrorWords(planError != 0 ? planError : calendarError)) +
-                    Gbk("），移动见下面的报告"));
+                    "计划文件没有写出（" +
+                    std::string(SystemErrorWords(planError != 0 ? planError : calendarError)) +
+                    "），移动见下面的报告");
                 code = kExitRunError;
             }
         }
@@ -565,14 +561,14 @@ int WatchRunMain(const WatchOptions& options) {
     record.report = htmlError == 0 ? Utf8FromPath(out / "report.html") : std::string();
     record.findings = FindingsLine(findings);
     if (const StoreResult saved = store.SaveWatchRun(record, collections); !saved.ok)
-        PrintWatchError(GbkToUtf8(saved.message));
+        PrintWatchError(saved.message);
     for (const auto& [id, hours] : hoursSaid)
         store.SaveWatchHours(id, hours);
     if (options.notify && !record.findings.empty() && htmlError == 0)
         Notify(record);
     std::string said = record.findings.empty()
                            ? Say("Nothing to do this week.", "本周没有需要处理的事。")
-                           : GbkToUtf8(record.findings);
+                           : record.findings;
     // The report's path only for a report that exists.
     if (textError == 0)
         said = Say("Report: ", "报告：") + Utf8FromPath(report) + "\n" + said;
@@ -589,13 +585,13 @@ bool RecordWatchCookieFile(const WatchOptions& options) {
     }
     CollectionStore::Opened opened = CollectionStore::Open(StoreFileIn(WatchDataFolder(options)));
     if (!opened.store || opened.store->ReadOnly()) {
-        PrintWatchError(GbkToUtf8(opened.message));
+        PrintWatchError(opened.message);
         return false;
     }
     const std::string path =
         Utf8FromPath(std::filesystem::absolute(PathFromUtf8(options.cookieFile)));
     if (const StoreResult saved = opened.store->SaveWatchSetting(kCookieSetting, path); !saved.ok) {
-        PrintWatchError(GbkToUtf8(saved.message));
+        PrintWatchError(saved.message);
         return false;
     }
     WriteText(stdout, Say("Each weekly run sends the login cookie of ",

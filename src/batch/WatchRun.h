@@ -9,7 +9,7 @@ namespace dp::batch {
 
 int WatchRunMain(const WatchOptions& options);
 // What a keyword blocked by the marketplace is told, by the block's kind
-// (login, verification, refusal), as the batch command advises it (GBK).
+// (login, verification, refusal), as the batch command advises it.
 std::string WatchBlockedAdvice(PageOutcome kind);
 // The cookie file given to `watch schedule`: checked now, and its path
 // (never the cookie) kept in the data folder's store for every scheduled

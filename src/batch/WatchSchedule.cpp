@@ -10,7 +10,6 @@
 #include "store/CollectionStore.h"
 #include "text/Clock.h"
 #include "text/ConsoleText.h"
-#include "text/Cp936.h"
 #include "text/PathText.h"
 #include "text/VisibleText.h"
 #include "watch/ScheduleStatus.h"
@@ -76,12 +75,11 @@ int Status(const WatchOptions& options) {
         PrintScheduleLine(Say("Last run: none yet", "上次运行：还没有"));
         return kExitDone;
     }
-    PrintScheduleLine(Say("Last run: ", "上次运行：") + MinuteWords(last->startedUnix) +
-                      Say(", ", "，") + OutcomeWords(last->exitCode) +
-                      (last->findings.empty()
-                           ? std::string()
-                           : Say("; ", "；") + VisibleText(GbkToUtf8(last->findings))) +
-                      "\n" + Say("Report: ", "报告：") + VisibleText(last->report));
+    PrintScheduleLine(
+        Say("Last run: ", "上次运行：") + MinuteWords(last->startedUnix) + Say(", ", "，") +
+        OutcomeWords(last->exitCode) +
+        (last->findings.empty() ? std::string() : Say("; ", "；") + VisibleText(last->findings)) +
+        "\n" + Say("Report: ", "报告：") + VisibleText(last->report));
     return kExitDone;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "press/WorkOutcome.h"
-#include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/SystemErrorText.h"
 
@@ -50,17 +49,17 @@ std::string Say(const std::string& english, const std::string& chinese) {
 }
 
 std::string SystemErrorWords(int code) {
-    return GbkToUtf8(SystemErrorText(code));
+    return SystemErrorText(code);
 }
 
-std::string InBatchTerms(const std::string& gbkMessage) {
-    std::string text = GbkToUtf8(gbkMessage);
-    ReplaceAll(text, GbkToUtf8(OutcomeHint(PageOutcome::Login)),
+std::string InBatchTerms(const std::string& message) {
+    std::string text = message;
+    ReplaceAll(text, OutcomeHint(PageOutcome::Login),
                Say("Log in to Taobao in the browser, save the Cookie of its request as a one-line "
                    "text file and run again with --cookie-file FILE.",
                    "请在浏览器中登录淘宝，把请求里的 Cookie 存成一行的文本文件，"
                    "再加上 --cookie-file 文件名 运行。"));
-    ReplaceAll(text, GbkToUtf8(OutcomeHint(PageOutcome::Verification)),
+    ReplaceAll(text, OutcomeHint(PageOutcome::Verification),
                Say("Wait a while before running again; or open Taobao in the browser, pass the "
                    "verification, save the Cookie as a one-line text file and run again with "
                    "--cookie-file FILE.",

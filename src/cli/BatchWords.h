@@ -26,9 +26,9 @@ std::string Say(const std::string& english, const std::string& chinese);
 // texts, never the C library's, whose language follows its own locale.
 std::string SystemErrorWords(int code);
 
-// The completion message of the marketplace's outcome (GBK, from the window's
+// The completion message of the marketplace's outcome (from the window's
 // texts) in batch terms: a login or verification hint names --cookie-file
 // instead of the window's button. UTF-8.
-std::string InBatchTerms(const std::string& gbkMessage);
+std::string InBatchTerms(const std::string& message);
 
 }  // namespace dp::cli

@@ -1,7 +1,5 @@
 #include "collect/CollectJob.h"
 
-#include "text/Cp936.h"
-
 namespace dp {
 
 namespace {
@@ -26,8 +24,8 @@ int ReservedRows(int source, int sort, int pages) {
 }
 
 int PagesOfChoice(const std::string& choiceText) {
-    static const std::string three = Gbk("前3页");
-    static const std::string two = Gbk("前2页");
+    static const std::string three = "前3页";
+    static const std::string two = "前2页";
     if (choiceText == three)
         return 3;
     if (choiceText == two)

@@ -8,7 +8,7 @@
 namespace dp {
 
 struct CollectRequest {
-    std::string keyword;  // GBK, as typed (blanks kept)
+    std::string keyword;  // as typed (blanks kept)
     int source = 1;       // 1 whole marketplace (全网), 2 Tmall (天猫)
     int sort = 1;         // 1 popularity (人气), 2 sales (销量)
     int pages = 3;        // 1..3
@@ -20,7 +20,7 @@ struct CollectJob {
     int sort = 1;
     int page = 1;          // 1..3
     int64_t firstRow = 0;  // F, the row count before the press reserved its rows
-    std::string keyword;   // GBK
+    std::string keyword;
 };
 
 // Where page `page` of a press starts inside the press's block of rows: 0, 48

@@ -7,9 +7,9 @@
 
 namespace dp {
 
-// Payments pattern ("人付款", sort 1, by popularity), GBK.
+// Payments pattern ("人付款", sort 1, by popularity).
 const std::string& PaymentsPattern();
-// Receipts pattern ("人收货", any other sort, by sales), GBK.
+// Receipts pattern ("人收货", any other sort, by sales).
 const std::string& ReceiptsPattern();
 // The item pattern of a sort: payments for sort 1, receipts otherwise.
 const std::string& ItemPattern(int sort);

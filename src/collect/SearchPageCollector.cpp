@@ -5,6 +5,7 @@
 
 #include "collect/TokenJar.h"
 #include "net/WebRequest.h"
+#include "rules/AnswerText.h"
 #include "rules/RuleBook.h"
 #include "rules/SearchAddressing.h"
 #include "rules/SearchReading.h"
@@ -96,7 +97,10 @@ Fetched FetchOnce(const PageFetch& f) {
         fetched.requestHeaders = headers;
         if (!cookies.empty())
             fetched.requestHeaders += (headers.empty() ? "" : "\r\n") + ("Cookie: " + cookies);
-        fetched.answer.page = PageText(WebRequest(request.url, options));
+        std::string responseHeaders;
+        options.responseHeaders = &responseHeaders;
+        fetched.answer.page =
+            AnswerText(WebRequest(request.url, options), responseHeaders, f.rule.answer.charset);
         fetched.reading = ReadSearchAnswer(f.rule, fetched.answer, f.job.sort, f.maxItems);
         if (!fetched.reading.tokenRejected)
             break;

@@ -73,7 +73,7 @@ FileBytes FailedRead(int systemError);
 // A limit as people read it: "32 KiB", "1 MiB", "64 MiB".
 std::string LimitText(uintmax_t bytes);
 
-// Why a file was not read (GBK), naming the limit where it was the limit;
+// Why a file was not read, naming the limit where it was the limit;
 // the caller names the file.
 std::string ReadRefusalText(const FileBytes& read, uintmax_t maxBytes);
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/SystemErrorText.h"
 

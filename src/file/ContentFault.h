@@ -25,7 +25,7 @@ struct ContentFault {
     explicit operator bool() const { return kind != Kind::None; }
 };
 
-// One short text (GBK) in the window's words: "第4行：引号没有配对".
+// One short text in the window's words: "第4行：引号没有配对".
 std::string ContentFaultText(const ContentFault& fault);
 
 }  // namespace dp

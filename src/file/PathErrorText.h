@@ -1,6 +1,6 @@
 #pragma once
 // A failure to write or read a path, in the seller's words and language
-// (GBK): the system's reason, and for a path that is too long how long it is
+// the system's reason, and for a path that is too long how long it is
 // and how long it may be.
 #include <filesystem>
 #include <string>

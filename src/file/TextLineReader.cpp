@@ -180,11 +180,10 @@ void TextLineReader::DecodeUtf16(std::string_view piece) {
     m_carry.erase(0, i);
 }
 
-bool TextLineReader::Next(std::string& gbkLine) {
-    if (!NextDecoded(gbkLine))
+bool TextLineReader::Next(std::string& line) {
+    if (!NextDecoded(line))
         return false;
-    if (m_encoding != TextEncoding::Gbk)
-        gbkLine = Utf8ToGbkText(gbkLine);
+    line = m_encoding == TextEncoding::Gbk ? GbkToUtf8(line) : WellFormedUtf8(line);
     return true;
 }
 

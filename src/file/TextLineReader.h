@@ -1,5 +1,5 @@
 #pragma once
-// A text file line by line, decoded to GBK as it is read, holding only the
+// A text file line by line, decoded to UTF-8 as it is read, holding only the
 // line at hand: UTF-16 LE or BE with a byte-order mark (what Windows tools
 // write as "Unicode" text) or without one (told by the zero bytes on one side
 // of the pairs in its first kilobytes), UTF-8 with or without one, else GBK. A file that
@@ -20,12 +20,14 @@ class TextLineReader {
   public:
     explicit TextLineReader(ByteSource& source);
 
-    // The next line without its line break, in GBK; false at the end or on a
-    // read error (SystemError() then says which).
-    bool Next(std::string& gbkLine);
-    // The same line in UTF-8, for a caller that works in it (a keyword): a
-    // GBK line that is no whole GBK text is given as its bytes, so the
-    // caller finds them invalid rather than meet "?" in their place.
+    // The next line without its line break, as well-formed UTF-8 (a byte
+    // that is no character becomes "?"); false at the end or on a read error
+    // (SystemError() then says which).
+    bool Next(std::string& line);
+    // The same line for a caller that must tell broken text (a keyword): a
+    // GBK line that is no whole GBK text, or broken UTF-8, is given as its
+    // bytes, so the caller finds them invalid rather than meet "?" in their
+    // place.
     bool NextUtf8(std::string& utf8Line);
     // The 1-based number of the line Next gave last.
     int Line() const { return m_line; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/Number.h"
 
@@ -67,10 +68,14 @@ std::vector<int> DateTimeOrder(const std::vector<std::string>& texts, bool ascen
 
 std::vector<int> TextOrder(const std::vector<std::string>& texts, bool ascending) {
     std::vector<int> order = Identity(texts.size());
-    // std::string compares its chars as unsigned bytes.
+    // In the order of their GBK bytes, which sellers know (Chinese by pinyin
+    // for the common characters); std::string compares unsigned bytes.
+    std::vector<std::string> keys(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        keys[i] = Utf8ToGbkText(texts[i]);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const std::string& ta = texts[static_cast<size_t>(a)];
-        const std::string& tb = texts[static_cast<size_t>(b)];
+        const std::string& ta = keys[static_cast<size_t>(a)];
+        const std::string& tb = keys[static_cast<size_t>(b)];
         return ascending ? ta < tb : tb < ta;
     });
     return order;

@@ -49,17 +49,17 @@ std::string CsvField(std::string_view text) {
 
 std::string CsvHeader() {
     static const std::string header =
-        Gbk("序号,页数,标题,促销价,付款数/收货数,卖家账号,下架时间,商品网址,商品ID");
+        "序号,页数,标题,促销价,付款数/收货数,卖家账号,下架时间,商品网址,商品ID";
     return header;
 }
 
 std::string CsvHeaderWithKeyword() {
-    static const std::string header = CsvHeader() + Gbk(",关键词");
+    static const std::string header = CsvHeader() + ",关键词";
     return header;
 }
 
 std::string CsvHeaderWithOrigin() {
-    return CsvHeaderWithKeyword() + Gbk(",采集时间");
+    return CsvHeaderWithKeyword() + ",采集时间";
 }
 
 std::string CollectedText(const DateTime& t) {
@@ -87,7 +87,7 @@ std::string CsvContent(const std::vector<ItemRow>& rows) {
         content += CsvLine(row);
         content += "\r\n";
     }
-    return content;
+    return Utf8ToGbkText(content);  // as spreadsheet programs here open CSV files
 }
 
 namespace {
@@ -111,7 +111,7 @@ std::string ContentWithOrigins(const std::vector<TableRow>& rows,
         }
         content += "\r\n";
     }
-    return content;
+    return Utf8ToGbkText(content);  // as spreadsheet programs here open CSV files
 }
 
 }  // namespace

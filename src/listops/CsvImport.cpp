@@ -5,9 +5,10 @@
 #include "file/BoundedFile.h"
 #include "file/TextLineReader.h"
 #include "listops/CsvExport.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 #include "text/SpreadsheetText.h"
+#include "text/Text.h"
+#include "text/Utf8.h"
 
 namespace dp {
 
@@ -16,7 +17,7 @@ namespace {
 ImportResult Fail(int line, const std::string& what) {
     ImportResult result;
     result.errorLine = line;
-    result.message = line > 0 ? Gbk("第") + IntegerToText(line) + Gbk("行：") + what : what;
+    result.message = line > 0 ? "第" + IntegerToText(line) + "行：" + what : what;
     return result;
 }
 
@@ -28,17 +29,19 @@ bool DigitsOrEmpty(const std::string& text) {
     return true;
 }
 
-// Shows a field in a message, shortened, in the file's own characters.
-std::string Shown(const std::string& gbk) {
-    constexpr size_t kMax = 24;
-    if (gbk.size() <= kMax)
-        return gbk;
+// Shows a field in a message, shortened to about 24 columns (12 Chinese
+// characters), in the file's own characters.
+std::string Shown(const std::string& text) {
+    constexpr int kMax = 24;
+    if (TextColumns(text) <= kMax)
+        return text;
     size_t cut = 0;
-    while (cut < kMax) {
-        const auto c = static_cast<unsigned char>(gbk[cut]);
-        cut += c >= 0x81 && cut + 1 < gbk.size() ? 2 : 1;
+    for (int columns = 0; columns < kMax && cut < text.size();) {
+        const size_t length = Utf8CharLength(text, cut);
+        columns += length > 1 ? 2 : 1;
+        cut += length;
     }
-    return gbk.substr(0, std::min(cut, gbk.size())) + "...";
+    return text.substr(0, cut) + "...";
 }
 
 // A row with nothing of an item beside its number and page (a row reserved
@@ -64,21 +67,21 @@ class Records {
         if (m_lines.SystemError() != 0) {
             failed = Fail(0, ReadRefusalText(FailedRead(m_lines.SystemError()), kMaxCsvFileBytes));
         } else if (m_lines.FirstNulLine() != 0) {
-            failed = Fail(m_lines.FirstNulLine(), Gbk("含有空字符，这不是文字表格。"));
+            failed = Fail(m_lines.FirstNulLine(), "含有空字符，这不是文字表格。");
         } else if (m_lines.FirstBrokenUtf8Line() != 0) {
-            failed = Fail(m_lines.FirstBrokenUtf8Line(),
-                          Gbk("不是有效的UTF-8文字（文件按UTF-8读取）。"));
+            failed =
+                Fail(m_lines.FirstBrokenUtf8Line(), "不是有效的UTF-8文字（文件按UTF-8读取）。");
         } else if (fault.kind == ContentFault::Kind::UnbalancedQuote) {
-            failed = Fail(fault.line, Gbk("引号没有配对"));
+            failed = Fail(fault.line, "引号没有配对");
             failed.fault = fault;
         } else if (fault) {
             failed = Fail(fault.line, ContentFaultText(fault));
             failed.fault = fault;
         } else if (read && stray.field != 0) {
-            failed = Fail(
-                line, Gbk("第") + IntegerToText(static_cast<int64_t>(stray.field)) +
-                          Gbk(stray.afterClosingQuote ? "个字段的结束引号后面还有文字"
-                                                      : "个字段中间有引号，却不是用引号括起来的"));
+            failed = Fail(line, "第" + IntegerToText(static_cast<int64_t>(stray.field)) +
+                                    std::string(stray.afterClosingQuote
+                                                    ? "个字段的结束引号后面还有文字"
+                                                    : "个字段中间有引号，却不是用引号括起来的"));
         } else {
             return read;
         }
@@ -98,7 +101,7 @@ ImportResult FromSource(ByteSource& source) {
     std::vector<std::string> fields;
     int line = 0;
     if (!records.Next(fields, line)) {
-        return records.failed.message.empty() ? Fail(0, Gbk("文件是空的，不是导出的商品表。"))
+        return records.failed.message.empty() ? Fail(0, "文件是空的，不是导出的商品表。")
                                               : records.failed;
     }
     std::string header;
@@ -108,9 +111,9 @@ ImportResult FromSource(ByteSource& source) {
     const bool withCollected = header == CsvHeaderWithOrigin();
     const bool withKeyword = withCollected || header == CsvHeaderWithKeyword();
     if (header != headerGbk && !withKeyword) {
-        return Fail(line, Gbk("表头不对，应为“") + headerGbk +
-                              Gbk("”（可再加一列“关键词”，再加一列“采集时间”），实际是“") +
-                              Shown(header) + Gbk("”。"));
+        return Fail(line, "表头不对，应为“" + headerGbk +
+                              "”（可再加一列“关键词”，再加一列“采集时间”），实际是“" +
+                              Shown(header) + "”。");
     }
     const size_t columns = kItemColumnCount + (withKeyword ? 1 : 0) + (withCollected ? 1 : 0);
 
@@ -122,10 +125,9 @@ ImportResult FromSource(ByteSource& source) {
         if (fields.size() == 1 && fields[0].empty())
             continue;  // a blank line
         if (fields.size() != columns) {
-            return Fail(line, Gbk("有") + IntegerToText(static_cast<int64_t>(fields.size())) +
-                                  Gbk("个字段，应为") +
-                                  IntegerToText(static_cast<int64_t>(columns)) +
-                                  Gbk("个（标题中的逗号没有用引号括起来？）。"));
+            return Fail(line, "有" + IntegerToText(static_cast<int64_t>(fields.size())) +
+                                  "个字段，应为" + IntegerToText(static_cast<int64_t>(columns)) +
+                                  "个（标题中的逗号没有用引号括起来？）。");
         }
         // The export put an apostrophe before texts a spreadsheet would run.
         for (std::string& field : fields) {
@@ -133,15 +135,15 @@ ImportResult FromSource(ByteSource& source) {
                 field = UndoSpreadsheetSafeText(field);
         }
         if (!DigitsOrEmpty(fields[kColNumber]))
-            return Fail(line, Gbk("序号“") + Shown(fields[kColNumber]) + Gbk("”不是数字。"));
+            return Fail(line, "序号“" + Shown(fields[kColNumber]) + "”不是数字。");
         if (!DigitsOrEmpty(fields[kColPage]))
-            return Fail(line, Gbk("页数“") + Shown(fields[kColPage]) + Gbk("”不是数字。"));
+            return Fail(line, "页数“" + Shown(fields[kColPage]) + "”不是数字。");
         if (!CarriesItem(fields))
             continue;
         if (result.rows.size() >= kMaxImportedRows) {
-            return Fail(0, Gbk("文件里的商品超过 ") +
+            return Fail(0, "文件里的商品超过 " +
                                IntegerToText(static_cast<int64_t>(kMaxImportedRows)) +
-                               Gbk(" 行的上限，请分成几个文件导入。"));
+                               " 行的上限，请分成几个文件导入。");
         }
         ImportedRow row;
         for (int c = 0; c < kItemColumnCount; ++c)

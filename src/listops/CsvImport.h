@@ -33,11 +33,11 @@ struct ImportResult {
     bool hasCollectedColumn = false;  // the window's export: "关键词" and "采集时间"
     bool utf8 = false;                // the file was Unicode, UTF-8 or UTF-16 (else GBK)
     int errorLine = 0;                // 1-based line of the fault; 0 for the file as a whole
-    std::string message;              // GBK, for the user, when ok is false
+    std::string message;              // for the user, when ok is false
     ContentFault fault;               // a quote that never closed, a field past the last column
 };
 
-// Texts of the import are GBK, as every core text; a UTF-8 file is converted.
+// Texts of the import are UTF-8, as every core text; a GBK file is converted.
 ImportResult ParseItemCsv(std::string_view bytes);
 ImportResult ImportItemCsv(const std::filesystem::path& path);
 

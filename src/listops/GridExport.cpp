@@ -10,7 +10,7 @@
 namespace dp {
 
 std::string GridCsvHeader() {
-    static const std::string header = Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐,我的,下次");
+    static const std::string header = "日期,星期,时段,件数,付款数/收货数,得分,推荐,我的,下次";
     return header;
 }
 
@@ -42,7 +42,7 @@ std::string GridCsvContent(const SlotAnalysis& analysis, const std::string& basi
         }
     }
     AppendBasisLine(content, basis);
-    return content;
+    return Utf8ToGbkText(content);  // as spreadsheet programs here open CSV files
 }
 
 void AppendBasisLine(std::string& content, const std::string& basis) {

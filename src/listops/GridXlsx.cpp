@@ -1,14 +1,13 @@
 #include "listops/GridXlsx.h"
 
 #include "listops/GridExport.h"
-#include "text/Cp936.h"
 #include "text/Text.h"
 
 namespace dp {
 
 XlsxSheet GridSheet(const SlotAnalysis& analysis) {
     XlsxSheet sheet;
-    sheet.name = Gbk("上下架时间分析");
+    sheet.name = "上下架时间分析";
     sheet.header = Split(GridCsvHeader(), ",");
     for (int j = 1; j <= kGridDays; ++j) {
         for (int h = 0; h < kGridHours; ++h) {
@@ -32,8 +31,8 @@ XlsxSheet GridSheet(const SlotAnalysis& analysis) {
 
 XlsxSheet BasisSheet(const std::string& basis) {
     XlsxSheet sheet;
-    sheet.name = Gbk("分析依据");
-    sheet.header = {Gbk("分析依据")};
+    sheet.name = "分析依据";
+    sheet.header = {"分析依据"};
     sheet.rows.push_back({XlsxCell::Text(basis)});
     return sheet;
 }

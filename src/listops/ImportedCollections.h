@@ -13,7 +13,7 @@ namespace dp {
 // In the order the file first names them. The file does not say the source
 // and order chosen: the entries show the defaults (全网, 人气), and as many
 // pages as the rows' highest page. Rows without a keyword or a readable time
-// make no entry. Each entry is marked as imported from `fileName` (GBK), so
+// make no entry. Each entry is marked as imported from `fileName`, so
 // the history tells it from the collection it was exported from.
 std::vector<Collection> ImportedCollections(const std::vector<ImportedRow>& rows,
                                             const std::string& fileName);

@@ -9,7 +9,6 @@
 
 #include "file/PathErrorText.h"
 #include "file/SafeFile.h"
-#include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/PathText.h"
 #include "text/SystemErrorText.h"
@@ -24,8 +23,8 @@ constexpr int kMaxWidth = 60;
 // Excel's limit for the text of one cell.
 constexpr size_t kMaxCellBytes = 32767;
 
-std::string Utf8Cell(const std::string& gbk) {
-    std::string utf8 = GbkToUtf8(gbk);
+std::string Utf8Cell(const std::string& text) {
+    std::string utf8 = text;
     if (utf8.size() > kMaxCellBytes) {
         size_t cut = kMaxCellBytes;
         while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
@@ -35,17 +34,8 @@ std::string Utf8Cell(const std::string& gbk) {
     return utf8;
 }
 
-int TextWidth(const std::string& gbk) {
-    int width = 0;
-    for (size_t i = 0; i < gbk.size(); ++i) {
-        if (static_cast<unsigned char>(gbk[i]) >= 0x81 && i + 1 < gbk.size()) {
-            width += 2;
-            ++i;
-        } else {
-            width += 1;
-        }
-    }
-    return width;
+int TextWidth(const std::string& text) {
+    return TextColumns(text);
 }
 
 std::string NumberText(double value) {
@@ -253,7 +243,7 @@ ExportResult WriteXlsx(const std::vector<XlsxSheet>& sheets, const std::filesyst
 
 XlsxSheet ItemSheet(const std::vector<ItemRow>& rows, const std::vector<std::string>& keywords) {
     XlsxSheet sheet;
-    sheet.name = Gbk("商品");
+    sheet.name = "商品";
     sheet.header = Split(CsvHeaderWithKeyword(), ",");
     sheet.rows.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -19,7 +19,7 @@ struct XlsxCell {
     // ("0.00": a price of 1771.00 stays 1771.00, as the CSV has it).
     enum class Shown { General, Whole, TwoDecimals };
     Kind kind = Kind::Empty;
-    std::string text;  // GBK
+    std::string text;
     double number = 0;
     DateTime time;
     Shown shown = Shown::General;
@@ -38,8 +38,8 @@ struct XlsxCell {
 };
 
 struct XlsxSheet {
-    std::string name;                 // GBK; at most 31 characters
-    std::vector<std::string> header;  // GBK; the first row, frozen
+    std::string name;                 // at most 31 characters
+    std::vector<std::string> header;  // the first row, frozen
     std::vector<std::vector<XlsxCell>> rows;
 };
 

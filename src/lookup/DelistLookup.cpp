@@ -4,10 +4,10 @@
 #include "lookup/StampToDateText.h"
 #include "net/ReadUrl.h"
 #include "net/WebRequest.h"
+#include "rules/AnswerText.h"
 #include "rules/LookupFinding.h"
 #include "rules/RuleBook.h"
 #include "table/LookupFailure.h"
-#include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/Text.h"
 
@@ -35,14 +35,23 @@ std::string TrimBlanks(const std::string& text) {
 // The blanks around it (a tab, a space, an ideographic space) are the
 // services' own and stay in the cell; the time inside decides.
 bool IsUsableDelistTime(std::string_view text) {
-    auto blankAt = [&text](size_t i) {
-        return text[i] == ' ' || text[i] == '\t' || text.substr(i, 2) == "\xA1\xA1";
-    };
-    while (!text.empty() && blankAt(0))
-        text.remove_prefix(text[0] == '\xA1' ? 2 : 1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' ||
-                             (text.size() >= 2 && text.substr(text.size() - 2) == "\xA1\xA1")))
-        text.remove_suffix(text.back() == '\xA1' ? 2 : 1);
+    constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+    for (;;) {
+        if (text.starts_with(' ') || text.starts_with('\t'))
+            text.remove_prefix(1);
+        else if (text.starts_with(kIdeographicSpace))
+            text.remove_prefix(kIdeographicSpace.size());
+        else
+            break;
+    }
+    for (;;) {
+        if (text.ends_with(' ') || text.ends_with('\t'))
+            text.remove_suffix(1);
+        else if (text.ends_with(kIdeographicSpace))
+            text.remove_suffix(kIdeographicSpace.size());
+        else
+            break;
+    }
     const DateTime time = TextToDateTime(text);
     return !(time == EarliestDateTime()) && time.year >= kFirstDelistYear &&
            time.year <= kLastDelistYear;
@@ -56,7 +65,7 @@ std::string Slashes(const std::string& text) {
 // {查询} form-encoded.
 std::string LookupBody(const std::string& bodyTemplate, const std::string& itemUrl,
                        const std::string& itemId) {
-    static const std::string query = FormEncode(Gbk("查询"));
+    static const std::string query = FormEncode("查询");
     std::string body = bodyTemplate;
     const std::pair<std::string, std::string> variables[] = {
         {"{url}", FormEncode(itemUrl)}, {"{id}", FormEncode(itemId)}, {"{查询}", query}};
@@ -83,7 +92,11 @@ PageAnswer AskService(const CancelToken& cancel, const std::string& host, const 
     options.finalUrl = &answer.finalUrl;
     options.failure = &answer.failure;
     options.maxResponseBytes = cap;
-    answer.page = Utf8ToGbkText(PageText(WebRequest(host + path, options)));
+    std::string responseHeaders;
+    options.responseHeaders = &responseHeaders;
+    // The services write UTF-8 unless they say otherwise.
+    answer.page =
+        AnswerText(WebRequest(host + path, options), responseHeaders, KeywordCharset::Utf8);
     return answer;
 }
 
@@ -97,7 +110,8 @@ PageAnswer ReadItemPage(const CancelToken& cancel, const std::string& itemUrl,
     options.finalUrl = &answer.finalUrl;
     options.failure = &answer.failure;
     options.maxResponseBytes = cap;
-    answer.page = PageText(ReadUrl(itemUrl, options));
+    // Item pages are GBK unless they say otherwise.
+    answer.page = AnswerText(ReadUrl(itemUrl, options), {}, KeywordCharset::Gbk);
     return answer;
 }
 
@@ -219,9 +233,8 @@ void SourceGates::Abandon(LookupSource source, Pass pass) {
     m_changed.notify_all();
 }
 
-std::string FormEncode(const std::string& gbkText) {
+std::string FormEncode(const std::string& utf8) {
     static const char* const hex = "0123456789ABCDEF";
-    const std::string utf8 = GbkToUtf8(gbkText);
     std::string out;
     out.reserve(utf8.size() * 3);
     for (unsigned char c : utf8) {
@@ -240,7 +253,7 @@ std::string FormEncode(const std::string& gbkText) {
 }
 
 std::string ServiceABody(const std::string& itemUrl) {
-    static const std::string button = FormEncode(Gbk("查询"));
+    static const std::string button = FormEncode("查询");
     return "button=" + button + "&url=" + FormEncode(itemUrl);
 }
 

@@ -24,9 +24,9 @@ namespace dp {
 inline constexpr const char* kServiceAPath = "/xjsj/search";
 inline constexpr const char* kServiceBPath = "/stock_oper/4c2f8e1a6b0d93f5e7a1c4b8d2f06e39";
 
-// application/x-www-form-urlencoded value of a GBK text: converted to UTF-8,
-// then every byte but A-Z a-z 0-9 - . _ ~ as %XX (upper case).
-std::string FormEncode(const std::string& gbkText);
+// application/x-www-form-urlencoded value of a text: every UTF-8 byte but
+// A-Z a-z 0-9 - . _ ~ as %XX (upper case).
+std::string FormEncode(const std::string& utf8);
 std::string ServiceABody(const std::string& itemUrl);  // button=查询&url=…
 std::string ServiceBBody(const std::string& itemId);   // item_id=…
 

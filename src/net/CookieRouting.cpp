@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "net/CurlUrlParts.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -24,8 +23,8 @@ struct Address {
     long port = 0;     // the scheme's port when none is written
 };
 
-std::optional<Address> Parse(const std::string& gbkUrl) {
-    std::string text = GbkToUtf8(gbkUrl);
+std::optional<Address> Parse(const std::string& requested) {
+    std::string text = requested;
     if (text.starts_with("//"))
         text = "http:" + text;
     // No guessing of a scheme: an address without one is not a web address.

@@ -10,7 +10,7 @@
 namespace dp {
 
 // searchHost: "scheme://host[:port]" as the endpoints hold it; url: the
-// address of the request (GBK; an address beginning with "//" counts as
+// address of the request (an address beginning with "//" counts as
 // http:, as the URL reader fetches it). A cookie for an https search host
 // never travels over plain http.
 bool LoginCookieMayGo(const std::string& searchHost, const std::string& url);

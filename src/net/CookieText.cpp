@@ -1,6 +1,5 @@
 #include "net/CookieText.h"
 
-#include "text/Cp936.h"
 #include "text/Utf8.h"
 
 namespace dp {
@@ -62,12 +61,7 @@ CookieText ParseCookieText(std::string_view text) {
         return Refused(CookieRefusal::TooLong);
     if (ValidUtf8Prefix(text) != text.size())
         return Refused(CookieRefusal::NotUtf8);
-    // The request routine carries header texts as GBK; a character GBK lacks
-    // would go out as "?" and break the login silently.
-    std::string gbk = Utf8ToGbkText(text);
-    if (GbkToUtf8(gbk) != text)
-        return Refused(CookieRefusal::NotGbk);
-    return {std::move(gbk), CookieRefusal::None};
+    return {std::string(text), CookieRefusal::None};
 }
 
 }  // namespace dp

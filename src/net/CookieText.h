@@ -15,7 +15,6 @@ enum class CookieRefusal {
     Nul,               // a NUL byte inside
     ControlCharacter,  // another control character (a tab is fine)
     NotUtf8,           // bytes that are not UTF-8
-    NotGbk,            // a character the request routine cannot carry
     TooLong,           // more than kMaxCookieBytes
 };
 
@@ -23,7 +22,7 @@ enum class CookieRefusal {
 constexpr size_t kMaxCookieBytes = 32 * 1024;
 
 struct CookieText {
-    std::string cookie;  // GBK, like every text of the core; "" when refused
+    std::string cookie;  // UTF-8, like every text of the core; "" when refused
     CookieRefusal refusal = CookieRefusal::None;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The seller's login cookie (the Cookie header's value, GBK), held in memory
+// The seller's login cookie (the Cookie header's value), held in memory
 // only; "" for none. Any thread reads and writes it.
 #include <mutex>
 #include <string>

@@ -1,7 +1,6 @@
 #include "net/ReadUrl.h"
 
 #include "net/HttpTransfer.h"
-#include "text/Cp936.h"
 
 #include <memory>
 #include <string_view>
@@ -38,11 +37,11 @@ std::string ReadUrl(const std::string& address, const ReadUrlOptions& options) {
     }
     if (!options.cookie.empty() &&
         options.cookie.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos) {
-        const std::string line = "Cookie: " + GbkToUtf8(options.cookie);
+        const std::string line = "Cookie: " + options.cookie;
         if (curl_slist* next = curl_slist_append(headers, line.c_str()))
             headers = next;
     }
-    const std::string wireUrl = net_detail::EscapeUrl(GbkToUtf8(url));
+    const std::string wireUrl = net_detail::EscapeUrl(url);
     curl_easy_setopt(easy.get(), CURLOPT_URL, wireUrl.c_str());
     curl_easy_setopt(easy.get(), CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
     curl_easy_setopt(easy.get(), CURLOPT_HTTPGET, 1L);
@@ -57,7 +56,7 @@ std::string ReadUrl(const std::string& address, const ReadUrlOptions& options) {
     if (options.responseStatus)
         *options.responseStatus = outcome.status;
     if (options.finalUrl)
-        *options.finalUrl = Utf8ToGbkText(outcome.effectiveUrl);
+        *options.finalUrl = outcome.effectiveUrl;
     if (options.failure)
         *options.failure = outcome.failure;
 

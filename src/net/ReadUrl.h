@@ -13,10 +13,10 @@ struct ReadUrlOptions {
     // The work the read belongs to: once cancelled, the read ends at once
     // and returns "". Owned by the caller.
     const CancelToken* cancel = nullptr;
-    // The value of a Cookie header (GBK), sent as it is; "" sends none. A
+    // The value of a Cookie header, sent as it is; "" sends none. A
     // value with a line break or a NUL is never sent.
     std::string cookie;
-    // out: the last response's status code and address (GBK), as
+    // out: the last response's status code and address, as
     // WebRequestOptions::responseStatus and ::finalUrl give them.
     int* responseStatus = nullptr;
     std::string* finalUrl = nullptr;

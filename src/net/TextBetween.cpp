@@ -1,6 +1,5 @@
 #include "net/TextBetween.h"
 
-#include "text/Cp936.h"
 #include "text/Text.h"
 
 namespace dp {
@@ -8,7 +7,7 @@ namespace dp {
 std::string TextBetween(std::string_view text, std::string_view leftMarker,
                         std::string_view rightMarker, int startPosition, bool ignoreCase) {
     // Callers write a double quote inside a marker as "#引号".
-    static const std::string quoteName = Gbk("#引号");
+    static const std::string quoteName = "#引号";
     const std::string left = Replace(leftMarker, quoteName, "\"");
     const std::string right = Replace(rightMarker, quoteName, "\"");
 

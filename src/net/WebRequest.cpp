@@ -3,7 +3,6 @@
 #include "net/HttpTransfer.h"
 #include "net/MergeCookies.h"
 #include "net/TextBetween.h"
-#include "text/Cp936.h"
 #include "text/Text.h"
 
 #include <algorithm>
@@ -52,7 +51,7 @@ class HeaderList {
     void Set(std::string_view name, std::string_view value) {
         if (!IsValidName(name) || !IsValidValue(value))
             return;  // refused
-        const std::string wireName = GbkToUtf8(name);
+        const std::string wireName(name);
         auto it = std::find_if(m_lines.begin(), m_lines.end(),
                                [&](const Line& line) { return SameName(line.name, wireName); });
         if (value.empty()) {
@@ -63,9 +62,9 @@ class HeaderList {
         }
         if (it != m_lines.end()) {
             it->name = wireName;
-            it->value = GbkToUtf8(value);
+            it->value = value;
         } else {
-            m_lines.push_back({wireName, GbkToUtf8(value)});
+            m_lines.push_back({wireName, std::string(value)});
         }
     }
 
@@ -202,12 +201,12 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options)
         handle.timeoutSeconds = options.timeoutSeconds < 1 ? 15 : options.timeoutSeconds;
     }
     if (!options.proxy.empty()) {
-        handle.proxy = GbkToUtf8(options.proxy);
+        handle.proxy = options.proxy;
         if (!options.proxyUser.empty()) {
             handle.hasCredentials = true;
             handle.credentialsForServer = options.proxyCredentialFlag.value_or(1) == 0;
-            handle.user = GbkToUtf8(options.proxyUser);
-            handle.password = GbkToUtf8(options.proxyPassword);
+            handle.user = options.proxyUser;
+            handle.password = options.proxyPassword;
         }
     }
     if (options.noRedirect)
@@ -227,13 +226,12 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options)
             ApplyHeaderLine(headerList, line);
     }
 
-    const std::string body =
-        options.bodyBytes.empty() ? GbkToUtf8(options.body) : options.bodyBytes;
+    const std::string body = options.bodyBytes.empty() ? options.body : options.bodyBytes;
     const bool post = options.method == 1;
 
     net_detail::TransferOutcome outcome;
     if (net_detail::HasHttpScheme(url)) {
-        const std::string wireUrl = net_detail::EscapeUrl(GbkToUtf8(url));
+        const std::string wireUrl = net_detail::EscapeUrl(url);
         curl_slist* headerLines = headerList.ToCurl();
         curl_easy_setopt(easy, CURLOPT_URL, wireUrl.c_str());
         // HTTP/1.1 as the request object spoke it, also where TLS could offer HTTP/2.
@@ -266,8 +264,8 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options)
     std::string result;
     if (outcome.completed) {
         // Header bytes are read as UTF-8, like the other texts on the wire.
-        responseHeaders = Replace(Utf8ToGbkText(outcome.headerText), "Set-Cookie", "Set-Cookie", 0,
-                                  std::nullopt, true);
+        responseHeaders =
+            Replace(outcome.headerText, "Set-Cookie", "Set-Cookie", 0, std::nullopt, true);
         result = std::move(outcome.body);
     }
     std::string setCookies = GatherSetCookies(responseHeaders);
@@ -281,7 +279,7 @@ std::string WebRequest(const std::string& url, const WebRequestOptions& options)
     if (options.responseStatus)
         *options.responseStatus = outcome.status;
     if (options.finalUrl)
-        *options.finalUrl = Utf8ToGbkText(outcome.effectiveUrl);
+        *options.finalUrl = outcome.effectiveUrl;
     if (options.failure)
         *options.failure = outcome.failure;
     return result;

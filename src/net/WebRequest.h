@@ -1,6 +1,6 @@
 #pragma once
 // The one HTTP request routine of the system (libcurl underneath). Texts are
-// GBK; the URL and a text body go on the wire as UTF-8. Failures give an
+// UTF-8, and so go the URL and a text body on the wire. Failures give an
 // empty result; an error status's body is returned like any other (the
 // status itself is an optional output).
 #include <memory>
@@ -46,7 +46,7 @@ struct WebRequestOptions {
     // an error status whose body is returned as usual; 0 when no answer
     // arrived or the call was cancelled.
     int* responseStatus = nullptr;
-    // out: the address of the last response, where the redirects led (GBK);
+    // out: the address of the last response, where the redirects led;
     // "" when the call was cancelled or never started.
     std::string* finalUrl = nullptr;
     bool noRedirect = false;

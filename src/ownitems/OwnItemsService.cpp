@@ -3,7 +3,6 @@
 #include "plan/OwnItemRows.h"
 #include "press/WorkOutcome.h"
 #include "table/LookupFailure.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -20,21 +19,20 @@ std::string OwnLookupsEndText(const OwnLookupsEnd& end) {
     std::string text;
     if (end.stopped) {
         // Items the stop came before have nothing new: no time, no failure.
-        text = Gbk("查询已停止：") + IntegerToText(t.items) + Gbk("件宝贝中") +
-               IntegerToText(t.withTime) + Gbk("件有下架时间");
+        text = "查询已停止：" + IntegerToText(t.items) + "件宝贝中" + IntegerToText(t.withTime) +
+               "件有下架时间";
         if (t.failed > 0)
-            text += Gbk("，") + IntegerToText(t.failed) + Gbk("件查询失败");
+            text += "，" + IntegerToText(t.failed) + "件查询失败";
         if (t.rest > 0)
-            text += Gbk("，") + IntegerToText(t.rest) + Gbk("件没有查到");
-        return text + Gbk("。");
+            text += "，" + IntegerToText(t.rest) + "件没有查到";
+        return text + "。";
     }
-    text = Gbk("查询结束：") + IntegerToText(t.items) + Gbk("件宝贝中") +
-           IntegerToText(t.withTime) + Gbk("件有下架时间。");
+    text = "查询结束：" + IntegerToText(t.items) + "件宝贝中" + IntegerToText(t.withTime) +
+           "件有下架时间。";
     if (end.asked > 0 && end.FoundTimes() == 0)
-        text += Gbk("这次查询的") + IntegerToText(end.asked) + Gbk("件一个下架时间也没有查到。");
+        text += "这次查询的" + IntegerToText(end.asked) + "件一个下架时间也没有查到。";
     else if (end.asked < t.items)
-        text += Gbk("这次查询了没有下架时间或下架时间已过期的") + IntegerToText(end.asked) +
-                Gbk("件。");
+        text += "这次查询了没有下架时间或下架时间已过期的" + IntegerToText(end.asked) + "件。";
     if (!end.news.empty())
         text += " " + end.news;
     return text;

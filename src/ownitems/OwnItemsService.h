@@ -32,14 +32,14 @@ struct OwnLookupsEnd {
     // The marketplace blocked the item pages: asking it again now only
     // makes the block worse.
     bool itemPagesBlocked = false;
-    // What the runner reports beyond "数据采集完毕!" (a blocked source), GBK.
+    // What the runner reports beyond "数据采集完毕!" (a blocked source).
     std::string news;
 
     // How many of the items asked now have a time.
     int FoundTimes() const;
 };
 
-// "查询结束：3件宝贝中2件有下架时间。", with what went wrong (GBK).
+// "查询结束：3件宝贝中2件有下架时间。", with what went wrong.
 std::string OwnLookupsEndText(const OwnLookupsEnd& end);
 
 // Told from the runner's threads; a listener must not call Start, Stop or

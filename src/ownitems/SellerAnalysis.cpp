@@ -2,7 +2,6 @@
 
 #include <unordered_map>
 
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -62,7 +61,7 @@ std::string OwnItemsNote(const SlotAnalysis& analysis, const Recommendation& pic
     const int own = analysis.ownCount[pick.column - 1][pick.hour];
     if (own == 0)
         return {};
-    return Gbk("；本店已有") + IntegerToText(own) + Gbk("件在此时段下架");
+    return "；本店已有" + IntegerToText(own) + "件在此时段下架";
 }
 
 }  // namespace dp

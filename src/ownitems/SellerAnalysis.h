@@ -19,7 +19,7 @@ namespace dp {
 SlotAnalysis SellerAnalysis(const std::vector<AnalysisRow>& rows, const DateTime& now,
                             AnalysisOptions options, const std::vector<OwnItem>& ownItems);
 
-// "；本店已有2件在此时段下架" for a recommended cell that holds own items, else "" (GBK).
+// "；本店已有2件在此时段下架" for a recommended cell that holds own items, else "".
 std::string OwnItemsNote(const SlotAnalysis& analysis, const Recommendation& pick);
 
 }  // namespace dp

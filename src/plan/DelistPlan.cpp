@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "analysis/SlotGrid.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 #include "text/Text.h"
 
@@ -36,8 +35,9 @@ bool IdLess(const std::string& a, const std::string& b) {
 std::string CellWords(const SlotAnalysis& competitors, int column, int hour) {
     const Recommendation cell{column, hour, competitors.score[column - 1][hour]};
     const std::string text = RecommendationText(competitors, cell);
-    const int colon = Find(text, Gbk("："));
-    return colon > 0 ? text.substr(static_cast<size_t>(colon) + 1) : text;
+    constexpr std::string_view kColon = "：";
+    const int colon = Find(text, kColon);
+    return colon > 0 ? text.substr(static_cast<size_t>(colon) - 1 + kColon.size()) : text;
 }
 
 struct Coverage {
@@ -79,7 +79,7 @@ bool LookupDue(const OwnItem& item, const DateTime& now) {
 std::string FoundAtText(const DateTime& foundAt) {
     if (!HasTime(foundAt))
         return {};
-    return Gbk("查于 ") + TwoDigits(foundAt.month) + "-" + TwoDigits(foundAt.day) + " " +
+    return "查于 " + TwoDigits(foundAt.month) + "-" + TwoDigits(foundAt.day) + " " +
            TwoDigits(foundAt.hour) + ":" + TwoDigits(foundAt.minute);
 }
 
@@ -141,7 +141,7 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         return plan;
     if (cells == 0) {
         for (PlanRow& row : plan.rows)
-            row.reason = Gbk("没有可选的时段");
+            row.reason = "没有可选的时段";
         plan.summary.unknown = n;
         return plan;
     }
@@ -282,7 +282,7 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
             rank += higher(r.score, order[p].score) ? 1 : 0;
         return rank;
     };
-    const std::string among = Gbk("在") + IntegerToText(cells) + Gbk("个可选时段中排第");
+    const std::string among = "在" + IntegerToText(cells) + "个可选时段中排第";
     Coverage after;
     double sumAfter = 0;
     for (int i = 0; i < n; ++i) {
@@ -290,7 +290,7 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         const int p = target[i] >= 0 ? target[i] : place[i];
         if (p < 0) {
             // Never reached: the places are at least as many as the items.
-            row.reason = Gbk("没有可选的时段");
+            row.reason = "没有可选的时段";
             ++plan.summary.unknown;
             continue;
         }
@@ -309,21 +309,20 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
             row.lastTarget = atLast[i];
             row.minute = times[i].minute;
             row.second = times[i].second;
-            row.reason = Gbk("已在可选时段，保持：得分") + ScoreText(row.scoreAfter) + Gbk("，") +
-                         rank + Gbk("：") + words;
+            row.reason =
+                "已在可选时段，保持：得分" + ScoreText(row.scoreAfter) + "，" + rank + "：" + words;
             if (bestFree >= 0) {
                 row.turnedDown = order[bestFree];
                 row.reason +=
-                    Gbk("；可换的最好时段是") +
+                    "；可换的最好时段是" +
                     WeekdayName(DayOfWeek(AddDays(plan.today, order[bestFree].column - 1))) + " " +
-                    IntegerToText(order[bestFree].hour) + Gbk("时，得分") +
+                    IntegerToText(order[bestFree].hour) + "时，得分" +
                     ScoreText(order[bestFree].score);
-                row.reason +=
-                    higher(order[bestFree].score, row.scoreAfter)
-                        ? Gbk("，提高不到") + RelistGainText(relistGain) + Gbk("，不值得重新上架")
-                        : Gbk("，不比现在高");
+                row.reason += higher(order[bestFree].score, row.scoreAfter)
+                                  ? "，提高不到" + RelistGainText(relistGain) + "，不值得重新上架"
+                                  : "，不比现在高";
             } else {
-                row.reason += Gbk("；没有空着的可选时段");
+                row.reason += "；没有空着的可选时段";
             }
             ++plan.summary.kept;
             continue;
@@ -337,23 +336,22 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
         // Every cell before it in the order was full: own items took them.
         row.giveWay = p > 0 && !row.lastTarget;
         if (row.timeKnown) {
-            row.reason =
-                Gbk("得分 ") + ScoreText(row.scoreBefore) + Gbk(" → ") + ScoreText(row.scoreAfter);
+            row.reason = "得分 " + ScoreText(row.scoreBefore) + " → " + ScoreText(row.scoreAfter);
             // A move for a reason other than the score says it.
             if (row.shared)
-                row.reason += Gbk("（本店另一件宝贝已在此时段）");
+                row.reason += "（本店另一件宝贝已在此时段）";
             else if (row.night)
-                row.reason += Gbk("（夜间时段）");
+                row.reason += "（夜间时段）";
             ++plan.summary.relist;
         } else {
-            row.reason = Gbk("下架时间未知，按计划后得分 ") + ScoreText(row.scoreAfter);
+            row.reason = "下架时间未知，按计划后得分 " + ScoreText(row.scoreAfter);
             ++plan.summary.placed;
         }
-        row.reason += Gbk("；") + rank + Gbk("：") + words;
+        row.reason += "；" + rank + "：" + words;
         if (row.giveWay)
-            row.reason += Gbk("；与本店其他宝贝错开");
+            row.reason += "；与本店其他宝贝错开";
         if (row.lastTarget)
-            row.reason += Gbk("；与上次计划相同");
+            row.reason += "；与上次计划相同";
     }
     plan.summary.daysAfter = after.Days();
     plan.summary.hoursAfter = after.Hours();
@@ -386,9 +384,9 @@ PlanTargets PlanTargetsOf(const std::vector<OwnItem>& items) {
 std::string PlanActionText(PlanAction action) {
     switch (action) {
         case PlanAction::Keep:
-            return Gbk("保持");
+            return "保持";
         case PlanAction::Relist:
-            return Gbk("重新上架");
+            return "重新上架";
         case PlanAction::Unknown:
             break;
     }
@@ -418,26 +416,26 @@ std::string RelistText(const PlanRow& row) {
 
 std::string PlanSummaryText(const DelistPlan& plan) {
     const PlanSummary& s = plan.summary;
-    std::string text = Gbk("保持") + IntegerToText(s.kept) + Gbk("件，重新上架") +
-                       IntegerToText(s.relist) + Gbk("件");
+    std::string text =
+        "保持" + IntegerToText(s.kept) + "件，重新上架" + IntegerToText(s.relist) + "件";
     if (s.placed > 0)
-        text += Gbk("，另有下架时间未知的") + IntegerToText(s.placed) + Gbk("件一并安排");
+        text += "，另有下架时间未知的" + IntegerToText(s.placed) + "件一并安排";
     if (s.unknown > 0)
-        text += Gbk("，没有安排") + IntegerToText(s.unknown) + Gbk("件");
+        text += "，没有安排" + IntegerToText(s.unknown) + "件";
     if (s.timed > 0) {
-        text += Gbk("；平均得分 ") + ScoreText(s.meanBefore) + Gbk(" → ") + ScoreText(s.meanAfter);
+        text += "；平均得分 " + ScoreText(s.meanBefore) + " → " + ScoreText(s.meanAfter);
         if (s.timed < static_cast<int>(plan.rows.size()))
-            text += Gbk("（有下架时间的") + IntegerToText(s.timed) + Gbk("件）");
+            text += "（有下架时间的" + IntegerToText(s.timed) + "件）";
     }
-    text += Gbk("；本店宝贝覆盖一周的") + IntegerToText(s.daysBefore) + Gbk("天、") +
-            IntegerToText(s.hoursBefore) + Gbk("个小时，按计划后为") + IntegerToText(s.daysAfter) +
-            Gbk("天、") + IntegerToText(s.hoursAfter) + Gbk("个小时");
+    text += "；本店宝贝覆盖一周的" + IntegerToText(s.daysBefore) + "天、" +
+            IntegerToText(s.hoursBefore) + "个小时，按计划后为" + IntegerToText(s.daysAfter) +
+            "天、" + IntegerToText(s.hoursAfter) + "个小时";
     // How old the times are that the plan rests on.
     if (HasTime(s.oldestFound))
-        text += Gbk("；用到的下架时间最早的") + FoundAtText(s.oldestFound);
+        text += "；用到的下架时间最早的" + FoundAtText(s.oldestFound);
     if (s.undated > 0)
-        text += Gbk("；") + IntegerToText(s.undated) + Gbk("件的下架时间不知何时查到");
-    return text + Gbk("。");
+        text += "；" + IntegerToText(s.undated) + "件的下架时间不知何时查到";
+    return text + "。";
 }
 
 std::string ScoreText(double score) {

@@ -19,11 +19,11 @@ struct OwnItem {
         : itemId(std::move(id)), title(std::move(itemTitle)), delistText(std::move(delist)) {}
 
     std::string itemId;      // digits
-    std::string title;       // GBK; may be empty
+    std::string title;       // may be empty
     std::string delistText;  // 下架时间 as the lookup wrote it, a failure text, or ""
     // When that time was found; EarliestDateTime(): not known.
     DateTime foundAt;
-    // The failure of the last lookup when it left a known time in place (GBK).
+    // The failure of the last lookup when it left a known time in place.
     std::string failure;
     // The relist moment the last plan gave the item; EarliestDateTime(): none.
     DateTime plannedRelist;
@@ -84,7 +84,7 @@ struct PlanRow {
     // Kept rows: the best cell left free, which the item turned down
     // (column 0: none was left).
     Recommendation turnedDown{0, 0, 0};
-    std::string reason;  // GBK
+    std::string reason;
 };
 
 struct PlanSummary {
@@ -141,7 +141,7 @@ DelistPlan MakeDelistPlan(const std::vector<OwnItem>& items, const SlotAnalysis&
                           const DateTime& now, const PlanTargets& last = {},
                           double relistGain = kRelistGain);
 
-// Texts of the plan table, GBK.
+// Texts of the plan table.
 std::string PlanActionText(PlanAction action);  // "保持", "重新上架", ""
 // "星期四 21:30"; "" for an unknown time.
 std::string SuggestedText(const PlanRow& row);

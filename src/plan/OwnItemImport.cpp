@@ -9,7 +9,6 @@
 #include "listops/CsvImport.h"
 #include "listops/XlsxExport.h"
 #include "plan/Workbook.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 #include "text/SpreadsheetText.h"
 #include "text/Utf8.h"
@@ -34,12 +33,12 @@ std::string HeaderName(std::string_view cell) {
     while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\t'))
         cell.remove_suffix(1);
     std::string name;
-    for (size_t i = 0; i < cell.size(); i += GbkCharLength(cell, i)) {
+    for (size_t i = 0; i < cell.size(); i += Utf8CharLength(cell, i)) {
         const char c = cell[i];
-        if (GbkCharLength(cell, i) == 1)
+        if (Utf8CharLength(cell, i) == 1)
             name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         else
-            name.append(cell.substr(i, GbkCharLength(cell, i)));
+            name.append(cell.substr(i, Utf8CharLength(cell, i)));
     }
     return name;
 }
@@ -50,7 +49,7 @@ bool IsIdHeader(std::string_view cell) {
     const std::string name = HeaderName(cell);
     for (const char* id : {"商品ID", "宝贝ID", "商品id", "宝贝id", "id", "item id", "item_id",
                            "itemid", "num_iid"}) {
-        if (name == HeaderName(Gbk(id)))
+        if (name == HeaderName(id))
             return true;
     }
     return false;
@@ -59,7 +58,7 @@ bool IsIdHeader(std::string_view cell) {
 bool IsTitleHeader(std::string_view cell) {
     const std::string name = HeaderName(cell);
     for (const char* title : {"标题", "宝贝名称", "商品名称", "宝贝标题", "商品标题", "title"}) {
-        if (name == HeaderName(Gbk(title)))
+        if (name == HeaderName(title))
             return true;
     }
     return false;
@@ -70,7 +69,7 @@ bool IsTitleHeader(std::string_view cell) {
 OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows,
                        const std::vector<int>& lines) {
     if (rows.empty())
-        return Refused(OwnItemRefusal::NotATable, Gbk("表格是空的，没有找到“商品ID”一列。"));
+        return Refused(OwnItemRefusal::NotATable, "表格是空的，没有找到“商品ID”一列。");
     const std::vector<std::string>& header = rows.front();
     int idColumn = -1;
     int titleColumn = -1;
@@ -82,7 +81,7 @@ OwnItemParse FromTable(const std::vector<std::vector<std::string>>& rows,
     }
     if (idColumn < 0)
         return Refused(OwnItemRefusal::NotATable,
-                       Gbk("表格的第一行没有“商品ID”一列，不是本工具导出的表。"));
+                       "表格的第一行没有“商品ID”一列，不是本工具导出的表。");
     std::vector<std::pair<std::string, std::string>> idTitles;
     std::vector<int> rowLines;
     for (size_t r = 1; r < rows.size(); ++r) {

@@ -15,7 +15,7 @@ namespace dp {
 // box's limit.
 constexpr uintmax_t kMaxOwnItemFileBytes = kMaxCsvFileBytes;
 
-// ok false with a message (GBK) when the file cannot be read, is too large,
+// ok false with a message when the file cannot be read, is too large,
 // or holds more than kMaxOwnItems ids; nothing is taken then.
 OwnItemParse ImportOwnItems(const std::filesystem::path& path);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "text/Cp936.h"
 #include "text/Number.h"
+#include "text/Utf8.h"
 
 namespace dp {
 
@@ -36,12 +36,12 @@ struct Token {
     size_t end = 0;
 };
 
-// The next token at or after `from`, walking whole GBK characters; end ==
+// The next token at or after `from`, walking whole characters; end ==
 // begin when there is none.
 Token NextToken(std::string_view line, size_t from) {
     size_t i = from;
     while (i < line.size() && EndsToken(line[i]))
-        i += GbkCharLength(line, i);
+        i += Utf8CharLength(line, i);
     Token token{i, i};
     while (token.end < line.size() && !EndsToken(line[token.end]))
         ++token.end;
@@ -136,25 +136,25 @@ bool OnlyIds(std::string_view rest) {
 }
 
 bool IsSpaceAt(std::string_view text, size_t i) {
-    return text[i] == ' ' || text[i] == '\t' || text.substr(i, 2) == "\xA1\xA1";
+    return text[i] == ' ' || text[i] == '\t' || text.substr(i, 3) == "\xE3\x80\x80";
 }
 
 std::string TrimTitle(std::string_view text) {
     size_t begin = std::string_view::npos;
     size_t end = 0;
-    for (size_t i = 0; i < text.size(); i += GbkCharLength(text, i)) {
+    for (size_t i = 0; i < text.size(); i += Utf8CharLength(text, i)) {
         if (IsSpaceAt(text, i))
             continue;
         if (begin == std::string_view::npos)
             begin = i;
-        end = i + GbkCharLength(text, i);
+        end = i + Utf8CharLength(text, i);
     }
     return begin == std::string_view::npos ? std::string()
                                            : std::string(text.substr(begin, end - begin));
 }
 
 bool Blank(std::string_view line) {
-    for (size_t i = 0; i < line.size(); i += GbkCharLength(line, i)) {
+    for (size_t i = 0; i < line.size(); i += Utf8CharLength(line, i)) {
         if (!IsSpaceAt(line, i))
             return false;
     }
@@ -170,19 +170,19 @@ OwnItemParse RefusedWhole(OwnItemRefusal refusal, std::string message) {
 
 OwnItemParse SpreadsheetNumberRefused(int line, std::string_view number) {
     return RefusedWhole(OwnItemRefusal::SpreadsheetNumber,
-                        Gbk("第") + IntegerToText(line) + Gbk("行的“") + std::string(number) +
-                            Gbk("”是被电子表格改成科学计数法的商品ID，末几位已经丢失，无法还原。"
-                                "请在电子表格里把商品ID这一列设为“文本”格式，重新导出后再导入。"));
+                        "第" + IntegerToText(line) + "行的“" + std::string(number) +
+                            "”是被电子表格改成科学计数法的商品ID，末几位已经丢失，无法还原。"
+                            "请在电子表格里把商品ID这一列设为“文本”格式，重新导出后再导入。");
 }
 
 // With the count when all of them were read; a file read record by record
 // stops at the first id past the limit, and says so.
 OwnItemParse TooManyIds(size_t count, bool allRead) {
     return RefusedWhole(OwnItemRefusal::TooManyIds,
-                        Gbk("宝贝ID太多（") + (allRead ? std::string() : Gbk("超过")) +
+                        "宝贝ID太多（" + (allRead ? std::string() : "超过") +
                             IntegerToText(static_cast<int64_t>(allRead ? count : kMaxOwnItems)) +
-                            Gbk(allRead ? "个，最多2000个），没有读取。请分批处理。"
-                                        : "个），没有读取。请分批处理。"));
+                            std::string(allRead ? "个，最多2000个），没有读取。请分批处理。"
+                                                : "个），没有读取。请分批处理。"));
 }
 
 OwnItemParse Limited(OwnItemParse parse) {
@@ -200,25 +200,25 @@ void NoteIgnoredLine(OwnItemParse& parse, int line) {
 
 }  // namespace
 
-OwnItemParse ParseOwnItemText(std::string_view gbk) {
-    if (gbk.size() > kMaxOwnItemTextBytes) {
+OwnItemParse ParseOwnItemText(std::string_view whole) {
+    if (whole.size() > kMaxOwnItemTextBytes) {
         return RefusedWhole(OwnItemRefusal::TooLarge,
-                            Gbk("文字太长（") + IntegerToText(static_cast<int64_t>(gbk.size())) +
-                                Gbk("字节，最多1 MiB），没有读取。请分批粘贴。"));
+                            "文字太长（" + IntegerToText(static_cast<int64_t>(whole.size())) +
+                                "字节，最多1 MiB），没有读取。请分批粘贴。");
     }
     OwnItemParse parse;
     std::unordered_map<std::string, size_t> seen;
     std::vector<std::string> ids;
     int lineNo = 0;
     size_t lineStart = 0;
-    while (lineStart <= gbk.size()) {
+    while (lineStart <= whole.size()) {
         // LF, CR LF and a lone CR each end a line.
-        size_t lineEnd = gbk.find_first_of("\r\n", lineStart);
+        size_t lineEnd = whole.find_first_of("\r\n", lineStart);
         if (lineEnd == std::string_view::npos)
-            lineEnd = gbk.size();
-        const std::string_view line = gbk.substr(lineStart, lineEnd - lineStart);
+            lineEnd = whole.size();
+        const std::string_view line = whole.substr(lineStart, lineEnd - lineStart);
         ++lineNo;
-        lineStart = lineEnd + (gbk.substr(lineEnd, 2) == "\r\n" ? 2 : 1);
+        lineStart = lineEnd + (whole.substr(lineEnd, 2) == "\r\n" ? 2 : 1);
 
         bool lineHasId = false;
         bool shortLink = false;
@@ -256,7 +256,7 @@ OwnItemParse ParseOwnItemText(std::string_view gbk) {
             ++parse.ignoredCount;
         else if (!lineHasId && !Blank(line))
             NoteIgnoredLine(parse, lineNo);
-        if (lineEnd == gbk.size())
+        if (lineEnd == whole.size())
             break;
     }
     return Limited(std::move(parse));
@@ -350,32 +350,31 @@ std::string OwnItemAddress(const std::string& searchHost, const std::string& ite
 std::string OwnItemParseSummary(const OwnItemParse& parse) {
     if (!parse.ok)
         return parse.message;
-    std::string text =
-        Gbk("读到") + IntegerToText(static_cast<int64_t>(parse.items.size())) + Gbk("件宝贝");
+    std::string text = "读到" + IntegerToText(static_cast<int64_t>(parse.items.size())) + "件宝贝";
     if (parse.repeats > 0)
-        text += Gbk("（重复的ID ") + IntegerToText(parse.repeats) + Gbk("次，只计一次）");
+        text += "（重复的ID " + IntegerToText(parse.repeats) + "次，只计一次）";
     if (!parse.ignoredLines.empty()) {
-        text += Gbk("；忽略了没有商品ID的第");
+        text += "；忽略了没有商品ID的第";
         const size_t shown = std::min(parse.ignoredLines.size(), static_cast<size_t>(kLinesShown));
         for (size_t i = 0; i < shown; ++i)
-            text += (i ? Gbk("、") : std::string()) + IntegerToText(parse.ignoredLines[i]);
-        text += Gbk("行");
+            text += (i ? "、" : std::string()) + IntegerToText(parse.ignoredLines[i]);
+        text += "行";
         const int ignored =
             std::max(parse.ignoredCount, static_cast<int>(parse.ignoredLines.size()));
         if (static_cast<int>(shown) < ignored)
-            text += Gbk("等") + IntegerToText(ignored) + Gbk("行");
+            text += "等" + IntegerToText(ignored) + "行";
     }
     if (!parse.shortLinkLines.empty()) {
-        text += Gbk("；第");
+        text += "；第";
         const size_t shown =
             std::min(parse.shortLinkLines.size(), static_cast<size_t>(kLinesShown));
         for (size_t i = 0; i < shown; ++i)
-            text += (i ? Gbk("、") : std::string()) + IntegerToText(parse.shortLinkLines[i]);
+            text += (i ? "、" : std::string()) + IntegerToText(parse.shortLinkLines[i]);
         text +=
-            Gbk("行是淘宝短链接，不联网读不出商品ID：请在浏览器里打开它，"
-                "把宝贝页面的网址粘贴过来");
+            "行是淘宝短链接，不联网读不出商品ID：请在浏览器里打开它，"
+            "把宝贝页面的网址粘贴过来";
     }
-    return text + Gbk("。");
+    return text + "。";
 }
 
 }  // namespace dp

@@ -18,7 +18,7 @@ constexpr size_t kMaxOwnItemTextBytes = size_t{1} << 20;
 
 struct OwnItemEntry {
     std::string itemId;  // digits
-    std::string title;   // GBK; may be empty
+    std::string title;   // may be empty
     int line = 0;        // 1-based line of its first mention
 };
 
@@ -42,11 +42,11 @@ struct OwnItemParse {
     int ignoredCount = 0;             // all of those lines
     std::vector<int> shortLinkLines;  // lines with a short link ("m.tb.cn") and no id
     int repeats = 0;                  // mentions of an id already taken
-    std::string message;              // GBK; why it was refused
+    std::string message;              // why it was refused
     ContentFault fault;               // a broken quote or a workbook's limit
 };
 
-// Reads a GBK text. An id (8 to 13 digits, as the marketplace's are) is the
+// Reads a text. An id (8 to 13 digits, as the marketplace's are) is the
 // digits of every "id=DIGITS" in an address (only "id" itself, not "skuId"
 // or "userid"), of a mobile page's "/i<DIGITS>.htm", and every standalone
 // run of digits outside addresses. After an id, a tab or two blanks start its
@@ -55,7 +55,7 @@ struct OwnItemParse {
 // repeated id counts once and keeps the first title given. More than
 // kMaxOwnItems ids, a text over kMaxOwnItemTextBytes, or an id in scientific
 // notation is refused whole.
-OwnItemParse ParseOwnItemText(std::string_view gbk);
+OwnItemParse ParseOwnItemText(std::string_view whole);
 
 // Items from a table's id and title columns: ids that are not 8 to 13
 // digits are left out (their lines named), repeats count once, and more than
@@ -90,7 +90,7 @@ bool IsSpreadsheetNumber(std::string_view text);
 std::string OwnItemAddress(const std::string& searchHost, const std::string& itemId);
 
 // One line for the seller: how many items were read, which lines were
-// ignored (the first few), how many repeats counted once. GBK.
+// ignored (the first few), how many repeats counted once.
 std::string OwnItemParseSummary(const OwnItemParse& parse);
 
 }  // namespace dp

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "text/Cp936.h"
-
 namespace dp {
 
 namespace {
@@ -64,7 +62,7 @@ std::string PlanCalendarContent(const DelistPlan& plan) {
     for (const PlanRow& row : plan.rows) {
         if (row.action != PlanAction::Relist)
             continue;
-        const std::string name = GbkToUtf8(row.title.empty() ? row.itemId : row.title);
+        const std::string name = std::string(row.title.empty() ? row.itemId : row.title);
         const std::string address = "https://item.taobao.com/item.htm?id=" + row.itemId;
         AddLine(out, "BEGIN:VEVENT");
         AddLine(out, "UID:" + row.itemId + "-" + UtcStamp(row.relistAt) + "@delist-planner");
@@ -72,9 +70,8 @@ std::string PlanCalendarContent(const DelistPlan& plan) {
         AddLine(out, "DTSTART:" + UtcStamp(row.relistAt));
         AddLine(out, "DURATION:PT15M");
         AddLine(out, "SUMMARY:" + Escaped("重新上架：" + name));
-        AddLine(out, "DESCRIPTION:" +
-                         Escaped(address + "\n建议下架时间：" + GbkToUtf8(SuggestedText(row)) +
-                                 "（每周）\n" + GbkToUtf8(row.reason)));
+        AddLine(out, "DESCRIPTION:" + Escaped(address + "\n建议下架时间：" + SuggestedText(row) +
+                                              "（每周）\n" + row.reason));
         AddLine(out, "URL:" + address);
         AddLine(out, "BEGIN:VALARM");
         AddLine(out, "ACTION:DISPLAY");

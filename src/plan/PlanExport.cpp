@@ -9,9 +9,8 @@
 namespace dp {
 
 const PlanCells& PlanHeader() {
-    static const PlanCells header = {Gbk("商品ID"),       Gbk("标题"),         Gbk("现在下架时间"),
-                                     Gbk("建议下架时间"), Gbk("重新上架时刻"), Gbk("操作"),
-                                     Gbk("原因")};
+    static const PlanCells header = {"商品ID",       "标题", "现在下架时间", "建议下架时间",
+                                     "重新上架时刻", "操作", "原因"};
     return header;
 }
 
@@ -34,7 +33,7 @@ std::string PlanCsvContent(const DelistPlan& plan, const std::string& basis) {
         content += "\r\n";
     }
     AppendBasisLine(content, basis);
-    return content;
+    return Utf8ToGbkText(content);  // as spreadsheet programs here open CSV files
 }
 
 ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& path,
@@ -44,7 +43,7 @@ ExportResult ExportPlanCsv(const DelistPlan& plan, const std::filesystem::path& 
 
 XlsxSheet PlanSheet(const DelistPlan& plan) {
     XlsxSheet sheet;
-    sheet.name = Gbk("计划");
+    sheet.name = "计划";
     sheet.header.assign(PlanHeader().begin(), PlanHeader().end());
     for (const PlanRow& row : plan.rows) {
         const PlanCells cells = PlanRowCells(row);

@@ -1,6 +1,5 @@
 #include "plan/PlanStale.h"
 
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -49,16 +48,15 @@ std::string PlanChangeText(PlanChange change) {
         case PlanChange::None:
             break;
         case PlanChange::List:
-            return Gbk("我的宝贝列表改了");
+            return "我的宝贝列表改了";
         case PlanChange::Lookup:
-            return Gbk("宝贝的下架时间重新查过了");
+            return "宝贝的下架时间重新查过了";
         case PlanChange::Collection:
-            return Gbk("竞品数据变了（新的采集、导入或打开的历史记录）");
+            return "竞品数据变了（新的采集、导入或打开的历史记录）";
         case PlanChange::Settings:
-            return Gbk("分析的设置变了（买家活跃度或同一商品只计一次）");
+            return "分析的设置变了（买家活跃度或同一商品只计一次）";
         case PlanChange::RelistDue:
-            return Gbk("有宝贝的重新上架时刻已过或不到") + IntegerToText(kRelistLeadMinutes) +
-                   Gbk("分钟");
+            return "有宝贝的重新上架时刻已过或不到" + IntegerToText(kRelistLeadMinutes) + "分钟";
     }
     return {};
 }

@@ -28,7 +28,7 @@ PlanChange PlanChangeSince(const DelistPlan& plan, const GridKey& grid,
 // of date by itself (EarliestDateTime() without a relist).
 DateTime PlanDueAt(const DelistPlan& plan);
 
-// Why a plan is out of date, as the mark and the refusals say it (GBK):
+// Why a plan is out of date, as the mark and the refusals say it:
 // "我的宝贝列表改了" ...; "" for None.
 std::string PlanChangeText(PlanChange change);
 

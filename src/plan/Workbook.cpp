@@ -9,7 +9,6 @@
 
 #include "file/BoundedFile.h"
 #include "plan/ZipPackage.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -28,8 +27,8 @@ struct SharedStrings {
     XML_Parser parser = nullptr;
     const WorkbookLimits* limits = nullptr;
     Refusal refusal;
-    std::vector<std::string> strings;  // GBK
-    std::string text;                  // UTF-8, of the string being read
+    std::vector<std::string> strings;
+    std::string text;  // UTF-8, of the string being read
     bool inString = false;
     bool inText = false;
 };
@@ -60,7 +59,7 @@ void SharedEnd(void* data, const XML_Char* name) {
         s->inText = false;
     } else if (std::strcmp(name, "si") == 0 && s->inString) {
         s->inString = false;
-        s->strings.push_back(Utf8ToGbkText(s->text));
+        s->strings.push_back(s->text);
     }
 }
 
@@ -82,8 +81,8 @@ struct SheetReader {
     const WorkbookLimits* limits = nullptr;
     const std::vector<std::string>* shared = nullptr;
     Refusal refusal;
-    std::vector<std::vector<std::string>> rows;  // GBK
-    std::vector<int> rowNumbers;                 // the rows' "r", else one past the last
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> rowNumbers;  // the rows' "r", else one past the last
     size_t cells = 0;
     std::string type;
     std::string value;  // UTF-8
@@ -160,7 +159,7 @@ void SheetEnd(void* data, const XML_Char* name) {
             const size_t index = std::strtoul(s->value.c_str(), nullptr, 10);
             text = index < s->shared->size() ? (*s->shared)[index] : std::string();
         } else {
-            text = Utf8ToGbkText(s->value);
+            text = s->value;
         }
         // An empty cell adds nothing a reader of the row could miss, so it
         // takes no room.
@@ -245,7 +244,7 @@ Parser NewParser(void* data, XML_StartElementHandler start, XML_EndElementHandle
 
 WorkbookSheet Failed(const std::string& utf8) {
     WorkbookSheet sheet;
-    sheet.message = Gbk(utf8);
+    sheet.message = utf8;
     return sheet;
 }
 

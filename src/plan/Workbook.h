@@ -24,9 +24,9 @@ struct WorkbookLimits {
 
 struct WorkbookSheet {
     bool ok = false;
-    std::vector<std::vector<std::string>> rows;  // GBK cell texts, row by row
+    std::vector<std::vector<std::string>> rows;  // cell texts, row by row
     std::vector<int> rowNumbers;                 // each row's own number in the sheet
-    std::string message;                         // GBK, when ok is false
+    std::string message;                         // when ok is false
     ContentFault fault;                          // when a limit refused it
 };
 

@@ -23,7 +23,7 @@ enum class PressState { Unfinished, Finished };
 // What the work that has just ended came to: every page and blocked lookup
 // source since the runner was last idle.
 struct PressOutcome {
-    std::string message;  // the completion message (GBK); see CompletionMessage
+    std::string message;  // the completion message; see CompletionMessage
     bool itemsFound = false;
     bool stopped = false;
     std::vector<PageReport> pages;

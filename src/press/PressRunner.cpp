@@ -260,7 +260,7 @@ void PressRunner::EndUnit() {
             outcome.message += "\n" + RuleSwitchLine(m_switchedRule);
         m_switchedRule.clear();
         for (const std::string& kept : m_keptPages)
-            outcome.message += "\n" + KeptPageLine(kept);
+            outcome.message += "\n" + kept;
         m_keptPages.clear();
     }
     outcome.counts = CountOutcomes(release.pages, release.blocks);

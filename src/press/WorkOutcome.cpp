@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 
 namespace dp {
@@ -13,7 +12,7 @@ namespace {
 // A run of many presses could list hundreds of pages; the rest is counted.
 constexpr size_t kMaxPageLines = 12;
 
-// A text in both languages of the messages, made once: GBK Chinese for the
+// A text in both languages of the messages, made once: Chinese for the
 // window, English for a batch run under another locale.
 struct Words {
     std::string chinese;
@@ -24,7 +23,7 @@ struct Words {
 };
 
 Words Say(const char* chineseUtf8, const char* english) {
-    return {Gbk(chineseUtf8), english};
+    return {chineseUtf8, english};
 }
 
 struct OutcomeTexts {
@@ -160,12 +159,6 @@ std::string RuleSwitchLine(const std::string& ruleLabel) {
            ruleLabel;
 }
 
-std::string KeptPageLine(const std::string& utf8Line) {
-    // The English messages are ASCII, the Chinese GBK: a batch turns both
-    // back into UTF-8 from GBK, so the line goes as GBK either way.
-    return Utf8ToGbkText(utf8Line);
-}
-
 const std::string& ChangedPageLatestHint() {
     static const Words text =
         Say("淘宝的搜索页面已经改版，本程序暂时还读不懂新的页面（当前已是最新版）。",
@@ -215,9 +208,9 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
             const bool english = CurrentMessageLanguage() == MessageLanguage::English;
             std::string l;
             if (manyPresses)
-                l = english ? "\"" + p.keyword + "\" " : Gbk("“") + p.keyword + Gbk("”");
+                l = english ? "\"" + p.keyword + "\" " : "“" + p.keyword + "”";
             l += english ? "page " + std::to_string(p.page) + ": "
-                         : Gbk("第") + std::to_string(p.page) + Gbk("页：");
+                         : "第" + std::to_string(p.page) + "页：";
             l += p.outcome == PageOutcome::Normal
                      ? InMessageLanguage("正常，", "normal, ") + std::to_string(p.items) +
                            InMessageLanguage(" 件商品", " items")

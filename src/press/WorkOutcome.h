@@ -28,7 +28,7 @@ WorkOutcomes CountOutcomes(const std::vector<PageReport>& pages,
                            const std::vector<SourceBlock>& blocks);
 
 // The completion message of work whose pages and lookup sources ended as
-// given, in the message language (GBK Chinese unless a batch run under
+// given, in the message language (Chinese unless a batch run under
 // another locale asked for English). "数据采集完毕!" when every page was normal and no source was
 // blocked (pages that came back empty while others held items are no news);
 // the no-item text when pages were only empty; otherwise a message that
@@ -40,23 +40,20 @@ std::string CompletionMessage(const std::vector<PageReport>& pages,
                               const std::vector<SourceBlock>& blocks, bool itemsFound,
                               bool latestVersion = false);
 
-// "数据采集完毕!", the message of a completion with nothing to report (GBK).
+// "数据采集完毕!", the message of a completion with nothing to report.
 const std::string& CompletionText();
-// The message when no page held an item (GBK).
+// The message when no page held an item.
 const std::string& NoItemsText();
 
 // The first line of the message for one outcome of the search pages, e.g.
-// "淘宝要求登录"; "" for a normal page (GBK).
+// "淘宝要求登录"; "" for a normal page.
 const std::string& OutcomeTitle(PageOutcome outcome);
-// What the seller can do about it (GBK).
+// What the seller can do about it.
 const std::string& OutcomeHint(PageOutcome outcome);
 // The line that tells that a page the active page rule could not read was
 // read by another rule, which is in use from now on ("页面结构已变化，已改用页面规则：h5api
 // 2026-12-20").
 std::string RuleSwitchLine(const std::string& ruleLabel);
-// The line that tells where a page no rule read was kept, from its UTF-8
-// text ("页面结构已变化：这一页已保存在…，请发给我们"), in the messages' encoding.
-std::string KeptPageLine(const std::string& utf8Line);
 // The hint of a changed page when this version is the newest.
 const std::string& ChangedPageLatestHint();
 

@@ -7,20 +7,16 @@
 #include <vector>
 
 #include "regex/CompiledPattern.h"
-#include "text/Cp936.h"
+#include "text/Utf8.h"
 
 namespace dp {
 
 struct RegexObject::State {
-    std::string pattern;  // GBK, as written for the last Search (quotes restored)
+    std::string pattern;  // as written for the last Search (quotes restored)
     std::shared_ptr<const CompiledPattern> compiled;  // null before a Search or when refused
-    // Characters whose GBK length is not 1 for an ASCII and 2 for any other
-    // character of the UTF-8 subject (an unmapped pair read as "?", the single
-    // byte 0x80 read as the euro sign): UTF-8 offset and GBK length.
-    std::vector<std::pair<size_t, size_t>> oddWidths;
-    std::string subject;              // UTF-8, as matched
-    size_t stride = 0;                // offsets per match: 2 * (groups + 1)
-    std::vector<PCRE2_SIZE> offsets;  // UTF-8 offsets of every match and group
+    std::string subject;                              // well-formed UTF-8, as matched
+    size_t stride = 0;                                // offsets per match: 2 * (groups + 1)
+    std::vector<PCRE2_SIZE> offsets;                  // UTF-8 offsets of every match and group
     int matchCount = 0;
     // Lower budgets than the engine's own (SetLimits), for patterns of a page rule.
     uint32_t matchLimit = 0;
@@ -57,11 +53,11 @@ std::string_view CutAtNul(std::string_view text) {
 }
 
 const std::string& QuoteMarker() {
-    static const std::string marker = Gbk("#引号");
+    static const std::string marker = "#引号";
     return marker;
 }
 
-// "#" is never the second byte of a GBK character, so a plain byte search
+// "#" is never part of a longer UTF-8 character, so a plain byte search
 // cannot start inside one.
 std::string RestoreQuotes(std::string_view pattern) {
     const std::string& marker = QuoteMarker();
@@ -86,64 +82,6 @@ size_t Utf8Length(unsigned char lead) {
     if ((lead & 0xF0) == 0xE0)
         return 3;
     return 4;
-}
-
-size_t DefaultGbkLength(unsigned char utf8Lead) {
-    return utf8Lead < 0x80 ? 1 : 2;
-}
-
-// GbkToUtf8 with runs of ASCII copied as they are: pages are mostly markup,
-// and this keeps the conversion well below the cost of the matching.
-std::string SubjectToUtf8(std::string_view gbk, std::vector<std::pair<size_t, size_t>>& oddWidths) {
-    std::string out;
-    out.reserve(gbk.size() + gbk.size() / 4);
-    for (size_t i = 0; i < gbk.size();) {
-        size_t ascii = i;
-        for (uint64_t word; ascii + 8 <= gbk.size(); ascii += 8) {
-            std::memcpy(&word, gbk.data() + ascii, 8);
-            if ((word & 0x8080808080808080ULL) != 0)
-                break;
-        }
-        while (ascii < gbk.size() && static_cast<unsigned char>(gbk[ascii]) < 0x80)
-            ++ascii;
-        out.append(gbk, i, ascii - i);
-        // Whole characters up to the next ASCII one (a trail byte may be ASCII).
-        size_t other = ascii;
-        while (other < gbk.size() && static_cast<unsigned char>(gbk[other]) >= 0x80) {
-            other += GbkCharLength(gbk, other);
-        }
-        if (other > ascii) {
-            const std::string converted = GbkToUtf8(gbk.substr(ascii, other - ascii));
-            // One UTF-8 character for each GBK character: walk both.
-            for (size_t g = ascii, u = 0; g < other && u < converted.size();) {
-                const size_t gbkLength = GbkCharLength(gbk, g);
-                const auto lead = static_cast<unsigned char>(converted[u]);
-                if (gbkLength != DefaultGbkLength(lead)) {
-                    oddWidths.emplace_back(out.size() + u, gbkLength);
-                }
-                g += gbkLength;
-                u += Utf8Length(lead);
-            }
-            out += converted;
-        }
-        i = other;
-    }
-    return out;
-}
-
-int GbkOffset(const RegexObject::State& s, size_t utf8Offset) {
-    size_t gbk = 0;
-    auto odd = s.oddWidths.begin();
-    for (size_t utf8 = 0; utf8 < utf8Offset;) {
-        const auto lead = static_cast<unsigned char>(s.subject[utf8]);
-        if (odd != s.oddWidths.end() && odd->first == utf8) {
-            gbk += (odd++)->second;
-        } else {
-            gbk += DefaultGbkLength(lead);
-        }
-        utf8 += Utf8Length(lead);
-    }
-    return static_cast<int>(gbk);
 }
 
 int RunMatch(const CompiledPattern& compiled, const std::string& subject, size_t start,
@@ -227,8 +165,8 @@ std::string SpanText(const RegexObject::State& s, int matchIndex, int group, int
         return "";
     }
     if (position != nullptr)
-        *position = GbkOffset(s, span[0]);
-    return Utf8ToGbkText(std::string_view(s.subject).substr(span[0], span[1] - span[0]));
+        *position = static_cast<int>(span[0]);
+    return s.subject.substr(span[0], span[1] - span[0]);
 }
 
 std::string_view SpanView(const RegexObject::State& s, int matchIndex, int group) {
@@ -300,10 +238,12 @@ bool RegexObject::Search(const std::string& pattern, const std::string& subject,
     s.matchLimit = matchLimit;
     s.depthLimit = depthLimit;
     s.pattern = quoteEscape ? RestoreQuotes(CutAtNul(pattern)) : std::string(CutAtNul(pattern));
-    s.compiled = CompilePattern(GbkToUtf8(s.pattern), !caseSensitive, multiline);
+    s.compiled = CompilePattern(WellFormedUtf8(s.pattern), !caseSensitive, multiline);
     if (s.compiled == nullptr)
         return false;
-    s.subject = SubjectToUtf8(CutAtNul(subject), s.oddWidths);
+    // The engine trusts the subject to be UTF-8 (no check of its own).
+    const std::string_view text = CutAtNul(subject);
+    s.subject = ValidUtf8Prefix(text) == text.size() ? std::string(text) : WellFormedUtf8(text);
     CollectMatches(s, global);
     return true;
 }
@@ -321,7 +261,7 @@ std::string RegexObject::ReplaceMatches(const std::string& replacement) const {
     const State& s = *m_state;
     if (s.compiled == nullptr)
         return "";
-    const std::string utf8Replacement = GbkToUtf8(CutAtNul(replacement));
+    const std::string_view utf8Replacement = CutAtNul(replacement);
     std::string out;
     out.reserve(s.subject.size());
     size_t copied = 0;
@@ -332,7 +272,7 @@ std::string RegexObject::ReplaceMatches(const std::string& replacement) const {
         copied = whole[1];
     }
     out.append(s.subject, copied);
-    return Utf8ToGbkText(out);
+    return out;
 }
 
 int RegexObject::MatchCount() const {

@@ -1,6 +1,6 @@
 #pragma once
 // The system's regular-expression object (PCRE2 with JIT underneath). Texts in
-// and out are GBK; matching runs on the Unicode characters of the subject.
+// and out are UTF-8; matching runs on the Unicode characters of the subject.
 // Copies share the pattern, the matches and the subject of the last Search.
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,7 @@ class RegexObject {
     std::string ReplaceMatches(const std::string& replacement) const;
     int MatchCount() const;
     // 1-based indexes; "" for a match or group that does not exist or took no
-    // part. position, when given, receives the 0-based GBK byte offset (or -2).
+    // part. position, when given, receives the 0-based byte offset (or -2).
     std::string MatchText(int matchIndex, int* position = nullptr) const;
     std::string SubMatchText(int matchIndex, int subMatchIndex, int* position = nullptr) const;
     int SubMatchCount() const;

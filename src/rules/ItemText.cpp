@@ -6,8 +6,7 @@ namespace dp {
 
 namespace {
 
-constexpr std::string_view kTenThousandUtf8 = "\xE4\xB8\x87";  // 万
-constexpr std::string_view kTenThousandGbk = "\xCD\xF2";
+constexpr std::string_view kTenThousand = "万";
 
 void AppendUtf8(std::string& out, uint32_t c) {
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
@@ -84,7 +83,7 @@ std::string CountOfForm(std::string_view text) {
             ++end;  // finer than a tenth of 万 the marketplace never writes
     }
     const std::string_view rest = text.substr(end);
-    if (rest.starts_with(kTenThousandUtf8) || rest.starts_with(kTenThousandGbk))
+    if (rest.starts_with(kTenThousand))
         return std::to_string(whole * 10000 + tenths * 1000);
     return std::to_string(whole) + (fraction ? "." + std::to_string(tenths) : "");
 }

@@ -7,8 +7,8 @@
 namespace dp {
 
 // A count as the marketplace writes it, as a whole number: "5人付款" 5,
-// "2000+人付款" 2000, "1万+人付款" 10000, "1.5万+人收货" 15000 (GBK or
-// UTF-8 in, digits out). A text that starts with no number stays as it is.
+// "2000+人付款" 2000, "1万+人付款" 10000, "1.5万+人收货" 15000 (digits
+// out). A text that starts with no number stays as it is.
 std::string CountOfForm(std::string_view text);
 
 // UTF-8 markup as plain text: tags ("<span class=H>") taken out, the

@@ -3,7 +3,6 @@
 #include "net/TextBetween.h"
 #include "regex/RegexObject.h"
 #include "rules/JsonAccess.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -19,10 +18,10 @@ std::string FindLookupText(const LookupRule& lookup, const RuleLimits& limits,
             return matcher.MatchCount() > 0 ? matcher.SubMatchText(1, 1) : std::string();
         }
         case FindKind::JsonPath: {
-            const auto document = ParseBoundedJson(GbkToUtf8(JsonpBody(answer)));
+            const auto document = ParseBoundedJson(JsonpBody(answer));
             if (!document)
                 return {};
-            return Utf8ToGbkText(ValueText(AtPath(*document, lookup.find.first)).value_or(""));
+            return ValueText(AtPath(*document, lookup.find.first)).value_or("");
         }
     }
     return {};

@@ -6,7 +6,7 @@
 
 namespace dp {
 
-// The text the rule's finder reads out of the (GBK) answer: between its two
+// The text the rule's finder reads out of the answer: between its two
 // markers, the first group of the first match of its pattern, or the value
 // at its JSON path; "" when there is none.
 std::string FindLookupText(const LookupRule& lookup, const RuleLimits& limits,

@@ -13,8 +13,7 @@ namespace {
 using O = PageOutcome;
 using P = MarkerPlace;
 
-// A byte search that ignores the case of ASCII letters. Plain bytes, since a
-// page may be UTF-8 as well as GBK.
+// A byte search that ignores the case of ASCII letters.
 bool Contains(std::string_view text, std::string_view needle) {
     if (needle.empty())
         return false;
@@ -34,7 +33,7 @@ const PageMarker* Find(const RuleDefinition& rule, const PageAnswer& answer, Mar
         } else {
             const std::string_view where =
                 place == MarkerPlace::Address ? answer.finalUrl : answer.page;
-            found = Contains(where, m.text) || (m.gbkText != m.text && Contains(where, m.gbkText));
+            found = Contains(where, m.text);
         }
         if (found)
             return &m;

@@ -9,8 +9,8 @@ namespace dp {
 
 struct PageAnswer {
     int status = 0;                                 // 0: no answer arrived
-    std::string finalUrl;                           // GBK, where the redirects led
-    std::string page;                               // the body as text
+    std::string finalUrl;                           // where the redirects led
+    std::string page;                               // the body as UTF-8 (AnswerText)
     RequestFailure failure = RequestFailure::None;  // why no answer came
 };
 

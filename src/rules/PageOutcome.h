@@ -41,7 +41,7 @@ inline constexpr int kLookupSourceCount = 3;
 // One search page of a press, as its job ended (not for a stopped job).
 struct PageReport {
     uint64_t press = 0;   // the press serial
-    std::string keyword;  // GBK, as the job searched for it
+    std::string keyword;  // as the job searched for it
     int page = 0;         // 1 to 3
     PageOutcome outcome = PageOutcome::Empty;
     int items = 0;  // rows written

@@ -4,7 +4,6 @@
 #include "rules/RuleDefinition.h"
 #include "rules/RuleNames.h"
 #include "rules/SearchReading.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -34,7 +33,7 @@ std::string ItemDifference(size_t index, const RuleItem& expected, const RuleIte
         if (!out.empty())
             out += "; ";
         out += "item " + std::to_string(index + 1) + " " + kItemFieldNames[f] + ": expected \"" +
-               GbkToUtf8(expected[f]) + "\", read \"" + GbkToUtf8(read[f]) + "\"";
+               expected[f] + "\", read \"" + read[f] + "\"";
     }
     return out;
 }
@@ -68,7 +67,7 @@ std::string LookupDifference(const RuleDefinition& rule, const RuleCase& c) {
         FindLookupText(rule.lookups[static_cast<size_t>(c.source)], rule.limits, c.answer);
     if (found == c.time)
         return {};
-    return "expected \"" + GbkToUtf8(c.time) + "\", read \"" + GbkToUtf8(found) + "\"";
+    return "expected \"" + c.time + "\", read \"" + found + "\"";
 }
 
 }  // namespace

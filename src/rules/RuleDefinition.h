@@ -1,8 +1,7 @@
 #pragma once
-// What a page rule says, field by field, as ParseRule read it. Texts the
-// marketplace's pages are matched against are kept in the charset of the
-// answer they are matched in (GBK for a classic page); names and templates
-// stay UTF-8.
+// What a page rule says, field by field, as ParseRule read it. Its texts are
+// UTF-8, as are the answers they are matched against once decoded
+// (AnswerText).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +29,7 @@ enum class AnswerKind { Html, Json, Jsonp };
 // Where a marker is looked for.
 enum class MarkerPlace {
     Address,  // the address the answer came from, after any redirects
-    Page,     // the page text (GBK or UTF-8: both spellings are looked for)
+    Page,     // the page text, as decoded (AnswerText)
     Status,   // the HTTP status code (the marker's text is its decimal)
 };
 
@@ -41,7 +40,6 @@ struct PageMarker {
     // Normal is a piece of the item list markup that the item patterns
     // expect; one of outcome MarkupChanged is a sign of a search page.
     std::string text;
-    std::string gbkText;  // the same in GBK, as ParseRule spelled it
 };
 
 // The signed request of the marketplace's web client ("mtop"): a token from
@@ -86,7 +84,7 @@ struct RetCode {
 struct SearchAnswerRule {
     AnswerKind kind = AnswerKind::Html;
     KeywordCharset charset = KeywordCharset::Gbk;  // of the answer's text
-    // Html: one pattern per sort (人气, 销量), GBK, the group names taken
+    // Html: one pattern per sort (人气, 销量), the group names taken
     // out; the group number of each field.
     std::array<std::string, 2> patterns;
     std::array<std::array<int, kItemFieldCount>, 2> groups{};
@@ -105,7 +103,7 @@ struct SearchAnswerRule {
 enum class FindKind { Between, Pattern, JsonPath };
 struct LookupFind {
     FindKind kind = FindKind::Between;
-    std::string first;   // Between: the text before; Pattern: the pattern (GBK); JsonPath: the path
+    std::string first;   // Between: the text before; Pattern: the pattern; JsonPath: the path
     std::string second;  // Between: the text after
 };
 
@@ -126,10 +124,10 @@ struct RuleCase {
     std::string finalUrl;
     std::string answer;  // in the answer's charset
     PageOutcome outcome = PageOutcome::Normal;
-    std::vector<std::array<std::string, kItemFieldCount>> items;  // GBK
+    std::vector<std::array<std::string, kItemFieldCount>> items;
     // A lookup case: the source and the time it must find ("" none).
     LookupSource source = LookupSource::ServiceA;
-    std::string time;  // GBK
+    std::string time;
 };
 
 struct RuleDefinition {

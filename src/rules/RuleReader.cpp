@@ -8,7 +8,6 @@
 #include "rules/PageRule.h"
 #include "rules/RuleDefinition.h"
 #include "rules/RuleNames.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -233,7 +232,7 @@ SearchAnswerRule Answer(const Json& value, const std::string& where) {
             const std::string at = where + ".patterns." + sorts[s];
             const std::string pattern =
                 NamedGroups(TextOf(patterns, where + ".patterns", sorts[s]), a.groups[s], at);
-            a.patterns[s] = Gbk(pattern);
+            a.patterns[s] = pattern;
             CheckPattern(a.patterns[s], at);
         }
     } else if (kind == "json" || kind == "jsonp") {
@@ -277,7 +276,7 @@ std::vector<PageMarker> Markers(const Json& value, const std::string& where) {
         const std::string text = TextOf(list[i], at, "text");
         if (text.empty())
             Refuse(at + ".text", "is empty");
-        markers.push_back({*outcome, place->second, text, Gbk(text)});
+        markers.push_back({*outcome, place->second, text});
     }
     return markers;
 }
@@ -291,10 +290,10 @@ LookupRule Lookup(const Json& value, const std::string& where) {
         const Json& pair = List(*between, where + ".between");
         if (pair.size() != 2)
             Refuse(where + ".between", "must have two texts");
-        l.find = {FindKind::Between, Gbk(Text(pair[0], where + ".between.0")),
-                  Gbk(Text(pair[1], where + ".between.1"))};
+        l.find = {FindKind::Between, Text(pair[0], where + ".between.0"),
+                  Text(pair[1], where + ".between.1")};
     } else if (const Json* pattern = Optional(value, "pattern")) {
-        l.find = {FindKind::Pattern, Gbk(Text(*pattern, where + ".pattern")), {}};
+        l.find = {FindKind::Pattern, Text(*pattern, where + ".pattern"), {}};
         CheckPattern(l.find.first, where + ".pattern");
     } else if (const Json* path = Optional(value, "json")) {
         l.find = {FindKind::JsonPath, Text(*path, where + ".json"), {}};
@@ -304,11 +303,7 @@ LookupRule Lookup(const Json& value, const std::string& where) {
     return l;
 }
 
-std::string InCharset(const std::string& utf8, KeywordCharset charset) {
-    return charset == KeywordCharset::Gbk ? Gbk(utf8) : utf8;
-}
-
-RuleCase Case(const Json& value, const std::string& where, const RuleDefinition& rule) {
+RuleCase Case(const Json& value, const std::string& where) {
     RuleCase c;
     c.name = TextOf(value, where, "name");
     if (const Json* search = Optional(value, "search")) {
@@ -319,7 +314,7 @@ RuleCase Case(const Json& value, const std::string& where, const RuleDefinition&
         c.sort = sort == "popularity" ? 1 : 2;
         c.status = static_cast<int>(NumberOr(*search, at, "status", 200, 999));
         c.finalUrl = TextOr(*search, at, "finalUrl", "");
-        c.answer = InCharset(TextOf(*search, at, "answer"), rule.answer.charset);
+        c.answer = TextOf(*search, at, "answer");  // as the collector decodes it
         const auto outcome = OutcomeNamed(TextOr(*search, at, "outcome", "items"));
         if (!outcome)
             Refuse(at + ".outcome", "is no page outcome");
@@ -329,8 +324,8 @@ RuleCase Case(const Json& value, const std::string& where, const RuleDefinition&
             for (size_t i = 0; i < list.size(); ++i) {
                 std::array<std::string, kItemFieldCount> item;
                 for (size_t f = 0; f < kItemFieldNames.size(); ++f)
-                    item[f] = Gbk(
-                        TextOf(list[i], at + ".items." + std::to_string(i), kItemFieldNames[f]));
+                    item[f] =
+                        TextOf(list[i], at + ".items." + std::to_string(i), kItemFieldNames[f]);
                 c.items.push_back(std::move(item));
             }
         }
@@ -341,8 +336,8 @@ RuleCase Case(const Json& value, const std::string& where, const RuleDefinition&
         if (!source)
             Refuse(at + ".source", "is none of serviceA, serviceB, itemPage");
         c.source = *source;
-        c.answer = Gbk(TextOf(*lookup, at, "answer"));
-        c.time = Gbk(TextOr(*lookup, at, "time", ""));
+        c.answer = TextOf(*lookup, at, "answer");
+        c.time = TextOr(*lookup, at, "time", "");
     } else {
         Refuse(where, "is neither a search nor a lookup case");
     }
@@ -402,7 +397,7 @@ RuleDefinition Definition(const Json& root) {
     if (cases.empty())
         Refuse("rule.cases", "is empty: a rule must bring its own tests");
     for (size_t i = 0; i < cases.size(); ++i)
-        rule.cases.push_back(Case(cases[i], "rule.cases." + std::to_string(i), rule));
+        rule.cases.push_back(Case(cases[i], "rule.cases." + std::to_string(i)));
     return rule;
 }
 

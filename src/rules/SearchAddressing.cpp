@@ -121,7 +121,8 @@ RuleRequest BuildSearchRequest(const RuleDefinition& rule, const std::string& ho
                                const SearchQuery& query, const std::string& token, int64_t timeMs) {
     const SearchRequest& r = rule.request;
     const bool utf8 = r.keywordCharset == KeywordCharset::Utf8;
-    const std::string keyword = utf8 ? GbkToUtf8(query.keyword) : query.keyword;
+    // The keyword goes to the marketplace in the charset its rule names.
+    const std::string keyword = utf8 ? query.keyword : Utf8ToGbkText(query.keyword);
     Variables variables = {
         {"host", host},
         {"page", std::to_string(query.page)},

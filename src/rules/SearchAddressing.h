@@ -9,14 +9,14 @@
 namespace dp {
 
 struct SearchQuery {
-    std::string keyword;  // GBK, as typed
+    std::string keyword;  // as typed
     int source = 1;       // 1 全网, 2 天猫
     int sort = 1;         // 1 人气, 2 销量
     int page = 1;         // 1..3
 };
 
 struct RuleRequest {
-    std::string url;  // GBK-safe: ASCII only
+    std::string url;  // ASCII only
     // A signed request's data as sent (UTF-8 JSON, before percent-encoding)
     // and its signature; "" for another.
     std::string data;

@@ -3,7 +3,6 @@
 #include "regex/RegexObject.h"
 #include "rules/ItemText.h"
 #include "rules/JsonAccess.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -54,11 +53,8 @@ PageOutcome OutcomeOfMeaning(RetMeaning meaning) {
     return O::Malformed;
 }
 
-std::string FieldText(const nlohmann::json& entry, const std::string& path, bool utf8) {
-    const std::optional<std::string> text = ValueText(AtPath(entry, path));
-    if (!text)
-        return {};
-    return utf8 ? Utf8ToGbkText(*text) : *text;
+std::string FieldText(const nlohmann::json& entry, const std::string& path) {
+    return ValueText(AtPath(entry, path)).value_or("");
 }
 
 SearchReading ReadJson(const RuleDefinition& rule, const PageAnswer& answer, size_t maxItems) {
@@ -116,7 +112,6 @@ SearchReading ReadJson(const RuleDefinition& rule, const PageAnswer& answer, siz
         reading.outcome = O::NoResults;
         return reading;
     }
-    const bool utf8 = rule.answer.charset == KeywordCharset::Utf8;
     const auto& paths = rule.answer.fieldPaths;
     for (const nlohmann::json& entry : *items) {
         if (reading.items.size() >= maxItems)
@@ -124,11 +119,9 @@ SearchReading ReadJson(const RuleDefinition& rule, const PageAnswer& answer, siz
         RuleItem item;
         for (size_t f = 0; f < item.size(); ++f) {
             if (f == static_cast<size_t>(ItemField::Title) && rule.answer.plainTitles) {
-                const std::string raw = ValueText(AtPath(entry, paths[f])).value_or("");
-                const std::string plain = PlainText(utf8 ? raw : GbkToUtf8(raw));
-                item[f] = Utf8ToGbkText(plain);
+                item[f] = PlainText(FieldText(entry, paths[f]));
             } else {
-                item[f] = FieldText(entry, paths[f], utf8);
+                item[f] = FieldText(entry, paths[f]);
             }
         }
         if (rule.answer.countForms)

@@ -12,7 +12,7 @@
 
 namespace dp {
 
-// id, title, price, count, seller, address (ItemField order), GBK, as the
+// id, title, price, count, seller, address (ItemField order), as the
 // table shows them.
 using RuleItem = std::array<std::string, kItemFieldCount>;
 

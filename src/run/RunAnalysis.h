@@ -17,7 +17,7 @@ namespace dp {
 
 struct RunAnalysis {
     SlotAnalysis analysis;
-    std::string basis;               // the files' basis line (GBK)
+    std::string basis;               // the files' basis line
     std::optional<DelistPlan> plan;  // with own items only
 };
 

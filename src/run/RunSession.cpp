@@ -6,7 +6,6 @@
 #include "run/RunExitCodes.h"
 #include "table/LookupFailure.h"
 #include "text/Clock.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -161,7 +160,7 @@ KeywordResult RunSession::Collect(const KeywordRequest& request, bool keepEarlie
     KeywordResult result;
     result.request = request;
     CollectRequest press;
-    press.keyword = Utf8ToGbkText(request.keyword);
+    press.keyword = request.keyword;
     press.source = request.source;
     press.sort = request.sort;
     press.pages = request.pages;

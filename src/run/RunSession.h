@@ -63,7 +63,7 @@ struct KeywordResult {
     std::vector<TableRow> rows;  // its rows with an item, as they ended
     KeywordProgress counts;      // items, delisting times, failures
     WorkOutcomes outcomes;       // of its pages and lookup sources
-    // Completion messages beyond the plain "数据采集完毕!" (GBK).
+    // Completion messages beyond the plain "数据采集完毕!".
     std::vector<std::string> messages;
     // The press as the history keeps it (when the session records); a
     // stopped press's collection is partial.
@@ -82,7 +82,7 @@ struct KeywordResult {
 
 class RunSession final : public PressListener, private OwnItemsListener {
   public:
-    // `cookie`: the Cookie header's value (GBK), sent where the routing lets
+    // `cookie`: the Cookie header's value, sent where the routing lets
     // it go; `record`: keep each press as a collection for the history.
     RunSession(Endpoints endpoints, const std::string& cookie, bool record);
     ~RunSession();

@@ -53,10 +53,10 @@ struct Words {
     std::string description;
 };
 
-std::vector<std::string> ToGbk(std::initializer_list<const char*> utf8) {
+std::vector<std::string> List(std::initializer_list<const char*> utf8) {
     std::vector<std::string> out;
     for (const char* word : utf8) {
-        out.push_back(Gbk(word));
+        out.push_back(word);
     }
     return out;
 }
@@ -64,32 +64,31 @@ std::vector<std::string> ToGbk(std::initializer_list<const char*> utf8) {
 const Words& TheWords() {
     static const Words words = [] {
         Words w;
-        w.title = ToGbk({"2026新款", "夏季",   "女装",   "连衣裙", "韩版",     "宽松", "纯棉",
-                         "短袖",     "T恤",    "男士",   "休闲裤", "加厚",     "保暖", "羽绒服",
-                         "正品",     "包邮",   "手机壳", "数据线", "蓝牙耳机", "无线", "运动鞋",
-                         "透气",     "跑步鞋", "儿童",   "玩具",   "积木",     "益智", "家用",
-                         "厨房",     "收纳盒", "不锈钢", "保温杯", "大容量",   "学生", "书包",
-                         "双肩包",   "官方",   "特价",   "清仓",   "限时",     "爆款", "同款",
-                         "网红",     "复古",   "简约",   "加大码", "显瘦",     "真皮", "手工"});
-        w.shopPrefix = ToGbk({"优品", "天天", "小米粒", "花花", "阿里", "悦享", "森林", "晨光",
-                              "鑫源", "美美", "乐购", "佳佳", "百货", "潮流", "好运来"});
-        w.shopSuffix = ToGbk({"旗舰店", "专营店", "小店", "家居馆", "服饰", "数码", "精品店"});
-        w.place = ToGbk({"广东 广州", "浙江 杭州", "江苏 苏州", "上海", "北京", "福建 泉州",
-                         "浙江 义乌", "山东 青岛", "湖北 武汉", "四川 成都"});
-        w.nav =
-            ToGbk({"首页",   "女装", "男装", "内衣", "鞋靴",   "箱包",    "母婴", "童装", "家电",
-                   "数码",   "手机", "美妆", "洗护", "保健品", "珠宝",    "眼镜", "手表", "运动",
-                   "户外",   "乐器", "游戏", "动漫", "影视",   "美食",    "生鲜", "零食", "鲜花",
-                   "宠物",   "农资", "房产", "装修", "建材",   "家具",    "家饰", "家纺", "汽车",
-                   "二手车", "办公", "定制", "学习", "卡券",   "本地服务"});
-        w.payments = Gbk("人付款");
-        w.receipts = Gbk("人收货");
-        w.yuan = Gbk("￥");
-        w.pageTitle = Gbk("淘宝搜索");
-        w.online = Gbk("旺旺在线");
-        w.similar = Gbk("找相似");
-        w.delist = Gbk("宝贝详情");
-        w.description = Gbk("本店所有商品均为正品，支持七天无理由退换货，欢迎选购。");
+        w.title = List({"2026新款", "夏季",   "女装",   "连衣裙", "韩版",     "宽松", "纯棉",
+                        "短袖",     "T恤",    "男士",   "休闲裤", "加厚",     "保暖", "羽绒服",
+                        "正品",     "包邮",   "手机壳", "数据线", "蓝牙耳机", "无线", "运动鞋",
+                        "透气",     "跑步鞋", "儿童",   "玩具",   "积木",     "益智", "家用",
+                        "厨房",     "收纳盒", "不锈钢", "保温杯", "大容量",   "学生", "书包",
+                        "双肩包",   "官方",   "特价",   "清仓",   "限时",     "爆款", "同款",
+                        "网红",     "复古",   "简约",   "加大码", "显瘦",     "真皮", "手工"});
+        w.shopPrefix = List({"优品", "天天", "小米粒", "花花", "阿里", "悦享", "森林", "晨光",
+                             "鑫源", "美美", "乐购", "佳佳", "百货", "潮流", "好运来"});
+        w.shopSuffix = List({"旗舰店", "专营店", "小店", "家居馆", "服饰", "数码", "精品店"});
+        w.place = List({"广东 广州", "浙江 杭州", "江苏 苏州", "上海", "北京", "福建 泉州",
+                        "浙江 义乌", "山东 青岛", "湖北 武汉", "四川 成都"});
+        w.nav = List({"首页",   "女装", "男装", "内衣", "鞋靴",   "箱包",    "母婴", "童装", "家电",
+                      "数码",   "手机", "美妆", "洗护", "保健品", "珠宝",    "眼镜", "手表", "运动",
+                      "户外",   "乐器", "游戏", "动漫", "影视",   "美食",    "生鲜", "零食", "鲜花",
+                      "宠物",   "农资", "房产", "装修", "建材",   "家具",    "家饰", "家纺", "汽车",
+                      "二手车", "办公", "定制", "学习", "卡券",   "本地服务"});
+        w.payments = "人付款";
+        w.receipts = "人收货";
+        w.yuan = "￥";
+        w.pageTitle = "淘宝搜索";
+        w.online = "旺旺在线";
+        w.similar = "找相似";
+        w.delist = "宝贝详情";
+        w.description = "本店所有商品均为正品，支持七天无理由退换货，欢迎选购。";
         return w;
     }();
     return words;
@@ -327,7 +326,8 @@ std::vector<SimItem> MakeItems(const std::string& keyword, int source, int sort,
     if (count <= 0) {
         return items;
     }
-    const std::string key = keyword + '\x1f' + std::to_string(source) + '\x1f' +
+    // Seeded by the keyword's bytes as the marketplace receives them (GBK).
+    const std::string key = Utf8ToGbkText(keyword) + '\x1f' + std::to_string(source) + '\x1f' +
                             std::to_string(sort) + '\x1f' + std::to_string(offset);
     Random random(Fnv1a(key));
     items.reserve(static_cast<size_t>(count));

@@ -10,18 +10,18 @@
 
 namespace dp::sim {
 
-// A GBK search page holding the items in the markup of the payments pattern
+// A search page (UTF-8; served as GBK) holding the items in the markup of the payments pattern
 // ("人付款", receipts == false) or the receipts pattern ("人收货"), wrapped in
 // realistic markup (scripts, styles, many lines) of about targetBytes.
 std::string RenderSearchPage(const std::vector<SimItem>& items, bool receipts, size_t targetBytes,
                              uint32_t seed);
 
-// A GBK item page of about targetBytes; with a stamp, "&ends=" and the
+// An item page (UTF-8; served as GBK) of about targetBytes; with a stamp, "&ends=" and the
 // 13-digit millisecond stamp of the delisting time stand inside a script URL
 // near the end.
 std::string RenderItemPage(const SimItem& item, bool withStamp, size_t targetBytes, uint32_t seed);
 
-// Deterministic items for a query (keyword GBK, source 1/2, sort 1/2, offset).
+// Deterministic items for a query (keyword, source 1/2, sort 1/2, offset).
 std::vector<SimItem> MakeItems(const std::string& keyword, int source, int sort, int offset,
                                int count, const std::string& baseUrl, int64_t nowUnixSeconds);
 

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "text/Cp936.h"
-
 namespace dp::sim {
 
 namespace {
@@ -72,7 +70,7 @@ ApiQuery ParseApiQuery(const std::string& query) {
     const auto params = nlohmann::json::parse(data["params"].get<std::string>(), nullptr, false);
     if (!params.is_object())
         return q;
-    q.keyword = Utf8ToGbkText(params.value("q", std::string()));
+    q.keyword = params.value("q", std::string());
     q.source = params.value("tab", std::string()) == "mall" ? 2 : 1;
     q.sort = params.value("sort", std::string()) == "_sale" ? 2 : 1;
     q.page = params.contains("page") && params["page"].is_number_integer()
@@ -105,12 +103,12 @@ std::string ApiSalesCount(const std::string& count) {
     return std::to_string(n / 1000 * 1000);
 }
 
-std::string ApiTitle(const std::string& gbkTitle, const std::string& gbkKeyword) {
-    std::string title = GbkToUtf8(gbkTitle);
+std::string ApiTitle(const std::string& itemTitle, const std::string& searchKeyword) {
+    std::string title = itemTitle;
     title = ReplaceAll(title, "&", "&amp;");
     title = ReplaceAll(title, "<", "&lt;");
     title = ReplaceAll(title, ">", "&gt;");
-    std::string keyword = GbkToUtf8(gbkKeyword);
+    std::string keyword = searchKeyword;
     keyword = ReplaceAll(ReplaceAll(ReplaceAll(keyword, "&", "&amp;"), "<", "&lt;"), ">", "&gt;");
     const size_t first = keyword.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -123,17 +121,17 @@ std::string ApiTitle(const std::string& gbkTitle, const std::string& gbkKeyword)
 }
 
 std::string ApiAnswer(const std::string& ret, const std::vector<SimItem>& items, bool receipts,
-                      const std::string& gbkKeyword, const std::string& itemsKey) {
+                      const std::string& searchKeyword, const std::string& itemsKey) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const SimItem& item : items) {
         nlohmann::ordered_json entry;
         entry["item_id"] = item.id;
-        entry["title"] = ApiTitle(item.title, gbkKeyword);
+        entry["title"] = ApiTitle(item.title, searchKeyword);
         entry["price"] = item.price;
         entry["realSales"] = ApiSalesText(item.count, receipts);
-        entry["nick"] = GbkToUtf8(item.seller);
+        entry["nick"] = item.seller;
         entry["procity"] = "浙江 杭州";
-        entry["auctionURL"] = GbkToUtf8(item.address);
+        entry["auctionURL"] = item.address;
         list.push_back(std::move(entry));
     }
     nlohmann::ordered_json answer;

@@ -18,12 +18,12 @@ inline constexpr int kApiItemsPerPage = 44;
 
 // The search an API request asks for: data's params.
 struct ApiQuery {
-    bool ok = false;      // data was well formed
-    std::string keyword;  // GBK
-    int source = 1;       // tab: all 1, mall 2
-    int sort = 1;         // _coefp 1, _sale 2
-    int page = 1;         // 1..
-    std::string data;     // as sent, percent-decoded
+    bool ok = false;  // data was well formed
+    std::string keyword;
+    int source = 1;    // tab: all 1, mall 2
+    int sort = 1;      // _coefp 1, _sale 2
+    int page = 1;      // 1..
+    std::string data;  // as sent, percent-decoded
     std::string t, sign, appKey;
 };
 ApiQuery ParseApiQuery(const std::string& query);
@@ -37,11 +37,11 @@ std::string ApiSalesCount(const std::string& count);
 
 // A title as the API writes it (UTF-8): "&", "<" and ">" as entities, and the
 // keyword marked with <span class=H>.
-std::string ApiTitle(const std::string& gbkTitle, const std::string& gbkKeyword);
+std::string ApiTitle(const std::string& itemTitle, const std::string& searchKeyword);
 
 // The whole JSONP answer (UTF-8) with this ret and these items; `itemsKey`
 // is "itemsArray", or another key for a changed answer.
 std::string ApiAnswer(const std::string& ret, const std::vector<SimItem>& items, bool receipts,
-                      const std::string& gbkKeyword, const std::string& itemsKey = "itemsArray");
+                      const std::string& searchKeyword, const std::string& itemsKey = "itemsArray");
 
 }  // namespace dp::sim

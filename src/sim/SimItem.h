@@ -6,7 +6,7 @@
 namespace dp::sim {
 
 struct SimItem {
-    // GBK texts, exactly as the search page writes them.
+    // Texts exactly as the search page writes them (before its GBK encoding).
     std::string id;  // digits of data-item
     std::string title;
     std::string price;  // "39.00"

@@ -135,12 +135,14 @@ std::string IdInAddress(std::string_view address) {
     return best.size() >= 5 ? best : std::string();
 }
 
+// The pages are written in UTF-8 and go out in the charset they name, as the
+// marketplace's own search and item pages go out in GBK.
 SimResponse Html(int status, std::string body, const char* charset) {
     SimResponse response;
     response.status = status;
     response.headers.emplace_back("Server", "Tengine");
     response.headers.emplace_back("Content-Type", std::string("text/html; charset=") + charset);
-    response.body = std::move(body);
+    response.body = std::string_view(charset) == "GBK" ? Utf8ToGbkText(body) : std::move(body);
     return response;
 }
 
@@ -276,14 +278,14 @@ SimResponse StatusPage(int status) {
 std::string ChangedSearchPage(const std::string& keyword, const std::vector<SimItem>& items,
                               bool receipts) {
     std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"gbk\" />\n<title>" +
-                       keyword + Gbk("_淘宝搜索") + "</title>\n</head>\n<body>\n" +
+                       keyword + "_淘宝搜索" + "</title>\n</head>\n<body>\n" +
                        "<div id=\"root\"><div class=\"Content--contentInner--QVTcU0M\">\n";
     for (const SimItem& item : items) {
         page += "<a class=\"Card--doubleCardWrapper--L2XFE73\" href=\"" + item.address +
                 "\" target=\"_blank\">\n<div class=\"Title--title--jCOPvpf\"><span>" + item.title +
                 "</span></div>\n<div class=\"Price--priceInt--ZlsSi_M\">" + item.price +
                 "</div>\n<span class=\"Price--realSales--FhTZc7U\">" + item.count +
-                Gbk(receipts ? "人收货" : "人付款") +
+                std::string(receipts ? "人收货" : "人付款") +
                 "</span>\n<a class=\"ShopInfo--shopName--rg6mGmy\">" + item.seller + "</a>\n</a>\n";
     }
     page += "</div></div>\n</body>\n</html>\n";
@@ -292,13 +294,12 @@ std::string ChangedSearchPage(const std::string& keyword, const std::vector<SimI
 
 std::string NoResultsPage(const std::string& keyword) {
     return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"gbk\" />\n<title>" + keyword +
-           Gbk("_淘宝搜索") +
-           "</title>\n</head>\n<body class=\"search\">\n<div id=\"mainsrp-tips\">" +
-           Gbk("没有找到与“") + keyword + Gbk("”相关的宝贝") + "</div>\n</body>\n</html>\n";
+           "_淘宝搜索" + "</title>\n</head>\n<body class=\"search\">\n<div id=\"mainsrp-tips\">" +
+           "没有找到与“" + keyword + "”相关的宝贝" + "</div>\n</body>\n</html>\n";
 }
 
 struct SearchQuery {
-    std::string keyword;  // GBK
+    std::string keyword;
     int source = 1;
     int sort = 1;
     int offset = 0;
@@ -319,7 +320,7 @@ SearchQuery ParseSearch(const RequestRecord& r) {
             const std::string name = pair.substr(0, eq);
             const std::string value = pair.substr(eq + 1);
             if (name == "q") {
-                q.keyword = PercentDecode(value, true);
+                q.keyword = GbkToUtf8(PercentDecode(value, true));  // the classic rule's charset
             } else if (name == "tab") {
                 tab = value;
             } else if (name == "sort") {
@@ -382,8 +383,8 @@ struct SimMarketplace::Impl {
 
     std::shared_ptr<const std::string> SearchPage(const std::string& keyword, int source, int sort,
                                                   int offset) {
-        const std::string key = keyword + '\x1f' + std::to_string(source) + std::to_string(sort) +
-                                '\x1f' + std::to_string(offset);
+        const std::string key = Utf8ToGbkText(keyword) + '\x1f' + std::to_string(source) +
+                                std::to_string(sort) + '\x1f' + std::to_string(offset);
         {
             std::lock_guard lock(mutex);
             const auto it = pageCache.find(key);
@@ -459,7 +460,7 @@ struct SimMarketplace::Impl {
     // A search page without items, whose script would load them from the API.
     static std::string ScriptOnlyPage(const std::string& keyword) {
         return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"gbk\" />\n<title>" + keyword +
-               Gbk("_淘宝搜索") +
+               "_淘宝搜索" +
                "</title>\n</head>\n<body class=\"search\">\n<div id=\"root\"></div>\n<script>\n"
                "g_page_config = {\"api\": \"mtop.relationrecommend.wirelessrecommend.recommend\"};"
                "\n</script>\n</body>\n</html>\n";
@@ -914,9 +915,9 @@ void SimMarketplace::SetBlocked(bool blocked) {
     m_impl->blocked = blocked;
 }
 
-void SimMarketplace::SetLeadingTexts(std::vector<std::string> gbkTexts) {
+void SimMarketplace::SetLeadingTexts(std::vector<std::string> texts) {
     std::lock_guard lock(m_impl->mutex);
-    m_impl->leadingTexts = std::move(gbkTexts);
+    m_impl->leadingTexts = std::move(texts);
     m_impl->pageCache.clear();
 }
 

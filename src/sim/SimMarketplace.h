@@ -67,7 +67,7 @@ class SimMarketplace {
     int Port() const;
     std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
 
-    // Ground truth: the items a search page lists (GBK keyword).
+    // Ground truth: the items a search page lists.
     std::vector<SimItem> SearchItems(const std::string& keyword, int source, int sort,
                                      int offset) const;
     std::optional<SimItem> ItemById(const std::string& id) const;
@@ -85,7 +85,7 @@ class SimMarketplace {
     // The next `count` requests to `endpoint` get `answer` (count < 0: every
     // request until changed). A connection fault of SetFault goes first.
     void SetAnswer(Endpoint endpoint, Answer answer, int count = -1);
-    // Search pages for this keyword (GBK) get `answer`; goes before SetAnswer,
+    // Search pages for this keyword get `answer`; goes before SetAnswer,
     // so one press can be blocked and another not.
     void SetKeywordAnswer(const std::string& keyword, Answer answer);
     // A request whose Cookie header holds this name=value pair passes a login
@@ -94,9 +94,9 @@ class SimMarketplace {
     void SetAcceptedCookie(const std::string& cookie);
 
     // The first titles and sellers of every search page begin with these
-    // texts (GBK), one for each item in the page's order, as sellers may name
+    // texts, one for each item in the page's order, as sellers may name
     // their items ("=1+1 ", "-50%"); empty (the default): none.
-    void SetLeadingTexts(std::vector<std::string> gbkTexts);
+    void SetLeadingTexts(std::vector<std::string> texts);
 
     // The week the marketplace is in (0, the default, lists every keyword's
     // first items): from week 1 on, every fifth item of a search page from

@@ -1,6 +1,5 @@
 #include "store/Collection.h"
 
-#include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/Number.h"
 
@@ -48,14 +47,14 @@ int CountFound(const std::vector<CollectedItem>& items) {
 }
 
 std::string SourceName(int source) {
-    static const std::string whole = Gbk("全网");
-    static const std::string tmall = Gbk("天猫");
+    static const std::string whole = "全网";
+    static const std::string tmall = "天猫";
     return source == 2 ? tmall : whole;
 }
 
 std::string SortName(int sort) {
-    static const std::string popularity = Gbk("人气");
-    static const std::string sales = Gbk("销量");
+    static const std::string popularity = "人气";
+    static const std::string sales = "销量";
     return sort == 2 ? sales : popularity;
 }
 

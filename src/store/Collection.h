@@ -1,6 +1,6 @@
 #pragma once
 // One collection: what a single press of the collect button found, with the
-// choices it was made with. Texts are GBK, like every core text.
+// choices it was made with. Texts are UTF-8, like every core text.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,7 +51,7 @@ CollectedItem CollectedItemOf(const ItemRow& cells, int row);
 bool IsFoundDelistTime(const std::string& text);
 int CountFound(const std::vector<CollectedItem>& items);
 
-// "全网" / "天猫", "人气" / "销量" (GBK).
+// "全网" / "天猫", "人气" / "销量".
 std::string SourceName(int source);
 std::string SortName(int sort);
 

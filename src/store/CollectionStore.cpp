@@ -11,7 +11,6 @@
 #include "store/StoreFailure.h"
 #include "store/StoreRows.h"
 #include "store/StoreSchema.h"
-#include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/Number.h"
 #include "text/PathText.h"
@@ -22,7 +21,7 @@ namespace dp {
 namespace {
 
 std::string PathText(const std::filesystem::path& path) {
-    return Utf8ToGbkText(Utf8FromPath(path));
+    return Utf8FromPath(path);
 }
 
 enum class Trouble { ReadOnly, Full, Corrupted, Busy, Other };
@@ -44,7 +43,7 @@ Trouble TroubleOf(int code) {
     }
 }
 
-// The store's messages, in the message language: Chinese (GBK) for the
+// The store's messages, in the message language: Chinese for the
 // window, English for a batch run under another locale.
 std::string Say(const char* chineseUtf8, const char* english) {
     return InMessageLanguage(chineseUtf8, english);
@@ -196,10 +195,6 @@ int Migrate(SQLite::Database& db) {
     return version;
 }
 
-std::string Utf8(const std::string& gbk) {
-    return GbkToUtf8(gbk);
-}
-
 // A moment as Unix seconds, 0 for none; and back.
 int64_t MomentSeconds(const DateTime& t) {
     return t == EarliestDateTime() ? 0 : UnixSecondsFromMarketTime(t);
@@ -211,7 +206,7 @@ DateTime MomentOf(int64_t unixSeconds) {
 CollectionInfo InfoFrom(SQLite::Statement& row) {
     CollectionInfo info;
     info.id = row.getColumn(0).getInt64();
-    info.keyword = GbkOf(row.getColumn(1));
+    info.keyword = TextOf(row.getColumn(1));
     info.source = row.getColumn(2).getInt();
     info.sort = row.getColumn(3).getInt();
     info.pages = row.getColumn(4).getInt();
@@ -219,7 +214,7 @@ CollectionInfo InfoFrom(SQLite::Statement& row) {
     info.endedUnix = row.getColumn(6).getInt64();
     info.itemCount = row.getColumn(7).getInt();
     info.foundCount = row.getColumn(8).getInt();
-    info.importedFrom = GbkOf(row.getColumn(9));
+    info.importedFrom = TextOf(row.getColumn(9));
     return info;
 }
 
@@ -232,7 +227,7 @@ std::string StoreFailureText(const char* chineseWhat, const char* englishWhat,
                              const std::filesystem::path& file, int sqliteCode,
                              const std::string& what) {
     return FailedMessage(chineseWhat, englishWhat, file, TroubleOf(sqliteCode),
-                         SqliteErrorText(sqliteCode, Utf8ToGbkText(what)));
+                         SqliteErrorText(sqliteCode, what));
 }
 
 std::string StoreReadOnlyText(const char* chineseWhat, const char* englishWhat,
@@ -319,8 +314,8 @@ CollectionStore::Opened CollectionStore::Open(const std::filesystem::path& file,
         // A full disk may come back as an input/output error of a write.
         if (db && sqlite3_system_errno(db->getHandle()) == ENOSPC)
             trouble = Trouble::Full;
-        opened.message = UnusableMessage(
-            file, trouble, SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())));
+        opened.message =
+            UnusableMessage(file, trouble, SqliteErrorText(e.getErrorCode(), e.what()));
         return opened;
     }
     if (readOnly)
@@ -349,7 +344,7 @@ StoreResult CollectionStore::Save(const Collection& collection, int64_t* id) {
                                  "ended, item_count, found_count, imported_from) "
                                  "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         const CollectionInfo& info = collection.info;
-        insert.bind(1, Utf8(info.keyword));
+        insert.bind(1, info.keyword);
         insert.bind(2, info.source);
         insert.bind(3, info.sort);
         insert.bind(4, info.pages);
@@ -357,7 +352,7 @@ StoreResult CollectionStore::Save(const Collection& collection, int64_t* id) {
         insert.bind(6, static_cast<int64_t>(info.endedUnix));
         insert.bind(7, static_cast<int>(collection.items.size()));
         insert.bind(8, CountFound(collection.items));
-        insert.bind(9, Utf8(info.importedFrom));
+        insert.bind(9, info.importedFrom);
         insert.exec();
         const int64_t newId = m_db->getLastInsertRowid();
 
@@ -371,13 +366,13 @@ StoreResult CollectionStore::Save(const Collection& collection, int64_t* id) {
             item.bind(2, seq++);
             item.bind(3, it.row);
             item.bind(4, it.page);
-            item.bind(5, Utf8(it.itemId));
-            item.bind(6, Utf8(it.title));
-            item.bind(7, Utf8(it.price));
-            item.bind(8, Utf8(it.payments));
-            item.bind(9, Utf8(it.seller));
-            item.bind(10, Utf8(it.delistTime));
-            item.bind(11, Utf8(it.address));
+            item.bind(5, it.itemId);
+            item.bind(6, it.title);
+            item.bind(7, it.price);
+            item.bind(8, it.payments);
+            item.bind(9, it.seller);
+            item.bind(10, it.delistTime);
+            item.bind(11, it.address);
             item.exec();
             item.reset();
         }
@@ -386,9 +381,8 @@ StoreResult CollectionStore::Save(const Collection& collection, int64_t* id) {
             *id = newId;
         return {true, {}};
     } catch (const SQLite::Exception& e) {
-        return {false,
-                SaveFailedMessage(m_file, TroubleOf(e.getErrorCode()),
-                                  SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))};
+        return {false, SaveFailedMessage(m_file, TroubleOf(e.getErrorCode()),
+                                         SqliteErrorText(e.getErrorCode(), e.what()))};
     }
 }
 
@@ -403,15 +397,14 @@ std::vector<CollectionInfo> CollectionStore::List(const std::string& keywordPart
         sql += " ORDER BY started DESC, id DESC";
         SQLite::Statement query(*m_db, sql);
         if (!keywordPart.empty())
-            query.bind(1, Utf8(keywordPart));
+            query.bind(1, keywordPart);
         while (query.executeStep())
             list.push_back(InfoFrom(query));
         SetResult(result, {true, {}});
     } catch (const SQLite::Exception& e) {
         list.clear();
-        SetResult(result, {false, UnusableMessage(
-                                      m_file, TroubleOf(e.getErrorCode()),
-                                      SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))});
+        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
+                                                  SqliteErrorText(e.getErrorCode(), e.what()))});
     }
     return list;
 }
@@ -442,21 +435,20 @@ std::optional<Collection> CollectionStore::Load(int64_t id, StoreResult* result)
             CollectedItem item;
             item.row = items.getColumn(0).getInt();
             item.page = items.getColumn(1).getInt();
-            item.itemId = GbkOf(items.getColumn(2));
-            item.title = GbkOf(items.getColumn(3));
-            item.price = GbkOf(items.getColumn(4));
-            item.payments = GbkOf(items.getColumn(5));
-            item.seller = GbkOf(items.getColumn(6));
-            item.delistTime = GbkOf(items.getColumn(7));
-            item.address = GbkOf(items.getColumn(8));
+            item.itemId = TextOf(items.getColumn(2));
+            item.title = TextOf(items.getColumn(3));
+            item.price = TextOf(items.getColumn(4));
+            item.payments = TextOf(items.getColumn(5));
+            item.seller = TextOf(items.getColumn(6));
+            item.delistTime = TextOf(items.getColumn(7));
+            item.address = TextOf(items.getColumn(8));
             collection.items.push_back(std::move(item));
         }
         SetResult(result, {true, {}});
         return collection;
     } catch (const SQLite::Exception& e) {
-        SetResult(result, {false, UnusableMessage(
-                                      m_file, TroubleOf(e.getErrorCode()),
-                                      SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))});
+        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
+                                                  SqliteErrorText(e.getErrorCode(), e.what()))});
         return std::nullopt;
     }
 }
@@ -479,7 +471,7 @@ StoreResult CollectionStore::Remove(int64_t id) {
     } catch (const SQLite::Exception& e) {
         return {false, FailedMessage("历史记录没有删除", "The collection was not removed", m_file,
                                      TroubleOf(e.getErrorCode()),
-                                     SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))};
+                                     SqliteErrorText(e.getErrorCode(), e.what()))};
     }
 }
 
@@ -497,11 +489,11 @@ StoreResult CollectionStore::SaveOwnItems(const std::vector<SavedOwnItem>& items
         int seq = 0;
         for (const SavedOwnItem& item : items) {
             insert.bind(1, seq++);
-            insert.bind(2, Utf8(item.itemId));
-            insert.bind(3, Utf8(item.title));
-            insert.bind(4, Utf8(item.delistTime));
+            insert.bind(2, item.itemId);
+            insert.bind(3, item.title);
+            insert.bind(4, item.delistTime);
             insert.bind(5, MomentSeconds(item.foundAt));
-            insert.bind(6, Utf8(item.failure));
+            insert.bind(6, item.failure);
             insert.bind(7, MomentSeconds(item.plannedRelist));
             insert.exec();
             insert.reset();
@@ -511,7 +503,7 @@ StoreResult CollectionStore::SaveOwnItems(const std::vector<SavedOwnItem>& items
     } catch (const SQLite::Exception& e) {
         return {false, FailedMessage("我的宝贝没有保存", "The own items were not saved", m_file,
                                      TroubleOf(e.getErrorCode()),
-                                     SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))};
+                                     SqliteErrorText(e.getErrorCode(), e.what()))};
     }
 }
 
@@ -523,19 +515,18 @@ std::vector<SavedOwnItem> CollectionStore::LoadOwnItems(StoreResult* result) {
                                 "SELECT item_id, title, delist_time, found_at, failure, "
                                 "planned_relist FROM own_item ORDER BY seq");
         while (query.executeStep()) {
-            SavedOwnItem item(GbkOf(query.getColumn(0)), GbkOf(query.getColumn(1)),
-                              GbkOf(query.getColumn(2)));
+            SavedOwnItem item(TextOf(query.getColumn(0)), TextOf(query.getColumn(1)),
+                              TextOf(query.getColumn(2)));
             item.foundAt = MomentOf(query.getColumn(3).getInt64());
-            item.failure = GbkOf(query.getColumn(4));
+            item.failure = TextOf(query.getColumn(4));
             item.plannedRelist = MomentOf(query.getColumn(5).getInt64());
             items.push_back(std::move(item));
         }
         SetResult(result, {true, {}});
     } catch (const SQLite::Exception& e) {
         items.clear();
-        SetResult(result, {false, UnusableMessage(
-                                      m_file, TroubleOf(e.getErrorCode()),
-                                      SqliteErrorText(e.getErrorCode(), Utf8ToGbkText(e.what())))});
+        SetResult(result, {false, UnusableMessage(m_file, TroubleOf(e.getErrorCode()),
+                                                  SqliteErrorText(e.getErrorCode(), e.what()))});
     }
     return items;
 }

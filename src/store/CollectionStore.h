@@ -45,7 +45,7 @@ struct SavedOwnItem {
 // A keyword of the weekly watch with the choices of its search pages and the
 // seller's own items that compete under it (their last delisting times found).
 struct WatchedKeyword {
-    std::string keyword;  // GBK
+    std::string keyword;
     int source = 1;
     int sort = 1;
     int pages = 3;
@@ -61,12 +61,12 @@ struct WatchRunRecord {
     int64_t endedUnix = 0;
     int exitCode = 0;
     std::string report;    // the report's path, UTF-8
-    std::string findings;  // one line for the seller, GBK; "" when nothing is to be done
+    std::string findings;  // one line for the seller; "" when nothing is to be done
 };
 
 struct StoreResult {
     bool ok = false;
-    std::string message;  // GBK, for the user, when ok is false
+    std::string message;  // for the user, when ok is false
 };
 
 // The watch list as read: the rows that meet the rules, and those skipped.
@@ -87,7 +87,7 @@ class CollectionStore {
     };
     struct Opened {
         std::unique_ptr<CollectionStore> store;  // null when there is no usable store
-        std::string message;  // GBK; set when the store is unusable or only readable
+        std::string message;                     // set when the store is unusable or only readable
     };
     // Opens the file, creating it and its folder when missing, and brings its
     // schema up to date. Never throws.

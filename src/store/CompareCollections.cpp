@@ -3,7 +3,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/Number.h"
 
@@ -72,15 +71,14 @@ WeekSlots WeekSlotsOf(const std::vector<CollectedItem>& items) {
 }
 
 std::string ConditionsText(const CollectionInfo& info) {
-    return SourceName(info.source) + "/" + SortName(info.sort) + "/" + Gbk("前") +
-           IntegerToText(info.pages) + Gbk("页");
+    return SourceName(info.source) + "/" + SortName(info.sort) + "/" + "前" +
+           IntegerToText(info.pages) + "页";
 }
 
 std::string ConditionsDifferText(const CollectionInfo& older, const CollectionInfo& newer) {
     if (older.source == newer.source && older.sort == newer.sort && older.pages == newer.pages)
         return {};
-    return Gbk("两次采集的条件不同：") + ConditionsText(newer) + Gbk(" 与 ") +
-           ConditionsText(older);
+    return "两次采集的条件不同：" + ConditionsText(newer) + " 与 " + ConditionsText(older);
 }
 
 namespace {
@@ -103,13 +101,12 @@ bool SameRows(const std::vector<CollectedItem>& a, const std::vector<CollectedIt
 
 std::string NothingToCompareText(const Collection& older, const Collection& newer) {
     if (older.info.id != 0 && older.info.id == newer.info.id)
-        return Gbk("选中的是同一次采集，没有可以比较的变化。");
+        return "选中的是同一次采集，没有可以比较的变化。";
     const std::string& file =
         !newer.info.importedFrom.empty() ? newer.info.importedFrom : older.info.importedFrom;
     if (file.empty() || !SameRows(older.items, newer.items))
         return {};
-    return Gbk("这两次采集的商品完全相同：一次是从“") + file +
-           Gbk("”导入的同一份记录，没有可以比较的变化。");
+    return "这两次采集的商品完全相同：一次是从“" + file + "”导入的同一份记录，没有可以比较的变化。";
 }
 
 CollectionComparison CompareCollections(const Collection& older, const Collection& newer,

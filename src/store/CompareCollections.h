@@ -35,14 +35,14 @@ std::string ItemKey(const CollectedItem& item);
 // The slot sums of the items with a found delisting time.
 WeekSlots WeekSlotsOf(const std::vector<CollectedItem>& items);
 
-// How a collection was made: "全网/人气/前3页" (GBK).
+// How a collection was made: "全网/人气/前3页".
 std::string ConditionsText(const CollectionInfo& info);
 // "" when both were collected with the same source, order and page count,
-// else "两次采集的条件不同：<newer's conditions> 与 <older's>" (GBK): their
+// else "两次采集的条件不同：<newer's conditions> 与 <older's>": their
 // items and sums then differ for that reason too.
 std::string ConditionsDifferText(const CollectionInfo& older, const CollectionInfo& newer);
 
-// Why two collections have nothing to compare, or "" when they have (GBK):
+// Why two collections have nothing to compare, or "" when they have:
 // the same collection twice, or a collection and an import of the same rows
 // (the window's export read back), whose comparison would only look empty.
 std::string NothingToCompareText(const Collection& older, const Collection& newer);

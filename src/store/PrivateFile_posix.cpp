@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "store/PrivateFile.h"
-#include "text/Cp936.h"
 #include "text/SystemErrorText.h"
 
 namespace dp {
@@ -14,7 +13,7 @@ namespace {
 
 std::string SystemError(const std::filesystem::path& path, int code) {
     // The path and the reason are both UTF-8 here, as the file system's names are.
-    return path.string() + ": " + GbkToUtf8(SystemErrorText(code));
+    return path.string() + ": " + SystemErrorText(code);
 }
 
 // Closes a descriptor once, whatever way the function leaves.

@@ -5,7 +5,6 @@
 #include "file/BoundedFile.h"
 #include "file/SafeFile.h"
 #include "store/PrivateFile.h"
-#include "text/Cp936.h"
 #include "text/MessageLanguage.h"
 #include "text/PathText.h"
 #include "text/SystemErrorText.h"
@@ -37,9 +36,9 @@ bool SaveRememberedCookie(const std::filesystem::path& file, const std::string& 
     }
     // The user's alone from creation, through a temporary that takes the
     // file's name.
-    const int written = WriteFileSafely(file, GbkToUtf8(cookie) + "\n", FileAccess::Private);
+    const int written = WriteFileSafely(file, cookie + "\n", FileAccess::Private);
     if (written != 0) {
-        SetError(error, Utf8FromPath(file) + ": " + GbkToUtf8(SystemErrorText(written)));
+        SetError(error, Utf8FromPath(file) + ": " + SystemErrorText(written));
         return false;
     }
     return true;
@@ -74,8 +73,7 @@ RememberedCookie LoadRememberedCookie(const std::filesystem::path& file) {
         if (read.refusal == ReadRefusal::System && read.systemError == ENOENT)
             return result;
         result.present = true;
-        result.error =
-            Utf8FromPath(file) + ": " + GbkToUtf8(ReadRefusalText(read, kMaxCookieFileBytes));
+        result.error = Utf8FromPath(file) + ": " + ReadRefusalText(read, kMaxCookieFileBytes);
         return result;
     }
     result.present = true;
@@ -89,7 +87,7 @@ bool ForgetRememberedCookie(const std::filesystem::path& file, std::string* erro
     if (code) {
         // In the tool's own words: the error's portable (errno) meaning.
         SetError(error, Utf8FromPath(file) + ": " +
-                            GbkToUtf8(SystemErrorText(code.default_error_condition().value())));
+                            SystemErrorText(code.default_error_condition().value()));
         return false;
     }
     return true;

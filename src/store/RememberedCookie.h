@@ -14,7 +14,7 @@ namespace dp {
 // The file of the kept cookie in a config folder.
 std::filesystem::path CookieFileIn(const std::filesystem::path& configDir);
 
-// Writes the cookie (GBK) into `file`: the folder is made (0700) when missing,
+// Writes the cookie into `file`: the folder is made (0700) when missing,
 // the text goes into a temporary file created 0600 and then takes the file's
 // name, so no reader ever sees a part of it or a wider mode. False with the
 // reason in `error` (never the cookie).

@@ -1,6 +1,6 @@
 #pragma once
 // The store's failure messages for the parts of the store kept in files of
-// their own (GBK, in the message language).
+// their own (in the message language).
 #include <filesystem>
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What every part of the history store does with a row and a result: texts
-// are kept as UTF-8 and handed to the core as GBK, and a result is reported
-// only to a caller that asked for it.
+// are kept as UTF-8, as the core holds them, and a result is reported only to
+// a caller that asked for it.
 #include <SQLiteCpp/Column.h>
 
 #include <string>
@@ -9,13 +9,12 @@
 #include <utility>
 
 #include "store/CollectionStore.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
-inline std::string GbkOf(const SQLite::Column& column) {
+inline std::string TextOf(const SQLite::Column& column) {
     const char* text = column.getText("");
-    return Utf8ToGbkText(std::string_view(text, static_cast<size_t>(column.getBytes())));
+    return std::string(text, static_cast<size_t>(column.getBytes()));
 }
 
 inline void SetResult(StoreResult* result, StoreResult value) {

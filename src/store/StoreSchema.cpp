@@ -8,7 +8,6 @@
 
 #include "store/Collection.h"
 #include "store/CollectionStore.h"
-#include "text/Cp936.h"
 
 namespace dp {
 
@@ -138,7 +137,7 @@ void BackfillCounts(SQLite::Database& db) {
         items.bind(1, id);
         while (items.executeStep()) {
             ++count;
-            found += IsFoundDelistTime(Utf8ToGbkText(items.getColumn(0).getString())) ? 1 : 0;
+            found += IsFoundDelistTime(items.getColumn(0).getString()) ? 1 : 0;
         }
         items.reset();
         update.bind(1, count);

@@ -35,9 +35,9 @@ void InsertOwnItems(SQLite::Database& db, const std::string& keywordUtf8,
     for (const SavedOwnItem& item : items) {
         insert.bind(1, keywordUtf8);
         insert.bind(2, seq++);
-        insert.bind(3, GbkToUtf8(item.itemId));
-        insert.bind(4, GbkToUtf8(item.title));
-        insert.bind(5, GbkToUtf8(item.delistTime));
+        insert.bind(3, item.itemId);
+        insert.bind(4, item.title);
+        insert.bind(5, item.delistTime);
         insert.exec();
         insert.reset();
     }
@@ -51,7 +51,7 @@ StoreResult CollectionStore::SaveWatchedKeyword(const WatchedKeyword& keyword) {
         return {false, StoreReadOnlyText(kWatchNotSaved, kWatchNotSavedEnglish, m_file)};
     try {
         SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
-        const std::string name = GbkToUtf8(keyword.keyword);
+        const std::string name = keyword.keyword;
         // An upsert keeps the keyword's place in the list.
         SQLite::Statement upsert(*m_db,
                                  "INSERT INTO watch_keyword(keyword, source, sort, pages) "
@@ -80,7 +80,7 @@ StoreResult CollectionStore::RemoveWatchedKeyword(const std::string& keyword, bo
                                          "The watched keyword was not removed", m_file)};
     try {
         SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
-        const std::string name = GbkToUtf8(keyword);
+        const std::string name = keyword;
         SQLite::Statement head(*m_db, "DELETE FROM watch_keyword WHERE keyword = ?");
         head.bind(1, name);
         const int removed = head.exec();
@@ -153,8 +153,7 @@ void ReadOwnItems(SQLite::Database& db, const std::string& keywordUtf8, WatchedK
                                    "the item id " + shown + " is not 8 to 13 digits")});
             continue;
         }
-        keyword.ownItems.push_back(
-            {Utf8ToGbkText(id), GbkOf(items.getColumn(3)), GbkOf(items.getColumn(4))});
+        keyword.ownItems.push_back({id, TextOf(items.getColumn(3)), TextOf(items.getColumn(4))});
     }
 }
 
@@ -199,8 +198,7 @@ WatchListRead CollectionStore::ReadWatchList() {
                         Number(static_cast<int64_t>(kMaxWatchKeywordCharacters)) + ")");
             else
                 fault = WatchKeywordFault(heads.getColumn(2).getString());
-            if (fault.empty() && GbkToUtf8(Utf8ToGbkText(heads.getColumn(2).getString())) !=
-                                     heads.getColumn(2).getString())
+            if (fault.empty() && !FitsGbk(heads.getColumn(2).getString()))
                 fault =
                     WatchListSay("关键词里有淘宝的编码（GBK）没有的字符",
                                  "the keyword holds a character the marketplace's encoding (GBK) "
@@ -218,7 +216,7 @@ WatchListRead CollectionStore::ReadWatchList() {
             }
             WatchedKeyword& keyword = read.entries.emplace_back();
             const std::string name = heads.getColumn(2).getString();
-            keyword.keyword = Utf8ToGbkText(name);
+            keyword.keyword = name;
             keyword.source = source;
             keyword.sort = sort;
             keyword.pages = pages;
@@ -246,7 +244,7 @@ StoreResult CollectionStore::SaveWatchedOwnItems(const std::string& keyword,
         return {false, StoreReadOnlyText(kWatchNotSaved, kWatchNotSavedEnglish, m_file)};
     try {
         SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
-        const std::string name = GbkToUtf8(keyword);
+        const std::string name = keyword;
         SQLite::Statement watched(*m_db, "SELECT count(*) FROM watch_keyword WHERE keyword = ?");
         watched.bind(1, name);
         // A keyword removed while the run went on stays removed.
@@ -268,7 +266,7 @@ std::optional<int64_t> CollectionStore::LastWatchCollection(const std::string& k
                                 "SELECT w.collection_id FROM watch_collection w JOIN collection c "
                                 "ON c.id = w.collection_id WHERE w.keyword = ? "
                                 "ORDER BY w.run_id DESC LIMIT 1");
-        query.bind(1, GbkToUtf8(keyword));
+        query.bind(1, keyword);
         SetResult(result, {true, {}});
         if (query.executeStep())
             return query.getColumn(0).getInt64();
@@ -294,7 +292,7 @@ StoreResult CollectionStore::SaveWatchRun(
         insert.bind(2, static_cast<int64_t>(record.endedUnix));
         insert.bind(3, record.exitCode);
         insert.bind(4, record.report);
-        insert.bind(5, GbkToUtf8(record.findings));
+        insert.bind(5, record.findings);
         insert.exec();
         const int64_t id = m_db->getLastInsertRowid();
         SQLite::Statement link(*m_db,
@@ -302,7 +300,7 @@ StoreResult CollectionStore::SaveWatchRun(
                                "collection_id) VALUES(?, ?, ?)");
         for (const auto& [keyword, collection] : collections) {
             link.bind(1, static_cast<int64_t>(id));
-            link.bind(2, GbkToUtf8(keyword));
+            link.bind(2, keyword);
             link.bind(3, static_cast<int64_t>(collection));
             link.exec();
             link.reset();
@@ -330,7 +328,7 @@ std::optional<WatchRunRecord> CollectionStore::LastWatchRun(StoreResult* result)
         record.endedUnix = query.getColumn(2).getInt64();
         record.exitCode = query.getColumn(3).getInt();
         record.report = query.getColumn(4).getString();
-        record.findings = GbkOf(query.getColumn(5));
+        record.findings = TextOf(query.getColumn(5));
         return record;
     } catch (const SQLite::Exception& e) {
         SetResult(result, Failed(kWatchNotRead, kWatchNotReadEnglish, m_file, e));

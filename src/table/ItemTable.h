@@ -40,10 +40,10 @@ using ItemRow = std::array<std::string, kItemColumnCount>;
 // The search a row came from. Set when the press reserves the row; the page
 // job that fills it confirms the keyword it actually searched for.
 struct RowOrigin {
-    std::string keyword;  // GBK
-    int source = 0;       // 1 whole marketplace (全网), 2 Tmall (天猫); 0 unknown
-    int sort = 0;         // 1 popularity (人气), 2 sales (销量); 0 unknown
-    uint64_t press = 0;   // serial of the press that reserved the row, from 1; 0 none
+    std::string keyword;
+    int source = 0;      // 1 whole marketplace (全网), 2 Tmall (天猫); 0 unknown
+    int sort = 0;        // 1 popularity (人气), 2 sales (销量); 0 unknown
+    uint64_t press = 0;  // serial of the press that reserved the row, from 1; 0 none
 
     bool operator==(const RowOrigin&) const = default;
 };

@@ -1,16 +1,14 @@
 #include "table/LookupFailure.h"
 
-#include "text/Cp936.h"
-
 namespace dp {
 
 const std::string& ConnectionErrorText() {
-    static const std::string text = Gbk("连接错误！");
+    static const std::string text = "连接错误！";
     return text;
 }
 
 const std::string& TimeErrorText() {
-    static const std::string text = Gbk("错误时间！");
+    static const std::string text = "错误时间！";
     return text;
 }
 

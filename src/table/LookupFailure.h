@@ -1,5 +1,5 @@
 #pragma once
-// The two texts a failed lookup leaves in the "下架时间" cell (GBK). Everything
+// The two texts a failed lookup leaves in the "下架时间" cell. Everything
 // that writes or recognizes them reads them from here.
 #include <string>
 

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "text/Cp936Source.h"
-#include "text/Text.h"
 #include "text/Utf8.h"
 
 namespace dp {
@@ -100,32 +99,6 @@ char32_t NextUtf8(std::string_view s, size_t& i) {
 
 }  // namespace
 
-std::u16string GbkToUtf16(std::string_view gbk) {
-    std::u16string out;
-    out.reserve(gbk.size());
-    DecodeGbk(gbk, [&](char32_t c) { out.push_back(static_cast<char16_t>(c)); });
-    return out;
-}
-
-std::string Utf16ToGbk(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size() * 2);
-    for (size_t i = 0; i < utf16.size(); ++i) {
-        char32_t c = utf16[i];
-        if (c == 0)
-            break;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] <= 0xDFFF) {
-            ++i;  // a character beyond the BMP: GBK has none of them
-            c = '?';
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = '?';
-        }
-        AppendGbk(out, c);
-    }
-    return out;
-}
-
 std::string GbkToUtf8(std::string_view gbk) {
     std::string out;
     out.reserve(gbk.size() + gbk.size() / 2);
@@ -141,8 +114,8 @@ std::string Utf8ToGbkText(std::string_view utf8) {
     return out;
 }
 
-std::string Utf8ToGbk(std::string_view utf8) {
-    return Utf8ToGbkText(TextFromBytes(utf8));
+bool FitsGbk(std::string_view utf8) {
+    return GbkToUtf8(Utf8ToGbkText(utf8)) == utf8;
 }
 
 }  // namespace dp

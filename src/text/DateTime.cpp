@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "text/Clock.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -57,7 +56,7 @@ bool ReadField(std::string_view s, size_t& i, int maxDigits, int& value) {
 }
 
 // Skips one separator at i when there is one: an ASCII character of ascii or
-// the GBK unit character unit.
+// the unit character unit.
 void SkipSeparator(std::string_view s, size_t& i, std::string_view ascii, const std::string& unit) {
     if (i >= s.size())
         return;
@@ -160,14 +159,14 @@ int DayOfWeek(const DateTime& t) {
 
 namespace {
 
-// The unit characters of date-time texts, in GBK.
+// The unit characters of date-time texts.
 struct DateUnits {
-    std::string year = Gbk("年");
-    std::string month = Gbk("月");
-    std::string day = Gbk("日");
-    std::string hour = Gbk("时");
-    std::string minute = Gbk("分");
-    std::string second = Gbk("秒");
+    std::string year = "年";
+    std::string month = "月";
+    std::string day = "日";
+    std::string hour = "时";
+    std::string minute = "分";
+    std::string second = "秒";
 };
 
 const DateUnits& Units() {

@@ -55,7 +55,7 @@ DateTime NextWeekly(const DateTime& now, int dayOfWeek, int hour, int minute = 0
 // failure gives EarliestDateTime().
 DateTime TextToDateTime(std::string_view text);
 
-// "%d年%d月%d日" then "%d时%d分%d秒" / "%d时%d分" / "%d时" / nothing (GBK).
+// "%d年%d月%d日" then "%d时%d分%d秒" / "%d时%d分" / "%d时" / nothing.
 std::string DateTimeToFullText(const DateTime& t);
 
 }  // namespace dp

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "text/Cp936.h"
-
 namespace dp {
 
 namespace {
@@ -19,7 +17,7 @@ void SetMessageLanguage(MessageLanguage language) {
 }
 
 std::string InMessageLanguage(const char* chineseUtf8, const char* english) {
-    return CurrentMessageLanguage() == MessageLanguage::Chinese ? Gbk(chineseUtf8)
+    return CurrentMessageLanguage() == MessageLanguage::Chinese ? chineseUtf8
                                                                 : std::string(english);
 }
 

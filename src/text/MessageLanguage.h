@@ -1,5 +1,5 @@
 #pragma once
-// The language of the texts the core writes for a person: Chinese (GBK) for
+// The language of the texts the core writes for a person: Chinese for
 // the window, whose words are Chinese; the batch command sets it from the
 // locale at its start, before any thread of the run, so its store and system
 // error texts follow the seller's language.
@@ -12,8 +12,7 @@ enum class MessageLanguage { Chinese, English };
 MessageLanguage CurrentMessageLanguage();
 void SetMessageLanguage(MessageLanguage language);
 
-// `chineseUtf8` as GBK, or `english` (ASCII, the same in GBK and UTF-8), as
-// the current language asks.
+// `chineseUtf8` or `english`, as the current language asks.
 std::string InMessageLanguage(const char* chineseUtf8, const char* english);
 
 }  // namespace dp

@@ -3,9 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <system_error>
 
-#include "text/Cp936.h"
+#include "text/Utf8.h"
 
 namespace dp {
 namespace {
@@ -15,30 +16,38 @@ bool IsCSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The ASCII character a full-width one stands for, or 0.
+char FoldedCharacter(char32_t c) {
+    if (c == 0xFFE5)  // the full-width yuan sign stands where "$" would
+        return '$';
+    if (c == 0xFFE3)  // the full-width macron stands where "~" would
+        return '~';
+    if (c >= 0xFF01 && c <= 0xFF5D && c != 0xFF04)
+        return static_cast<char>(c - 0xFEE0);
+    if (c == 0x3000)
+        return ' ';
+    if (c == 0xFF5E)
+        return '~';
+    if (c == 0x2605 || c == 0x2606)
+        return '*';
+    return 0;
+}
+
 }  // namespace
 
 std::string FoldFullWidth(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        if (GbkCharLength(text, i) == 1) {
-            out.push_back(text[i++]);
-            continue;
-        }
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const auto trail = static_cast<unsigned char>(text[i + 1]);
-        if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
-            out.push_back(static_cast<char>(trail - 0x80));
-        } else if (lead == 0xA1 && trail == 0xA1) {
-            out.push_back(' ');
-        } else if (lead == 0xA1 && trail == 0xAB) {
-            out.push_back('~');
-        } else if (lead == 0xA1 && (trail == 0xEE || trail == 0xEF)) {
-            out.push_back('*');
-        } else {
-            out.append(text.substr(i, 2));
-        }
-        i += 2;
+        const size_t start = i;
+        const std::optional<char32_t> c = DecodeUtf8At(text, i);
+        const char folded = c ? FoldedCharacter(*c) : 0;
+        if (!c)
+            ++i;
+        if (folded != 0)
+            out.push_back(folded);
+        else
+            out.append(text.substr(start, i - start));
     }
     return out;
 }
@@ -177,8 +186,8 @@ std::string IntegerToText(int64_t value) {
 }
 
 std::string FlagToText(bool value) {
-    static const std::string yes = Gbk("真");
-    static const std::string no = Gbk("假");
+    static const std::string yes = "真";
+    static const std::string no = "假";
     return value ? yes : no;
 }
 

@@ -11,8 +11,9 @@ inline bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Folds the full-width forms of code page 936 to ASCII (A3 A1..A3 FE to
-// 0x21..0x7E, A1 A1 to a space, A1 AB to "~", A1 EE and A1 EF to "*").
+// Folds the full-width forms that code page 936 knows to ASCII (U+FF01..U+FF5E,
+// the yuan sign U+FFE5 to "$" and the macron U+FFE3 to "~"; the ideographic
+// space to a space, the stars U+2605 and U+2606 to "*").
 std::string FoldFullWidth(std::string_view text);
 // The same, without a copy for a text of ASCII only (nothing to fold): the
 // text itself, or the folded text kept in `buffer`.
@@ -31,7 +32,7 @@ std::string WholeNumberText(double value);
 // 2^63, which no item has and only a malformed page gives.
 double PaymentCount(std::string_view text);
 std::string IntegerToText(int64_t value);  // plain decimal
-std::string FlagToText(bool value);        // "真" / "假" in GBK
+std::string FlagToText(bool value);        // "真" / "假"
 
 // |a - b| <= 1e-7
 bool NearlyEqual(double a, double b);

@@ -23,47 +23,45 @@ bool PlainDecimal(std::string_view text) {
 
 }  // namespace
 
-bool SpreadsheetCouldRun(std::string_view gbk) {
+bool SpreadsheetCouldRun(std::string_view text) {
     // Spreadsheet programs trim blanks before they look for a formula, and in
     // East Asian locales they read the full-width signs as the ASCII ones.
-    for (size_t i = 0; i < gbk.size();) {
-        const auto c = static_cast<unsigned char>(gbk[i]);
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r')
-            return !PlainDecimal(gbk);
+            return !PlainDecimal(text);
         if (c <= 0x20 || c == 0x7F || c == '\'') {
             ++i;
             continue;
         }
-        if (c == 0xA1 && i + 1 < gbk.size() && static_cast<unsigned char>(gbk[i + 1]) == 0xA1) {
-            i += 2;
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("\xE3\x80\x80")) {  // the ideographic space
+            i += 3;
             continue;
         }
-        if (c == 0xA3 && i + 1 < gbk.size()) {
-            const auto d = static_cast<unsigned char>(gbk[i + 1]);
-            // ＝ ＋ － ＠: the ASCII sign + 0x80 as the second byte.
-            return d == 0xBD || d == 0xAB || d == 0xAD || d == 0xC0;
-        }
-        return false;
+        // ＝ ＋ － ＠
+        return rest.starts_with("\xEF\xBC\x9D") || rest.starts_with("\xEF\xBC\x8B") ||
+               rest.starts_with("\xEF\xBC\x8D") || rest.starts_with("\xEF\xBC\xA0");
     }
     return false;
 }
 
-std::string SpreadsheetSafeText(std::string_view gbk) {
-    if (!SpreadsheetCouldRun(gbk))
-        return std::string(gbk);
+std::string SpreadsheetSafeText(std::string_view text) {
+    if (!SpreadsheetCouldRun(text))
+        return std::string(text);
     std::string safe;
-    safe.reserve(gbk.size() + 1);
+    safe.reserve(text.size() + 1);
     safe += '\'';
-    safe += gbk;
+    safe += text;
     return safe;
 }
 
-std::string UndoSpreadsheetSafeText(std::string_view gbk) {
+std::string UndoSpreadsheetSafeText(std::string_view text) {
     // A text that SpreadsheetCouldRun still could with an apostrophe in front,
     // so every text SpreadsheetSafeText leaves alone fails this test.
-    if (gbk.starts_with('\'') && SpreadsheetCouldRun(gbk.substr(1)))
-        gbk.remove_prefix(1);
-    return std::string(gbk);
+    if (text.starts_with('\'') && SpreadsheetCouldRun(text.substr(1)))
+        text.remove_prefix(1);
+    return std::string(text);
 }
 
 }  // namespace dp

@@ -1,5 +1,5 @@
 #pragma once
-// The common system errors in the seller's words and language (GBK), from
+// The common system errors in the seller's words and language, from
 // the error number alone: the C library's own texts follow its locale, not
 // the seller's, and name things as a programmer would.
 #include <string>

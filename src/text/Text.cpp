@@ -2,23 +2,25 @@
 
 #include <algorithm>
 
-#include "text/Cp936.h"
+#include "text/Utf8.h"
 
 namespace dp {
 namespace {
 
+constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
+
 bool IsSpaceAt(std::string_view text, size_t i, size_t length) {
     if (length == 1)
         return text[i] == ' ';
-    return text[i] == '\xA1' && text[i + 1] == '\xA1';
+    return text.substr(i, length) == kIdeographicSpace;
 }
 
-// ASCII letters of single-byte characters folded to lower case; the bytes of
-// double-byte characters stay as they are, so no character changes identity.
+// ASCII letters folded to lower case; the bytes of other characters stay as
+// they are, so no character changes identity.
 std::string FoldAsciiCase(std::string_view text) {
     std::string out(text);
     for (size_t i = 0; i < out.size();) {
-        const size_t length = GbkCharLength(out, i);
+        const size_t length = Utf8CharLength(out, i);
         if (length == 1 && out[i] >= 'A' && out[i] <= 'Z')
             out[i] = static_cast<char>(out[i] + 32);
         i += length;
@@ -27,7 +29,7 @@ std::string FoldAsciiCase(std::string_view text) {
 }
 
 // Finds needle at a character start at or after byte index from; walks the
-// text by characters so that a match on a trail byte is skipped.
+// text by characters so that a match inside a character is skipped.
 class CharacterSearch {
   public:
     CharacterSearch(std::string_view text, std::string_view needle)
@@ -40,10 +42,10 @@ class CharacterSearch {
             if (hit == std::string_view::npos)
                 return hit;
             while (m_cursor < hit)
-                m_cursor += GbkCharLength(m_text, m_cursor);
+                m_cursor += Utf8CharLength(m_text, m_cursor);
             if (m_cursor == hit)
                 return hit;
-            from = m_cursor;  // hit was a trail byte; resume at the next character
+            from = m_cursor;  // hit was inside a character; resume at the next character
         }
         return std::string_view::npos;
     }
@@ -65,10 +67,20 @@ std::string PageText(std::string bytes) {
     return bytes;
 }
 
+int TextColumns(std::string_view text) {
+    int columns = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = Utf8CharLength(text, i);
+        columns += length > 1 ? 2 : 1;
+        i += length;
+    }
+    return columns;
+}
+
 bool IsCharacterStart(std::string_view text, size_t index) {
     size_t i = 0;
     while (i < index && i < text.size())
-        i += GbkCharLength(text, i);
+        i += Utf8CharLength(text, i);
     return i == index;
 }
 
@@ -173,7 +185,7 @@ std::string Trim(std::string_view text) {
     size_t first = text.size();
     size_t last = 0;  // one past the last byte that is no space
     for (size_t i = 0; i < text.size();) {
-        const size_t length = GbkCharLength(text, i);
+        const size_t length = Utf8CharLength(text, i);
         if (!IsSpaceAt(text, i, length)) {
             first = std::min(first, i);
             last = i + length;
@@ -189,7 +201,7 @@ std::string RemoveAllSpaces(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const size_t length = GbkCharLength(text, i);
+        const size_t length = Utf8CharLength(text, i);
         if (!IsSpaceAt(text, i, length))
             out.append(text.substr(i, length));
         i += length;

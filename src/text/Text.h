@@ -1,7 +1,6 @@
 #pragma once
-// Byte-string helpers for GBK (code page 936) texts. Positions and lengths are
-// in bytes and 1-based; a match never begins on the second byte of a
-// double-byte character.
+// Byte-string helpers for UTF-8 texts. Positions and lengths are in bytes and
+// 1-based; a match never begins inside a character.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +8,7 @@
 
 namespace dp {
 
-// A text is a GBK byte string; a byte sequence may hold zero bytes. Both are
+// A text is a UTF-8 byte string; a byte sequence may hold zero bytes. Both are
 // std::string; TextFromBytes cuts a byte sequence at its first zero byte.
 std::string TextFromBytes(std::string_view bytes);
 
@@ -36,15 +35,19 @@ std::string Replace(std::string_view text, std::string_view search,
 // an empty text gives an empty list.
 std::vector<std::string> Split(std::string_view text, std::string_view separator = ",");
 
-// Spaces are the ASCII space and the ideographic space A1 A1 only.
+// Spaces are the ASCII space and the ideographic space U+3000 only.
 std::string Trim(std::string_view text);
 std::string RemoveAllSpaces(std::string_view text);
+
+// Columns the text takes where a Chinese character is twice as wide as a
+// Latin letter: 1 for each ASCII character (or stray byte), 2 for any other.
+int TextColumns(std::string_view text);
 
 // True when byte index i (0-based) of text is the first byte of a character.
 bool IsCharacterStart(std::string_view text, size_t index);
 
-// ASCII letters in lower case; every other byte stays as it is, so GBK and
-// UTF-8 texts keep their characters.
+// ASCII letters in lower case; every other byte stays as it is, so texts in
+// any code page keep their characters.
 inline char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }

@@ -71,4 +71,19 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::string WellFormedUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t start = i;
+        if (DecodeUtf8At(bytes, i)) {
+            out.append(bytes.substr(start, i - start));
+        } else {
+            out.push_back('?');
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace dp

@@ -8,7 +8,6 @@
 #include "file/BoundedFile.h"
 #include "file/PathErrorText.h"
 #include "file/SafeFile.h"
-#include "text/Cp936.h"
 #include "text/PathText.h"
 #include "update/RulesIndex.h"
 #include "update/RulesWords.h"
@@ -35,7 +34,7 @@ std::optional<std::string> ReadRule(const fs::path& path) {
 }
 
 std::string Failed(int code, const fs::path& path) {
-    return Utf8FromPath(path) + Words("：", ": ") + GbkToUtf8(PathErrorText(code, path));
+    return Utf8FromPath(path) + Words("：", ": ") + PathErrorText(code, path);
 }
 
 }  // namespace

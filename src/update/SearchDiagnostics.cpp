@@ -10,7 +10,6 @@
 
 #include "file/PathErrorText.h"
 #include "file/SafeFile.h"
-#include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/PathText.h"
 #include "text/Text.h"
@@ -132,7 +131,7 @@ SavedDiagnostics SaveSearchDiagnostics(const fs::path& dataFolder,
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        saved.error = Utf8FromPath(folder) + ": " + GbkToUtf8(PathErrorText(error.value(), folder));
+        saved.error = Utf8FromPath(folder) + ": " + PathErrorText(error.value(), folder);
         return saved;
     }
     const std::string stamp = Stamp();
@@ -140,7 +139,7 @@ SavedDiagnostics SaveSearchDiagnostics(const fs::path& dataFolder,
     for (int n = 2; fs::exists(file, error) && n < 100; ++n)
         file = folder / PathFromUtf8(stamp + "-" + std::to_string(n) + std::string(kSuffix));
     if (const int code = WriteFileSafely(file, DiagnosticsText(record), FileAccess::Private)) {
-        saved.error = Utf8FromPath(file) + ": " + GbkToUtf8(PathErrorText(code, file));
+        saved.error = Utf8FromPath(file) + ": " + PathErrorText(code, file);
         return saved;
     }
     saved.file = file;

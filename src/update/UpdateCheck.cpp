@@ -2,8 +2,9 @@
 
 #include "net/TextBetween.h"
 #include "net/WebRequest.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
+#include "text/Text.h"
+#include "text/Utf8.h"
 
 namespace dp {
 
@@ -16,26 +17,26 @@ void UpdateCheck(const std::string& versionHost, UpdateView& view, const CancelT
     WebRequestOptions options;
     options.cancel = &closing;
     const std::string body = WebRequest(pageUrl, options);
-    const std::string text = Utf8ToGbk(body);
+    const std::string text = WellFormedUtf8(TextFromBytes(body));
 
     if (!closing.SleepFor(kUpdateCheckWait))
         return;
 
-    const std::string latestText = TextBetween(text, Gbk("<p>版本："), "</p>");
+    const std::string latestText = TextBetween(text, "<p>版本：", "</p>");
     const double latest = TextToNumber(latestText);
     const double current = TextToNumber(view.RunningVersionText());
 
     if (latest - current > kNumberTolerance) {
         view.ShowNewestVersion(latestText);
-        const int answer = view.ShowMessage(Gbk("最新版已发布，是否更新"), Gbk("更新提示"),
-                                            kMessageOkCancelQuestion);
+        const int answer =
+            view.ShowMessage("最新版已发布，是否更新", "更新提示", kMessageOkCancelQuestion);
         if (answer == kMessageResultOk && !closing.Cancelled())
             view.OpenUrl(pageUrl);
         return;
     }
     // An empty body means the page could not be fetched; saying the program
     // is up to date would report that failure as success.
-    view.ShowNewestVersion(body.empty() ? Gbk("检查失败") : Gbk("已是最新版"));
+    view.ShowNewestVersion(body.empty() ? "检查失败" : "已是最新版");
 }
 
 }  // namespace dp

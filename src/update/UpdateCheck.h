@@ -19,10 +19,10 @@ enum StatusPart : int { kStatusRunningVersion = 1, kStatusNewestVersion = 3 };
 class RunningVersionView {
   public:
     virtual ~RunningVersionView() = default;
-    virtual std::string RunningVersionText() = 0;  // GBK
+    virtual std::string RunningVersionText() = 0;
 };
 
-// Where the check shows its outcome (GBK texts). Once the window is closing
+// Where the check shows its outcome. Once the window is closing
 // the calls return at once and the question answers Cancel.
 class UpdateView : public RunningVersionView {
   public:

@@ -7,7 +7,6 @@
 #include "analysis/SlotGrid.h"
 #include "ownitems/SellerAnalysis.h"
 #include "store/CompareCollections.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -169,7 +168,7 @@ std::vector<OwnItemChange> OwnTimeChanges(const std::vector<OwnItem>& now,
 }
 
 std::string WeekHourText(const WeekHour& hour) {
-    return WeekdayName(hour.dayOfWeek) + " " + IntegerToText(hour.hour) + Gbk("时");
+    return WeekdayName(hour.dayOfWeek) + " " + IntegerToText(hour.hour) + "时";
 }
 
 bool SomethingToAct(const WatchFindings& findings) {
@@ -186,26 +185,25 @@ std::string FindingsLine(const WatchFindings& findings) {
     }
     std::vector<std::string> parts;
     if (moves > 0)
-        parts.push_back(IntegerToText(moves) + Gbk("件宝贝该换时段"));
+        parts.push_back(IntegerToText(moves) + "件宝贝该换时段");
     if (changed > 0)
-        parts.push_back(IntegerToText(changed) + Gbk("个关键词的推荐时段变了"));
+        parts.push_back(IntegerToText(changed) + "个关键词的推荐时段变了");
     if (failed > 0)
-        parts.push_back(IntegerToText(failed) + Gbk("个关键词没有采集成功"));
+        parts.push_back(IntegerToText(failed) + "个关键词没有采集成功");
     std::string line;
     for (const std::string& note : findings.notes)
-        line += (line.empty() ? "" : Gbk("；")) + note;
+        line += (line.empty() ? "" : "；") + note;
     if (findings.ownKeptTimes > 0)
-        line += (line.empty() ? "" : Gbk("；")) + Gbk("我的宝贝：") +
-                IntegerToText(findings.ownKeptTimes) + Gbk(" 件查不到下架时间，按上次已知时间安排");
+        line += (line.empty() ? "" : "；") + std::string("我的宝贝：") +
+                IntegerToText(findings.ownKeptTimes) + " 件查不到下架时间，按上次已知时间安排";
     if (findings.ownNoTime > 0)
-        line += (line.empty() ? "" : Gbk("；")) + Gbk("我的宝贝：") +
-                IntegerToText(findings.ownNoTime) +
-                Gbk(" 件查不到下架时间，也没有已知时间，这次不安排");
+        line += (line.empty() ? "" : "；") + std::string("我的宝贝：") +
+                IntegerToText(findings.ownNoTime) + " 件查不到下架时间，也没有已知时间，这次不安排";
     if (!parts.empty()) {
-        std::string reminder = Gbk("本周提醒：");
+        std::string reminder = "本周提醒：";
         for (size_t i = 0; i < parts.size(); ++i)
-            reminder += (i ? Gbk("，") : "") + parts[i];
-        line += (line.empty() ? "" : Gbk("；")) + reminder;
+            reminder += (i ? "，" : "") + parts[i];
+        line += (line.empty() ? "" : "；") + reminder;
     }
     return line;
 }

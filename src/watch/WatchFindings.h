@@ -34,7 +34,7 @@ struct WeekHour {
 
 struct OwnItemChange {
     std::string itemId;
-    std::string title;   // GBK
+    std::string title;
     std::string before;  // delisting time texts as the lookups wrote them
     std::string after;
 };
@@ -43,12 +43,12 @@ struct OwnItemChange {
 constexpr int kNamedCompetitors = 10;
 
 struct KeywordFindings {
-    std::string keyword;  // GBK
+    std::string keyword;
     WatchKeywordState state = WatchKeywordState::Done;
-    std::string problem;           // GBK: what happened and what to do, for a keyword not Done
-    std::string note;              // GBK: beside a Done keyword (files not written, ...)
+    std::string problem;           // what happened and what to do, for a keyword not Done
+    std::string note;              // beside a Done keyword (files not written, ...)
     bool compared = false;         // a previous watch collection was there
-    std::string conditionsDiffer;  // GBK; "" when collected alike
+    std::string conditionsDiffer;  // "" when collected alike
     int competitors = 0;           // the seller's own items not counted
     int ownAmongRows = 0;          // own items the search pages listed
     int added = 0;
@@ -73,7 +73,7 @@ struct WatchFindings {
     std::vector<OwnItemChange> ownChanged;
     int ownKeptTimes = 0;  // lookups failed: planned from the last known time
     int ownNoTime = 0;     // lookups failed and no time known: not placed
-    // What the report's first line says before anything else (GBK): a stop,
+    // What the report's first line says before anything else: a stop,
     // a missing login, a login asked for; each with the one thing to do.
     std::vector<std::string> notes;
     bool stopped = false;
@@ -106,14 +106,14 @@ KeywordFindings CompareKeyword(const std::string& keyword,
 std::vector<OwnItemChange> OwnTimeChanges(const std::vector<OwnItem>& now,
                                           const std::vector<SavedOwnItem>& before);
 
-// "星期日 21时" (GBK).
+// "星期日 21时".
 std::string WeekHourText(const WeekHour& hour);
 
 // Whether the run found something the seller should act on: a note, an own
 // item to move, a recommended hour that changed, a keyword not collected.
 bool SomethingToAct(const WatchFindings& findings);
 // The notes, then "本周提醒：2件宝贝该换时段，1个关键词的推荐时段变了，1个关键词没有采集成功"
-// (GBK), joined by "；"; "" when nothing is to be done.
+//, joined by "；"; "" when nothing is to be done.
 std::string FindingsLine(const WatchFindings& findings);
 
 }  // namespace dp

@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "analysis/SlotGrid.h"
-#include "text/Cp936.h"
 #include "text/DateTime.h"
 #include "text/Number.h"
 #include "watch/HeatPng.h"
@@ -12,10 +11,6 @@
 namespace dp {
 
 namespace {
-
-std::string U(const std::string& gbk) {
-    return GbkToUtf8(gbk);
-}
 
 std::string MinuteText(const DateTime& t) {
     char text[32];
@@ -29,7 +24,7 @@ std::string HoursText(const std::vector<WeekHour>& hours) {
         return "无";
     std::string text;
     for (size_t i = 0; i < hours.size(); ++i)
-        text += (i ? "、" : "") + U(WeekHourText(hours[i]));
+        text += (i ? "、" : "") + WeekHourText(hours[i]);
     return text;
 }
 
@@ -64,7 +59,7 @@ std::string HoursChangeText(const KeywordFindings& f) {
 }
 
 std::string OwnItemName(const std::string& id, const std::string& title) {
-    return title.empty() ? id : id + " " + U(title);
+    return title.empty() ? id : id + " " + title;
 }
 
 std::string Escape(const std::string& text) {
@@ -92,11 +87,11 @@ std::string Escape(const std::string& text) {
 
 std::string FirstLine(const WatchFindings& findings) {
     const std::string line = FindingsLine(findings);
-    return line.empty() ? "本周没有需要处理的事。" : U(line);
+    return line.empty() ? "本周没有需要处理的事。" : line;
 }
 
 std::string PaymentsText(const CollectedItem& item) {
-    return item.payments.empty() ? std::string() : "，销量 " + U(item.payments);
+    return item.payments.empty() ? std::string() : "，销量 " + item.payments;
 }
 
 // "  新竞品（销量前 10 件）：" with one line per competitor.
@@ -108,7 +103,7 @@ std::string CompetitorLines(const std::string& what, const std::vector<Collected
                        std::to_string(count) + " 件）：\n";
     for (const CollectedItem& item : top)
         text += "    " + OwnItemName(item.itemId.empty() ? item.address : item.itemId, item.title) +
-                PaymentsText(item) + (item.seller.empty() ? "" : "，" + U(item.seller)) + "\n";
+                PaymentsText(item) + (item.seller.empty() ? "" : "，" + item.seller) + "\n";
     return text;
 }
 
@@ -122,13 +117,13 @@ std::string HeatMapHtml(const KeywordFindings& f) {
         const DateTime day = AddDays(f.analysis.today, column - 1);
         char date[16];
         std::snprintf(date, sizeof date, "%d-%d", day.month, day.day);
-        html << "<th>" << Escape(U(WeekdayName(DayOfWeek(day)))) << "<br>" << date << "</th>";
+        html << "<th>" << Escape(WeekdayName(DayOfWeek(day))) << "<br>" << date << "</th>";
     }
     html << "</tr>\n<tr><th>";
     for (int hour = 0; hour < kGridHours; ++hour)
         html << "<div style=\"height:" << kHeatCellPixels << "px;line-height:" << kHeatCellPixels
              << "px;font-size:11px\">" << hour << "时</div>";
-    html << "</th><td colspan=\"" << kGridDays << "\"><img alt=\"" << Escape(U(f.keyword))
+    html << "</th><td colspan=\"" << kGridDays << "\"><img alt=\"" << Escape(f.keyword)
          << " 的热力图\" src=\"data:image/png;base64," << Base64(HeatMapPng(f.analysis))
          << "\"></td></tr>\n</table>\n<p>图例：<img style=\"display:inline;vertical-align:middle\" "
             "alt=\"颜色从浅到深\" src=\"data:image/png;base64,"
@@ -140,20 +135,20 @@ std::string HeatMapHtml(const KeywordFindings& f) {
 }  // namespace
 
 std::string KeywordReportText(const KeywordFindings& f) {
-    const std::string keyword = U(f.keyword);
+    const std::string keyword = f.keyword;
     if (f.state == WatchKeywordState::Stopped)
         return keyword + "：未完成（已停止）" +
                (f.problem.empty() ? "。这次的采集不完整，不与上次比较，也不作为下次比较的基础。"
-                                  : "：" + U(f.problem) + "。") +
+                                  : "：" + f.problem + "。") +
                "\n";
     if (f.state != WatchKeywordState::Done)
-        return keyword + "：" + U(f.problem) + "\n";
+        return keyword + "：" + f.problem + "\n";
     std::string text;
     if (f.compared) {
         text += keyword + "：新竞品 " + std::to_string(f.added) + " 件，消失竞品 " +
                 std::to_string(f.gone) + " 件，下架时间变了 " + std::to_string(f.moved) + " 件\n";
         if (!f.conditionsDiffer.empty())
-            text += "  " + U(f.conditionsDiffer) + "\n";
+            text += "  " + f.conditionsDiffer + "\n";
     } else {
         text += keyword + "：第一次关注，本次 " + std::to_string(f.competitors) +
                 " 件竞品，下次起与这次比较\n";
@@ -166,7 +161,7 @@ std::string KeywordReportText(const KeywordFindings& f) {
     if (f.added > 0 || f.gone > 0)
         text += "  完整的对比：在窗口【4】历史记录里选中这两次采集，点“对比”\n";
     if (!f.note.empty())
-        text += "  " + U(f.note) + "\n";
+        text += "  " + f.note + "\n";
     return text;
 }
 
@@ -182,8 +177,8 @@ std::string OwnItemsReportText(const WatchFindings& findings) {
             continue;
         ++moves;
         text += "  移动：" + OwnItemName(row.itemId, row.title) + " " +
-                U(WeekTimeText(row.currentText)) + " → " + U(SuggestedText(row)) + "，重新上架 " +
-                MinuteText(row.relistAt) + (row.reason.empty() ? "" : "（" + U(row.reason) + "）") +
+                WeekTimeText(row.currentText) + " → " + SuggestedText(row) + "，重新上架 " +
+                MinuteText(row.relistAt) + (row.reason.empty() ? "" : "（" + row.reason + "）") +
                 "\n";
     }
     if (moves == 0)
@@ -198,7 +193,7 @@ std::string OwnItemsReportText(const WatchFindings& findings) {
                 " 件查不到下架时间，也没有已知时间，这次不安排\n";
     for (const OwnItemChange& change : findings.ownChanged) {
         text += "  下架时间变了：" + OwnItemName(change.itemId, change.title) + " " +
-                U(WeekTimeText(change.before)) + " → " + U(WeekTimeText(change.after)) +
+                WeekTimeText(change.before) + " → " + WeekTimeText(change.after) +
                 "（你重新上架了它，或淘宝调整了它的下架时间）\n";
     }
     return text;
@@ -230,7 +225,7 @@ std::string WatchReportHtml(const WatchFindings& findings, const DateTime& madeA
     if (const std::string own = OwnItemsReportText(findings); !own.empty())
         html << "<h2>我的宝贝</h2>\n<pre>" << Escape(own) << "</pre>\n";
     for (const KeywordFindings& f : findings.keywords) {
-        html << "<h2>" << Escape(U(f.keyword)) << "</h2>\n<pre>" << Escape(KeywordReportText(f))
+        html << "<h2>" << Escape(f.keyword) << "</h2>\n<pre>" << Escape(KeywordReportText(f))
              << "</pre>\n";
         if (f.state != WatchKeywordState::Done)
             continue;

@@ -1,7 +1,6 @@
 #include "watch/WatchText.h"
 
 #include "store/CompareCollections.h"
-#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp {
@@ -13,8 +12,7 @@ std::string WatchListLine(const WatchedKeyword& keyword) {
     info.pages = keyword.pages;
     std::string line = keyword.keyword + "  " + ConditionsText(info);
     if (!keyword.ownItems.empty())
-        line += Gbk("  我的宝贝") + IntegerToText(static_cast<int64_t>(keyword.ownItems.size())) +
-                Gbk("件");
+        line += "  我的宝贝" + IntegerToText(static_cast<int64_t>(keyword.ownItems.size())) + "件";
     return line;
 }
 

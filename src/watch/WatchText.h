@@ -1,5 +1,5 @@
 #pragma once
-// The weekly watch's texts that more than one view shows (GBK).
+// The weekly watch's texts that more than one view shows.
 #include <string>
 
 #include "store/CollectionStore.h"

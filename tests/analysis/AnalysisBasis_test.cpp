@@ -10,7 +10,7 @@ namespace dp::tests {
 namespace {
 
 BasisPress Press(const char* keyword, int source, int sort, std::optional<DateTime> when) {
-    return {Gbk(keyword), source, sort, when};
+    return {keyword, source, sort, when};
 }
 
 TEST(AnalysisBasis, NamesWhatWasCounted) {
@@ -42,7 +42,7 @@ TEST(AnalysisBasis, NamesWhatWasCounted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GbkToUtf8(AnalysisBasisText(c.presses, c.counted)), c.expected);
+        EXPECT_EQ(AnalysisBasisText(c.presses, c.counted), c.expected);
     }
 }
 
@@ -70,16 +70,16 @@ TEST(AnalysisBasis, LineOfAnAnalysisNamesItsSearchesAndTheOwnItemsLeftOut) {
     const std::vector<AnalysisRow> rows = {row("111111", "5"), row("222222", "9"),
                                            row("333333", "2")};
     const std::vector<RowOrigin> origins = {
-        {Gbk("连衣裙"), 1, 1, 1}, {Gbk("连衣裙"), 1, 1, 1}, {Gbk("半身裙"), 2, 2, 2}};
+        {"连衣裙", 1, 1, 1}, {"连衣裙", 1, 1, 1}, {"半身裙", 2, 2, 2}};
     const std::map<uint64_t, DateTime> collected = {{1, MakeDateTime(2026, 12, 13, 17, 40)}};
     AnalysisOptions options;
     options.ownItemIds = {"333333"};
     const SlotAnalysis a = AnalyseSlots(rows, MakeDateTime(2026, 12, 13), options);
-    EXPECT_EQ(GbkToUtf8(AnalysisBasisLine(a, origins, collected)),
+    EXPECT_EQ(AnalysisBasisLine(a, origins, collected),
               "依据：连衣裙 · 2 件 · 12-13 17:40 采集 · 全网/人气 · 其中我的宝贝1件，未计入竞品");
     options.ownItemIds.clear();
     const SlotAnalysis all = AnalyseSlots(rows, MakeDateTime(2026, 12, 13), options);
-    EXPECT_EQ(GbkToUtf8(AnalysisBasisLine(all, origins, collected)),
+    EXPECT_EQ(AnalysisBasisLine(all, origins, collected),
               "依据：连衣裙、半身裙 · 3 件 · 12-13 17:40 采集 · 另有采集时间不详的行 · "
               "全网/人气、天猫/销量");
 }

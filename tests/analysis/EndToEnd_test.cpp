@@ -45,7 +45,7 @@ TEST(EndToEnd, CollectLookUpAndEveryGridCellMatchesTheMarketplace) {
             std::chrono::seconds(UnixSecondsFromMarketTime(now)));
     });
     SimSession s;
-    s.window->SetKeyword(Gbk("男装"));
+    s.window->SetKeyword("男装");
     s.window->SetChoices(1, 1, 3);
     s.sim.SetLatencyMs(sim::Endpoint::Search, 100);
 
@@ -60,7 +60,7 @@ TEST(EndToEnd, CollectLookUpAndEveryGridCellMatchesTheMarketplace) {
     ASSERT_TRUE(s.window->OnUi(
         [&] { return OnAnalysisPageChanged(s.table, s.runner->Finished(), 1, cells); }));
 
-    const auto sums = ExpectedSums(s.sim, Gbk("男装"), 3, UnixSecondsFromMarketTime(DatePart(now)));
+    const auto sums = ExpectedSums(s.sim, "男装", 3, UnixSecondsFromMarketTime(DatePart(now)));
     ASSERT_FALSE(sums.empty());
     for (int r = 1; r < 25; ++r) {
         for (int c = 1; c < 8; ++c) {
@@ -69,8 +69,8 @@ TEST(EndToEnd, CollectLookUpAndEveryGridCellMatchesTheMarketplace) {
                 << "row " << r << " column " << c;
         }
     }
-    EXPECT_EQ(cells[0][1], Gbk("星期六/12-12"));
-    EXPECT_EQ(cells[0][7], Gbk("星期五/12-18"));
+    EXPECT_EQ(cells[0][1], "星期六/12-12");
+    EXPECT_EQ(cells[0][7], "星期五/12-18");
 
     const SlotGridCells first = cells;
     ASSERT_TRUE(s.window->OnUi(

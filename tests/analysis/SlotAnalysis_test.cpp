@@ -433,17 +433,17 @@ TEST(RecommendationText, TheWindowsBuyersAndCompetitorsAgainstTheEvenShare) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GbkToUtf8(RecommendationText(a, {c.cell.first, c.cell.second, 0})), c.text);
+        EXPECT_EQ(RecommendationText(a, {c.cell.first, c.cell.second, 0}), c.text);
     }
     // A few times the even share reads as a multiple: 6 of 112 is 3 × 3/168.
     const SlotAnalysis few = AnalyseSlots(
         {Row("1", "2014-07-30 21:10:00", "106"), Row("2", "2014-07-29 11:00:00", "6")}, kToday);
-    EXPECT_EQ(GbkToUtf8(RecommendationText(few, {1, 11, 0})),
+    EXPECT_EQ(RecommendationText(few, {1, 11, 0}),
               "星期二 11时（下次 07-29）：本时段及前两小时：买家活跃度排第7，竞品1件、付款数合计6，"
               "占全周5.4%（平均1.8%），约为平均的3倍");
     // Items without payments: nothing to compare.
     const SlotAnalysis unpaid = AnalyseSlots({Row("1", "2014-07-30 21:10:00", "")}, kToday);
-    EXPECT_EQ(GbkToUtf8(RecommendationText(unpaid, {2, 21, 0})),
+    EXPECT_EQ(RecommendationText(unpaid, {2, 21, 0}),
               "星期三 21时（下次 07-30）：本时段及前两小时：买家活跃度排第2，竞品1件、付款数合计0");
 }
 
@@ -470,8 +470,8 @@ TEST(SlotWhenText, NamesTheNextTimeTheHourBegins) {
         SCOPED_TRACE(c.name);
         const SlotAnalysis a = AnalyseSlots({Row("1", "2026-12-15 21:10:00", "5")}, c.now);
         const auto [column, hour] = c.cell;
-        EXPECT_EQ(GbkToUtf8(SlotWhenText(a, column, hour)), c.text);
-        EXPECT_EQ(GbkToUtf8(RecommendationText(a, {column, hour, 0})).rfind(c.text, 0), 0u);
+        EXPECT_EQ(SlotWhenText(a, column, hour), c.text);
+        EXPECT_EQ(RecommendationText(a, {column, hour, 0}).rfind(c.text, 0), 0u);
         const DateTime next = NextSlotStart(a, column, hour);
         EXPECT_GT(ToSerialSeconds(next), ToSerialSeconds(c.now));
         EXPECT_LE(ToSerialSeconds(next), ToSerialSeconds(AddDays(c.now, 7)));
@@ -513,7 +513,7 @@ TEST(ConcentrationText, ThreeBands) {
         const SlotAnalysis a = AnalyseSlots(c.rows, kToday);
         EXPECT_NEAR(ConcentrationShare(a), c.share, 1e-12);
         const std::string text = ConcentrationText(a);
-        EXPECT_NE(text.find(Gbk(c.contains)), std::string::npos) << GbkToUtf8(text);
+        EXPECT_NE(text.find(c.contains), std::string::npos) << text;
     }
 }
 
@@ -529,8 +529,7 @@ TEST(CellToolTip, CountSumAndTheThreeBestSellersWithTheirMinute) {
     };
     const SlotAnalysis a = AnalyseSlots(rows, kToday);
     EXPECT_EQ(BestSellers(a.cells[0][14], rows, 3), (std::vector<int>{1, 2, 3}));
-    const std::string tip =
-        GbkToUtf8(CellToolTip(a, rows, 1, 14, [&](RowId id) { return titles.at(id); }));
+    const std::string tip = CellToolTip(a, rows, 1, 14, [&](RowId id) { return titles.at(id); });
     EXPECT_NE(tip.find("件数：4"), std::string::npos) << tip;
     EXPECT_NE(tip.find("付款数/收货数：145"), std::string::npos) << tip;
     EXPECT_NE(tip.find("1. best  90人，下架 2014-07-29 14:31"), std::string::npos) << tip;

@@ -68,11 +68,11 @@ TEST_F(SlotGridTest, PlacementByDayAndHour) {
         {{10, 3}, "10"}, {{12, 4}, "0"}, {{13, 5}, "12"},
     };
     EXPECT_EQ(SumCells(m_cells), expected);
-    EXPECT_EQ(m_cells[0][1], Gbk("星期二/07-29"));
-    EXPECT_EQ(m_cells[0][2], Gbk("星期三/07-30"));
-    EXPECT_EQ(m_cells[0][7], Gbk("星期一/08-04"));
+    EXPECT_EQ(m_cells[0][1], "星期二/07-29");
+    EXPECT_EQ(m_cells[0][2], "星期三/07-30");
+    EXPECT_EQ(m_cells[0][7], "星期一/08-04");
     // Column 0 keeps the preset.
-    EXPECT_EQ(m_cells[0][0], Gbk("时间段"));
+    EXPECT_EQ(m_cells[0][0], "时间段");
     EXPECT_EQ(m_cells[1][0], "0-1");
     EXPECT_EQ(m_cells[24][0], "23-24");
 }
@@ -117,20 +117,20 @@ TEST_F(SlotGridTest, TodayIsTheDateInMarketplaceTime) {
     AddRows(m_table, {{"2014-07-29 00:30:00", "2"}});
     m_finished = true;
     ASSERT_TRUE(OnAnalysisPageChanged(m_table, m_finished, 1, m_cells));
-    EXPECT_EQ(m_cells[0][1], Gbk("星期二/07-29"));
+    EXPECT_EQ(m_cells[0][1], "星期二/07-29");
     EXPECT_EQ(m_cells[1][1], "2");
 }
 
 TEST(SlotGridPresetTest, HeadersAndLabels) {
     const auto& headers = SlotGridHeaders();
-    EXPECT_EQ(headers[0], Gbk("时间"));
-    EXPECT_EQ(headers[1], Gbk("周一"));
-    EXPECT_EQ(headers[7], Gbk("周日"));
+    EXPECT_EQ(headers[0], "时间");
+    EXPECT_EQ(headers[1], "周一");
+    EXPECT_EQ(headers[7], "周日");
     const SlotGridCells preset = SlotGridPreset();
-    EXPECT_EQ(preset[0][0], Gbk("时间段"));
+    EXPECT_EQ(preset[0][0], "时间段");
     EXPECT_EQ(preset[13][0], "12-13");
-    EXPECT_EQ(WeekdayName(1), Gbk("星期日"));
-    EXPECT_EQ(WeekdayName(7), Gbk("星期六"));
+    EXPECT_EQ(WeekdayName(1), "星期日");
+    EXPECT_EQ(WeekdayName(7), "星期六");
     EXPECT_EQ(WeekdayName(0), "");
 }
 

@@ -22,23 +22,23 @@ TEST(TimeText, PartAndStyleTable) {
     };
     for (int part = 0; part < 6; ++part) {
         for (int style = 0; style < 4; ++style) {
-            EXPECT_EQ(TimeText(kMarch5, style, part), Gbk(expected[part][style]))
+            EXPECT_EQ(TimeText(kMarch5, style, part), expected[part][style])
                 << "part " << part << " style " << style;
         }
     }
 }
 
 TEST(TimeText, FullTextDropsZeroTail) {
-    EXPECT_EQ(TimeText(DateTime{2014, 3, 5, 0, 0, 0}), Gbk("2014年3月5日"));
-    EXPECT_EQ(TimeText(DateTime{2014, 3, 5, 10, 0, 0}), Gbk("2014年3月5日10时"));
-    EXPECT_EQ(TimeText(DateTime{2014, 3, 5, 10, 30, 0}), Gbk("2014年3月5日10时30分"));
-    EXPECT_EQ(TimeText(DateTime{2014, 7, 29, 8, 0, 9}), Gbk("2014年7月29日8时0分9秒"));
+    EXPECT_EQ(TimeText(DateTime{2014, 3, 5, 0, 0, 0}), "2014年3月5日");
+    EXPECT_EQ(TimeText(DateTime{2014, 3, 5, 10, 0, 0}), "2014年3月5日10时");
+    EXPECT_EQ(TimeText(DateTime{2014, 3, 5, 10, 30, 0}), "2014年3月5日10时30分");
+    EXPECT_EQ(TimeText(DateTime{2014, 7, 29, 8, 0, 9}), "2014年7月29日8时0分9秒");
     EXPECT_EQ(TimeText(DateTime{100, 1, 1, 0, 0, 0}, 1, 0), "100-01-01 00:00:00");
     EXPECT_EQ(TimeText(DateTime{2014, 12, 31, 23, 59, 59}, 2, 0), "2014/12/31 23/59/59");
 }
 
 TEST(TimeText, WrongArgumentsGiveTheMessageText) {
-    const std::string message = Gbk("时间_到文本() 命令参数填写有误");
+    const std::string message = "时间_到文本() 命令参数填写有误";
     EXPECT_EQ(TimeTextArgumentError(), message);
     const std::pair<int, int> wrong[] = {{0, 6}, {0, -1}, {4, 0}, {-1, 0}, {4, 6}, {100, 2}};
     for (const auto& [style, part] : wrong) {
@@ -50,7 +50,7 @@ TEST(TimeText, WrongArgumentsGiveTheMessageText) {
 TEST(TimeText, LeftOutTimeIsNow) {
     // 2014-07-29 08:00:09 in UTC+8.
     ScopedClockOverride fixed([] { return SystemTime{std::chrono::seconds{1406592009}}; });
-    EXPECT_EQ(TimeText(), Gbk("2014年7月29日8时0分9秒"));
+    EXPECT_EQ(TimeText(), "2014年7月29日8时0分9秒");
     EXPECT_EQ(TimeText(std::nullopt, 1, 2), "07-29");
     EXPECT_EQ(TimeText(std::optional<DateTime>{kMarch5}, 3, 1), "20140305");
 }

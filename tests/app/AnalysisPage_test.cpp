@@ -81,7 +81,7 @@ class AnalysisPageTest : public WindowFixture {
         const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(items.size()));
         for (size_t i = 0; i < items.size(); ++i) {
             table.SetCellById(ids[i], kColNumber, std::to_string(i + 1));
-            table.SetCellById(ids[i], kColTitle, Gbk("连衣裙 ") + items[i].id);
+            table.SetCellById(ids[i], kColTitle, std::string("连衣裙 ") + items[i].id);
             table.SetCellById(ids[i], kColPrice, "39.00");
             table.SetCellById(ids[i], kColCount, items[i].count);
             table.SetCellById(ids[i], kColSeller, "seller");
@@ -179,7 +179,7 @@ TEST_F(AnalysisPageTest, NoCountedItemSaysSo) {
     window->Runner().RowsArrivedComplete();
     tabs->setCurrentIndex(1);
     ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), app::FromGbk(NothingToRecommendText()));
+    EXPECT_EQ(list->item(0)->text(), app::FromUtf8(NothingToRecommendText()));
     for (int r = 1; r < 25; ++r)
         for (int c = 1; c < 8; ++c)
             EXPECT_EQ(grid->item(r, c)->background().color(), QColor(240, 240, 240));

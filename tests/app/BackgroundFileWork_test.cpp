@@ -71,7 +71,7 @@ TEST(BackgroundFileWork, AFailedExportSaysWhyAndWhere) {
     ASSERT_TRUE(work->Export(
         U("/tmp/满/a.csv"),
         [] {
-            return ExportResult{false, Gbk("磁盘已满")};
+            return ExportResult{false, "磁盘已满"};
         },
         U("done")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !work->Busy(); }, 10000));

@@ -44,7 +44,7 @@ class CollectTest : public SimWindowFixture {
     // The view shows every written row of a press as the marketplace lists it.
     void ExpectRowsShown(const char* keyword, int firstRow, int source, int sort, int pages) {
         for (int page = 1; page <= pages; ++page) {
-            const auto items = sim.SearchItems(Gbk(keyword), source, sort, (page - 1) * 44);
+            const auto items = sim.SearchItems(keyword, source, sort, (page - 1) * 44);
             ASSERT_FALSE(items.empty());
             const int offset = PageOffset(source, sort, page);
             for (size_t i = 0;
@@ -54,12 +54,12 @@ class CollectTest : public SimWindowFixture {
                 const sim::SimItem& item = items[i];
                 EXPECT_EQ(Cell(row, 0), QString::number(row + 1));
                 EXPECT_EQ(Cell(row, 1), QString::number(page));
-                EXPECT_EQ(Cell(row, 2), app::FromGbk(item.title));
-                EXPECT_EQ(Cell(row, 3), app::FromGbk(item.price));
-                EXPECT_EQ(Cell(row, 4), app::FromGbk(item.count));
-                EXPECT_EQ(Cell(row, 5), app::FromGbk(item.seller));
-                EXPECT_EQ(Cell(row, 7), app::FromGbk(item.address));
-                EXPECT_EQ(Cell(row, 8), app::FromGbk(item.id));
+                EXPECT_EQ(Cell(row, 2), app::FromUtf8(item.title));
+                EXPECT_EQ(Cell(row, 3), app::FromUtf8(item.price));
+                EXPECT_EQ(Cell(row, 4), app::FromUtf8(item.count));
+                EXPECT_EQ(Cell(row, 5), app::FromUtf8(item.seller));
+                EXPECT_EQ(Cell(row, 7), app::FromUtf8(item.address));
+                EXPECT_EQ(Cell(row, 8), app::FromUtf8(item.id));
             }
         }
     }
@@ -94,7 +94,7 @@ TEST_F(CollectTest, ABlockedPressLeavesNoBlankRow) {
 // A blocked press beside one that is not: the other press's rows stay whole
 // and in place.
 TEST_F(CollectTest, ABlockedPressLeavesTheOtherPressRowsInPlace) {
-    sim.SetKeywordAnswer(Gbk("shoes"), sim::Answer::LoginRedirect);
+    sim.SetKeywordAnswer("shoes", sim::Answer::LoginRedirect);
     Press("dress");
     Press("shoes");
     ASSERT_TRUE(WaitForFlag("已结束"));
@@ -173,7 +173,7 @@ TEST_F(CollectTest, TheKeywordReachesTheServerAsPercentEncodedGbk) {
     Press(keyword);
     ASSERT_TRUE(WaitForFlag("已结束"));
     std::string encoded;
-    for (unsigned char byte : Gbk(keyword)) {
+    for (unsigned char byte : Utf8ToGbkText(keyword)) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%%%02X", byte);
         encoded += hex;
@@ -224,7 +224,7 @@ std::map<std::pair<int, int>, long long> ExpectedSums(const sim::SimMarketplace&
     const long long today = (duration_cast<seconds>(now.time_since_epoch()).count() + zone) / 86400;
     std::map<std::pair<int, int>, long long> sums;
     for (int page = 1; page <= 3; ++page) {
-        for (const sim::SimItem& item : sim.SearchItems(Gbk(keyword), 1, 1, (page - 1) * 44)) {
+        for (const sim::SimItem& item : sim.SearchItems(keyword, 1, 1, (page - 1) * 44)) {
             const long long local = item.delistUnixSeconds + zone;
             const long long days = local / 86400 - today;
             if (days < 0 || days > 7)
@@ -279,7 +279,7 @@ TEST_F(CollectTest, TheAnalysisPageSumsTheItemsByDayAndHour) {
     }
     for (int c = 1; c < 8; ++c)
         EXPECT_TRUE(grid->item(0, c)->text().contains(U("星期")));
-    EXPECT_EQ(app::ToGbk(grid->item(0, 0)->text()), SlotGridPreset()[0][0]);
+    EXPECT_EQ(app::ToUtf8(grid->item(0, 0)->text()), SlotGridPreset()[0][0]);
     // The week starts today, whatever the weekday: each column's header
     // names the weekday of the date below it ("周二" over "星期二/12-15").
     for (int c = 1; c < 8; ++c) {

@@ -51,7 +51,7 @@ class HistoryTest : public SimWindowFixture {
 
     Collection Small(const char* keyword, int64_t started, std::vector<CollectedItem> items) {
         Collection c;
-        c.info.keyword = Gbk(keyword);
+        c.info.keyword = keyword;
         c.info.startedUnix = started;
         c.info.endedUnix = started + 60;
         c.items = std::move(items);
@@ -60,8 +60,8 @@ class HistoryTest : public SimWindowFixture {
     static CollectedItem Item(const char* id, const char* delist, const char* payments) {
         CollectedItem item;
         item.itemId = id;
-        item.title = Gbk("标题") + id;
-        item.delistTime = Gbk(delist);
+        item.title = std::string("标题") + id;
+        item.delistTime = delist;
         item.payments = payments;
         item.page = 1;
         return item;
@@ -83,7 +83,7 @@ TEST_F(HistoryTest, FinishedPressIsKeptAndOpensIntoTheTableAgain) {
     ASSERT_TRUE(WaitForFlag("已结束"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return history->Listed().size() == 1; }, 10000));
     const CollectionInfo info = history->Listed()[0];
-    EXPECT_EQ(Gbk("连衣裙"), info.keyword);
+    EXPECT_EQ("连衣裙", info.keyword);
     EXPECT_EQ(1, info.source);
     EXPECT_EQ(1, info.sort);
     EXPECT_EQ(3, info.pages);
@@ -131,7 +131,7 @@ TEST_F(HistoryTest, DeleteAsksFirstAndFilterNarrowsTheList) {
     Find<QLineEdit>("历史筛选框")->setText(U("衣裙"));
     Settle();
     ASSERT_EQ(1u, history->Listed().size());
-    EXPECT_EQ(Gbk("连衣裙"), history->Listed()[0].keyword);
+    EXPECT_EQ("连衣裙", history->Listed()[0].keyword);
 
     auto* list = Find<QTableWidget>("历史列表");
     list->selectRow(0);
@@ -151,7 +151,7 @@ TEST_F(HistoryTest, DeleteAsksFirstAndFilterNarrowsTheList) {
     Find<QLineEdit>("历史筛选框")->clear();
     Settle();
     ASSERT_EQ(1u, history->Listed().size());
-    EXPECT_EQ(Gbk("手机壳"), history->Listed()[0].keyword);
+    EXPECT_EQ("手机壳", history->Listed()[0].keyword);
 }
 
 TEST_F(HistoryTest, DeleteRemovesWhatWasConfirmedWhenTheListMovesUnderTheBox) {
@@ -281,7 +281,7 @@ TEST_F(HistoryTest, ImportAppendsAGoodFileAndNothingOfABrokenOne) {
     const fs::path broken = dataDir / "broken.csv";
     fs::create_directories(dataDir);
     const std::vector<ItemRow> rows = {
-        {"1", "1", Gbk("连衣裙"), "39", "12", "s", ConnectionErrorText(), "http://i/1", "1"},
+        {"1", "1", "连衣裙", "39", "12", "s", ConnectionErrorText(), "http://i/1", "1"},
         {"2", "2", "t", "9", "3", "s", "", "http://i/2", "2"}};
     std::ofstream(good, std::ios::binary) << GbkToUtf8(CsvContent(rows));
     std::ofstream(broken, std::ios::binary)

@@ -23,7 +23,7 @@ TEST(ItemTableModelTest, StaysConsistentThroughEveryKindOfChange) {
 
     const std::vector<RowId> ids = table.AppendEmptyRows(48);
     EXPECT_EQ(model.rowCount(), 48);
-    table.SetCellById(ids[3], kColTitle, Gbk("连衣裙"));
+    table.SetCellById(ids[3], kColTitle, "连衣裙");
     QTest::qWait(0);
     EXPECT_EQ(model.data(model.index(3, kColTitle)).toString(), QString::fromUtf8("连衣裙"));
     EXPECT_EQ(model.data(model.index(3, kColTitle + 1)).toString(), QString());
@@ -87,7 +87,7 @@ TEST(ItemTableModelTest, TheTenthColumnShowsTheKeywordOfTheRowsSearch) {
     table.SetListener(&relay);
     app::ItemTableModel model(table, relay);
     RowOrigin origin;
-    origin.keyword = Gbk("连衣裙");
+    origin.keyword = "连衣裙";
     table.AppendEmptyRows(1, origin);
     ASSERT_EQ(model.columnCount(), 10);
     EXPECT_EQ(model.headerData(8, Qt::Horizontal).toString(), QString::fromUtf8("商品ID"));
@@ -114,10 +114,10 @@ TEST(ItemTableModelTest, NumberColumnsAlignOnTheirLastDigit) {
 }
 
 TEST(QtTextTest, GbkRoundTripsThroughQString) {
-    const std::string gbk = Gbk("付款数/收货数 ABC ￥39.00");
-    const QString text = app::FromGbk(gbk);
+    const std::string gbk = "付款数/收货数 ABC ￥39.00";
+    const QString text = app::FromUtf8(gbk);
     EXPECT_EQ(text, QString::fromUtf8("付款数/收货数 ABC ￥39.00"));
-    EXPECT_EQ(app::ToGbk(text), gbk);
+    EXPECT_EQ(app::ToUtf8(text), gbk);
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ class ListOpsTest : public WindowFixture {
 };
 
 TEST_F(ListOpsTest, HeaderClicksSortWholeRowsAlternatingDirection) {
-    AddRow("1", Gbk("甲"), "5");
-    AddRow("2", Gbk("乙"), "30");
-    AddRow("3", Gbk("丙"), "12");
+    AddRow("1", "甲", "5");
+    AddRow("2", "乙", "30");
+    AddRow("3", "丙", "12");
     ClickHeader(kColCount);  // first click: ascending
     EXPECT_EQ(Cell(0, kColCount), QStringLiteral("5"));
     EXPECT_EQ(Cell(1, kColCount), QStringLiteral("12"));
@@ -58,9 +58,9 @@ TEST_F(ListOpsTest, HeaderClicksSortWholeRowsAlternatingDirection) {
 }
 
 TEST_F(ListOpsTest, SelectionAndCurrentRowFollowTheirItemAndTheHeaderShowsTheDirection) {
-    AddRow("1", Gbk("甲"), "5");
-    AddRow("2", Gbk("乙"), "30");
-    AddRow("3", Gbk("丙"), "12");
+    AddRow("1", "甲", "5");
+    AddRow("2", "乙", "30");
+    AddRow("3", "丙", "12");
     auto* view = Find<QTableView>("超级列表框1");
     QHeaderView* header = view->horizontalHeader();
     EXPECT_FALSE(header->isSortIndicatorShown());
@@ -95,7 +95,7 @@ TEST_F(ListOpsTest, SelectionAndCurrentRowFollowTheirItemAndTheHeaderShowsTheDir
 }
 
 TEST_F(ListOpsTest, ExportWritesThroughTheSaveDialogAndRemembersThePath) {
-    AddRow("1", Gbk("连衣裙,夏"), "5");
+    AddRow("1", "连衣裙,夏", "5");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
     dialogs->SetNextFileName(path);
@@ -112,10 +112,9 @@ TEST_F(ListOpsTest, ExportWritesThroughTheSaveDialogAndRemembersThePath) {
     // With each row's keyword and collection time (none here), so the file
     // read back on 【4】 keeps them.
     const std::string expected =
-        Gbk("序号,页数,标题,促销价,付款数/收货数,卖家账号,下架时间,商品网址,商品ID,关键词,"
-            "采集时间") +
-        "\r\n1,1,\"" + Gbk("连衣裙,夏") + "\",,5,,,,,,\r\n";
-    EXPECT_EQ(bytes.toStdString(), expected);
+        "序号,页数,标题,促销价,付款数/收货数,卖家账号,下架时间,商品网址,商品ID,关键词,采集时间"
+        "\r\n1,1,\"连衣裙,夏\",,5,,,,,,\r\n";
+    EXPECT_EQ(bytes.toStdString(), Utf8ToGbkText(expected));  // the file is GBK
     EXPECT_TRUE(ImportItemCsv(app::ToPath(path)).hasCollectedColumn);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 

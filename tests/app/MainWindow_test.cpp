@@ -229,9 +229,9 @@ TEST_F(MainWindowTest, GridHasItsPresetColumnsAndRows) {
     // The texts themselves are the analysis library's preset.
     const SlotGridCells preset = SlotGridPreset();
     // The day headers name their columns' real weekdays, from today on.
-    EXPECT_EQ(app::ToGbk(grid->horizontalHeaderItem(0)->text()), SlotGridHeaders()[0]);
+    EXPECT_EQ(app::ToUtf8(grid->horizontalHeaderItem(0)->text()), SlotGridHeaders()[0]);
     for (int c = 1; c < 8; ++c) {
-        EXPECT_EQ(app::ToGbk(grid->horizontalHeaderItem(c)->text()),
+        EXPECT_EQ(app::ToUtf8(grid->horizontalHeaderItem(c)->text()),
                   ShortWeekdayName(DayOfWeek(AddDays(DatePart(Now()), c - 1))));
     }
     for (int c = 0; c < 8; ++c) {
@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, GridHasItsPresetColumnsAndRows) {
     }
     for (int r = 0; r < 25; ++r) {
         for (int c = 0; c < 8; ++c)
-            EXPECT_EQ(app::ToGbk(grid->item(r, c)->text()), preset[r][c]) << r << "," << c;
+            EXPECT_EQ(app::ToUtf8(grid->item(r, c)->text()), preset[r][c]) << r << "," << c;
     }
     EXPECT_EQ(grid->font().pixelSize(), 16);
     EXPECT_EQ(QFontInfo(grid->horizontalHeader()->font()).pixelSize(), 16);

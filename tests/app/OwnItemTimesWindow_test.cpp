@@ -40,7 +40,7 @@ TEST_F(OwnItemTimesWindowTest, AFailedLookupNeverReplacesAKnownTime) {
     EXPECT_TRUE(TimeCell(0)->toolTip().contains(U("查于 12-13 10:00")))
         << TimeCell(0)->toolTip().toStdString();
     clock.Advance(std::chrono::hours(2));
-    page->SetTimes({{"620000000001", Gbk("连接错误！")}, {"620000000002", Gbk("错误时间！")}});
+    page->SetTimes({{"620000000001", "连接错误！"}, {"620000000002", "错误时间！"}});
     EXPECT_EQ(page->Items()[0].delistText, "2026-12-13 22:05:00");
     EXPECT_EQ(TimeCell(0)->text(), U("星期日 22:05（连接错误！）"));
     EXPECT_TRUE(TimeCell(0)->toolTip().contains(U("查于 12-13 10:00")));

@@ -71,12 +71,12 @@ class OwnItemsBatchTest : public SimWindowFixture {
 TEST_F(OwnItemsBatchTest, TheWindowAndTheBatchMakeTheSamePlan) {
     const std::string keyword = "连衣裙";
     // Three of the items the search lists, and one it does not.
-    const auto listed = sim.SearchItems(Gbk(keyword), 1, 1, 0);
+    const auto listed = sim.SearchItems(keyword, 1, 1, 0);
     ASSERT_GE(listed.size(), 3u);
     const std::vector<OwnItem> own = {{listed[0].id, listed[0].title, {}},
                                       {listed[2].id, {}, {}},
                                       {listed[1].id, listed[1].title, {}},
-                                      {"620000000001", Gbk("半身裙 夏季"), {}}};
+                                      {"620000000001", "半身裙 夏季", {}}};
     const std::string fromBatch = BatchPlanFile(keyword, own);
     ASSERT_FALSE(fromBatch.empty());
 
@@ -85,8 +85,8 @@ TEST_F(OwnItemsBatchTest, TheWindowAndTheBatchMakeTheSamePlan) {
     dialogs->messages.clear();  // the collection's completion message
     QString list;
     for (const OwnItem& item : own)
-        list += app::FromGbk(item.itemId) +
-                (item.title.empty() ? QString() : U("  ") + app::FromGbk(item.title)) + U("\n");
+        list += app::FromUtf8(item.itemId) +
+                (item.title.empty() ? QString() : U("  ") + app::FromUtf8(item.title)) + U("\n");
     Find<QPlainTextEdit>("我的宝贝列表")->setPlainText(list);
     auto* lookUp = Find<QPushButton>("按钮查询我的宝贝");
     QTest::mouseClick(lookUp, Qt::LeftButton);

@@ -53,7 +53,7 @@ TEST_F(OwnItemsImportTest, AWorkbookBeyondItsColumnsChangesNothing) {
     XlsxSheet sheet;
     sheet.name = "items";
     sheet.header.assign(1025, "x");
-    sheet.header[0] = Gbk("商品ID");
+    sheet.header[0] = "商品ID";
     const fs::path file = folder / "wide.xlsx";
     ASSERT_TRUE(WriteXlsx(sheet, file).ok);
     Import(file);
@@ -66,13 +66,13 @@ TEST_F(OwnItemsImportTest, AWorkbookBeyondItsColumnsChangesNothing) {
 TEST_F(OwnItemsImportTest, AGoodFileFillsTheList) {
     ItemRow row;
     row[kColItemId] = "600000000001";
-    row[kColTitle] = Gbk("围巾");
+    row[kColTitle] = "围巾";
     const fs::path file = folder / "items.csv";
     ASSERT_TRUE(WriteWholeFile(file, CsvContent({row})).ok);
     Import(file);
     ASSERT_EQ(page->Items().size(), 1u);
     EXPECT_EQ(page->Items()[0].itemId, "600000000001");
-    EXPECT_EQ(page->Items()[0].title, Gbk("围巾"));
+    EXPECT_EQ(page->Items()[0].title, "围巾");
     EXPECT_TRUE(status->text().startsWith(U("从文件导入：读到1件宝贝")))
         << status->text().toStdString();
 }

@@ -119,7 +119,7 @@ TEST_F(OwnItemsLookupTest, ItemsWhoseSourcesAreBlockedEndInTheFailureText) {
             itemPages += request.path == "/item.htm" ? 1 : 0;
         EXPECT_EQ(itemPages, 1);
         for (const OwnItem& item : page->Items())
-            EXPECT_EQ(item.delistText, Gbk("连接错误！")) << item.itemId;
+            EXPECT_EQ(item.delistText, "连接错误！") << item.itemId;
         EXPECT_TRUE(status->text().startsWith(
             U("查询结束：3件宝贝中0件有下架时间。这次查询的3件一个下架时间也没有查到。")))
             << status->text().toStdString();
@@ -153,7 +153,7 @@ TEST_F(OwnItemsLookupTest, ARestartKeepsTheTimesTheLookupsFound) {
     const std::vector<OwnItem> found = window->findChild<app::OwnItemsPage*>()->Items();
     ASSERT_EQ(found.size(), 3u);
     EXPECT_NE(TextToDateTime(found[0].delistText), EarliestDateTime());
-    EXPECT_EQ(found[2].delistText, Gbk("连接错误！"));
+    EXPECT_EQ(found[2].delistText, "连接错误！");
 
     window.reset();
     Endpoints urls;
@@ -177,7 +177,7 @@ TEST_F(OwnItemsLookupTest, ARestartKeepsTheTimesTheLookupsFound) {
         // When each time was found comes back with it.
         EXPECT_EQ(page->Items()[i].foundAt, found[i].foundAt);
         const QStringList tip = shown[QString::fromStdString(found[i].itemId)].split(U("\n"));
-        EXPECT_EQ(tip[0], QString::fromStdString(GbkToUtf8(found[i].delistText)));
+        EXPECT_EQ(tip[0], QString::fromStdString(found[i].delistText));
         EXPECT_EQ(tip.size() > 1 && tip[1].startsWith(U("查于 ")), i < 2);
     }
     window.reset();

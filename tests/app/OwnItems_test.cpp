@@ -136,7 +136,7 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
     // As the lookups end: one already in the best hour, one at night, one failed.
     page->SetTimes({{"620000000001", "2026-12-13 22:05:00"},
                     {"620000000002", "2026-12-15 03:10:00"},
-                    {"620000000003", Gbk("连接错误！")}});
+                    {"620000000003", "连接错误！"}});
     // One competitor, at night, so the grid has a basis and the same order.
     ItemTable& items = window->Table();
     const RowId competitor = items.AppendEmptyRows(1)[0];
@@ -186,7 +186,7 @@ TEST_F(OwnItemsTest, PasteTimesPlanSortAndExport) {
                 shown.rows.push_back(row);
     }
     const std::string basis = window->findChild<app::AnalysisPage*>()->BasisText();
-    ASSERT_TRUE(basis.starts_with(Gbk("依据：")));
+    ASSERT_TRUE(basis.starts_with("依据："));
     EXPECT_EQ(file.readAll().toStdString(), PlanCsvContent(shown, basis));
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_EQ(Find<QLabel>("结果行")->text(), U("已导出计划（3件宝贝和依据）到 plan.csv"));
@@ -216,7 +216,7 @@ TEST_F(OwnItemsTest, ImportAsksToAddOrReplace) {
     const fs::path file = dataDir / "mine.csv";
     {
         std::ofstream out(file, std::ios::binary);
-        out << Gbk("宝贝名称,商品ID\r\n围巾,620000000002\r\n价格,abc\r\n");
+        out << "宝贝名称,商品ID\r\n围巾,620000000002\r\n价格,abc\r\n";
     }
     const struct {
         int answer;
@@ -244,7 +244,7 @@ TEST_F(OwnItemsTest, ImportAsksToAddOrReplace) {
         EXPECT_EQ(ids, c.ids);
         if (c.answer == kMessageResultCancel)
             continue;
-        EXPECT_EQ(page->Items().back().title, Gbk("围巾"));
+        EXPECT_EQ(page->Items().back().title, "围巾");
         EXPECT_TRUE(Find<QLabel>("我的宝贝状态")->text().contains(U("第3行")))
             << Find<QLabel>("我的宝贝状态")->text().toStdString();
     }
@@ -274,7 +274,7 @@ TEST_F(OwnItemsTest, TheListComesBackAfterARestart) {
     ASSERT_TRUE(FileWorkDone());
     page = window->findChild<app::OwnItemsPage*>();
     ASSERT_EQ(page->Items().size(), 2u);
-    EXPECT_EQ(page->Items()[0].title, Gbk("连衣裙"));
+    EXPECT_EQ(page->Items()[0].title, "连衣裙");
     EXPECT_EQ(page->Items()[0].delistText, "2026-12-13 21:05:00");
     EXPECT_TRUE(Find<QPlainTextEdit>("我的宝贝列表")->toPlainText().contains(U("620000000002")));
 }
@@ -297,9 +297,8 @@ TEST_F(OwnItemsTest, GridMarksTheCellsOfOwnItemsAndLeavesThemOutOfTheSums) {
     ASSERT_TRUE(analysis->Built());
     EXPECT_EQ(analysis->Analysis().ownItemsAmongRows, 1);
     EXPECT_EQ(analysis->Analysis().totalSum, 7);
-    EXPECT_NE(GbkToUtf8(analysis->BasisText()).find("其中我的宝贝1件，未计入竞品"),
-              std::string::npos)
-        << GbkToUtf8(analysis->BasisText());
+    EXPECT_NE(analysis->BasisText().find("其中我的宝贝1件，未计入竞品"), std::string::npos)
+        << analysis->BasisText();
     auto* grid = Find<QTableWidget>("超级列表框2");
     EXPECT_EQ(grid->item(22, 1)->data(app::kOwnRole).toInt(), 1);
     EXPECT_TRUE(grid->item(22, 1)->toolTip().contains(U("620000000001")));

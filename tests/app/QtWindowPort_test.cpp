@@ -37,7 +37,7 @@ TEST_F(QtWindowPortTest, WorkersReadAndWriteControlsThroughTheUiThread) {
     MakeWindow();
     QtWindowPort& port = *window->Port();
     OnWorker([&] {
-        port.ShowNewestVersion(Gbk("已是最新版"));
+        port.ShowNewestVersion("已是最新版");
         return 0;
     });
     EXPECT_EQ(window->StatusText(3), U("已是最新版"));
@@ -64,8 +64,7 @@ TEST_F(QtWindowPortTest, AWorkersMessageWaitsForItsAnswerWithoutBlockingTheWindo
     dialogs->HoldMessages(true);
     QtWindowPort& port = *window->Port();
     auto answer = std::async(std::launch::async, [&] {
-        return port.ShowMessage(Gbk("最新版已发布，是否更新"), Gbk("更新提示"),
-                                kMessageOkCancelQuestion);
+        return port.ShowMessage("最新版已发布，是否更新", "更新提示", kMessageOkCancelQuestion);
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->HeldMessages() == 1; }));
     EXPECT_EQ(answer.wait_for(50ms), std::future_status::timeout);
@@ -84,7 +83,7 @@ TEST_F(QtWindowPortTest, ClosingReleasesWaitingWorkersAndLaterCallsReturnAtOnce)
     std::shared_ptr<QtWindowPort> port = window->Port();
     std::atomic<int> result{-1};
     std::thread worker([port, &result] {
-        result = port->ShowMessage(Gbk("数据采集完毕!"), Gbk("信息："), kMessageOk);
+        result = port->ShowMessage("数据采集完毕!", "信息：", kMessageOk);
         // After the close nothing waits any more.
         port->StateChanged(PressState::Finished);
         (void)port->RunningVersionText();

@@ -103,7 +103,7 @@ TEST_F(SeenAndReadTest, TheHistoryListsMarketplaceTimeInEveryZone) {
     std::filesystem::remove_all(dataDir);  // a stopped run's history
     app::HistoryPage* history = window->OpenHistory(dataDir);
     Collection c;
-    c.info.keyword = Gbk("连衣裙");
+    c.info.keyword = "连衣裙";
     // 2026-12-13 17:40 in marketplace time, 09:40 UTC.
     c.info.startedUnix = UnixSecondsFromMarketTime(MakeDateTime(2026, 12, 13, 17, 40));
     c.info.endedUnix = c.info.startedUnix + 60;

@@ -75,10 +75,10 @@ class SellerViewTest : public WindowFixture {
     void Fill() {
         ItemTable& table = window->Table();
         for (const Item& item : kItems) {
-            const RowOrigin origin{Gbk(item.keyword), 1, 1, item.press};
+            const RowOrigin origin{item.keyword, 1, 1, item.press};
             const RowId id = table.AppendEmptyRows(1, origin).front();
             table.SetCellById(id, kColNumber, std::to_string(table.RowCount()));
-            table.SetCellById(id, kColTitle, Gbk("标题") + item.id);
+            table.SetCellById(id, kColTitle, std::string("标题") + item.id);
             table.SetCellById(id, kColCount, item.count);
             table.SetCellById(id, kColDelist, item.delist);
             table.SetCellById(id, kColAddress, item.address);
@@ -186,7 +186,7 @@ TEST_F(SellerViewTest, RecommendationsNameTheNextTimeTheirHourComes) {
             SCOPED_TRACE(list->item(i)->text().toStdString());
             EXPECT_TRUE(list->item(i)->text().startsWith(
                 QStringLiteral("%1. ").arg(i + 1) +
-                app::FromGbk(SlotWhenText(a, pick.column, pick.hour)) + U("：")));
+                app::FromUtf8(SlotWhenText(a, pick.column, pick.hour)) + U("：")));
             const int64_t next =
                 UnixSecondsFromMarketTime(NextSlotStart(a, pick.column, pick.hour));
             const int64_t nowSeconds =
@@ -205,7 +205,7 @@ TEST_F(SellerViewTest, TheAnalysisSaysWhatItIsBasedOn) {
     const QString line = U("依据：连衣裙、半身裙 · 3 件 · 12-13 17:40 采集 · 全网/人气");
     EXPECT_EQ(basis->text(), line);
     EXPECT_TRUE(basis->isVisible());
-    EXPECT_EQ(app::FromGbk(page->BasisText()), line);
+    EXPECT_EQ(app::FromUtf8(page->BasisText()), line);
 
     // The CSV: its header first, the 168 hours, then the basis.
     QTemporaryDir dir;
@@ -216,10 +216,12 @@ TEST_F(SellerViewTest, TheAnalysisSaysWhatItIsBasedOn) {
     ASSERT_TRUE(FileWorkDone());
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    // The file is GBK.
+    const QList<QByteArray> lines =
+        QByteArray::fromStdString(GbkToUtf8(file.readAll().toStdString())).split('\n');
     ASSERT_EQ(lines.size(), 171);  // 170 lines and the empty rest after the last
-    EXPECT_TRUE(lines[0].startsWith(QByteArray::fromStdString(Gbk("日期,星期,时段"))));
-    EXPECT_EQ(lines[169], QByteArray::fromStdString(Gbk(line.toStdString())) + '\r');
+    EXPECT_TRUE(lines[0].startsWith(QByteArray::fromStdString("日期,星期,时段")));
+    EXPECT_EQ(lines[169], QByteArray::fromStdString(line.toStdString()) + '\r');
 
     // The picture: title and basis above the grid, a legend wide enough for
     // the six-digit sum.

@@ -56,7 +56,7 @@ class WatchPageTest : public ::testing::Test {
             return 0;
         });
         page.SetOwnItems([] {
-            return std::vector<OwnItem>{{"600000000001", Gbk("夏季连衣裙"), ""},
+            return std::vector<OwnItem>{{"600000000001", "夏季连衣裙", ""},
                                         {"600000000013", "", ""}};
         });
         page.resize(900, 520);
@@ -126,7 +126,7 @@ TEST_F(WatchPageTest, ASellerAddsTwoKeywordsSetsTheWeeklyRunAndSeesTheLastFindin
     // A run recorded meanwhile, as the scheduler's would be.
     worker.Run([](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
         WatchRunRecord run{0, 1'797'210'000,        1'797'210'060,
-                           0, "/tmp/w/report.html", Gbk("本周提醒：2件宝贝该换时段")};
+                           0, "/tmp/w/report.html", "本周提醒：2件宝贝该换时段"};
         store->SaveWatchRun(run, {});
         return [] {};
     });

@@ -27,13 +27,10 @@ class WatchReminderTest : public WindowFixture {
     }
     void RecordRun(const std::string& findings) {
         auto opened = CollectionStore::Open(StoreFileIn(dataDir));
-        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
-        WatchRunRecord run{0,
-                           1'797'210'000,
-                           1'797'210'060,
-                           0,
-                           (dataDir / "watch" / "report.html").string(),
-                           Gbk(findings)};
+        ASSERT_TRUE(opened.store) << opened.message;
+        WatchRunRecord run{
+            0,       1'797'210'000, 1'797'210'060, 0, (dataDir / "watch" / "report.html").string(),
+            findings};
         opened.store->SaveWatchRun(run, {});
     }
 };

@@ -32,7 +32,7 @@ std::vector<ItemRow> ApiRows(const sim::SimMarketplace& sim, const std::string& 
                              int sort, int pages) {
     std::vector<ItemRow> rows;
     for (int page = 1; page <= pages; ++page) {
-        auto items = sim.SearchItems(Gbk(keyword), source, sort, (page - 1) * 44);
+        auto items = sim.SearchItems(keyword, source, sort, (page - 1) * 44);
         items.resize(std::min<size_t>(items.size(), sim::kApiItemsPerPage));
         for (size_t i = 0; i < items.size(); ++i) {
             const sim::SimItem& item = items[i];

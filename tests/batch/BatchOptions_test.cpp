@@ -159,7 +159,7 @@ TEST(BatchOptions, KeywordsFileOneALine) {
         {"ok\nok2\nsmile 😀\n", {}, "line 3"},
         {"a\tb\n", {}, "line 1: the keyword holds a control character"},
         // As Windows tools write text: GBK (Notepad's "ANSI"), UTF-16.
-        {Utf8ToGbk("连衣裙\r\n半身裙\r\n"), {"连衣裙", "半身裙"}, nullptr},
+        {Utf8ToGbkText("连衣裙\r\n半身裙\r\n"), {"连衣裙", "半身裙"}, nullptr},
         {std::string("\xFF\xFE\xDE\x8F\x63\x88\xD9\x88\n\0", 10), {"连衣裙"}, nullptr},
         // UTF-16 without a byte-order mark, as some scripts save it.
         {std::string("\xDE\x8F\x63\x88\xD9\x88\r\0\n\0\x4A\x53\xAB\x8E\xD9\x88\r\0\n\0", 20),

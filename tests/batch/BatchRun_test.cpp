@@ -43,7 +43,7 @@ std::vector<ItemRow> ExpectedRows(const sim::SimMarketplace& sim, const std::str
                                   int source, int sort, int pages, int firstNumber) {
     std::vector<ItemRow> rows;
     for (int page = 1; page <= pages; ++page) {
-        auto items = sim.SearchItems(Gbk(keyword), source, sort, (page - 1) * 44);
+        auto items = sim.SearchItems(keyword, source, sort, (page - 1) * 44);
         items.resize(std::min<size_t>(items.size(), PageRunLength(source, sort, page)));
         for (size_t i = 0; i < items.size(); ++i) {
             const sim::SimItem& item = items[i];
@@ -75,7 +75,7 @@ std::string ExpectedMergedItems(
         for (const ItemRow& row : cells) {
             TableRow& r = rows.emplace_back();
             r.cells = row;
-            r.origin.keyword = Gbk(keyword);
+            r.origin.keyword = keyword;
         }
     }
     return CsvContentWithKeywords(rows);
@@ -84,8 +84,8 @@ std::string ExpectedMergedItems(
 // A grid file without its closing basis line ("依据：…").
 std::string WithoutBasis(const std::string& grid) {
     const size_t last = grid.rfind("\r\n", grid.size() >= 2 ? grid.size() - 3 : 0);
-    if (last == std::string::npos ||
-        grid.compare(last + 2, Gbk("依据：").size(), Gbk("依据：")) != 0)
+    const std::string basis = Utf8ToGbkText("依据：");  // the file is GBK
+    if (last == std::string::npos || grid.compare(last + 2, basis.size(), basis) != 0)
         return grid;
     return grid.substr(0, last + 2);
 }
@@ -224,10 +224,9 @@ TEST_F(BatchRunTest, PicksSetsTheNumberOfRecommendedHours) {
         SCOPED_TRACE(picks);
         plan.picks = picks;
         ASSERT_EQ(Run(), batch::kExitDone) << Log();
-        const std::string grid = WithoutBasis(File("连衣裙-grid.csv"));
+        const std::string grid = GbkToUtf8(WithoutBasis(File("连衣裙-grid.csv")));
         const std::vector<std::string> header = Split(grid.substr(0, grid.find("\r\n")), ",");
-        const size_t rankField =
-            std::find(header.begin(), header.end(), Gbk("推荐")) - header.begin();
+        const size_t rankField = std::find(header.begin(), header.end(), "推荐") - header.begin();
         ASSERT_LT(rankField, header.size());
         int ranked = 0;
         size_t start = grid.find("\r\n") + 2;  // after the header
@@ -286,7 +285,7 @@ TEST_F(BatchRunTest, TitlesThatBeginWithAFormulaAreWrittenAsText) {
     ASSERT_TRUE(rows[0][kColTitle].starts_with("=cmd|"));
     for (const char* file : {"连衣裙-items.csv", "merged-items.csv"}) {
         SCOPED_TRACE(file);
-        const std::vector<std::string> lines = Split(File(file), "\r\n");
+        const std::vector<std::string> lines = Split(GbkToUtf8(File(file)), "\r\n");
         ASSERT_GT(lines.size(), 6u);
         EXPECT_TRUE(lines[1].starts_with("1,1,'=cmd|' /C calc'!A0 ")) << lines[1];
         EXPECT_TRUE(lines[4].starts_with("4,1,\"'@SUM(1,2) ")) << lines[4];
@@ -299,13 +298,13 @@ TEST_F(BatchRunTest, EachKeywordIsSavedInTheStoreAsAPress) {
     plan.pages = 1;
     ASSERT_EQ(Run(), batch::kExitDone) << Log();
     auto opened = CollectionStore::Open(StoreFileIn(plan.dataDir));
-    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    ASSERT_TRUE(opened.store) << opened.message;
     const std::vector<CollectionInfo> list = opened.store->List();
     ASSERT_EQ(list.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         const std::string& keyword = plan.keywords[1 - i];  // newest first
         SCOPED_TRACE(keyword);
-        EXPECT_EQ(list[i].keyword, Gbk(keyword));
+        EXPECT_EQ(list[i].keyword, keyword);
         EXPECT_EQ(list[i].pages, 1);
         EXPECT_EQ(list[i].itemCount, 48);
         EXPECT_EQ(list[i].foundCount, 48);
@@ -326,7 +325,7 @@ TEST_F(BatchRunTest, NothingCollectedForAnyKeywordWritesNothing) {
     EXPECT_EQ(Run(), batch::kExitNothingCollected);
     EXPECT_TRUE(std::filesystem::is_empty(plan.outDir));
     ASSERT_EQ(outcomes.size(), 2u);
-    EXPECT_EQ(outcomes[0].note, GbkToUtf8(NoItemsText()));
+    EXPECT_EQ(outcomes[0].note, NoItemsText());
     EXPECT_EQ(outcomes[0].state, batch::KeywordState::Empty);
     EXPECT_NE(Log().find("[2/2] 半身裙: nothing collected, 0 items"), std::string::npos) << Log();
 }
@@ -361,7 +360,7 @@ TEST_F(BatchRunTest, ABlockedMarketplaceStopsTheRunAtThatKeywordWithExitThree) {
         EXPECT_EQ(std::filesystem::exists(plan.outDir / PathFromUtf8("连衣裙-items.csv")),
                   c.written);
         // Nothing was asked for the second keyword.
-        const std::string second = "q=" + PercentEncode(Gbk("半身裙"));
+        const std::string second = "q=" + PercentEncode(Utf8ToGbkText("半身裙"));
         for (const sim::RequestRecord& r : sim.RequestLog())
             EXPECT_EQ(r.query.find(second), std::string::npos) << r.query;
         EXPECT_NE(Log().find("the run stops here"), std::string::npos) << Log();
@@ -404,9 +403,9 @@ SlotAnalysis OwnItemsGrid(const std::vector<std::vector<ItemRow>>& presses,
 
 // The sum of a grid file's count column (件数): the competitors it counted.
 int CountedInGrid(const std::string& grid) {
-    const std::vector<std::string> lines = Split(WithoutBasis(grid), "\r\n");
+    const std::vector<std::string> lines = Split(GbkToUtf8(WithoutBasis(grid)), "\r\n");
     const std::vector<std::string> header = Split(lines[0], ",");
-    const size_t field = std::find(header.begin(), header.end(), Gbk("件数")) - header.begin();
+    const size_t field = std::find(header.begin(), header.end(), "件数") - header.begin();
     int sum = 0;
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> fields = Split(lines[i], ",");
@@ -429,12 +428,12 @@ TEST_F(BatchRunTest, OwnItemsArePlannedOnEachGridAndAreNoCompetitors) {
         {{"连衣裙", "半身裙"}, true, {"连衣裙", "半身裙", "merged"}},
     };
     // Two of the items the first keyword finds, and one it does not.
-    const auto listed = sim.SearchItems(Gbk("连衣裙"), 1, 1, 0);
+    const auto listed = sim.SearchItems("连衣裙", 1, 1, 0);
     ASSERT_GE(listed.size(), 2u);
     const std::vector<OwnItem> own = {
         {listed[0].id, listed[0].title, {}},
         {listed[1].id, {}, {}},
-        {"620000000001", Gbk("半身裙 夏季"), {}},
+        {"620000000001", "半身裙 夏季", {}},
     };
     std::vector<OwnItem> timed = own;
     for (OwnItem& item : timed)
@@ -467,9 +466,9 @@ TEST_F(BatchRunTest, OwnItemsArePlannedOnEachGridAndAreNoCompetitors) {
             // The plan ends with the basis of its grid, as the grid file does.
             const std::string planFile = File(stem + "-plan.csv");
             EXPECT_EQ(planFile, PlanCsvContent(MakeDelistPlan(timed, grid, madeAt),
-                                               BasisLine(File(stem + "-grid.csv"))));
+                                               GbkToUtf8(BasisLine(File(stem + "-grid.csv")))));
             EXPECT_TRUE(planFile.starts_with(
-                Gbk("商品ID,标题,现在下架时间,建议下架时间,重新上架时刻,操作,原因\r\n")));
+                Utf8ToGbkText("商品ID,标题,现在下架时间,建议下架时间,重新上架时刻,操作,原因\r\n")));
             EXPECT_EQ(std::count(planFile.begin(), planFile.end(), '\n'), 5);
             EXPECT_EQ(File(stem + "-plan.ics"),
                       PlanCalendarContent(MakeDelistPlan(timed, grid, madeAt)));
@@ -512,7 +511,7 @@ TEST_F(BatchRunTest, ChineseFoldersHoldEveryFileTheStoreAndTheCookie) {
     plan.dataDir = home / PathFromUtf8("数据/我的店");
     plan.keywords = {"连衣裙"};
     plan.xlsx = true;
-    const auto listed = sim.SearchItems(Gbk("连衣裙"), 1, 1, 0);
+    const auto listed = sim.SearchItems("连衣裙", 1, 1, 0);
     ASSERT_FALSE(listed.empty());
     plan.ownItems = {{listed[0].id, listed[0].title, {}}};
     ASSERT_EQ(Run(), 0) << Log();
@@ -522,9 +521,9 @@ TEST_F(BatchRunTest, ChineseFoldersHoldEveryFileTheStoreAndTheCookie) {
         EXPECT_GT(std::filesystem::file_size(plan.outDir / PathFromUtf8(name)), 0u) << name;
     }
     auto opened = CollectionStore::Open(StoreFileIn(plan.dataDir));
-    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    ASSERT_TRUE(opened.store) << opened.message;
     StoreResult listing;
-    EXPECT_EQ(opened.store->List({}, &listing).size(), 1u) << GbkToUtf8(listing.message);
+    EXPECT_EQ(opened.store->List({}, &listing).size(), 1u) << listing.message;
 
     const std::filesystem::path cookie = home / PathFromUtf8("设置/login-cookie");
     std::string error;

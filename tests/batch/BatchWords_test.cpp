@@ -114,21 +114,21 @@ TEST(BatchWords, HelpNamesThisPlatformsFoldersAndStopKeys) {
 TEST(BatchWords, ABlockSaysToUseTheCookieFile) {
     for (PageOutcome outcome : {PageOutcome::Login, PageOutcome::Verification}) {
         SCOPED_TRACE(static_cast<int>(outcome));
-        const std::string message = CompletionMessage({{1, Gbk("k"), 1, outcome, 0}}, {}, false);
+        const std::string message = CompletionMessage({{1, "k", 1, outcome, 0}}, {}, false);
         const std::string said = cli::InBatchTerms(message);
         EXPECT_NE(said.find("--cookie-file"), std::string::npos) << said;
         EXPECT_EQ(said.find("“登录 Cookie”"), std::string::npos) << said;
-        EXPECT_EQ(said.rfind(GbkToUtf8(OutcomeTitle(outcome)), 0), 0u) << said;
+        EXPECT_EQ(said.rfind(OutcomeTitle(outcome), 0), 0u) << said;
     }
     // Other texts pass unchanged.
-    EXPECT_EQ(cli::InBatchTerms(Gbk("数据采集完毕!")), "数据采集完毕!");
+    EXPECT_EQ(cli::InBatchTerms("数据采集完毕!"), "数据采集完毕!");
 }
 
 // Every message of a batch run follows the locale: the marketplace's
 // outcomes and the common system errors in English under another locale, in
 // Chinese under a Chinese one.
 TEST(BatchWords, MessagesFollowTheRunsLanguage) {
-    const std::vector<PageReport> refused = {{1, Gbk("k"), 1, PageOutcome::ConnectionFailed, 0}};
+    const std::vector<PageReport> refused = {{1, "k", 1, PageOutcome::ConnectionFailed, 0}};
     const struct {
         Language language;
         const char* outcome;
@@ -149,12 +149,12 @@ TEST(BatchWords, MessagesFollowTheRunsLanguage) {
         const std::string said = cli::InBatchTerms(CompletionMessage(refused, {}, false));
         EXPECT_EQ(said.rfind(c.outcome, 0), 0u) << said;
         EXPECT_EQ(said.find("IP"), std::string::npos) << said;
-        const std::string login = cli::InBatchTerms(
-            CompletionMessage({{1, Gbk("k"), 1, PageOutcome::Login, 0}}, {}, false));
+        const std::string login =
+            cli::InBatchTerms(CompletionMessage({{1, "k", 1, PageOutcome::Login, 0}}, {}, false));
         EXPECT_NE(login.find(c.loginAdvice), std::string::npos) << login;
-        EXPECT_EQ(GbkToUtf8(SystemErrorText(ENOENT)), c.noSuchFile);
-        EXPECT_EQ(GbkToUtf8(SystemErrorText(ENOSPC)), c.diskFull);
-        EXPECT_EQ(GbkToUtf8(SystemErrorText(EACCES)), c.permission);
+        EXPECT_EQ(SystemErrorText(ENOENT), c.noSuchFile);
+        EXPECT_EQ(SystemErrorText(ENOSPC), c.diskFull);
+        EXPECT_EQ(SystemErrorText(EACCES), c.permission);
         // Nothing of the other language slips in.
         const bool ascii = std::all_of(said.begin(), said.end(), [](char ch) {
             return static_cast<unsigned char>(ch) < 0x80;

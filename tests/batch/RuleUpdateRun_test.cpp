@@ -93,7 +93,7 @@ class RuleUpdateRun : public ::testing::Test {
         return files;
     }
     int FirstPageItems(const std::string& keyword) const {
-        const auto items = m_market.SearchItems(Gbk(keyword), 1, 1, 0);
+        const auto items = m_market.SearchItems(keyword, 1, 1, 0);
         return static_cast<int>(std::min<size_t>(items.size(), 48));
     }
 

@@ -149,7 +149,7 @@ TEST_F(RulesCommandTest, TestRunsEachCaseOfANamedRuleOrAFile) {
 TEST_F(RulesCommandTest, TrySaysWhichRuleReadsThePage) {
     const Said said = Rules({"try", "--keyword", "连衣裙", "--search-host", m_market.BaseUrl()});
     EXPECT_EQ(said.code, batch::kExitDone) << said.out << said.err;
-    const size_t items = m_market.SearchItems(Gbk("连衣裙"), 1, 1, 0).size();
+    const size_t items = m_market.SearchItems("连衣裙", 1, 1, 0).size();
     EXPECT_EQ(said.out.rfind("classic 2026-12-14: " + std::to_string(items) + " items\n", 0), 0u)
         << said.out;
     EXPECT_NE(said.out.find("\nReads the page: classic\n"), std::string::npos) << said.out;

@@ -40,7 +40,7 @@ class WatchHostile : public ::testing::Test {
     }
     void Store(const std::vector<WatchedKeyword>& keywords) {
         auto opened = CollectionStore::Open(StoreFileIn(Data()));
-        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        ASSERT_TRUE(opened.store) << opened.message;
         for (const WatchedKeyword& keyword : keywords)
             ASSERT_TRUE(opened.store->SaveWatchedKeyword(keyword).ok);
     }
@@ -64,7 +64,7 @@ class WatchHostile : public ::testing::Test {
 // waited for without end. The deadline bounds the test; the child is killed
 // after it, and the test fails.
 TEST_F(WatchHostile, AStoredEmptyKeywordEndsTheRunAndFreesTheLock) {
-    Store({{"", 1, 1, 1, {}}, {Gbk("连衣裙"), 1, 1, 1, {}}, {" ", 1, 1, 1, {}}});
+    Store({{"", 1, 1, 1, {}}, {"连衣裙", 1, 1, 1, {}}, {" ", 1, 1, 1, {}}});
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         std::vector<std::string> args = Watch({"run"});
@@ -148,8 +148,8 @@ TEST_F(WatchHostile, EachInputHasItsOutcomeAndItsMessage) {
          nullptr},
         {"control characters in a stored keyword, listed",
          [&] {
-             Store({{"a\x1b]0;owned\x07", 1, 1, 1, {}},
-                    {Gbk("连衣裙"), 1, 1, 1, {{"6000\r\n", "", ""}}}});
+             Store(
+                 {{"a\x1b]0;owned\x07", 1, 1, 1, {}}, {"连衣裙", 1, 1, 1, {{"6000\r\n", "", ""}}}});
          },
          {"list"},
          0,
@@ -196,7 +196,7 @@ TEST_F(WatchHostile, AStoppedRunExitsWithItsSignalsCode) {
     for (const auto& s : signals) {
         SCOPED_TRACE(strsignal(s.signal));
         fs::remove_all(Data());
-        Store({{Gbk("连衣裙"), 1, 1, 1, {}}});
+        Store({{"连衣裙", 1, 1, 1, {}}});
         std::vector<std::string> args = Watch({"run"});
         const std::vector<std::string> hosts = Hosts();
         args.insert(args.end(), hosts.begin(), hosts.end());

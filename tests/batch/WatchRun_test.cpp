@@ -64,9 +64,9 @@ class WatchRunTest : public ::testing::Test {
         ASSERT_TRUE(
             opened.store
                 ->SaveWatchedKeyword(
-                    {Gbk("连衣裙"), 1, 1, 1, {{"600000000001", "", ""}, {"600000000013", "", ""}}})
+                    {"连衣裙", 1, 1, 1, {{"600000000001", "", ""}, {"600000000013", "", ""}}})
                 .ok);
-        ASSERT_TRUE(opened.store->SaveWatchedKeyword({Gbk("围巾"), 1, 1, 1, {}}).ok);
+        ASSERT_TRUE(opened.store->SaveWatchedKeyword({"围巾", 1, 1, 1, {}}).ok);
     }
     void TearDown() override {
         sim.Stop();
@@ -102,7 +102,7 @@ class WatchRunTest : public ::testing::Test {
     // The ids the marketplace's first search page lists for the keyword.
     std::set<std::string> Served(const std::string& keyword) {
         std::set<std::string> ids;
-        for (const sim::SimItem& item : sim.SearchItems(Gbk(keyword), 1, 1, 0))
+        for (const sim::SimItem& item : sim.SearchItems(keyword, 1, 1, 0))
             ids.insert(item.id);
         return ids;
     }
@@ -165,7 +165,7 @@ TEST_F(WatchRunTest, TheSecondWeekCountsWhatCameWentAndMovedAndNamesTheMoves) {
     const auto last = opened.store->LastWatchRun();
     ASSERT_TRUE(last);
     // After any note (on Windows, where the test keeps no cookie, the missing login's).
-    EXPECT_NE(GbkToUtf8(last->findings).find("本周提醒："), std::string::npos);
+    EXPECT_NE(last->findings.find("本周提醒："), std::string::npos);
 }
 
 // Two keywords share the seller's own items: one plan places each item
@@ -173,11 +173,10 @@ TEST_F(WatchRunTest, TheSecondWeekCountsWhatCameWentAndMovedAndNamesTheMoves) {
 // data gives batch --merge --my-items the same plan.
 TEST_F(WatchRunTest, SharedOwnItemsGetOnePlanAndOneCalendar) {
     auto store = Store();
-    ASSERT_TRUE(
-        store
-            ->SaveWatchedKeyword(
-                {Gbk("围巾"), 1, 1, 1, {{"600000000013", "", ""}, {"600000000001", "", ""}}})
-            .ok);
+    ASSERT_TRUE(store
+                    ->SaveWatchedKeyword(
+                        {"围巾", 1, 1, 1, {{"600000000013", "", ""}, {"600000000001", "", ""}}})
+                    .ok);
     store.reset();
     const std::string report = RunWeek(0);
     const std::filesystem::path out = PathFromUtf8(options.outDir);
@@ -296,7 +295,7 @@ TEST_F(WatchRunTest, FailedLookupsKeepLastWeeksTimes) {
         if (move == std::string::npos)
             continue;
         const std::string line = week1.substr(move, week1.find("→", move) - move);
-        EXPECT_NE(line.find(GbkToUtf8(WeekTimeText(time))), std::string::npos) << line;
+        EXPECT_NE(line.find(WeekTimeText(time)), std::string::npos) << line;
     }
     // The known times stay for next week.
     for (const WatchedKeyword& k : Store()->WatchList())
@@ -322,9 +321,9 @@ TEST_F(WatchRunTest, EachBlockKindGetsItsOwnAdvice) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         sim.SetAnswer(sim::Endpoint::Search, c.answer);
         const std::string report = RunWeekExpecting(week++, batch::kExitBlocked);
-        const std::string advice = GbkToUtf8(batch::WatchBlockedAdvice(c.kind));
+        const std::string advice = batch::WatchBlockedAdvice(c.kind);
         EXPECT_NE(report.find("连衣裙：" + advice), std::string::npos) << report;
-        EXPECT_NE(advice.find(GbkToUtf8(OutcomeTitle(c.kind))), std::string::npos) << advice;
+        EXPECT_NE(advice.find(OutcomeTitle(c.kind)), std::string::npos) << advice;
         EXPECT_EQ(advice.find("登录 Cookie") != std::string::npos, c.login) << advice;
         // The keyword after the block was not asked, and both are counted.
         EXPECT_NE(report.find("2个关键词没有采集成功"), std::string::npos) << report;
@@ -339,7 +338,7 @@ TEST_F(WatchRunTest, EachBlockKindGetsItsOwnAdvice) {
 // says the run was stopped and how many keywords it finished.
 TEST_F(WatchRunTest, AStoppedRunIsNoBaseline) {
     RunWeek(0);
-    const std::optional<int64_t> baseline = Store()->LastWatchCollection(Gbk("连衣裙"));
+    const std::optional<int64_t> baseline = Store()->LastWatchCollection("连衣裙");
     ASSERT_TRUE(baseline);
     // The lookup services stop the run at their first request, as Ctrl-C would.
     std::atomic<bool> raised{false};
@@ -351,7 +350,7 @@ TEST_F(WatchRunTest, AStoppedRunIsNoBaseline) {
     ASSERT_TRUE(stopper.Start());
     options.hosts.endpoints.serviceAHost = stopper.BaseUrl();
     options.hosts.endpoints.serviceBHost = stopper.BaseUrl();
-    ASSERT_TRUE(Store()->SaveWatchedKeyword({Gbk("连衣裙"), 1, 1, 1, {}}).ok);
+    ASSERT_TRUE(Store()->SaveWatchedKeyword({"连衣裙", 1, 1, 1, {}}).ok);
     const std::string report = RunWeekExpecting(1, batch::kExitInterrupted);
     EXPECT_TRUE(raised);
     const std::string second = report.substr(report.find('\n') + 1);
@@ -360,7 +359,7 @@ TEST_F(WatchRunTest, AStoppedRunIsNoBaseline) {
     EXPECT_NE(report.find("围巾：未完成（已停止）：运行在它之前被停止"), std::string::npos)
         << report;
     EXPECT_EQ(report.find("消失竞品"), std::string::npos) << report;
-    EXPECT_EQ(Store()->LastWatchCollection(Gbk("连衣裙")), baseline);
+    EXPECT_EQ(Store()->LastWatchCollection("连衣裙"), baseline);
 }
 #endif
 
@@ -450,7 +449,7 @@ TEST_F(WatchRunTest, NoTimesFoundIsSaidAsSuch) {
     EXPECT_NE(report.find("连衣裙：找不到下架时间（查询服务"), std::string::npos) << report;
     EXPECT_EQ(report.find("没有需要处理的事"), std::string::npos) << report;
     EXPECT_NE(report.find("2个关键词没有采集成功"), std::string::npos) << report;
-    EXPECT_FALSE(Store()->LastWatchCollection(Gbk("连衣裙")));
+    EXPECT_FALSE(Store()->LastWatchCollection("连衣裙"));
 }
 
 TEST_F(WatchRunTest, ASecondRunIsRefusedWhileOneHoldsTheFolderAndAStaleLockIsTakenOver) {

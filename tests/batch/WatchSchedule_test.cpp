@@ -235,7 +235,7 @@ TEST_F(WatchScheduleTest, StatusNamesTheNextAndTheLastRunWithItsDate) {
                            1'797'210'060,
                            batch::kExitDone,
                            "/r/report.html",
-                           Gbk("本周提醒：2件宝贝该换时段")};
+                           "本周提醒：2件宝贝该换时段"};
         ASSERT_TRUE(opened.store->SaveWatchRun(run, {}).ok);
     }
     const std::string said = Status();

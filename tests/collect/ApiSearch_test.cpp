@@ -75,7 +75,7 @@ class ApiSearch : public testing::Test {
         }
         return false;
     }
-    std::string keyword = Gbk("连衣裙");
+    std::string keyword = "连衣裙";
     SimSession s;
 };
 
@@ -85,10 +85,10 @@ TEST_F(ApiSearch, ClassicMeetsAnApiOnlyMarketplaceAndH5apiTakesOver) {
     ASSERT_TRUE(s.WaitForCompletion());
     ExpectApiRows(s.table, s.sim, keyword, 1, 1, 3);
     EXPECT_EQ(RuleBook::Shared().Active()->Name(), "h5api");
-    const std::string said = Gbk("已改用页面规则：") + "h5api 2026-12-20";
+    const std::string said = std::string("已改用页面规则：") + "h5api 2026-12-20";
     ASSERT_EQ(s.window->Messages().size(), 1u);
     EXPECT_NE(s.window->Messages()[0].text.find(said), std::string::npos)
-        << GbkToUtf8(s.window->Messages()[0].text);
+        << s.window->Messages()[0].text;
     // The next press asks the API at once, with the token it holds.
     s.sim.ClearRequestLog();
     s.Press();
@@ -162,8 +162,8 @@ TEST_F(ApiSearch, EachRetCodeGivesItsMessageOncePerPress) {
         ASSERT_EQ(messages.size(), before + 1);
         const std::string& text = messages.back().text;
         const std::string& title = OutcomeTitle(c.outcome);
-        EXPECT_EQ(text.rfind(title, 0), 0u) << GbkToUtf8(text);
-        EXPECT_EQ(text.find(title, 1), std::string::npos) << GbkToUtf8(text);
+        EXPECT_EQ(text.rfind(title, 0), 0u) << text;
+        EXPECT_EQ(text.find(title, 1), std::string::npos) << text;
         EXPECT_EQ(IsBlocked(c.outcome), c.outcome != PageOutcome::OwnFault);
     }
 }
@@ -196,12 +196,12 @@ TEST_F(ApiSearch, TheMarketplaceChecksTokenAndSignature) {
 
 TEST_F(ApiSearch, TitlesWithMarkupAndEntitiesAreShownAsText) {
     RuleBook::Shared().SetActive("h5api");
-    s.sim.SetLeadingTexts({Gbk("A&B <b>粗</b> "), Gbk("&amp; ")});
+    s.sim.SetLeadingTexts({"A&B <b>粗</b> ", "&amp; "});
     s.window->SetChoices(2, 1, 1);
     s.Press();
     ASSERT_TRUE(s.WaitForCompletion());
-    EXPECT_EQ(s.table.Row(0)[kColTitle].rfind(Gbk("A&B <b>粗</b> "), 0), 0u);
-    EXPECT_EQ(s.table.Row(1)[kColTitle].rfind(Gbk("&amp; "), 0), 0u);
+    EXPECT_EQ(s.table.Row(0)[kColTitle].rfind("A&B <b>粗</b> ", 0), 0u);
+    EXPECT_EQ(s.table.Row(1)[kColTitle].rfind("&amp; ", 0), 0u);
     ExpectApiRows(s.table, s.sim, keyword, 2, 1, 1);
 }
 

@@ -35,11 +35,11 @@ TEST(CollectJob, ReservationAndRunsFollowWholeMarketByPopularity) {
 }
 
 TEST(CollectJob, PagesOfTheChoiceText) {
-    EXPECT_EQ(PagesOfChoice(Gbk("前3页")), 3);
-    EXPECT_EQ(PagesOfChoice(Gbk("前2页")), 2);
-    EXPECT_EQ(PagesOfChoice(Gbk("前1页")), 1);
+    EXPECT_EQ(PagesOfChoice("前3页"), 3);
+    EXPECT_EQ(PagesOfChoice("前2页"), 2);
+    EXPECT_EQ(PagesOfChoice("前1页"), 1);
     EXPECT_EQ(PagesOfChoice(""), 1);
-    EXPECT_EQ(PagesOfChoice(Gbk("前4页")), 1);
+    EXPECT_EQ(PagesOfChoice("前4页"), 1);
 }
 
 TEST(SearchAddress, FourFormsWithTheEncodedKeywordAndTheOffset) {

@@ -21,7 +21,7 @@ TEST(PercentEncode, EveryByteIsEncoded) {
         {"a%b&c=d", "%61%25%62%26%63%3D%64"},
         {"+", "%2B"},
         {std::string("\0\xFF", 2), "%00%FF"},
-        {Gbk("连衣裙"), "%C1%AC%D2%C2%C8%B9"},
+        {Utf8ToGbkText("连衣裙"), "%C1%AC%D2%C2%C8%B9"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PercentEncode(c.text), c.expected) << c.expected;

@@ -9,7 +9,9 @@
 
 #include "collect/ItemPatterns.h"
 #include "collect/PageClassification.h"
+#include "rules/AnswerText.h"
 #include "text/Cp936.h"
+#include "text/Text.h"
 
 namespace dp::tests {
 namespace {
@@ -89,7 +91,12 @@ PageAnswer AnswerOf(const Case& c, bool gbk) {
     answer.status = c.status;
     answer.finalUrl = c.finalUrl;
     const std::string page = Fixture(c.fixture);
-    answer.page = gbk ? Utf8ToGbkText(page) : page;
+    // The same page written in GBK (and saying so) reaches the markers as the
+    // collector decodes it.
+    answer.page =
+        gbk ? AnswerText(Utf8ToGbkText(Replace(page, "charset=\"utf-8\"", "charset=\"gbk\"")), {},
+                         KeywordCharset::Gbk)
+            : page;
     answer.failure = c.failure;
     return answer;
 }

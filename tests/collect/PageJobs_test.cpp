@@ -64,7 +64,7 @@ class PageJobs : public testing::Test {
 };
 
 TEST_F(PageJobs, EachSourceAndSortWithOneAndThreePagesGivesTheMarketplacesItems) {
-    const std::string keyword = Gbk("连衣裙");
+    const std::string keyword = "连衣裙";
     s.window->SetKeyword(keyword);
     int firstRow = 0;
     for (int source = 1; source <= 2; ++source) {
@@ -103,7 +103,7 @@ TEST_F(PageJobs, SecondPressAppendsItsBlockAfterTheFirstWhileTheFirstStillRuns) 
 }
 
 TEST_F(PageJobs, EveryRowKnowsTheKeywordSourceOrderAndPressItCameFrom) {
-    s.window->SetKeyword(Gbk("连衣裙"));
+    s.window->SetKeyword("连衣裙");
     s.window->SetChoices(1, 1, 1);
     Press();
     ASSERT_TRUE(s.WaitForCompletion());
@@ -118,7 +118,7 @@ TEST_F(PageJobs, EveryRowKnowsTheKeywordSourceOrderAndPressItCameFrom) {
         SCOPED_TRACE(r);
         const bool first = r < 48;
         RowOrigin expected;
-        expected.keyword = first ? Gbk("连衣裙") : "abc";
+        expected.keyword = first ? "连衣裙" : "abc";
         expected.source = first ? 1 : 2;
         expected.sort = first ? 1 : 2;
         expected.press = first ? 1 : 2;
@@ -129,15 +129,15 @@ TEST_F(PageJobs, EveryRowKnowsTheKeywordSourceOrderAndPressItCameFrom) {
 }
 
 TEST_F(PageJobs, EmptyKeywordShowsTheMessageAndStartsNothing) {
-    s.window->SetFlagCaption(Gbk("已结束"));
+    s.window->SetFlagCaption("已结束");
     s.window->SetKeyword("");
     Press();
     const auto messages = s.window->Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, Gbk("请检查是关键词是否为空！"));
-    EXPECT_EQ(messages[0].title, Gbk("信息："));
+    EXPECT_EQ(messages[0].text, "请检查是关键词是否为空！");
+    EXPECT_EQ(messages[0].title, "信息：");
     EXPECT_EQ(messages[0].buttons, kMessageOk);
-    EXPECT_EQ(s.window->FlagCaption(), Gbk("未结束"));
+    EXPECT_EQ(s.window->FlagCaption(), "未结束");
     EXPECT_EQ(s.table.RowCount(), 0);
     EXPECT_FALSE(s.runner->Running());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -203,7 +203,7 @@ TEST_F(PageJobs, CloseDuringTheRetryPauseEndsTheJobsPromptly) {
 
 TEST_F(PageJobs, KeywordReachesTheServerPercentEncodedByteByByteAsGbk) {
     // "%", "&", a blank and two Chinese characters (GBK D6 D0 CE C4).
-    s.window->SetKeyword(Gbk("a%b&c d中文"));
+    s.window->SetKeyword("a%b&c d中文");
     s.window->SetChoices(1, 2, 1);
     Press();
     ASSERT_TRUE(s.WaitForCompletion());
@@ -226,11 +226,11 @@ TEST_F(PageJobs, AnnouncementOfAnEarlierPressLeavesTheFlagToTheNewerPress) {
     Press();
     s.window->ReleaseMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(s.window->FlagCaption(), Gbk("未结束"));
+    EXPECT_EQ(s.window->FlagCaption(), "未结束");
     EXPECT_TRUE(s.runner->Running());
     ASSERT_TRUE(s.WaitForCompletion());
     EXPECT_EQ(s.window->MessageCount(CompletionText()), 2);
-    const std::vector<std::string> history = {Gbk("未结束"), Gbk("未结束"), Gbk("已结束")};
+    const std::vector<std::string> history = {"未结束", "未结束", "已结束"};
     EXPECT_EQ(s.window->FlagHistory(), history);
 }
 
@@ -245,11 +245,11 @@ TEST_F(PageJobs, PressRefusedForAnEmptyKeywordLeavesTheFlagToTheFinishedWork) {
     // closed the finished work still sets "已结束".
     s.window->SetKeyword("");
     std::thread refused([&] { Press(); });
-    ASSERT_TRUE(s.window->WaitForMessages(Gbk("请检查是关键词是否为空！"), 1));
-    EXPECT_EQ(s.window->FlagCaption(), Gbk("未结束"));
+    ASSERT_TRUE(s.window->WaitForMessages("请检查是关键词是否为空！", 1));
+    EXPECT_EQ(s.window->FlagCaption(), "未结束");
     s.window->ReleaseMessages();
     refused.join();
-    EXPECT_TRUE(s.window->WaitForFlag(Gbk("已结束"), std::chrono::seconds(5)));
+    EXPECT_TRUE(s.window->WaitForFlag("已结束", std::chrono::seconds(5)));
     EXPECT_EQ(s.table.RowCount(), 48);
 }
 
@@ -290,10 +290,10 @@ TEST(PressRace, EarlierWorkEndingDuringAPressNeverMarksThePressFinished) {
     EXPECT_EQ(window->MessageCount(CompletionText()), 1);
     EXPECT_TRUE(runner.Running());
     EXPECT_FALSE(runner.Finished());
-    EXPECT_TRUE(window->WaitForFlag(Gbk("未结束")));
+    EXPECT_TRUE(window->WaitForFlag("未结束"));
 
     EXPECT_TRUE(window->WaitForMessages(CompletionText(), 2));
-    EXPECT_TRUE(window->WaitForFlag(Gbk("已结束")));
+    EXPECT_TRUE(window->WaitForFlag("已结束"));
     window->SetClosing();
     runner.Close();
 }

@@ -29,7 +29,7 @@ class RuleFallback : public testing::Test {
     RuleFallback() {
         RuleBook::Shared().Reset();
         TokenJar::Shared().Clear();
-        s.window->SetKeyword(Gbk("连衣裙"));
+        s.window->SetKeyword("连衣裙");
         s.window->SetChoices(1, 2, 2);
     }
     ~RuleFallback() override {
@@ -46,7 +46,7 @@ TEST_F(RuleFallback, ANewMarkupStaysChangedUntilARuleReadsIt) {
     EXPECT_EQ(s.window->MessageCount(OutcomeTitle(PageOutcome::MarkupChanged) + "\n" +
                                      OutcomeHint(PageOutcome::MarkupChanged)),
               1)
-        << GbkToUtf8(s.window->Messages().back().text);
+        << s.window->Messages().back().text;
     EXPECT_EQ(s.table.RowCount(), 0);
     EXPECT_EQ(RuleBook::Shared().Active()->Name(), "classic");
     // h5api asked the API once a page, and found none.
@@ -61,14 +61,14 @@ TEST_F(RuleFallback, ANewMarkupStaysChangedUntilARuleReadsIt) {
     ASSERT_TRUE(s.WaitForCompletion());
     EXPECT_EQ(RuleBook::Shared().Active()->Name(), "v2");
     EXPECT_EQ(s.Requests("/search").size(), 2u);
-    const auto items = s.sim.SearchItems(Gbk("连衣裙"), 1, 2, 0);
+    const auto items = s.sim.SearchItems("连衣裙", 1, 2, 0);
     ASSERT_GE(s.table.RowCount(), 44);
     EXPECT_EQ(s.table.Row(0)[kColItemId], items[0].id);
     EXPECT_EQ(s.table.Row(0)[kColTitle], items[0].title);
     EXPECT_EQ(s.table.Row(0)[kColCount], items[0].count);
     EXPECT_NE(s.window->Messages().back().text.find(RuleSwitchLine("v2 2026-12-28")),
               std::string::npos)
-        << GbkToUtf8(s.window->Messages().back().text);
+        << s.window->Messages().back().text;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "sim/PageMarkup.h"
 #include "support/HostSession.h"
 #include "support/TestServer.h"
+#include "text/Cp936.h"
 #include "text/Number.h"
 
 namespace dp::tests {
@@ -15,7 +16,7 @@ TEST(SurplusMatches, AreDroppedNotWrittenIntoTheNextPagesRows) {
     const auto items = sim::MakeItems("many", 1, 1, 0, 50, "http://127.0.0.1:1", 1'700'000'000);
     // Every search page lists the same 50 items.
     TestServer server(sim::SimServer::Answer(
-        sim::HttpAnswer("200 OK", sim::RenderSearchPage(items, false, 100'000, 7))));
+        sim::HttpAnswer("200 OK", Utf8ToGbkText(sim::RenderSearchPage(items, false, 100'000, 7)))));
     Endpoints urls;
     urls.searchHost = server.BaseUrl();
     HostSession s(urls);

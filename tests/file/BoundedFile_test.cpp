@@ -63,8 +63,8 @@ TEST(BoundedFile, HostileFilesAreRefusedAtOnce) {
         EXPECT_FALSE(read.ok);
         EXPECT_EQ(read.refusal, c.refusal);
         EXPECT_TRUE(read.bytes.empty());
-        EXPECT_NE(GbkToUtf8(ReadRefusalText(read, limit)).find(c.says), std::string::npos)
-            << GbkToUtf8(ReadRefusalText(read, limit));
+        EXPECT_NE(ReadRefusalText(read, limit).find(c.says), std::string::npos)
+            << ReadRefusalText(read, limit);
         EXPECT_EQ(CheckInputFile(c.path, limit).refusal, c.refusal);
     }
 }

@@ -34,7 +34,7 @@ std::vector<std::string> Lines(std::string_view bytes, TextEncoding* encoding = 
     std::vector<std::string> lines;
     std::string line;
     while (reader.Next(line)) {
-        lines.push_back(GbkToUtf8(line));
+        lines.push_back(line);
         EXPECT_EQ(reader.Line(), static_cast<int>(lines.size()));
     }
     if (encoding)
@@ -57,7 +57,7 @@ TEST(TextLineReader, EveryEncodingAWindowsToolWritesReadsAlike) {
         {"UTF-8 with a mark", "\xEF\xBB\xBF" + text, TextEncoding::Utf8},
         {"UTF-16 LE (Unicode text)", Utf16(text, true), TextEncoding::Utf16Le},
         {"UTF-16 BE", Utf16(text, false), TextEncoding::Utf16Be},
-        {"GBK", Utf8ToGbk(text), TextEncoding::Gbk},
+        {"GBK", Utf8ToGbkText(text), TextEncoding::Gbk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +102,7 @@ TEST(TextLineReader, Utf16WithoutAMarkIsToldByItsZeroBytes) {
          TextEncoding::Utf16Le,
          {"600000000001"}},
         {"GBK with one NUL",
-         Utf8ToGbk("连衣裙") + std::string("\0a\r\n", 4),
+         Utf8ToGbkText("连衣裙") + std::string("\0a\r\n", 4),
          TextEncoding::Gbk,
          {std::string("连衣裙\0a", 11)}},
         {"UTF-8 with NULs",

@@ -16,7 +16,7 @@ void CheckKeyword(const std::string& keyword) {
     for (unsigned char c : keyword)
         DP_FUZZ_CHECK(c >= 0x20 && c != 0x7F);
     // Every character survives the marketplace's encoding.
-    DP_FUZZ_CHECK(dp::GbkToUtf8(dp::Utf8ToGbk(keyword)) == keyword);
+    DP_FUZZ_CHECK(dp::FitsGbk(keyword));
 }
 
 }  // namespace

@@ -2,15 +2,15 @@
 
 #include "FuzzInput.h"
 #include "net/MergeCookies.h"
-#include "text/Cp936.h"
 #include "text/Text.h"
+#include "text/Utf8.h"
 
 namespace {
 
-// Text that converts to Unicode and back unchanged: no stray lead bytes, so
-// removing spaces cannot join two bytes into a new ideographic space.
-bool WellFormedGbk(const std::string& text) {
-    return dp::Utf16ToGbk(dp::GbkToUtf16(text)) == text;
+// Well-formed UTF-8: no stray bytes, so removing spaces cannot join bytes
+// into a new ideographic space.
+bool WellFormed(const std::string& text) {
+    return dp::ValidUtf8Prefix(text) == text.size();
 }
 
 bool EndsWithDeleted(const std::string& entry) {
@@ -24,7 +24,7 @@ bool EndsWithDeleted(const std::string& entry) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto p = dp::tests::Pieces(data, size, 2);
     const std::string oldText = p[0];
-    const bool wellFormed = WellFormedGbk(p[0]) && WellFormedGbk(p[1]);
+    const bool wellFormed = WellFormed(p[0]) && WellFormed(p[1]);
     const std::string merged = dp::MergeCookies(p[0], p[1]);
     DP_FUZZ_CHECK(merged == p[0]);
     DP_FUZZ_CHECK(p[1].find(' ') == std::string::npos);

@@ -74,7 +74,7 @@ TEST(SortOrder, TieRulesPlaceEqualKeysByWhereTheyMeetTheList) {
         {{"1.00000001", "1"}, {0, 1}},
         {{"1.0000002", "1"}, {1, 0}},
         // Texts are compared by their leading number.
-        {{"39.00", Gbk("12人"), "abc", "", "2026-01-05 10:00:00", Gbk("１２")}, {3, 2, 1, 5, 0, 4}},
+        {{"39.00", "12人", "abc", "", "2026-01-05 10:00:00", "１２"}, {3, 2, 1, 5, 0, 4}},
         {{}, {}},
         {{"7"}, {0}},
     };
@@ -86,7 +86,7 @@ TEST(SortOrder, TieRulesPlaceEqualKeysByWhereTheyMeetTheList) {
 }
 
 TEST(SortOrder, TextsWithoutNumbersKeepTheirOrderAscendingAndReverseDescending) {
-    const std::vector<std::string> titles = {Gbk("连衣裙"), "abc", Gbk("女装 夏"), "", "x1"};
+    const std::vector<std::string> titles = {"连衣裙", "abc", "女装 夏", "", "x1"};
     EXPECT_EQ(SortOrder(titles, true), (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(SortOrder(titles, false), (std::vector<int>{4, 3, 2, 1, 0}));
 }
@@ -125,8 +125,7 @@ TEST(SortOrder, DelistTimesSortByDateTimeWithFailuresAndEmptiesLastBothWays) {
 TEST(SortOrder, TextsSortByTheirGbkBytesWithEqualTextsInTheirOrder) {
     // GBK orders the common characters by pinyin: 啊 B0A1, 包 B0FC, 中 D6D0;
     // every double-byte character comes after ASCII.
-    const std::vector<std::string> titles = {Gbk("中"), "b",       Gbk("包"), "",
-                                             "B",       Gbk("啊"), "b",       "a"};
+    const std::vector<std::string> titles = {"中", "b", "包", "", "B", "啊", "b", "a"};
     EXPECT_EQ(SortOrder(titles, ColumnKind::Text, true),
               (std::vector<int>{3, 4, 7, 1, 6, 5, 2, 0}));
     EXPECT_EQ(SortOrder(titles, ColumnKind::Text, false),
@@ -148,7 +147,7 @@ TEST(SortOrder, MatchesTheTwoListInsertionOnRandomKeysWithNearTies) {
             const double v = base + near[off];
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.10f", v);
-            texts.push_back(i % 7 == 0 ? Gbk("标题") : std::string(buf));
+            texts.push_back(i % 7 == 0 ? "标题" : std::string(buf));
         }
         for (bool ascending : {true, false}) {
             ASSERT_EQ(SortOrder(texts, ascending), InsertionSortByTheBook(texts, ascending))
@@ -162,7 +161,7 @@ ItemRow MakeRow(int number, const std::string& price, const std::string& count,
     ItemRow row;
     row[kColNumber] = std::to_string(number);
     row[kColPage] = "1";
-    row[kColTitle] = Gbk("标题") + std::to_string(number);
+    row[kColTitle] = std::string("标题") + std::to_string(number);
     row[kColPrice] = price;
     row[kColCount] = count;
     row[kColItemId] = id;

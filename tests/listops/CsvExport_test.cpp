@@ -45,7 +45,7 @@ class CsvExportTest : public testing::Test {
     static void Fill(ItemTable& table, const std::vector<ItemRow>& rows) {
         // Every row carries a keyword, which the export leaves out.
         RowOrigin origin;
-        origin.keyword = Gbk("关键词在表里");
+        origin.keyword = "关键词在表里";
         origin.press = 1;
         const std::vector<RowId> ids = table.AppendEmptyRows(static_cast<int>(rows.size()), origin);
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -91,8 +91,8 @@ TEST(CsvLine, TextsASpreadsheetWouldRunGetAnApostropheInsideTheirField) {
         {"\t=1", "'\t=1"},
         {"\r=1", "\"'\r=1\""},
         {" =1", "' =1"},
-        {Gbk("＝1"), "'" + Gbk("＝1")},
-        {Gbk("-50%大促"), "'" + Gbk("-50%大促")},
+        {"＝1", "'" + std::string("＝1")},
+        {"-50%大促", "'" + std::string("-50%大促")},
         {"\"=1\"", "\"\"\"=1\"\"\""},  // begins with a quote, not a sign
         {"a=1", "a=1"},
         {"-5", "-5"},
@@ -100,7 +100,7 @@ TEST(CsvLine, TextsASpreadsheetWouldRunGetAnApostropheInsideTheirField) {
     for (const Case& c : cases) {
         EXPECT_EQ(CsvLine(Row(c.title)),
                   "1,1," + c.field + ",39.00,12,seller,,http://item/1?id=101,101")
-            << GbkToUtf8(c.title);
+            << c.title;
         EXPECT_EQ(CsvField(c.title), c.field);
     }
     // Every column gets the same care; numbers, times, ids and addresses of
@@ -113,17 +113,18 @@ TEST(CsvLine, TextsASpreadsheetWouldRunGetAnApostropheInsideTheirField) {
                            "-0.50",
                            "0",
                            "s",
-                           Gbk("2026年12月7日10时30分"),
+                           "2026年12月7日10时30分",
                            "//item.taobao.com/item.htm?id=7",
                            "7"};
-    EXPECT_EQ(CsvLine(plain), "12,1,t,-0.50,0,s," + Gbk("2026年12月7日10时30分") +
+    EXPECT_EQ(CsvLine(plain), "12,1,t,-0.50,0,s," + std::string("2026年12月7日10时30分") +
                                   ",//item.taobao.com/item.htm?id=7,7");
 }
 
 TEST(CsvLine, ChineseTextIsWrittenAsItsGbkBytes) {
-    const ItemRow row = {"", "", Gbk("女装连衣裙"), "", "", Gbk("旗舰店"), "", "", ""};
-    EXPECT_EQ(CsvLine(row),
-              ",,\xC5\xAE\xD7\xB0\xC1\xAC\xD2\xC2\xC8\xB9,,,\xC6\xEC\xBD\xA2\xB5\xEA,,,");
+    const ItemRow row = {"", "", "女装连衣裙", "", "", "旗舰店", "", "", ""};
+    const std::string content = CsvContent({row});
+    EXPECT_EQ(content.substr(content.find("\r\n") + 2),
+              ",,\xC5\xAE\xD7\xB0\xC1\xAC\xD2\xC2\xC8\xB9,,,\xC6\xEC\xBD\xA2\xB5\xEA,,,\r\n");
 }
 
 TEST_F(CsvExportTest, EmptyTableGivesTheHeaderAloneWithoutLineBreak) {
@@ -132,7 +133,7 @@ TEST_F(CsvExportTest, EmptyTableGivesTheHeaderAloneWithoutLineBreak) {
     const ExportResult result = ExportCsv(table, path);
     ASSERT_TRUE(result.ok) << result.errorText;
     EXPECT_EQ(ReadAll(path), kHeaderGbk);
-    EXPECT_EQ(CsvHeader(), kHeaderGbk);
+    EXPECT_EQ(Utf8ToGbkText(CsvHeader()), kHeaderGbk);
 }
 
 TEST_F(CsvExportTest, RowsFollowTheHeaderEachEndedByCrLf) {
@@ -156,8 +157,8 @@ TEST_F(CsvExportTest, ACsvReaderSeesATitleWithCommaAndQuotesAsOneField) {
     GTEST_SKIP() << "reads the file back through the build machine's python3";
 #endif
     ItemTable table;
-    const std::string title = Gbk("连衣裙,夏季 \"新款\"\r\n第二行");
-    Fill(table, {Row(title), Row(Gbk("普通标题"))});
+    const std::string title = "连衣裙,夏季 \"新款\"\r\n第二行";
+    Fill(table, {Row(title), Row("普通标题")});
     const fs::path path = m_dir / "quoted.csv";
     ASSERT_TRUE(ExportCsv(table, path).ok);
 
@@ -185,8 +186,7 @@ TEST_F(CsvExportTest, ACsvReaderSeesATitleWithCommaAndQuotesAsOneField) {
         }
         return out;
     };
-    EXPECT_EQ(output, "9 " + hex("标题") + "\n9 " + hex(GbkToUtf8(title)) + "\n9 " +
-                          hex("普通标题") + "\n");
+    EXPECT_EQ(output, "9 " + hex("标题") + "\n9 " + hex(title) + "\n9 " + hex("普通标题") + "\n");
 }
 
 TEST_F(CsvExportTest, AFileThatCannotBeWrittenIsReportedWithTheReason) {
@@ -196,7 +196,7 @@ TEST_F(CsvExportTest, AFileThatCannotBeWrittenIsReportedWithTheReason) {
     EXPECT_FALSE(missingFolder.ok);
     // In the seller's words, not the C library's.
     EXPECT_EQ(missingFolder.errorText, SystemErrorText(ENOENT));
-    EXPECT_EQ(GbkToUtf8(missingFolder.errorText), "没有这个文件或文件夹");
+    EXPECT_EQ(missingFolder.errorText, "没有这个文件或文件夹");
 
     const ExportResult aFolder = ExportCsv(table, m_dir);
     EXPECT_FALSE(aFolder.ok);

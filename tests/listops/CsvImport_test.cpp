@@ -20,13 +20,13 @@ using ::testing::HasSubstr;
 
 std::vector<ItemRow> SampleRows() {
     return {
-        {"1", "1", Gbk("连衣裙 夏季"), "39.00", "1200", Gbk("旗舰店"), Gbk("2026年12月7日10时30分"),
+        {"1", "1", "连衣裙 夏季", "39.00", "1200", "旗舰店", "2026年12月7日10时30分",
          "http://item.taobao.com/item.htm?id=101", "101"},
         // Cells the export has to quote: comma, quote, line breaks.
-        {"2", "1", Gbk("大码, \"显瘦\"\r\n第二行\n第三行"), "9.9", "", "", ConnectionErrorText(),
+        {"2", "1", "大码, \"显瘦\"\r\n第二行\n第三行", "9.9", "", "", ConnectionErrorText(),
          "http://item/102", "102"},
         {"", "", "", "", "", "", "", "", ""},  // a reserved row that stayed empty
-        {"48", "2", Gbk("ａｂｃ　全角"), "0", "5", "s", TimeErrorText(), "", "148"},
+        {"48", "2", "ａｂｃ　全角", "0", "5", "s", TimeErrorText(), "", "148"},
     };
 }
 
@@ -72,7 +72,7 @@ TEST(CsvImport, ReadsBackItsOwnExportInGbkAndUtf8) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ImportResult result = ParseItemCsv(c.bytes);
-        ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+        ASSERT_TRUE(result.ok) << result.message;
         EXPECT_EQ(c.utf8, result.utf8);
         EXPECT_FALSE(result.hasKeywordColumn);
         EXPECT_EQ(SampleItems(), CellsOf(result));
@@ -81,25 +81,24 @@ TEST(CsvImport, ReadsBackItsOwnExportInGbkAndUtf8) {
 
 TEST(CsvImport, TenthColumnCarriesTheKeywordAndLfLinesAreRead) {
     const std::string text =
-        GbkToUtf8(CsvHeader()) +
-        ",关键词\n1,1,t,1,2,s,,http://i/1,1,连衣裙\n2,1,u,1,2,s,,http://i/2,2,\n";
+        CsvHeader() + ",关键词\n1,1,t,1,2,s,,http://i/1,1,连衣裙\n2,1,u,1,2,s,,http://i/2,2,\n";
     const ImportResult result = ParseItemCsv(text);
-    ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+    ASSERT_TRUE(result.ok) << result.message;
     EXPECT_TRUE(result.hasKeywordColumn);
     ASSERT_EQ(2u, result.rows.size());
-    EXPECT_EQ(Gbk("连衣裙"), result.rows[0].keyword);
+    EXPECT_EQ("连衣裙", result.rows[0].keyword);
     EXPECT_EQ("", result.rows[1].keyword);
     EXPECT_EQ("u", result.rows[1].cells[kColTitle]);
 }
 
 TEST(CsvImport, TheKeywordColumnBecomesTheRowsOrigin) {
-    const std::string text = GbkToUtf8(CsvHeader()) + ",关键词\n1,1,t,1,2,s,,u,1,连衣裙\n";
+    const std::string text = CsvHeader() + ",关键词\n1,1,t,1,2,s,,u,1,连衣裙\n";
     ImportResult result = ParseItemCsv(text);
     ASSERT_TRUE(result.ok);
     ItemTable table;
     EXPECT_EQ(1, AppendImportedRows(table, std::move(result.rows), 4));
-    EXPECT_EQ((RowOrigin{Gbk("连衣裙"), 0, 0, 4}), table.OriginAt(0));
-    EXPECT_EQ(Gbk("连衣裙"), table.Cell(0, kColKeyword));
+    EXPECT_EQ((RowOrigin{"连衣裙", 0, 0, 4}), table.OriginAt(0));
+    EXPECT_EQ("连衣裙", table.Cell(0, kColKeyword));
 }
 
 TEST(CsvImport, HeaderAloneIsAnEmptyTable) {
@@ -116,7 +115,7 @@ struct BrokenFile {
 };
 
 std::string H() {
-    return GbkToUtf8(CsvHeader()) + "\r\n";
+    return CsvHeader() + "\r\n";
 }
 const char kGood[] = "1,1,t,1,2,s,,http://i/1,1\r\n";
 
@@ -151,7 +150,7 @@ TEST(CsvImport, BrokenFilesAreRefusedWithTheLineAndTheFault) {
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.rows.empty());
         EXPECT_EQ(c.line, result.errorLine);
-        const std::string message = GbkToUtf8(result.message);
+        const std::string message = result.message;
         EXPECT_THAT(message, HasSubstr(c.messagePart));
         if (c.line > 0) {
             EXPECT_THAT(message, HasSubstr("第" + std::to_string(c.line) + "行"));
@@ -165,7 +164,7 @@ TEST(CsvImport, LoneCarriageReturnsEndLinesAsLineFeedsDo) {
     const std::string text =
         H() + "1,1,t,1,2,s,,u,1\r2,1,\"a\rb\",1,2,s,,u,2\r\r3,1,t,1,2,s,,u,3\r";
     const ImportResult result = ParseItemCsv(text);
-    ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+    ASSERT_TRUE(result.ok) << result.message;
     ASSERT_EQ(result.rows.size(), 3u);
     EXPECT_EQ(result.rows[1].cells[kColTitle], "a\rb");
     // A fault after them names its line as an editor counts it.
@@ -186,26 +185,26 @@ TEST(CsvImport, AFaultNamesTheFilesOwnLineInEveryEncoding) {
     // Blank lines, a title over three lines and a row of commas come before
     // the faulty row, which begins on line 8 as an editor counts.
     const std::string good =
-        GbkToUtf8(CsvHeader()) + "\r\n\r\n1,1,\"a\r\nb\nc\",1,2,s,,u,1\r\n\r\n,,,,,,,,\r\n";
+        CsvHeader() + "\r\n\r\n1,1,\"a\r\nb\nc\",1,2,s,,u,1\r\n\r\n,,,,,,,,\r\n";
     const std::string bad = good + "2,1,t\r\n";
     const struct {
         const char* name;
         std::string (*encode)(std::string_view);
     } encodings[] = {
-        {"gbk", [](std::string_view t) { return Utf8ToGbk(t); }},
+        {"gbk", [](std::string_view t) { return Utf8ToGbkText(t); }},
         {"utf8", [](std::string_view t) { return std::string(t); }},
         {"utf16", Utf16Le},
     };
     for (const auto& e : encodings) {
         SCOPED_TRACE(e.name);
         const ImportResult read = ParseItemCsv(e.encode(good));
-        ASSERT_TRUE(read.ok) << GbkToUtf8(read.message);
+        ASSERT_TRUE(read.ok) << read.message;
         ASSERT_EQ(read.rows.size(), 1u);
         EXPECT_EQ(read.rows[0].cells[kColTitle], "a\r\nb\nc");
         const ImportResult refused = ParseItemCsv(e.encode(bad));
         EXPECT_FALSE(refused.ok);
         EXPECT_EQ(refused.errorLine, 8);
-        EXPECT_THAT(GbkToUtf8(refused.message), HasSubstr("第8行：有3个字段"));
+        EXPECT_THAT(refused.message, HasSubstr("第8行：有3个字段"));
     }
 }
 
@@ -222,7 +221,7 @@ TEST(CsvImport, AHugeFileOfRowsWithoutAnItemKeepsNoneOfThem) {
         out << "8,1,t,1,2,s,,u,1\r\n";
     }
     const ImportResult result = ImportItemCsv(file);
-    ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+    ASSERT_TRUE(result.ok) << result.message;
     ASSERT_EQ(result.rows.size(), 1u);
     EXPECT_EQ(result.rows[0].cells, (ItemRow{"8", "1", "t", "1", "2", "s", "", "u", "1"}));
     std::filesystem::remove_all(folder);
@@ -235,20 +234,20 @@ TEST(CsvImport, AFileOfMoreItemsThanATableTakesIsRefusedWhole) {
     for (size_t i = 0; i < kMaxImportedRows; ++i)
         text += row;
     const ImportResult full = ParseItemCsv(text);
-    ASSERT_TRUE(full.ok) << GbkToUtf8(full.message);
+    ASSERT_TRUE(full.ok) << full.message;
     EXPECT_EQ(full.rows.size(), kMaxImportedRows);
     const ImportResult over = ParseItemCsv(text + row);
     EXPECT_FALSE(over.ok);
     EXPECT_TRUE(over.rows.empty());
-    EXPECT_THAT(GbkToUtf8(over.message), HasSubstr("超过 200000 行"));
+    EXPECT_THAT(over.message, HasSubstr("超过 200000 行"));
 }
 
 TEST(CsvImport, ExportThenImportGivesBackTextsThatBeginWithASign) {
     // Each lead a spreadsheet would run, in the title and the seller, and
     // texts that only look like the export's apostrophe.
     const std::vector<std::string> leads = {
-        "=1+1",          "+1",  "-2+3",   "@SUM(1,2)", "\t=1", "\r=1",        " =1", Gbk("＝1"),
-        Gbk("-50%大促"), "'=1", "'plain", "'",         "-5",   Gbk("连衣裙"),
+        "=1+1", "+1",       "-2+3", "@SUM(1,2)", "\t=1", "\r=1", " =1",
+        "＝1",  "-50%大促", "'=1",  "'plain",    "'",    "-5",   "连衣裙",
     };
     std::vector<ItemRow> rows;
     for (size_t i = 0; i < leads.size(); ++i) {
@@ -259,7 +258,7 @@ TEST(CsvImport, ExportThenImportGivesBackTextsThatBeginWithASign) {
         SCOPED_TRACE(utf8 ? "utf8" : "gbk");
         const std::string gbk = CsvContent(rows);
         const ImportResult result = ParseItemCsv(utf8 ? GbkToUtf8(gbk) : gbk);
-        ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+        ASSERT_TRUE(result.ok) << result.message;
         EXPECT_EQ(rows, CellsOf(result));
     }
     // A file the tool wrote before the apostrophe reads as it did.
@@ -274,33 +273,33 @@ TEST(CsvImport, AFileWithKeywordsReadsBackWithThem) {
     const char* keywords[] = {"连衣裙", "半身裙", "=1+1"};
     for (int i = 0; i < 3; ++i) {
         rows[i].cells = SampleItems()[i];
-        rows[i].origin.keyword = Gbk(keywords[i]);
+        rows[i].origin.keyword = keywords[i];
     }
     const std::string content = CsvContentWithKeywords(rows);
-    EXPECT_TRUE(content.starts_with(CsvHeader() + Gbk(",关键词\r\n")));
+    EXPECT_TRUE(content.starts_with(Utf8ToGbkText(CsvHeader() + ",关键词\r\n")));
     EXPECT_NE(content.find("'=1+1\r\n"), std::string::npos);
     const ImportResult result = ParseItemCsv(content);
-    ASSERT_TRUE(result.ok) << GbkToUtf8(result.message);
+    ASSERT_TRUE(result.ok) << result.message;
     EXPECT_TRUE(result.hasKeywordColumn);
     ASSERT_EQ(3u, result.rows.size());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i].cells, result.rows[i].cells);
-        EXPECT_EQ(Gbk(keywords[i]), result.rows[i].keyword);
+        EXPECT_EQ(keywords[i], result.rows[i].keyword);
     }
-    EXPECT_EQ(CsvHeaderWithKeyword(), CsvContentWithKeywords({}));
+    EXPECT_EQ(Utf8ToGbkText(CsvHeaderWithKeyword()), CsvContentWithKeywords({}));
 }
 
 TEST(CsvImport, MissingFileSaysSo) {
     const ImportResult result = ImportItemCsv("/nonexistent/folder/items.csv");
     EXPECT_FALSE(result.ok);
-    EXPECT_THAT(GbkToUtf8(result.message), HasSubstr("无法读取文件"));
+    EXPECT_THAT(result.message, HasSubstr("无法读取文件"));
 }
 
 TEST(CsvImport, FilesThatCannotBeATableAreRefusedBeforeTheyAreRead) {
     const std::filesystem::path folder = NewTempFolder("dp_csvimport_");
     // One endless line, one byte over the limit (sparse: nothing is written).
     const std::filesystem::path huge = folder / "huge.csv";
-    std::ofstream(huge) << GbkToUtf8(CsvHeader()) << ",";
+    std::ofstream(huge) << CsvHeader() << ",";
     std::filesystem::resize_file(huge, kMaxCsvFileBytes + 1);
     struct Case {
         std::filesystem::path path;
@@ -313,7 +312,7 @@ TEST(CsvImport, FilesThatCannotBeATableAreRefusedBeforeTheyAreRead) {
         SCOPED_TRACE(c.path);
         const ImportResult result = ImportItemCsv(c.path);
         EXPECT_FALSE(result.ok);
-        EXPECT_THAT(GbkToUtf8(result.message), HasSubstr(c.says));
+        EXPECT_THAT(result.message, HasSubstr(c.says));
     }
     std::filesystem::remove_all(folder);
 }

@@ -157,7 +157,7 @@ TEST(GridExportRule, CollectionsFromTheMarketplace) {
     s.window->SetChoices(1, 1, 3);
     // Two keywords accumulated, the second by sales.
     for (const char* keyword : {"男装", "连衣裙"}) {
-        s.window->SetKeyword(Gbk(keyword));
+        s.window->SetKeyword(keyword);
         s.Press();
         ASSERT_TRUE(s.WaitForCompletion());
         s.window->SetChoices(1, 2, 2);

@@ -56,11 +56,11 @@ TEST(GridExport, OneLinePerCellAgainstTheGrid) {
     };
     SlotAnalysis a = AnalyseSlots(rows, today);
     a.ownCount[1][21] = 2;
-    const std::string content = GridCsvContent(a);
+    const std::string content = GbkToUtf8(GridCsvContent(a));  // the file is GBK
     ASSERT_EQ(content.find('\n'), content.find("\r\n") + 1);
     const std::vector<std::string> lines = SplitCrLf(content);
     ASSERT_EQ(lines.size(), 169u);
-    EXPECT_EQ(lines[0], Gbk("日期,星期,时段,件数,付款数/收货数,得分,推荐,我的,下次"));
+    EXPECT_EQ(lines[0], "日期,星期,时段,件数,付款数/收货数,得分,推荐,我的,下次");
     EXPECT_EQ(lines[0], GridCsvHeader());
     for (int j = 1; j <= 7; ++j) {
         for (int h = 0; h < 24; ++h) {
@@ -82,8 +82,8 @@ TEST(GridExport, OneLinePerCellAgainstTheGrid) {
         }
     }
     // Spot checks of the formats.
-    EXPECT_EQ(lines[1 + 24 + 21].rfind(Gbk("12-17,星期三,21-22,2,123,"), 0), 0u);
-    EXPECT_EQ(lines[1], Gbk("12-16,星期二,0-1,1,0,") + Fields(lines[1])[5] + ",,0,");
+    EXPECT_EQ(lines[1 + 24 + 21].rfind("12-17,星期三,21-22,2,123,", 0), 0u);
+    EXPECT_EQ(lines[1], std::string("12-16,星期二,0-1,1,0,") + Fields(lines[1])[5] + ",,0,");
     EXPECT_EQ(Fields(lines[1 + 5])[3], "0");
     EXPECT_EQ(Fields(lines[1 + 5])[4], "");
     int ranked = 0;
@@ -94,17 +94,17 @@ TEST(GridExport, OneLinePerCellAgainstTheGrid) {
 
 TEST(GridExport, TheBasisIsOneLineAfterTheHoursOfTheWeek) {
     const SlotAnalysis a = AnalyseSlots({}, MakeDateTime(2025, 12, 16));
-    const std::string basis = Gbk("依据：连衣裙、半身裙 · 248 件 · 12-13 17:40 采集 · 全网/人气");
-    const std::vector<std::string> lines = SplitCrLf(GridCsvContent(a, basis));
+    const std::string basis = "依据：连衣裙、半身裙 · 248 件 · 12-13 17:40 采集 · 全网/人气";
+    const std::vector<std::string> lines = SplitCrLf(GbkToUtf8(GridCsvContent(a, basis)));
     ASSERT_EQ(lines.size(), 170u);
     EXPECT_EQ(lines[0], GridCsvHeader());
     EXPECT_EQ(lines[169], basis);
-    EXPECT_EQ(lines[169].rfind(Gbk("依据："), 0), 0u);
+    EXPECT_EQ(lines[169].rfind("依据：", 0), 0u);
     // A line break in a keyword cannot split the line.
-    const std::string broken = Gbk("依据：连衣\r\n裙 · 1 件");
-    const std::vector<std::string> kept = SplitCrLf(GridCsvContent(a, broken));
+    const std::string broken = "依据：连衣\r\n裙 · 1 件";
+    const std::vector<std::string> kept = SplitCrLf(GbkToUtf8(GridCsvContent(a, broken)));
     ASSERT_EQ(kept.size(), 170u);
-    EXPECT_EQ(kept[169], Gbk("依据：连衣  裙 · 1 件"));
+    EXPECT_EQ(kept[169], "依据：连衣  裙 · 1 件");
 }
 
 TEST(GridExport, KeywordsOfTheBasisNeverReachASpreadsheetAsAFormula) {
@@ -114,15 +114,15 @@ TEST(GridExport, KeywordsOfTheBasisNeverReachASpreadsheetAsAFormula) {
         std::string line;   // as written
     };
     const Case cases[] = {
-        {Gbk("依据：a,=cmd|' /C calc'!A0 · 1 件"), Gbk("依据：a,'=cmd|' /C calc'!A0 · 1 件")},
-        {Gbk("依据：x,-1+2,@A1、y · 2 件"), Gbk("依据：x,'-1+2,'@A1、y · 2 件")},
-        {Gbk("依据：x,\"=1+1\" · 1 件"), Gbk("依据：x,\"\"\"=1+1\"\" · 1 件\"")},
-        {Gbk("依据：x, =1,,"), Gbk("依据：x,' =1,,")},
+        {"依据：a,=cmd|' /C calc'!A0 · 1 件", "依据：a,'=cmd|' /C calc'!A0 · 1 件"},
+        {"依据：x,-1+2,@A1、y · 2 件", "依据：x,'-1+2,'@A1、y · 2 件"},
+        {"依据：x,\"=1+1\" · 1 件", "依据：x,\"\"\"=1+1\"\" · 1 件\""},
+        {"依据：x, =1,,", "依据：x,' =1,,"},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> lines = SplitCrLf(GridCsvContent(a, c.basis));
+        const std::vector<std::string> lines = SplitCrLf(GbkToUtf8(GridCsvContent(a, c.basis)));
         ASSERT_EQ(lines.size(), 170u);
-        EXPECT_EQ(lines[169], c.line) << GbkToUtf8(c.basis);
+        EXPECT_EQ(lines[169], c.line) << c.basis;
     }
 }
 

@@ -25,7 +25,7 @@ TEST(SortDuringCollection, EveryRowAgreesWithTheMarketplaceForItsItem) {
     // Slow pages and lookups, so the clicks fall among their writes.
     s.sim.SetLatencyMs(sim::Endpoint::Search, 300);
     s.sim.SetLatencyMs(sim::Endpoint::ServiceA, 40);
-    const std::string keyword = Gbk("连衣裙");
+    const std::string keyword = "连衣裙";
     s.window->SetKeyword(keyword);
     s.window->SetChoices(1, 1, 3);
 
@@ -36,7 +36,7 @@ TEST(SortDuringCollection, EveryRowAgreesWithTheMarketplaceForItsItem) {
     int clicks = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!(!s.runner->Running() && s.runner->PageJobsRunning() == 0 &&
-             s.window->FlagCaption() == Gbk("已结束"))) {
+             s.window->FlagCaption() == "已结束")) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         s.window->OnUi([&] { sorter.OnHeaderClicked(table, columns[clicks % 5]); });
         ++clicks;

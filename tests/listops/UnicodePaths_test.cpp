@@ -32,10 +32,10 @@ TEST(ExportPaths, AChineseFolderAndFileNameHoldTheExport) {
     }
 
     XlsxSheet sheet;
-    sheet.name = Gbk("连衣裙");
+    sheet.name = "连衣裙";
     const std::filesystem::path xlsx = folder / PathFromUtf8("连衣裙.xlsx");
     const ExportResult written = WriteXlsx(sheet, xlsx);
-    EXPECT_TRUE(written.ok) << GbkToUtf8(written.errorText);
+    EXPECT_TRUE(written.ok) << written.errorText;
     EXPECT_GT(std::filesystem::file_size(xlsx), 0u);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

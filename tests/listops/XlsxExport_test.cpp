@@ -36,15 +36,15 @@ class XlsxExportTest : public ::testing::Test {
 
 TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
     const std::vector<ItemRow> rows = {
-        {"1", "1", Gbk("连衣裙 夏季新款 韩版修身显瘦中长款"), "39.90", "1200", Gbk("旗舰店"),
-         Gbk("2026年12月7日10时30分"), "http://item.taobao.com/item.htm?id=612345678901",
+        {"1", "1", "连衣裙 夏季新款 韩版修身显瘦中长款", "39.90", "1200", "旗舰店",
+         "2026年12月7日10时30分", "http://item.taobao.com/item.htm?id=612345678901",
          "612345678901"},
         {"2", "1", "a, \"b\"", "", "", "", ConnectionErrorText(), "", "7"},
     };
     const fs::path file = m_dir / "items.xlsx";
     ASSERT_TRUE(IsXlsxPath(file));
-    const ExportResult result = WriteXlsx(ItemSheet(rows, {Gbk("连衣裙")}), file);
-    ASSERT_TRUE(result.ok) << GbkToUtf8(result.errorText);
+    const ExportResult result = WriteXlsx(ItemSheet(rows, {"连衣裙"}), file);
+    ASSERT_TRUE(result.ok) << result.errorText;
 
     const ReadBack back = ReadWorkbook(file, m_dir);
     ASSERT_FALSE(back.cells.empty()) << "python3 could not read the workbook";
@@ -71,7 +71,7 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
     // Ids stay texts: they are names, not amounts.
     EXPECT_EQ(std::make_pair('s', std::string("612345678901")), cell("I2"));
     EXPECT_EQ(std::make_pair('s', std::string("a, \"b\"")), cell("C3"));
-    EXPECT_EQ(std::make_pair('s', GbkToUtf8(ConnectionErrorText())), cell("G3"));
+    EXPECT_EQ(std::make_pair('s', ConnectionErrorText()), cell("G3"));
     EXPECT_EQ('-', cell("D3").first);  // an empty cell is left out
     EXPECT_EQ(" 1 frozen", back.pane);
     // Widths follow the longest text: the title is wider than the page column.
@@ -84,8 +84,8 @@ TEST_F(XlsxExportTest, ItemTableReadsBackWithNumbersTimesAndAFrozenHeader) {
 TEST_F(XlsxExportTest, TextsThatBeginWithASignAreStringsNeverFormulas) {
     // The workbook keeps the captured text: a string cell is never run, so it
     // needs no apostrophe.
-    const std::vector<std::string> leads = {"=1+1", "+1+1", "-2+3",     "@SUM(1,2)",    "\t=1",
-                                            "\r=1", " =1",  Gbk("＝1"), Gbk("-50%大促")};
+    const std::vector<std::string> leads = {"=1+1", "+1+1", "-2+3", "@SUM(1,2)", "\t=1",
+                                            "\r=1", " =1",  "＝1",  "-50%大促"};
     std::vector<ItemRow> rows;
     for (size_t i = 0; i < leads.size(); ++i) {
         rows.push_back({std::to_string(i + 1), "1", leads[i], "=2*3", "-4", leads[i], "-",
@@ -98,7 +98,7 @@ TEST_F(XlsxExportTest, TextsThatBeginWithASignAreStringsNeverFormulas) {
     EXPECT_EQ(0, back.formulas);
     for (size_t i = 0; i < leads.size(); ++i) {
         const std::string r = std::to_string(i + 2);
-        const std::pair<char, std::string> text{'s', ShownControls(GbkToUtf8(leads[i]))};
+        const std::pair<char, std::string> text{'s', ShownControls(leads[i])};
         EXPECT_EQ(text, back.Cell("C" + r)) << r;
         EXPECT_EQ(text, back.Cell("F" + r)) << r;
         EXPECT_EQ(std::make_pair('s', std::string("=2*3")), back.Cell("D" + r));
@@ -112,7 +112,7 @@ TEST_F(XlsxExportTest, TheWindowsWorkbookNamesEachRowsKeyword) {
     ItemTable table;
     for (const char* keyword : {"连衣裙", "=半身裙"}) {
         RowOrigin origin;
-        origin.keyword = Gbk(keyword);
+        origin.keyword = keyword;
         const std::vector<RowId> ids = table.AppendEmptyRows(2, origin);
         for (const RowId id : ids)
             table.SetCellById(id, kColTitle, "t");
@@ -134,21 +134,21 @@ TEST_F(XlsxExportTest, TheWindowsWorkbookNamesEachRowsKeyword) {
 TEST_F(XlsxExportTest, TheWindowsWorkbookHasTheColumnsOfItsCsv) {
     ItemTable table;
     RowOrigin origin;
-    origin.keyword = Gbk("连衣裙");
+    origin.keyword = "连衣裙";
     origin.press = 7;
     const std::vector<RowId> ids = table.AppendEmptyRows(2, origin);
     const ItemRow first = {"1",
                            "1",
-                           Gbk("连衣裙"),
+                           "连衣裙",
                            "1771.00",
                            "35",
-                           Gbk("旗舰店"),
-                           Gbk("2026年12月7日10时30分"),
+                           "旗舰店",
+                           "2026年12月7日10时30分",
                            "http://item.taobao.com/item.htm?id=6",
                            "6"};
     for (int c = 0; c < kItemColumnCount; ++c)
         table.SetCellById(ids[0], c, first[static_cast<size_t>(c)]);
-    table.SetCellById(ids[1], kColPrice, Gbk("面议"));
+    table.SetCellById(ids[1], kColPrice, "面议");
     const std::map<uint64_t, DateTime> collected = {{7, MakeDateTime(2026, 12, 14, 13, 0, 0)}};
     const fs::path file = m_dir / "window.xlsx";
     ASSERT_TRUE(ExportItemsXlsx(table, file, collected).ok);
@@ -159,7 +159,7 @@ TEST_F(XlsxExportTest, TheWindowsWorkbookHasTheColumnsOfItsCsv) {
     ASSERT_EQ(header.size(), 11u);
     for (size_t c = 0; c < header.size(); ++c) {
         const std::string ref = std::string(1, static_cast<char>('A' + c)) + "1";
-        EXPECT_EQ(back.Cell(ref), std::make_pair('s', GbkToUtf8(header[c]))) << ref;
+        EXPECT_EQ(back.Cell(ref), std::make_pair('s', header[c])) << ref;
     }
     EXPECT_EQ(back.Cell("L1").first, '-');
     EXPECT_EQ(back.widths.size(), 11u);
@@ -181,15 +181,14 @@ TEST_F(XlsxExportTest, UnwritablePathGivesAReason) {
         WriteXlsx(ItemSheet(std::vector<ItemRow>{}), m_dir / "missing" / "items.xlsx");
     EXPECT_FALSE(result.ok);
     // What went wrong with the file, not the library's "Zip generic error".
-    EXPECT_EQ(GbkToUtf8(result.errorText).rfind("工作簿没有写出：", 0), 0u)
-        << GbkToUtf8(result.errorText);
+    EXPECT_EQ(result.errorText.rfind("工作簿没有写出：", 0), 0u) << result.errorText;
     EXPECT_EQ(result.errorText.find("ZIP"), std::string::npos);
 }
 
 TEST_F(XlsxExportTest, AnalysisReadsBackWithOneLinePerHourOfTheWeek) {
     ItemRow cells;
     cells[kColCount] = "12";
-    cells[kColDelist] = Gbk("2026年12月7日10时30分");
+    cells[kColDelist] = "2026年12月7日10时30分";
     const SlotAnalysis analysis = AnalyseSlots({AnalysisRowOf(cells)}, MakeDateTime(2026, 12, 7));
     const fs::path file = m_dir / "grid.xlsx";
     ASSERT_TRUE(ExportGridXlsx(analysis, file).ok);
@@ -214,7 +213,7 @@ TEST_F(XlsxExportTest, AnalysisReadsBackWithOneLinePerHourOfTheWeek) {
 
 TEST_F(XlsxExportTest, TheAnalysisBasisGoesOnASheetOfItsOwn) {
     const SlotAnalysis analysis = AnalyseSlots({}, MakeDateTime(2026, 12, 7));
-    const std::string basis = Gbk("依据：连衣裙 · 0 件 · 12-07 17:40 采集 · 全网/人气");
+    const std::string basis = "依据：连衣裙 · 0 件 · 12-07 17:40 采集 · 全网/人气";
     const fs::path file = m_dir / "grid.xlsx";
     ASSERT_TRUE(ExportGridXlsx(analysis, file, basis).ok);
     const ReadBack grid = ReadWorkbook(file, m_dir, 1);
@@ -223,7 +222,7 @@ TEST_F(XlsxExportTest, TheAnalysisBasisGoesOnASheetOfItsOwn) {
     const ReadBack second = ReadWorkbook(file, m_dir, 2);
     ASSERT_TRUE(second.read);
     EXPECT_EQ(std::make_pair('s', std::string("分析依据")), second.Cell("A1"));
-    EXPECT_EQ(std::make_pair('s', GbkToUtf8(basis)), second.Cell("A2"));
+    EXPECT_EQ(std::make_pair('s', basis), second.Cell("A2"));
     // Without a basis the workbook keeps its one sheet.
     ASSERT_TRUE(ExportGridXlsx(analysis, file).ok);
     EXPECT_FALSE(ReadWorkbook(file, m_dir, 2).read);

@@ -50,10 +50,10 @@ struct BlockedSession : SimSession {
 };
 
 bool StartsWith(const std::string& text, const char* utf8) {
-    return text.rfind(Gbk(utf8), 0) == 0;
+    return text.rfind(utf8, 0) == 0;
 }
 bool Holds(const std::string& text, const char* utf8) {
-    return text.find(Gbk(utf8)) != std::string::npos;
+    return text.find(utf8) != std::string::npos;
 }
 
 TEST(BlockedAnswers, EachSearchAnswerIsNamedAndNeverFetchedAgain) {
@@ -82,9 +82,9 @@ TEST(BlockedAnswers, EachSearchAnswerIsNamedAndNeverFetchedAgain) {
         EXPECT_EQ(s.RetryPauses(), 0u);
         ASSERT_EQ(s.window->Messages().size(), 1u);
         const std::string message = s.LastMessage();
-        EXPECT_TRUE(StartsWith(message, c.title)) << GbkToUtf8(message);
-        EXPECT_TRUE(Holds(message, c.hint)) << GbkToUtf8(message);
-        EXPECT_EQ(s.window->FlagCaption(), Gbk("已结束"));
+        EXPECT_TRUE(StartsWith(message, c.title)) << message;
+        EXPECT_TRUE(Holds(message, c.hint)) << message;
+        EXPECT_EQ(s.window->FlagCaption(), "已结束");
         // The rows hold no item, so nothing is looked up.
         EXPECT_EQ(s.window->FeedbackCalls(), std::vector<int>{1});
         EXPECT_EQ(s.LookupRequests(), 0u);
@@ -117,17 +117,17 @@ TEST(BlockedAnswers, PagesThatDifferAreNamedPageByPage) {
     ASSERT_TRUE(s.WaitForCompletion());
     EXPECT_EQ(s.Requests("/search").size(), 3u);
     const std::string message = s.LastMessage();
-    EXPECT_TRUE(StartsWith(message, "数据采集完毕，但有页面没有取到商品：")) << GbkToUtf8(message);
+    EXPECT_TRUE(StartsWith(message, "数据采集完毕，但有页面没有取到商品：")) << message;
     int refused = 0;
     int normal = 0;
     for (int page = 1; page <= 3; ++page) {
-        const std::string line = Gbk("第") + std::to_string(page) + Gbk("页：");
-        refused += message.find(line + Gbk("淘宝拒绝访问")) != std::string::npos;
-        normal += message.find(line + Gbk("正常，")) != std::string::npos;
+        const std::string line = std::string("第") + std::to_string(page) + std::string("页：");
+        refused += message.find(line + std::string("淘宝拒绝访问")) != std::string::npos;
+        normal += message.find(line + std::string("正常，")) != std::string::npos;
     }
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(normal, 2);
-    EXPECT_TRUE(Holds(message, "请等一段时间")) << GbkToUtf8(message);
+    EXPECT_TRUE(Holds(message, "请等一段时间")) << message;
     const WorkOutcomes done = s.runner->LastOutcomes();
     EXPECT_EQ(done.Pages(PageOutcome::Refused), 1);
     EXPECT_EQ(done.Pages(PageOutcome::Normal), 2);
@@ -198,11 +198,11 @@ TEST(BlockedAnswers, BlockedLookupSourceIsAskedOncePerPressNotPerRow) {
             }
         }
         const std::string message = s.LastMessage();
-        EXPECT_TRUE(Holds(message, c.line)) << GbkToUtf8(message);
+        EXPECT_TRUE(Holds(message, c.line)) << message;
         if (c.source == LookupSource::ItemPage) {
-            EXPECT_TRUE(Holds(message, "点“登录 Cookie”粘贴")) << GbkToUtf8(message);
+            EXPECT_TRUE(Holds(message, "点“登录 Cookie”粘贴")) << message;
         }
-        EXPECT_EQ(s.window->FlagCaption(), Gbk("已结束"));
+        EXPECT_EQ(s.window->FlagCaption(), "已结束");
         const WorkOutcomes done = s.runner->LastOutcomes();
         EXPECT_EQ(done.blockedSources[static_cast<size_t>(c.source)], 1);
         EXPECT_EQ(done.BlockedPages(), 0);

@@ -209,7 +209,7 @@ TEST(FormEncode, Utf8PercentEncodingOfFormValues) {
         {"AZaz09-._~", "AZaz09-._~"},
         {"a&b=c d+e%", "a%26b%3Dc%20d%2Be%25"},
         {"http://x/item.htm?id=12", "http%3A%2F%2Fx%2Fitem.htm%3Fid%3D12"},
-        {Gbk("查询"), "%E6%9F%A5%E8%AF%A2"},
+        {"查询", "%E6%9F%A5%E8%AF%A2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormEncode(c.gbk), c.encoded) << c.encoded;
@@ -284,7 +284,7 @@ TEST(DelistLookupAnswers, MarkersTrimmingAndStampsAsTheServicesWriteThem) {
         table.SetCellById(id, kColAddress, market.BaseUrl() + "/page");
         table.SetCellById(id, kColItemId, "123");
         DelistLookup({table, urls, cookie}, id);
-        EXPECT_EQ(table.CellById(id, kColDelist), Gbk(c.expected));
+        EXPECT_EQ(table.CellById(id, kColDelist), c.expected);
         size_t a = 0, b = 0, page = 0;
         for (const sim::RequestRecord& r : market.RequestLog()) {
             a += r.path == "/a/xjsj/search" ? 1 : 0;

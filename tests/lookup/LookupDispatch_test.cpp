@@ -73,7 +73,7 @@ TEST_F(LookupDispatchTest, CompletionComesOnceWhenTheLastRowsFailOrStayEmpty) {
     s.sim.SetItemFault(items[2].id, Endpoint::ItemPage, Fault::NoStamp);
     s.sim.SetItemFault(items[3].id, Endpoint::ItemPage, Fault::Refuse);
     s.sim.SetLatencyMs(Endpoint::ServiceA, 50);
-    s.window->SetFlagCaption(Gbk("未结束"));
+    s.window->SetFlagCaption("未结束");
     HandOver();
     ASSERT_TRUE(s.WaitForCompletion());
     const ItemTable& t = s.table;
@@ -82,7 +82,7 @@ TEST_F(LookupDispatchTest, CompletionComesOnceWhenTheLastRowsFailOrStayEmpty) {
     EXPECT_EQ(t.Cell(2, kColDelist), "");
     EXPECT_EQ(t.Cell(3, kColDelist), ConnectionErrorText());
     EXPECT_EQ(s.window->MessageCount(CompletionText()), 1);
-    EXPECT_EQ(s.window->FlagHistory().back(), Gbk("已结束"));
+    EXPECT_EQ(s.window->FlagHistory().back(), "已结束");
 }
 
 TEST_F(LookupDispatchTest, ARowWhoseLookupStillRunsIsNotQueuedAgain) {

@@ -19,7 +19,7 @@ TEST(CookieText, OneLineOfHeaderTextIsTakenAndAnythingElseRefusedWithItsReason) 
         {"Cookie: a=1", "a=1", CookieRefusal::None},
         {"COOKIE:\ta=1", "a=1", CookieRefusal::None},
         {"a=\t1", "a=\t1", CookieRefusal::None},
-        {"tracknick=小店", Gbk("tracknick=小店"), CookieRefusal::None},
+        {"tracknick=小店", "tracknick=小店", CookieRefusal::None},
         {"", "", CookieRefusal::Empty},
         {" \r\n", "", CookieRefusal::Empty},
         {"Cookie:  ", "", CookieRefusal::Empty},
@@ -30,7 +30,7 @@ TEST(CookieText, OneLineOfHeaderTextIsTakenAndAnythingElseRefusedWithItsReason) 
         {"a=1\x1b[2J", "", CookieRefusal::ControlCharacter},
         {"a=1\x7f", "", CookieRefusal::ControlCharacter},
         {"a=\xC3", "", CookieRefusal::NotUtf8},
-        {"a=\xF0\x9F\x98\x80", "", CookieRefusal::NotGbk},
+        {"a=\xF0\x9F\x98\x80", "a=\xF0\x9F\x98\x80", CookieRefusal::None},
         {"a=" + std::string(kMaxCookieBytes, 'x'), "", CookieRefusal::TooLong},
     };
     for (const auto& c : cases) {

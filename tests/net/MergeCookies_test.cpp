@@ -49,9 +49,9 @@ TEST(MergeCookiesTest, NewReplaceOldDeletedDropDuplicatesGo) {
 }
 
 TEST(MergeCookiesTest, IdeographicSpacesAreRemovedLikeAsciiSpaces) {
-    std::string oldCookies = Gbk("x=甲　乙");
-    std::string newCookies = Gbk("　y=1 ");
-    EXPECT_EQ(MergeCookies(oldCookies, newCookies), Gbk("y=1; x=甲乙"));
+    std::string oldCookies = "x=甲　乙";
+    std::string newCookies = "　y=1 ";
+    EXPECT_EQ(MergeCookies(oldCookies, newCookies), "y=1; x=甲乙");
     EXPECT_EQ(newCookies, "y=1");
 }
 

@@ -17,7 +17,7 @@ struct BetweenCase {
 };
 
 TEST(TextBetweenTest, CutsBetweenFirstLeftAndNextRightMarker) {
-    const std::string quote = Gbk("#引号");
+    const std::string quote = "#引号";
     const BetweenCase cases[] = {
         {"xx<b>1</b>yy", "<b>", "</b>", 0, false, "1"},
         {"xx<b>1</b>yy", "<b>", "</i>", 0, false, ""},
@@ -45,9 +45,9 @@ TEST(TextBetweenTest, CutsBetweenFirstLeftAndNextRightMarker) {
 
 TEST(TextBetweenTest, NeverMatchesOnTheSecondByteOfACharacter) {
     // "癰" is B0 62: its second byte is an ASCII "b" that must not count as a marker.
-    EXPECT_EQ(TextBetween(Gbk("癰1x"), "b", "x"), "");
-    EXPECT_EQ(TextBetween(Gbk("癰1xb2x"), "b", "x"), "2");
-    EXPECT_EQ(TextBetween(Gbk("价格：39元"), Gbk("价格："), Gbk("元")), "39");
+    EXPECT_EQ(TextBetween("癰1x", "b", "x"), "");
+    EXPECT_EQ(TextBetween("癰1xb2x", "b", "x"), "2");
+    EXPECT_EQ(TextBetween("价格：39元", "价格：", "元"), "39");
 }
 
 }  // namespace

@@ -275,8 +275,8 @@ TEST_F(WebRequestTest, GbkAddressAndBodyGoOnTheWireAsUtf8) {
     TestServer server(TestServer::Answer(HttpAnswer("200 OK", "ok")));
     WebRequestOptions options;
     options.method = 1;
-    options.body = Gbk("词=连衣裙");
-    EXPECT_EQ(WebRequest(server.Url("/s?q=") + Gbk("女装 裙"), options), "ok");
+    options.body = "词=连衣裙";
+    EXPECT_EQ(WebRequest(server.Url("/s?q=") + std::string("女装 裙"), options), "ok");
     ASSERT_EQ(server.Requests().size(), 1u);
     const std::string request = server.Requests()[0];
     EXPECT_TRUE(request.starts_with("POST /s?q=%E5%A5%B3%E8%A3%85%20%E8%A3%99 HTTP/1.1\r\n"))

@@ -18,12 +18,12 @@ TEST(OwnItemTally, HasATimeMeansATimeThatParses) {
         {"连接错误！", false},         {"错误时间！", false},         {"下周二", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HasDelistTime(Gbk(c.text)), c.time) << c.text;
+        EXPECT_EQ(HasDelistTime(c.text), c.time) << c.text;
 }
 
 TEST(OwnItemTally, CountsTimesFailuresAndTheRest) {
     std::vector<OwnItem> items = {{"1", "", "2026-12-13 22:05:00"},
-                                  {"2", "", Gbk("连接错误！")},
+                                  {"2", "", "连接错误！"},
                                   {"3", "", ""},
                                   {"4", "", "soon"},
                                   {"5", "", "2026/12/14 01:00:00"},

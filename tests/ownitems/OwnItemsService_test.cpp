@@ -76,7 +76,7 @@ class OwnItemsServiceTest : public ::testing::Test {
 
 TEST_F(OwnItemsServiceTest, ARunEndsWithTheTallyAndASecondAsksOnlyTheItemsWithoutATime) {
     const std::vector<OwnItem> items = {
-        {"620000000001", "", ""}, {"620000000002", Gbk("连衣裙"), ""}, {"620000000003", "", ""}};
+        {"620000000001", "", ""}, {"620000000002", "连衣裙", ""}, {"620000000003", "", ""}};
     FailEverySource("620000000003");
     ASSERT_TRUE(service->Start(items, LookUpWhich::WithoutTime));
     OwnLookupsEnd end = recorder.WaitForEnd();
@@ -87,8 +87,8 @@ TEST_F(OwnItemsServiceTest, ARunEndsWithTheTallyAndASecondAsksOnlyTheItemsWithou
     EXPECT_EQ(end.tally, (OwnItemTally{3, 2, 1, 0}));
     EXPECT_EQ(end.FoundTimes(), 2);
     ASSERT_EQ(end.items.size(), 3u);
-    EXPECT_EQ(end.items[1].title, Gbk("连衣裙"));
-    EXPECT_EQ(GbkToUtf8(OwnLookupsEndText(end)), "查询结束：3件宝贝中2件有下架时间。");
+    EXPECT_EQ(end.items[1].title, "连衣裙");
+    EXPECT_EQ(OwnLookupsEndText(end), "查询结束：3件宝贝中2件有下架时间。");
 
     // The run's work is done before its end is told.
     EXPECT_FALSE(service->Running());
@@ -98,7 +98,7 @@ TEST_F(OwnItemsServiceTest, ARunEndsWithTheTallyAndASecondAsksOnlyTheItemsWithou
     EXPECT_EQ(recorder.TakeLookedUp(), (std::set<std::string>{"620000000003"}));
     EXPECT_EQ(end.asked, 1);
     EXPECT_EQ(end.tally, (OwnItemTally{3, 3, 0, 0}));
-    EXPECT_EQ(GbkToUtf8(OwnLookupsEndText(end)),
+    EXPECT_EQ(OwnLookupsEndText(end),
               "查询结束：3件宝贝中3件有下架时间。这次查询了没有下架时间或下架时间已过期的1件。");
     // Nothing left without a time: nothing to start.
     EXPECT_FALSE(service->Start(end.items, LookUpWhich::WithoutTime));
@@ -111,7 +111,7 @@ TEST_F(OwnItemsServiceTest, ARunThatFindsNothingSaysSo) {
     ASSERT_TRUE(service->Start(items, LookUpWhich::All));
     const OwnLookupsEnd end = recorder.WaitForEnd();
     EXPECT_EQ(end.tally, (OwnItemTally{2, 0, 2, 0}));
-    const std::string text = GbkToUtf8(OwnLookupsEndText(end));
+    const std::string text = OwnLookupsEndText(end);
     EXPECT_EQ(text, "查询结束：2件宝贝中0件有下架时间。这次查询的2件一个下架时间也没有查到。");
 }
 

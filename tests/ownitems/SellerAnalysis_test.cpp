@@ -47,7 +47,7 @@ TEST(SellerAnalysis, OwnItemsAreNoCompetitorsButNewItemsMeetThem) {
         EXPECT_NE(pick.column, 2);
         EXPECT_EQ(OwnItemsNote(a, pick), "");
     }
-    EXPECT_EQ(GbkToUtf8(OwnItemsNote(a, {1, 22, 0})), "；本店已有1件在此时段下架");
+    EXPECT_EQ(OwnItemsNote(a, {1, 22, 0}), "；本店已有1件在此时段下架");
     // Without own items the picks are the competitors' own.
     const SlotAnalysis plain = SellerAnalysis(rows, kToday, options, {});
     EXPECT_EQ(plain.picks.front().column, 1);

@@ -53,7 +53,7 @@ TEST_P(DelistPlanTable, KeepsAndMoves) {
     const PlanCase& c = GetParam();
     std::vector<OwnItem> own = c.own;
     for (OwnItem& item : own)
-        item.delistText = Gbk(item.delistText);
+        item.delistText = item.delistText;
     const DelistPlan plan = MakeDelistPlan(own, Competitors(c.competitors, own), kNow);
     ASSERT_EQ(plan.rows.size(), c.rows.size());
     for (size_t i = 0; i < c.rows.size(); ++i) {
@@ -198,17 +198,16 @@ TEST(DelistPlan, MoreThanTheEligibleCellsFillTheBestCellsFirst) {
 }
 
 TEST(DelistPlan, DocumentedExampleTexts) {
-    std::vector<OwnItem> own = {{"100001", "", Gbk(kNight)},
-                                {"100005", "", Gbk("2026-12-15 23:40:00")}};
+    std::vector<OwnItem> own = {{"100001", "", kNight}, {"100005", "", "2026-12-15 23:40:00"}};
     const SlotAnalysis grid = Competitors({}, own);
     EXPECT_EQ(ScoreText(grid.score[0][22]), "1.65");
     EXPECT_EQ(ScoreText(grid.score[0][21]), "1.55");
     EXPECT_EQ(ScoreText(grid.score[0][23]), "1.51");
     EXPECT_EQ(ScoreText(grid.score[0][15]), "1.41");
     const DelistPlan plan = MakeDelistPlan(own, grid, kNow);
-    EXPECT_EQ(GbkToUtf8(plan.rows[0].reason).rfind("得分 0.19 → 1.65（夜间时段）", 0), 0u);
-    EXPECT_NE(GbkToUtf8(plan.rows[1].reason)
-                  .find("；可换的最好时段是星期一 22时，得分1.65，提高不到10%，不值得重新上架"),
+    EXPECT_EQ(plan.rows[0].reason.rfind("得分 0.19 → 1.65（夜间时段）", 0), 0u);
+    EXPECT_NE(plan.rows[1].reason.find(
+                  "；可换的最好时段是星期一 22时，得分1.65，提高不到10%，不值得重新上架"),
               std::string::npos);
     EXPECT_EQ(RelistGainText(), "10%");
 }
@@ -223,25 +222,25 @@ TEST(DelistPlan, RelistMomentIsTheNextOccurrenceAfterNow) {
 }
 
 TEST(DelistPlan, TextsReasonsAndSummary) {
-    std::vector<OwnItem> own = {{"100003", "", Gbk("2026-12-13 22:05:00")},
-                                {"100001", "", Gbk(kNight)},
-                                {"100002", "", Gbk("错误时间！")},
-                                {"100004", "", Gbk("2026-12-14 23:10:00")}};
+    std::vector<OwnItem> own = {{"100003", "", "2026-12-13 22:05:00"},
+                                {"100001", "", kNight},
+                                {"100002", "", "错误时间！"},
+                                {"100004", "", "2026-12-14 23:10:00"}};
     const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow);
-    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[0])), "星期日 22:05");
-    EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[0].action)), "保持");
+    EXPECT_EQ(SuggestedText(plan.rows[0]), "星期日 22:05");
+    EXPECT_EQ(PlanActionText(plan.rows[0].action), "保持");
     EXPECT_EQ(RelistText(plan.rows[0]), "");
-    const std::string kept = GbkToUtf8(plan.rows[0].reason);
+    const std::string kept = plan.rows[0].reason;
     EXPECT_EQ(
         kept.rfind("已在可选时段，保持：得分1.65，在126个可选时段中排第1：本时段及前两小时", 0), 0u)
-        << kept;
+        << kept << kept;
     EXPECT_NE(kept.find("；可换的最好时段是星期三 22时，得分1.65，不比现在高"), std::string::npos)
         << kept;
     // The night item, then the unknown one, take the next places of the order.
-    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[1])), "星期一 22:30");
-    EXPECT_EQ(GbkToUtf8(PlanActionText(plan.rows[1].action)), "重新上架");
+    EXPECT_EQ(SuggestedText(plan.rows[1]), "星期一 22:30");
+    EXPECT_EQ(PlanActionText(plan.rows[1].action), "重新上架");
     EXPECT_EQ(RelistText(plan.rows[1]), "2026-12-14 22:30:00");
-    const std::string moved = GbkToUtf8(plan.rows[1].reason);
+    const std::string moved = plan.rows[1].reason;
     // All seven 22:00 cells score alike: each ranks first by score.
     EXPECT_EQ(moved.rfind("得分 0.19 → 1.65（夜间时段）；在126个可选时段中排第1："
                           "本时段及前两小时：买家活跃度排第1",
@@ -251,19 +250,18 @@ TEST(DelistPlan, TextsReasonsAndSummary) {
     EXPECT_NE(moved.find("没有竞品在这三小时内下架"), std::string::npos) << moved;
     EXPECT_NE(moved.find("与本店其他宝贝错开"), std::string::npos) << moved;
     EXPECT_EQ(kept.find("与本店其他宝贝错开"), std::string::npos);
-    EXPECT_EQ(GbkToUtf8(SuggestedText(plan.rows[2])), "星期二 22:30");
-    EXPECT_EQ(GbkToUtf8(plan.rows[2].reason)
-                  .rfind("下架时间未知，按计划后得分 1.65；在126个可选时段中排第1", 0),
-              0u)
-        << GbkToUtf8(plan.rows[2].reason);
+    EXPECT_EQ(SuggestedText(plan.rows[2]), "星期二 22:30");
+    EXPECT_EQ(
+        plan.rows[2].reason.rfind("下架时间未知，按计划后得分 1.65；在126个可选时段中排第1", 0), 0u)
+        << plan.rows[2].reason;
     // Monday 23:00 would gain 9 % at the best free place: it stays and says so.
-    const std::string stays = GbkToUtf8(plan.rows[3].reason);
+    const std::string stays = plan.rows[3].reason;
     EXPECT_NE(stays.find("可换的最好时段是星期三 22时，得分1.65，提高不到10%，不值得重新上架"),
               std::string::npos)
         << stays;
     EXPECT_EQ(plan.rows[3].turnedDown.column, 4);
     EXPECT_EQ(plan.rows[3].turnedDown.hour, 22);
-    EXPECT_EQ(GbkToUtf8(PlanSummaryText(plan)),
+    EXPECT_EQ(PlanSummaryText(plan),
               "保持2件，重新上架1件，另有下架时间未知的1件一并安排；平均得分 1.12 → 1.60"
               "（有下架时间的3件）；本店宝贝覆盖一周的3天、3个小时，按计划后为3天、4个小时；"
               "3件的下架时间不知何时查到。");
@@ -451,7 +449,7 @@ RandomMarket DrawMarket(unsigned seed) {
 std::vector<std::string> Advice(const DelistPlan& plan) {
     std::vector<std::string> advice;
     for (const PlanRow& row : plan.rows)
-        advice.push_back(GbkToUtf8(PlanActionText(row.action) + " " + SuggestedText(row)));
+        advice.push_back(PlanActionText(row.action) + " " + SuggestedText(row));
     return advice;
 }
 
@@ -489,8 +487,8 @@ TEST(DelistPlan, TargetsOfStoredRelistMoments) {
     EXPECT_EQ(targets.at(own[0].itemId), (PlanTarget{kWednesday, 22, 30}));
     const DelistPlan plan = MakeDelistPlan(own, Competitors({}, own), kNow, targets);
     EXPECT_EQ(plan.rows[0].column, 4);
-    EXPECT_NE(GbkToUtf8(plan.rows[0].reason).find("与上次计划相同"), std::string::npos);
-    EXPECT_EQ(GbkToUtf8(plan.rows[0].reason).find("与本店其他宝贝错开"), std::string::npos);
+    EXPECT_NE(plan.rows[0].reason.find("与上次计划相同"), std::string::npos);
+    EXPECT_EQ(plan.rows[0].reason.find("与本店其他宝贝错开"), std::string::npos);
     EXPECT_EQ(plan.rows[1].column, 1);
 }
 

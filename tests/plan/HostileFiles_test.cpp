@@ -113,8 +113,7 @@ TEST_F(HostileFiles, HostileWorkbooksAreRefusedNamingTheLimit) {
         EXPECT_FALSE(sheet.ok);
         EXPECT_TRUE(sheet.rows.empty());
         EXPECT_EQ(sheet.fault.kind, c.kind);
-        EXPECT_NE(GbkToUtf8(sheet.message).find(c.says), std::string::npos)
-            << GbkToUtf8(sheet.message);
+        EXPECT_NE(sheet.message.find(c.says), std::string::npos) << sheet.message;
     }
     // The import takes the refusal as it is: nothing taken.
     const OwnItemParse parse = ImportOwnItems(cases[0].path);
@@ -133,9 +132,9 @@ TEST_F(HostileFiles, AWorkbookUpToItsLimitsIsRead) {
                      "<row><c r=\"A3\" t=\"s\"><v>0</v></c><c r=\"B3\"/></row>",
                  "<si><t>600000000002</t></si>");
     const WorkbookSheet sheet = ReadFirstSheet(path, limits);
-    ASSERT_TRUE(sheet.ok) << GbkToUtf8(sheet.message);
+    ASSERT_TRUE(sheet.ok) << sheet.message;
     ASSERT_EQ(sheet.rows.size(), 3u);
-    EXPECT_EQ(sheet.rows[1], (std::vector<std::string>{"600000000001", Gbk("围巾")}));
+    EXPECT_EQ(sheet.rows[1], (std::vector<std::string>{"600000000001", "围巾"}));
     EXPECT_EQ(sheet.rows[2], std::vector<std::string>{"600000000002"});
 }
 
@@ -144,8 +143,7 @@ TEST_F(HostileFiles, FilesThatAreNoFilesAreRefusedAtOnce) {
         SCOPED_TRACE(path);
         const OwnItemParse parse = ImportOwnItems(path);
         EXPECT_FALSE(parse.ok);
-        EXPECT_NE(GbkToUtf8(parse.message).find("不是普通文件"), std::string::npos)
-            << GbkToUtf8(parse.message);
+        EXPECT_NE(parse.message.find("不是普通文件"), std::string::npos) << parse.message;
     }
 }
 
@@ -182,14 +180,14 @@ TEST_F(HostileFiles, BrokenTextsAreNamedNotSwallowed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const OwnItemParse parse = ImportOwnItems(Text("items.csv", Gbk(c.utf8)));
+        const OwnItemParse parse = ImportOwnItems(Text("items.csv", c.utf8));
         if (c.items < 0) {
             EXPECT_FALSE(parse.ok);
             EXPECT_TRUE(parse.items.empty());
-            EXPECT_EQ(GbkToUtf8(parse.message), c.says);
+            EXPECT_EQ(parse.message, c.says);
             EXPECT_EQ(parse.fault.kind, ContentFault::Kind::UnbalancedQuote);
         } else {
-            ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+            ASSERT_TRUE(parse.ok) << parse.message;
             EXPECT_EQ(static_cast<int>(parse.items.size()), c.items);
             EXPECT_TRUE(parse.ignoredLines.empty());
         }
@@ -203,7 +201,7 @@ TEST_F(HostileFiles, ATextFileOverItsLimitIsRefusedNamingIt) {
     const OwnItemParse parse = ImportOwnItems(path);
     EXPECT_FALSE(parse.ok);
     EXPECT_EQ(parse.refusal, OwnItemRefusal::TooLarge);
-    EXPECT_NE(GbkToUtf8(parse.message).find("超过 64 MiB 的上限"), std::string::npos);
+    EXPECT_NE(parse.message.find("超过 64 MiB 的上限"), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "listops/XlsxExport.h"
 #include "plan/PlanExport.h"
 #include "text/Cp936.h"
+#include "text/Utf8.h"
 
 namespace dp::tests {
 namespace {
@@ -37,12 +38,12 @@ class Scratch : public ::testing::Test {
 std::vector<ItemRow> ExportedRows() {
     ItemRow a;
     a[kColNumber] = "1";
-    a[kColTitle] = Gbk("夏季,连衣裙");
+    a[kColTitle] = "夏季,连衣裙";
     a[kColDelist] = "2026-12-17 21:05:00";
     a[kColItemId] = "654321987012";
     ItemRow b = a;
     b[kColNumber] = "2";
-    b[kColTitle] = Gbk("围巾");
+    b[kColTitle] = "围巾";
     b[kColItemId] = "600000000001";
     ItemRow c = a;  // the same item from a second press counts once
     c[kColNumber] = "3";
@@ -52,7 +53,7 @@ std::vector<ItemRow> ExportedRows() {
 std::vector<std::pair<std::string, std::string>> IdsAndTitles(const OwnItemParse& parse) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const OwnItemEntry& e : parse.items)
-        out.emplace_back(e.itemId, GbkToUtf8(e.title));
+        out.emplace_back(e.itemId, e.title);
     return out;
 }
 
@@ -61,7 +62,7 @@ const std::vector<std::pair<std::string, std::string>> kExpected = {{"6543219870
 
 TEST_F(Scratch, ItemExportCsv) {
     const OwnItemParse parse = ImportOwnItems(File("items.csv", CsvContent(ExportedRows())));
-    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    ASSERT_TRUE(parse.ok) << parse.message;
     EXPECT_EQ(IdsAndTitles(parse), kExpected);
     EXPECT_EQ(parse.repeats, 1);
 }
@@ -70,7 +71,7 @@ TEST_F(Scratch, ItemExportWorkbook) {
     const fs::path path = m_dir / "items.xlsx";
     ASSERT_TRUE(WriteXlsx(ItemSheet(ExportedRows()), path).ok);
     const OwnItemParse parse = ImportOwnItems(path);
-    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    ASSERT_TRUE(parse.ok) << parse.message;
     EXPECT_EQ(IdsAndTitles(parse), kExpected);
 }
 
@@ -79,14 +80,14 @@ TEST_F(Scratch, PlanExportsReadBack) {
     for (const auto& [id, title] : kExpected) {
         PlanRow row;
         row.itemId = id;
-        row.title = Gbk(title);
+        row.title = title;
         plan.rows.push_back(row);
     }
     for (const char* name : {"plan.csv", "plan.xlsx"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(ExportPlan(plan, m_dir / name).ok);
         const OwnItemParse parse = ImportOwnItems(m_dir / name);
-        ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        ASSERT_TRUE(parse.ok) << parse.message;
         EXPECT_EQ(IdsAndTitles(parse), kExpected);
     }
 }
@@ -98,7 +99,7 @@ TEST_F(Scratch, PlanCsvWritesSignedTitlesAsTextAndReadsThemBack) {
     for (const auto& [id, title] : signedTitles) {
         PlanRow row;
         row.itemId = id;
-        row.title = Gbk(title);
+        row.title = title;
         plan.rows.push_back(row);
     }
     const std::string content = GbkToUtf8(PlanCsvContent(plan));
@@ -107,7 +108,7 @@ TEST_F(Scratch, PlanCsvWritesSignedTitlesAsTextAndReadsThemBack) {
     EXPECT_NE(content.find("\r\n600000000002,\"'@A1,x\","), std::string::npos) << content;
     ASSERT_TRUE(ExportPlan(plan, m_dir / "plan.csv").ok);
     const OwnItemParse parse = ImportOwnItems(m_dir / "plan.csv");
-    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    ASSERT_TRUE(parse.ok) << parse.message;
     EXPECT_EQ(IdsAndTitles(parse), signedTitles);
 }
 
@@ -115,9 +116,9 @@ TEST_F(Scratch, TextFileUtf8OrGbk) {
     const std::string utf8 =
         "\xEF\xBB\xBFhttps://item.taobao.com/item.htm?id=654321987012\t夏季,连衣裙\r\n"
         "600000000001  围巾\r\n";
-    for (const std::string& bytes : {utf8, Gbk(utf8.substr(3))}) {
+    for (const std::string& bytes : {utf8, utf8.substr(3)}) {
         const OwnItemParse parse = ImportOwnItems(File("ids.txt", bytes));
-        ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        ASSERT_TRUE(parse.ok) << parse.message;
         EXPECT_EQ(IdsAndTitles(parse), kExpected);
     }
 }
@@ -133,14 +134,15 @@ TEST_F(Scratch, Utf16WithoutAMark) {
         for (const bool little : {true, false}) {
             SCOPED_TRACE(std::string(little ? "LE " : "BE ") + *content);
             std::string bytes;
-            for (const char16_t unit : GbkToUtf16(Gbk(*content))) {
+            const std::u32string points = DecodeUtf8(*content).value_or(U"");
+            for (const char32_t unit : points) {  // all in the BMP
                 const char low = static_cast<char>(unit & 0xFF);
                 const char high = static_cast<char>(unit >> 8);
                 bytes += little ? low : high;
                 bytes += little ? high : low;
             }
             const OwnItemParse parse = ImportOwnItems(File("ids.txt", bytes));
-            ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+            ASSERT_TRUE(parse.ok) << parse.message;
             EXPECT_EQ(IdsAndTitles(parse), kExpected);
         }
     }
@@ -150,13 +152,13 @@ TEST_F(Scratch, UnreadableFilesSayWhy) {
     EXPECT_FALSE(ImportOwnItems(m_dir / "missing.txt").ok);
     const OwnItemParse broken = ImportOwnItems(File("broken.xlsx", "PK not really"));
     EXPECT_FALSE(broken.ok);
-    EXPECT_NE(GbkToUtf8(broken.message).find("xlsx"), std::string::npos);
+    EXPECT_NE(broken.message.find("xlsx"), std::string::npos);
     const fs::path other = m_dir / "other.xlsx";
     XlsxSheet sheet;
     sheet.name = "x";
-    sheet.header = {Gbk("名称")};
+    sheet.header = {"名称"};
     ASSERT_TRUE(WriteXlsx(sheet, other).ok);
-    EXPECT_NE(GbkToUtf8(ImportOwnItems(other).message).find("商品ID"), std::string::npos);
+    EXPECT_NE(ImportOwnItems(other).message.find("商品ID"), std::string::npos);
 }
 
 // Tables from elsewhere (the marketplace's back office, a spreadsheet) keep
@@ -169,8 +171,8 @@ TEST_F(Scratch, OtherTablesKeepTheirTitleColumn) {
     };
     for (const char* table : tables) {
         SCOPED_TRACE(table);
-        const OwnItemParse parse = ImportOwnItems(File("mine.csv", Gbk(table)));
-        ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        const OwnItemParse parse = ImportOwnItems(File("mine.csv", table));
+        ASSERT_TRUE(parse.ok) << parse.message;
         EXPECT_EQ(IdsAndTitles(parse), kExpected);
     }
 }
@@ -188,10 +190,10 @@ TEST_F(Scratch, IdsInScientificNotationAreRefusedWithTheHint) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        const OwnItemParse parse = ImportOwnItems(File("mine.csv", Gbk(c.bytes)));
+        const OwnItemParse parse = ImportOwnItems(File("mine.csv", c.bytes));
         EXPECT_FALSE(parse.ok);
         EXPECT_EQ(parse.refusal, OwnItemRefusal::SpreadsheetNumber);
-        const std::string message = GbkToUtf8(parse.message);
+        const std::string message = parse.message;
         EXPECT_NE(message.find(c.line), std::string::npos) << message;
         EXPECT_NE(message.find("科学计数法"), std::string::npos) << message;
         EXPECT_NE(message.find("“文本”"), std::string::npos) << message;
@@ -204,24 +206,24 @@ TEST_F(Scratch, IdsInScientificNotationAreRefusedWithTheHint) {
 // The lines a table's reading left out are the file's own line numbers.
 TEST_F(Scratch, IgnoredLinesAreTheFilesLines) {
     const OwnItemParse parse = ImportOwnItems(
-        File("mine.csv", Gbk("商品ID,标题\r\n654321987012,a\r\nabc,b\r\n600000000001,c\r\n")));
-    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        File("mine.csv", "商品ID,标题\r\n654321987012,a\r\nabc,b\r\n600000000001,c\r\n"));
+    ASSERT_TRUE(parse.ok) << parse.message;
     EXPECT_EQ(parse.ignoredLines, (std::vector<int>{3}));
-    EXPECT_NE(GbkToUtf8(OwnItemParseSummary(parse)).find("第3行"), std::string::npos);
+    EXPECT_NE(OwnItemParseSummary(parse).find("第3行"), std::string::npos);
 }
 
 // A blank line and a quoted line break count: the message names the line
 // the record begins on, as the seller's editor shows it.
 TEST_F(Scratch, LinesAfterABlankLineAndAQuotedBreak) {
-    const OwnItemParse parse = ImportOwnItems(File(
-        "mine.csv",
-        Gbk("宝贝名称,商品ID,价格\r\n\r\n\"连衣裙\r\n夏季\",654321987012,39\r\n围巾,abc,5\r\n")));
-    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    const OwnItemParse parse = ImportOwnItems(
+        File("mine.csv",
+             "宝贝名称,商品ID,价格\r\n\r\n\"连衣裙\r\n夏季\",654321987012,39\r\n围巾,abc,5\r\n"));
+    ASSERT_TRUE(parse.ok) << parse.message;
     EXPECT_EQ(parse.ignoredLines, (std::vector<int>{5}));
     ASSERT_EQ(parse.items.size(), 1u);
     EXPECT_EQ(parse.items[0].line, 3);
     // The title column in any position.
-    EXPECT_EQ(GbkToUtf8(parse.items[0].title), "连衣裙\n夏季");
+    EXPECT_EQ(parse.items[0].title, "连衣裙\n夏季");
 }
 
 // A workbook's rows are named by their own numbers, an empty row between.
@@ -229,16 +231,16 @@ TEST_F(Scratch, WorkbookRowsByTheirOwnNumbers) {
     const fs::path path = m_dir / "mine.xlsx";
     XlsxSheet sheet;
     sheet.name = "x";
-    sheet.header = {Gbk("商品ID"), Gbk("宝贝名称")};
-    sheet.rows = {{XlsxCell::Text("654321987012"), XlsxCell::Text(Gbk("围巾"))},
+    sheet.header = {"商品ID", "宝贝名称"};
+    sheet.rows = {{XlsxCell::Text("654321987012"), XlsxCell::Text("围巾")},
                   {},
                   {XlsxCell::Text("abc"), XlsxCell::Text("b")}};
     ASSERT_TRUE(WriteXlsx(sheet, path).ok);
     const OwnItemParse parse = ImportOwnItems(path);
-    ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+    ASSERT_TRUE(parse.ok) << parse.message;
     EXPECT_EQ(parse.ignoredLines, (std::vector<int>{4}));
     ASSERT_EQ(parse.items.size(), 1u);
-    EXPECT_EQ(GbkToUtf8(parse.items[0].title), "围巾");
+    EXPECT_EQ(parse.items[0].title, "围巾");
 }
 
 TEST_F(Scratch, TitleColumnInAnyPosition) {
@@ -246,8 +248,8 @@ TEST_F(Scratch, TitleColumnInAnyPosition) {
                              "价格,商品ID,宝贝名称\r\n39,654321987012,围巾\r\n",
                              "商品ID,价格,宝贝名称\n654321987012,39,围巾\n"}) {
         SCOPED_TRACE(text);
-        const OwnItemParse parse = ImportOwnItems(File("mine.csv", Gbk(text)));
-        ASSERT_TRUE(parse.ok) << GbkToUtf8(parse.message);
+        const OwnItemParse parse = ImportOwnItems(File("mine.csv", text));
+        ASSERT_TRUE(parse.ok) << parse.message;
         EXPECT_EQ(IdsAndTitles(parse),
                   (std::vector<std::pair<std::string, std::string>>{{"654321987012", "围巾"}}));
     }
@@ -257,9 +259,9 @@ TEST(PlanCsv, HeaderLineEndsAndQuoting) {
     DelistPlan plan;
     PlanRow row;
     row.itemId = "654321987012";
-    row.title = Gbk("夏季,\"新款\"");
-    row.currentText = Gbk("连接错误！");
-    row.reason = Gbk("下架时间未知");
+    row.title = "夏季,\"新款\"";
+    row.currentText = "连接错误！";
+    row.reason = "下架时间未知";
     plan.rows.push_back(row);
     EXPECT_EQ(GbkToUtf8(PlanCsvContent(plan)),
               "商品ID,标题,现在下架时间,建议下架时间,重新上架时刻,操作,原因\r\n"

@@ -27,11 +27,11 @@ class OwnItemTextTable : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(OwnItemTextTable, ReadsIdsAndTitles) {
     const ParseCase& c = GetParam();
-    const OwnItemParse parse = ParseOwnItemText(Gbk(c.utf8));
+    const OwnItemParse parse = ParseOwnItemText(c.utf8);
     ASSERT_TRUE(parse.ok) << parse.message;
     std::vector<std::pair<std::string, std::string>> items;
     for (const OwnItemEntry& e : parse.items)
-        items.emplace_back(e.itemId, GbkToUtf8(e.title));
+        items.emplace_back(e.itemId, e.title);
     EXPECT_EQ(items, c.items);
     EXPECT_EQ(parse.ignoredLines, c.ignored);
     EXPECT_EQ(parse.repeats, c.repeats);
@@ -97,7 +97,7 @@ TEST(OwnItemText, RefusesMoreThanTwoThousandIds) {
     const OwnItemParse parse = ParseOwnItemText(text);
     EXPECT_FALSE(parse.ok);
     EXPECT_TRUE(parse.items.empty());
-    EXPECT_NE(GbkToUtf8(parse.message).find("2001"), std::string::npos);
+    EXPECT_NE(parse.message.find("2001"), std::string::npos);
 }
 
 TEST(OwnItemText, RefusesATextOverOneMebibyte) {
@@ -106,7 +106,7 @@ TEST(OwnItemText, RefusesATextOverOneMebibyte) {
     const OwnItemParse parse = ParseOwnItemText(text);
     EXPECT_FALSE(parse.ok);
     EXPECT_TRUE(parse.items.empty());
-    EXPECT_NE(GbkToUtf8(parse.message).find("1 MiB"), std::string::npos);
+    EXPECT_NE(parse.message.find("1 MiB"), std::string::npos);
     text.resize(kMaxOwnItemTextBytes);
     EXPECT_TRUE(ParseOwnItemText(text).ok);
 }
@@ -114,18 +114,18 @@ TEST(OwnItemText, RefusesATextOverOneMebibyte) {
 // A short link of the app's share text names no item: its line says what to do.
 TEST(OwnItemText, AShortLinkSaysToOpenIt) {
     const OwnItemParse parse = ParseOwnItemText(
-        Gbk("654321987012\n【淘宝】限时特惠 https://m.tb.cn/h.5abcDEF?tk=x 点击链接直接打开\n"));
+        "654321987012\n【淘宝】限时特惠 https://m.tb.cn/h.5abcDEF?tk=x 点击链接直接打开\n");
     EXPECT_EQ(parse.items.size(), 1u);
     EXPECT_EQ(parse.shortLinkLines, std::vector<int>{2});
     EXPECT_TRUE(parse.ignoredLines.empty());
-    EXPECT_EQ(GbkToUtf8(OwnItemParseSummary(parse)),
+    EXPECT_EQ(OwnItemParseSummary(parse),
               "读到1件宝贝；第2行是淘宝短链接，不联网读不出商品ID：请在浏览器里打开它，"
               "把宝贝页面的网址粘贴过来。");
 }
 
 TEST(OwnItemText, SummaryNamesIgnoredLinesAndRepeats) {
-    const OwnItemParse parse = ParseOwnItemText(Gbk("654321987012\n你好\n654321987012\n\nabc"));
-    EXPECT_EQ(GbkToUtf8(OwnItemParseSummary(parse)),
+    const OwnItemParse parse = ParseOwnItemText("654321987012\n你好\n654321987012\n\nabc");
+    EXPECT_EQ(OwnItemParseSummary(parse),
               "读到1件宝贝（重复的ID 1次，只计一次）；忽略了没有商品ID的第2、5行。");
 }
 

@@ -33,7 +33,7 @@ TEST(OwnItemTimes, WhatALookupLeaves) {
         {"ANewTimeIsDatedAndClearsTheFailure",
          [&] {
              OwnItem failed = known;
-             failed.failure = Gbk("连接错误！");
+             failed.failure = "连接错误！";
              return failed;
          }(),
          "2026-12-24 20:30:00", "2026-12-24 20:30:00", kLater, ""},
@@ -43,10 +43,10 @@ TEST(OwnItemTimes, WhatALookupLeaves) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const OwnItem after = WithTimes({c.before}, {{"620000000001", Gbk(c.found)}}, kLater)[0];
-        EXPECT_EQ(GbkToUtf8(after.delistText), c.time);
+        const OwnItem after = WithTimes({c.before}, {{"620000000001", c.found}}, kLater)[0];
+        EXPECT_EQ(after.delistText, c.time);
         EXPECT_EQ(after.foundAt, c.foundAt);
-        EXPECT_EQ(GbkToUtf8(after.failure), c.failure);
+        EXPECT_EQ(after.failure, c.failure);
     }
 }
 
@@ -64,7 +64,7 @@ TEST(OwnItemTimes, WhenATimeIsDue) {
         bool due;
     } cases[] = {
         {"NoTime", OwnItem("620000000001"), true},
-        {"AFailure", OwnItem("620000000001", "", Gbk("连接错误！")), true},
+        {"AFailure", OwnItem("620000000001", "", "连接错误！"), true},
         {"FoundSixDaysAgo", Dated("2026-12-17 21:05:00", kFound), false},
         {"FoundEightDaysAgo", Dated("2026-12-17 21:05:00", MakeDateTime(2026, 12, 12, 11, 0, 0)),
          true},
@@ -86,11 +86,11 @@ TEST(OwnItemTimes, ThePlanNamesTheOldestTimeItUsed) {
     const DateTime now = MakeDateTime(2026, 12, 15, 10, 0, 0);
     const DelistPlan plan = MakeDelistPlan(items, AnalyseSlots({}, now), now);
     EXPECT_EQ(plan.summary.oldestFound, kFound);
-    const std::string text = GbkToUtf8(PlanSummaryText(plan));
+    const std::string text = PlanSummaryText(plan);
     EXPECT_NE(text.find("；用到的下架时间最早的查于 12-14 09:12；1件的下架时间不知何时查到。"),
               std::string::npos)
         << text;
-    EXPECT_EQ(GbkToUtf8(FoundAtText(kFound)), "查于 12-14 09:12");
+    EXPECT_EQ(FoundAtText(kFound), "查于 12-14 09:12");
 }
 
 }  // namespace

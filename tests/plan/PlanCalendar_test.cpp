@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 // Sunday 13 December 2026, 10:00 marketplace time; two items relisted, one kept.
 DelistPlan SmallPlan() {
     const std::vector<OwnItem> own = {
-        {"100001", Gbk("连衣裙, 夏季; 新款 \\ 长标题长标题长标题长标题长标题长标题"),
-         Gbk("2026-12-15 03:10:00")},
+        {"100001", "连衣裙, 夏季; 新款 \\ 长标题长标题长标题长标题长标题长标题",
+         "2026-12-15 03:10:00"},
         {"100002", "", ""},
         {"100003", "", "2026-12-13 22:05:00"}};
     const SlotAnalysis grid = AnalyseSlots({}, MakeDateTime(2026, 12, 13, 0, 0, 0));

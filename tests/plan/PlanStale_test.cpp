@@ -99,9 +99,8 @@ TEST(PlanStale, RelistMomentsAreAtLeastTheLeadAhead) {
 
 TEST(PlanStale, TheMarkNamesTheChange) {
     EXPECT_EQ(PlanChangeText(PlanChange::None), "");
-    EXPECT_EQ(GbkToUtf8(PlanChangeText(PlanChange::RelistDue)),
-              "有宝贝的重新上架时刻已过或不到10分钟");
-    EXPECT_EQ(GbkToUtf8(PlanChangeText(PlanChange::Collection)),
+    EXPECT_EQ(PlanChangeText(PlanChange::RelistDue), "有宝贝的重新上架时刻已过或不到10分钟");
+    EXPECT_EQ(PlanChangeText(PlanChange::Collection),
               "竞品数据变了（新的采集、导入或打开的历史记录）");
 }
 

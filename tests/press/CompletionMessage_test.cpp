@@ -18,7 +18,7 @@ using O = PageOutcome;
 
 PageReport Page(O outcome, int page = 1, int items = 0, uint64_t press = 1,
                 const char* keyword = "kw") {
-    return {press, Gbk(keyword), page, outcome, items};
+    return {press, keyword, page, outcome, items};
 }
 
 TEST(CompletionMessage, PlainTextsOnlyWhenNothingWasBlockedOrChanged) {
@@ -74,8 +74,8 @@ TEST(CompletionMessage, EachFailureHasItsOwnTextAndAdvice) {
     std::set<std::string> hints;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(OutcomeTitle(c.outcome), Gbk(c.title));
-        EXPECT_NE(OutcomeHint(c.outcome).find(Gbk(c.inHint)), std::string::npos);
+        EXPECT_EQ(OutcomeTitle(c.outcome), c.title);
+        EXPECT_NE(OutcomeHint(c.outcome).find(c.inHint), std::string::npos);
         EXPECT_EQ(OutcomeHint(c.outcome).find("IP") != std::string::npos, c.outcome == O::Empty);
         titles.insert(OutcomeTitle(c.outcome));
         hints.insert(OutcomeHint(c.outcome));
@@ -92,18 +92,18 @@ TEST(CompletionMessage, EachFailureHasItsOwnTextAndAdvice) {
     // A page that timed out beside one with items is news.
     const std::string mixed =
         CompletionMessage({Page(O::Normal, 1, 48), Page(O::TimedOut, 2)}, {}, true);
-    EXPECT_NE(mixed.find(Gbk("第2页：淘宝长时间没有应答")), std::string::npos) << GbkToUtf8(mixed);
+    EXPECT_NE(mixed.find("第2页：淘宝长时间没有应答"), std::string::npos) << mixed;
 }
 
 TEST(CompletionMessage, ASourceSetAsideAfterItsTimeOutsIsNamed) {
     const std::string text = CompletionMessage(
         {Page(O::Normal, 1, 48)},
         {{LookupSource::ServiceA, O::TimedOut}, {LookupSource::ItemPage, O::TimedOut}}, true);
-    EXPECT_NE(text.find(Gbk("查询服务A：接连三次没有应答，本次采集不再向它查询下架时间。")),
+    EXPECT_NE(text.find("查询服务A：接连三次没有应答，本次采集不再向它查询下架时间。"),
               std::string::npos)
-        << GbkToUtf8(text);
-    EXPECT_NE(text.find(Gbk("商品页面：接连三次没有应答")), std::string::npos) << GbkToUtf8(text);
-    EXPECT_NE(text.find(OutcomeHint(O::TimedOut)), std::string::npos) << GbkToUtf8(text);
+        << text;
+    EXPECT_NE(text.find("商品页面：接连三次没有应答"), std::string::npos) << text;
+    EXPECT_NE(text.find(OutcomeHint(O::TimedOut)), std::string::npos) << text;
 }
 
 // A service set aside because its time in the press ran out is said to have
@@ -111,21 +111,20 @@ TEST(CompletionMessage, ASourceSetAsideAfterItsTimeOutsIsNamed) {
 TEST(CompletionMessage, AServiceWhoseBudgetRanOutIsNamedForIt) {
     const std::string text = CompletionMessage({Page(O::Normal, 1, 48)},
                                                {{LookupSource::ServiceB, O::TimedOut, true}}, true);
-    EXPECT_NE(
-        text.find(Gbk("查询服务B：30 秒内没有给出一个下架时间，本次采集不再向它查询下架时间。")),
-        std::string::npos)
-        << GbkToUtf8(text);
-    EXPECT_EQ(text.find(Gbk("接连三次")), std::string::npos) << GbkToUtf8(text);
+    EXPECT_NE(text.find("查询服务B：30 秒内没有给出一个下架时间，本次采集不再向它查询下架时间。"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("接连三次"), std::string::npos) << text;
 }
 
 TEST(CompletionMessage, AChangedPageOnTheNewestVersionGivesNoAdviceToUpdate) {
     const std::vector<PageReport> pages = {Page(O::MarkupChanged, 1), Page(O::MarkupChanged, 2)};
     const std::string unknown = CompletionMessage(pages, {}, false);
-    EXPECT_NE(unknown.find(Gbk("请更新到最新版")), std::string::npos);
+    EXPECT_NE(unknown.find("请更新到最新版"), std::string::npos);
     const std::string latest = CompletionMessage(pages, {}, false, true);
     EXPECT_EQ(latest, OutcomeTitle(O::MarkupChanged) + "\n" + ChangedPageLatestHint());
-    EXPECT_EQ(latest.find(Gbk("更新到")), std::string::npos);
-    EXPECT_NE(latest.find(Gbk("暂时还读不懂新的页面")), std::string::npos);
+    EXPECT_EQ(latest.find("更新到"), std::string::npos);
+    EXPECT_NE(latest.find("暂时还读不懂新的页面"), std::string::npos);
     // Other outcomes keep their hints on the newest version.
     EXPECT_EQ(CompletionMessage({Page(O::Login, 1)}, {}, false, true),
               OutcomeTitle(O::Login) + "\n" + OutcomeHint(O::Login));
@@ -136,7 +135,8 @@ TEST(CompletionMessage, PagesThatDifferAreListedInPressAndPageOrderWithEachHintO
     const std::vector<PageReport> pages = {
         Page(O::Login, 2, 0, 2, "裙"), Page(O::Normal, 1, 48, 1, "abc"),
         Page(O::Login, 1, 0, 2, "裙"), Page(O::Refused, 2, 0, 1, "abc")};
-    const std::string expected = Gbk("数据采集完毕，但有页面没有取到商品：\n"
+    const std::string expected = std::string(
+                                     "数据采集完毕，但有页面没有取到商品：\n"
                                      "“abc”第1页：正常，48 件商品\n"
                                      "“abc”第2页：淘宝拒绝访问\n"
                                      "“裙”第1页：淘宝要求登录\n"
@@ -152,17 +152,17 @@ TEST(CompletionMessage, ManyPagesAreCutAfterTwelveLines) {
         pages.push_back(Page(O::Refused, 2, 0, press));
     }
     const std::string text = CompletionMessage(pages, {}, true);
-    EXPECT_NE(text.find(Gbk("……另有 8 页")), std::string::npos) << GbkToUtf8(text);
+    EXPECT_NE(text.find("……另有 8 页"), std::string::npos) << text;
 }
 
 TEST(CompletionMessage, BlockedLookupSourcesFollowWithTheirHints) {
     const std::string text = CompletionMessage(
         {Page(O::Normal, 1, 48)},
         {{LookupSource::ServiceA, O::Refused}, {LookupSource::ItemPage, O::Login}}, true);
-    EXPECT_EQ(text.rfind(CompletionText() + "\n", 0), 0u) << GbkToUtf8(text);
-    EXPECT_NE(text.find(Gbk("查询服务A：拒绝访问")), std::string::npos) << GbkToUtf8(text);
-    EXPECT_NE(text.find(Gbk("商品页面：要求登录")), std::string::npos) << GbkToUtf8(text);
-    EXPECT_NE(text.find(OutcomeHint(O::Login)), std::string::npos) << GbkToUtf8(text);
+    EXPECT_EQ(text.rfind(CompletionText() + "\n", 0), 0u) << text;
+    EXPECT_NE(text.find("查询服务A：拒绝访问"), std::string::npos) << text;
+    EXPECT_NE(text.find("商品页面：要求登录"), std::string::npos) << text;
+    EXPECT_NE(text.find(OutcomeHint(O::Login)), std::string::npos) << text;
 }
 
 TEST(CompletionMessage, CountsPerOutcomeAndBlockedPages) {

@@ -13,7 +13,7 @@ TEST(PressRecorder, EndedPressGivesItsRowsAsTheyStand) {
     table.AppendEmptyRows(2);  // an earlier press
     const std::vector<RowId> rows = table.AppendEmptyRows(4);
     CollectionInfo info;
-    info.keyword = Gbk("手机壳");
+    info.keyword = "手机壳";
     info.source = 2;
     info.pages = 1;
     info.startedUnix = 1000;
@@ -26,13 +26,13 @@ TEST(PressRecorder, EndedPressGivesItsRowsAsTheyStand) {
     table.SetCellById(rows[0], kColDelist, ConnectionErrorText());
     table.SetCellById(rows[2], kColTitle, "c");
     table.SetCellById(rows[2], kColItemId, "33");
-    table.SetCellById(rows[2], kColDelist, Gbk("2026年12月7日10时"));
+    table.SetCellById(rows[2], kColDelist, "2026年12月7日10时");
     table.Reorder({5, 4, 3, 2, 1, 0});
 
     const std::vector<Collection> ended = recorder.TakeEnded(table, 2000);
     ASSERT_EQ(1u, ended.size());
     const Collection& c = ended[0];
-    EXPECT_EQ(Gbk("手机壳"), c.info.keyword);
+    EXPECT_EQ("手机壳", c.info.keyword);
     EXPECT_EQ(2, c.info.source);
     EXPECT_EQ(1000, c.info.startedUnix);
     EXPECT_EQ(2000, c.info.endedUnix);
@@ -67,7 +67,7 @@ TEST(AppendCollection, AppendsAfterExistingRowsNumberedOn) {
     item.itemId = "9";
     item.delistTime = TimeErrorText();
     c.items = {item, item};
-    c.info.keyword = Gbk("连衣裙");
+    c.info.keyword = "连衣裙";
     c.info.source = 2;
     c.info.sort = 2;
     c.items[1].page = 0;
@@ -76,7 +76,7 @@ TEST(AppendCollection, AppendsAfterExistingRowsNumberedOn) {
     const ItemRow first = table.Row(5);
     EXPECT_EQ((ItemRow{"6", "2", "t", "", "", "", TimeErrorText(), "", "9"}), first);
     EXPECT_EQ("7", table.Cell(6, kColNumber));
-    EXPECT_EQ((RowOrigin{Gbk("连衣裙"), 2, 2, 7}), table.OriginAt(6));
+    EXPECT_EQ((RowOrigin{"连衣裙", 2, 2, 7}), table.OriginAt(6));
     EXPECT_EQ(RowOrigin{}, table.OriginAt(0));
     EXPECT_EQ("", table.Cell(6, kColPage));
 }

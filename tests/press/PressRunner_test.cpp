@@ -50,8 +50,8 @@ TEST(PressRunner, NormalPressReportsItsStepsInOrder) {
     ASSERT_TRUE(s.WaitForCompletion());
     const std::vector<std::string> events = s.window->Events();
     // Both pages came in before the lookups began, and nothing after 已结束.
-    const std::vector<std::string> expected = {Gbk("未结束"), "started 1 92", "lookups 92",
-                                               "completed " + CompletionText(), Gbk("已结束")};
+    const std::vector<std::string> expected = {"未结束", "started 1 92", "lookups 92",
+                                               "completed " + CompletionText(), "已结束"};
     EXPECT_EQ(Milestones(*s.window), expected);
     int pages = 0;
     for (size_t i = 0; i < events.size(); ++i) {
@@ -82,11 +82,11 @@ TEST(PressRunner, BlockedPressReportsEachBlockedPageAndNoLookups) {
     const std::string login = std::to_string(static_cast<int>(PageOutcome::Login));
     EXPECT_EQ(pages, (std::vector<std::string>{"blocked 1", "blocked 2", "page 1 " + login + " 0",
                                                "page 2 " + login + " 0"}));
-    EXPECT_EQ(events[0], Gbk("未结束"));
+    EXPECT_EQ(events[0], "未结束");
     EXPECT_EQ(events[1], "started 1 92");
     EXPECT_EQ(events[6], "lookups 0");
     EXPECT_EQ(events[7].rfind("completed " + OutcomeTitle(PageOutcome::Login), 0), 0u);
-    EXPECT_EQ(events[8], Gbk("已结束"));
+    EXPECT_EQ(events[8], "已结束");
     EXPECT_EQ(s.runner->LastOutcomes().Pages(PageOutcome::Login), 2);
 }
 
@@ -127,11 +127,11 @@ TEST(PressRunner, StopInEachPhaseEndsWithStoppedAndNoMessage) {
             s.Press();
             ASSERT_TRUE(s.window->WaitFor([&] { return phase.reached(s); }));
             EXPECT_TRUE(s.window->OnUi([&] { return s.runner->Stop(); }));
-            ASSERT_TRUE(s.window->WaitForFlag(Gbk("已结束")));
+            ASSERT_TRUE(s.window->WaitForFlag("已结束"));
             const std::vector<std::string> events = s.window->Events();
             ASSERT_GE(events.size(), 2u);
             EXPECT_EQ(events[events.size() - 2], "stopped");
-            EXPECT_EQ(events.back(), Gbk("已结束"));
+            EXPECT_EQ(events.back(), "已结束");
             EXPECT_TRUE(s.window->Messages().empty());
             EXPECT_FALSE(s.runner->Running());
             EXPECT_TRUE(s.window->WaitFor([&] { return s.runner->PageJobsRunning() == 0; }));
@@ -193,8 +193,8 @@ TEST(PressRunner, LookupOnlyPressLooksUpTheGivenRowsAndCompletes) {
     EXPECT_TRUE(s.table.CellById(ids[1], kColDelist).empty());
     EXPECT_FALSE(s.table.CellById(ids[2], kColDelist).empty());
     EXPECT_EQ(s.Requests("/search").size(), 0u);
-    const std::vector<std::string> expected = {Gbk("未结束"), "lookups 2",
-                                               "completed " + CompletionText(), Gbk("已结束")};
+    const std::vector<std::string> expected = {"未结束", "lookups 2",
+                                               "completed " + CompletionText(), "已结束"};
     EXPECT_EQ(Milestones(*s.window), expected);
     EXPECT_EQ(s.runner->Progress().lookupsDone, 2);
 }
@@ -207,7 +207,7 @@ TEST(PressRunner, EmptyKeywordIsRefusedAfterTheStateTurnsUnfinished) {
     EXPECT_EQ(s.window->OnUi([&] { return s.runner->Press(s.window->Request()); }),
               PressRunner::PressResult::EmptyKeyword);
     EXPECT_FALSE(s.runner->Finished());
-    EXPECT_EQ(s.window->Events(), (std::vector<std::string>{Gbk("已结束"), Gbk("未结束")}));
+    EXPECT_EQ(s.window->Events(), (std::vector<std::string>{"已结束", "未结束"}));
     EXPECT_EQ(s.table.RowCount(), 0);
 }
 

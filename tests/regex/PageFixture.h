@@ -102,7 +102,7 @@ inline std::string SearchPage(const std::vector<PageItem>& items, bool receipts,
         NoiseLines(rest / 3, 101) + "</style></head><body>\n" + NoiseLines(rest / 3, 102) +
         "<div class=\"m-itemlist\">\n" + body + "</div>\n" + NoiseLines(rest / 3, 103) +
         "</body></html>\n";
-    return Gbk(page);
+    return page;
 }
 
 // A GBK item page of about targetBytes; a non-empty stamp stands after
@@ -116,7 +116,7 @@ inline std::string ItemPage(size_t targetBytes, const std::string& stamp) {
             "&starts=1764936000000\"></script>\n";
     }
     page += NoiseLines(1000, 8) + "</html>\n";
-    return Gbk(page);
+    return page;
 }
 
 }  // namespace dp::tests

@@ -19,7 +19,7 @@ std::vector<std::vector<std::string>> Groups(const RegexObject& re) {
     for (int i = 1; i <= re.MatchCount(); ++i) {
         std::vector<std::string> row;
         for (int g = 1; g <= 6; ++g)
-            row.push_back(GbkToUtf8(re.SubMatchText(i, g)));
+            row.push_back(re.SubMatchText(i, g));
         rows.push_back(row);
     }
     return rows;
@@ -69,7 +69,7 @@ std::string TwoItems(const char* dealing) {
     const size_t at = out.find("DEALING");
     out.replace(at, 7, dealing);
     out.replace(out.find("DEALING", at), 7, dealing);
-    return Gbk(out);
+    return out;
 }
 
 const std::vector<std::vector<std::string>> kTwoItems = {
@@ -153,7 +153,7 @@ TEST(PagePatterns, RunawayBacktrackingEndsAsNoMatch) {
 TEST(PagePatterns, MatchesBeforeARunawayStay) {
     const std::vector<PageItem> items = MakePageItems(48);
     std::string page = SearchPage(items, false, 400'000);
-    const size_t half = page.find(Gbk(">" + items[24].count + "人付款"));
+    const size_t half = page.find(">" + items[24].count + "人付款");
     ASSERT_NE(half, std::string::npos);
     for (size_t at = page.find("data-item=", half); at != std::string::npos;
          at = page.find("data-item=", at)) {

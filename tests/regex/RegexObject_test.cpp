@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "text/Cp936.h"
+#include "text/Utf8.h"
 
 namespace dp::tests {
 namespace {
@@ -15,23 +15,23 @@ namespace {
 std::vector<std::string> AllMatches(const RegexObject& re) {
     std::vector<std::string> out;
     for (int i = 1; i <= re.MatchCount(); ++i)
-        out.push_back(GbkToUtf8(re.MatchText(i)));
+        out.push_back(re.MatchText(i));
     return out;
 }
 
 TEST(RegexObject, CountsMatchesAndReadsGroupsByNumber) {
     RegexObject re;
-    ASSERT_TRUE(re.Search(Gbk("(\\d*)人付款"), Gbk("12人付款，3人付款")));
+    ASSERT_TRUE(re.Search("(\\d*)人付款", "12人付款，3人付款"));
     EXPECT_EQ(re.MatchCount(), 2);
     EXPECT_EQ(re.SubMatchText(1, 1), "12");
     EXPECT_EQ(re.SubMatchText(2, 1), "3");
-    EXPECT_EQ(GbkToUtf8(re.MatchText(2)), "3人付款");
+    EXPECT_EQ(re.MatchText(2), "3人付款");
     EXPECT_EQ(re.SubMatchCount(), 1);
 }
 
 TEST(RegexObject, OutOfRangeIndexesGiveEmptyTextAndNoPosition) {
     RegexObject re;
-    ASSERT_TRUE(re.Search(Gbk("(\\d*)人付款"), Gbk("12人付款，3人付款")));
+    ASSERT_TRUE(re.Search("(\\d*)人付款", "12人付款，3人付款"));
     struct Case {
         int match;
         int group;
@@ -57,8 +57,8 @@ TEST(RegexObject, IgnoresCaseUnlessCaseSensitive) {
     EXPECT_TRUE(re.Search("ab", "xAbx", /*caseSensitive=*/true));
     EXPECT_EQ(re.MatchCount(), 0);
     // Letters beyond ASCII fold too: Greek capital and small omega.
-    EXPECT_TRUE(re.Search(Gbk("ω+"), Gbk("ΩωΩ")));
-    EXPECT_EQ(GbkToUtf8(re.MatchText(1)), "ΩωΩ");
+    EXPECT_TRUE(re.Search("ω+", "ΩωΩ"));
+    EXPECT_EQ(re.MatchText(1), "ΩωΩ");
 }
 
 TEST(RegexObject, RefusedPatternFailsAndLeavesNothing) {
@@ -116,11 +116,11 @@ TEST(RegexObject, LineAnchorsFollowTheMultilineFlag) {
 
 TEST(RegexObject, YenSignIsOneCharacter) {
     RegexObject re;
-    ASSERT_TRUE(re.Search(Gbk("￥(\\d+)"), Gbk("价格：￥12元")));
+    ASSERT_TRUE(re.Search("￥(\\d+)", "价格：￥12元"));
     EXPECT_EQ(re.SubMatchText(1, 1), "12");
     // One character, so "." takes the whole sign and never half of it.
-    ASSERT_TRUE(re.Search(Gbk("(.)12"), Gbk("￥12")));
-    EXPECT_EQ(re.SubMatchText(1, 1), Gbk("￥"));
+    ASSERT_TRUE(re.Search("(.)12", "￥12"));
+    EXPECT_EQ(re.SubMatchText(1, 1), "￥");
 }
 
 TEST(RegexObject, GlobalFlagTakesAllOrFirst) {
@@ -136,7 +136,7 @@ TEST(RegexObject, EmptyMatchMovesOnByOneCharacter) {
     ASSERT_TRUE(re.Search("x*", "axb"));
     EXPECT_EQ(AllMatches(re), (std::vector<std::string>{"", "x", "", ""}));
     // A double-byte character is one step, not two.
-    ASSERT_TRUE(re.Search("x*", Gbk("中x")));
+    ASSERT_TRUE(re.Search("x*", "中x"));
     EXPECT_EQ(AllMatches(re), (std::vector<std::string>{"", "x", ""}));
     ASSERT_TRUE(re.Search("", ""));
     EXPECT_EQ(re.MatchCount(), 1);
@@ -145,19 +145,19 @@ TEST(RegexObject, EmptyMatchMovesOnByOneCharacter) {
 TEST(RegexObject, QuoteEscapeRestoresDoubleQuotes) {
     RegexObject re;
     const std::string subject = "<a title=\"t1\" trace=\"auction\">";
-    ASSERT_TRUE(re.Search(Gbk("title=#引号(.*?)#引号"), subject, false, true, true, true));
+    ASSERT_TRUE(re.Search("title=#引号(.*?)#引号", subject, false, true, true, true));
     EXPECT_EQ(re.SubMatchText(1, 1), "t1");
     EXPECT_EQ(re.GetPattern(), "title=\"(.*?)\"");
-    ASSERT_TRUE(re.Search(Gbk("title=#引号(.*?)#引号"), subject));
+    ASSERT_TRUE(re.Search("title=#引号(.*?)#引号", subject));
     EXPECT_EQ(re.MatchCount(), 0);
-    EXPECT_EQ(re.GetPattern(), Gbk("title=#引号(.*?)#引号"));
+    EXPECT_EQ(re.GetPattern(), "title=#引号(.*?)#引号");
 }
 
 TEST(RegexObject, GetPatternGivesTheLastPattern) {
     RegexObject re;
     EXPECT_EQ(re.GetPattern(), "");
-    ASSERT_TRUE(re.Search(Gbk("(\\d*)人收货"), "x"));
-    EXPECT_EQ(re.GetPattern(), Gbk("(\\d*)人收货"));
+    ASSERT_TRUE(re.Search("(\\d*)人收货", "x"));
+    EXPECT_EQ(re.GetPattern(), "(\\d*)人收货");
     EXPECT_FALSE(re.Search("(", "x"));
     EXPECT_EQ(re.GetPattern(), "(");
 }
@@ -192,8 +192,8 @@ TEST(RegexObject, ReplaceMatchesExpandsTheReplacementCodes) {
     };
     for (const Case& c : cases) {
         RegexObject re;
-        ASSERT_TRUE(re.Search(Gbk(c.pattern), Gbk(c.subject), false, true, c.global));
-        EXPECT_EQ(GbkToUtf8(re.ReplaceMatches(Gbk(c.replacement))), c.expected)
+        ASSERT_TRUE(re.Search(c.pattern, c.subject, false, true, c.global));
+        EXPECT_EQ(re.ReplaceMatches(c.replacement), c.expected)
             << c.pattern << " " << c.replacement;
     }
 }
@@ -230,33 +230,32 @@ TEST(RegexObject, CopiesShareTheState) {
     EXPECT_EQ(survivor.SubMatchText(1, 1), "k");
 }
 
-// position is the byte offset within the GBK subject where the returned text
-// stands, so a double-byte character before it counts two.
-TEST(RegexObject, PositionIsTheGbkByteOffset) {
+// position is the byte offset within the UTF-8 subject where the returned
+// text stands, so a Chinese character before it counts three.
+TEST(RegexObject, PositionIsTheByteOffset) {
     RegexObject re;
-    ASSERT_TRUE(re.Search("a", Gbk("中a中a")));
+    ASSERT_TRUE(re.Search("a", "中a中a"));
     int position = 0;
     EXPECT_EQ(re.MatchText(1, &position), "a");
-    EXPECT_EQ(position, 2);
+    EXPECT_EQ(position, 3);
     EXPECT_EQ(re.MatchText(2, &position), "a");
-    EXPECT_EQ(position, 5);
+    EXPECT_EQ(position, 7);
 
-    ASSERT_TRUE(re.Search(Gbk("a(a)"), Gbk("中aa")));
+    ASSERT_TRUE(re.Search("a(a)", "中aa"));
     EXPECT_EQ(re.SubMatchText(1, 1, &position), "a");
-    EXPECT_EQ(position, 3);  // the group's own place, not the first "a" after the match start
+    EXPECT_EQ(position, 4);  // the group's own place, not the first "a" after the match start
 
-    ASSERT_TRUE(re.Search(Gbk("(\\d+)人"), Gbk("共有12人")));
+    ASSERT_TRUE(re.Search("(\\d+)人", "共有12人"));
     EXPECT_EQ(re.SubMatchText(1, 1, &position), "12");
-    EXPECT_EQ(position, 4);
+    EXPECT_EQ(position, 6);
 
     // An empty group that took part has the place where it matched.
-    ASSERT_TRUE(re.Search(Gbk("文(x*)"), Gbk("中文")));
+    ASSERT_TRUE(re.Search("文(x*)", "中文"));
     EXPECT_EQ(re.SubMatchText(1, 1, &position), "");
-    EXPECT_EQ(position, 4);
+    EXPECT_EQ(position, 6);
 }
 
-// Bytes that convert to a character of another width still count as the
-// bytes they are in the subject.
+// Bytes that are no UTF-8 still count as the bytes they are in the subject.
 TEST(RegexObject, PositionCountsBytesThatAreNoOrdinaryCharacter) {
     struct Case {
         const char* name;
@@ -266,7 +265,7 @@ TEST(RegexObject, PositionCountsBytesThatAreNoOrdinaryCharacter) {
         {"lead byte without trail byte", std::string("\x81 ", 2)},
         {"pair the code page lacks", std::string("\xA1\x40", 2)},
         {"euro sign in one byte", std::string("\x80", 1)},
-        {"all of them", std::string("\xA1\x40\x80\x81 ", 5) + Gbk("中")},
+        {"all of them", std::string("\xA1\x40\x80\x81 ", 5) + std::string("中")},
     };
     for (const Case& c : cases) {
         RegexObject re;
@@ -277,9 +276,9 @@ TEST(RegexObject, PositionCountsBytesThatAreNoOrdinaryCharacter) {
     }
 }
 
-// The subject is converted with runs of ASCII taken as they are; every byte
-// pattern must still come back as the code page conversion gives it.
-TEST(RegexObject, WholeSubjectComesBackAsTheCodePageConvertsIt) {
+// The subject is matched as well-formed UTF-8: every byte that begins no
+// character comes back as "?", every character as it is.
+TEST(RegexObject, WholeSubjectComesBackWellFormed) {
     const std::string subjects[] = {
         std::string("\x81"
                     "a"
@@ -287,12 +286,12 @@ TEST(RegexObject, WholeSubjectComesBackAsTheCodePageConvertsIt) {
                     12),                 // a trail byte in the ASCII range
         std::string("abcdefgh\x81", 9),  // a lead byte at the very end
         std::string("\x80\xFF\x81\x7F\xA3\xA4xyz", 9),
-        Gbk("12345678中文ABCDEFGH￥12元，全角１２") + "\r\n",
+        std::string("12345678中文ABCDEFGH￥12元，全角１２") + "\r\n",
     };
     for (const std::string& subject : subjects) {
         RegexObject re;
         ASSERT_TRUE(re.Search("^[\\s\\S]*", subject, false, false));
-        EXPECT_EQ(re.MatchText(1), Utf8ToGbkText(GbkToUtf8(subject)));
+        EXPECT_EQ(re.MatchText(1), WellFormedUtf8(subject));
     }
 }
 
@@ -323,7 +322,7 @@ TEST(RegexObject, ReadsPatternsInTheVbscriptSyntax) {
     };
     for (const Case& c : cases) {
         RegexObject re;
-        ASSERT_TRUE(re.Search(Gbk(c.pattern), Gbk(c.subject))) << c.pattern;
+        ASSERT_TRUE(re.Search(c.pattern, c.subject)) << c.pattern;
         EXPECT_EQ(re.MatchCount(), c.count) << c.pattern << " on " << c.subject;
     }
 }
@@ -352,11 +351,11 @@ TEST(RegexObject, LeadingLazyAnyClassGivesTheSameMatches) {
         for (const char* prefix : {"[\\S\\s]*?", "[\\S|\\s]*?", "[\\s\\S]*?", "[^]*?"}) {
             RegexObject fast;
             RegexObject plain;
-            ASSERT_TRUE(fast.Search(Gbk(std::string(prefix) + c.rest), Gbk(c.subject), false, true,
-                                    c.global));
+            ASSERT_TRUE(
+                fast.Search(std::string(prefix) + c.rest, c.subject, false, true, c.global));
             // A group around the class keeps the pattern from being rewritten.
-            ASSERT_TRUE(plain.Search(Gbk(std::string("(?:") + prefix + ")" + c.rest),
-                                     Gbk(c.subject), false, true, c.global));
+            ASSERT_TRUE(plain.Search(std::string("(?:") + prefix + ")" + c.rest, c.subject, false,
+                                     true, c.global));
             ASSERT_EQ(fast.MatchCount(), plain.MatchCount()) << prefix << c.rest;
             for (int i = 1; i <= fast.MatchCount(); ++i) {
                 int fastPosition = 0;
@@ -388,8 +387,8 @@ TEST(RegexObject, ReusedPatternsKeepTheirOwnMeaning) {
 }
 
 TEST(RegexObject, ThreadsSearchTheSamePatternAtOnce) {
-    const std::string pattern = Gbk("(\\d+)人付款");
-    const std::string subject = Gbk("1人付款 22人付款 333人付款");
+    const std::string pattern = "(\\d+)人付款";
+    const std::string subject = "1人付款 22人付款 333人付款";
     std::vector<std::thread> threads;
     std::vector<int> good(4, 0);
     for (int t = 0; t < 4; ++t) {

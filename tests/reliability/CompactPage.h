@@ -10,10 +10,18 @@
 
 namespace dp::tests {
 
+// The item's texts in GBK, as the marketplace writes them.
+inline sim::SimItem InGbk(sim::SimItem item) {
+    item.title = Utf8ToGbkText(item.title);
+    item.seller = Utf8ToGbkText(item.seller);
+    return item;
+}
+
+// The markup of an item whose texts are GBK already, in GBK.
 inline std::string CompactItem(const sim::SimItem& item, bool receipts = false) {
-    static const std::string payments = Gbk("人付款");
-    static const std::string received = Gbk("人收货");
-    static const std::string yuan = Gbk("<i>￥</i>");
+    static const std::string payments = Utf8ToGbkText("人付款");
+    static const std::string received = Utf8ToGbkText("人收货");
+    static const std::string yuan = Utf8ToGbkText("<i>￥</i>");
     std::string markup;
     markup.reserve(256 + item.title.size() + item.seller.size() + item.address.size());
     markup += "<div class=\"col end dealing\" >" + item.count + (receipts ? received : payments) +
@@ -26,13 +34,23 @@ inline std::string CompactItem(const sim::SimItem& item, bool receipts = false) 
     return markup;
 }
 
-inline std::string CompactPage(const std::vector<sim::SimItem>& items, bool receipts = false) {
+// The page of items whose texts are GBK already: the bytes as they come over the wire.
+inline std::string CompactGbkPage(const std::vector<sim::SimItem>& items, bool receipts = false) {
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"gbk\" /></head><body>\n";
     page.reserve(page.size() + items.size() * 300);
     for (const sim::SimItem& item : items)
         page += CompactItem(item, receipts);
     page += "</body></html>\n";
     return page;
+}
+
+// The GBK page of items whose texts are UTF-8 (the sim's).
+inline std::string CompactPage(const std::vector<sim::SimItem>& items, bool receipts = false) {
+    std::vector<sim::SimItem> gbk;
+    gbk.reserve(items.size());
+    for (const sim::SimItem& item : items)
+        gbk.push_back(InGbk(item));
+    return CompactGbkPage(gbk, receipts);
 }
 
 }  // namespace dp::tests

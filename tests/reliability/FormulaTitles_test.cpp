@@ -80,12 +80,12 @@ TEST(FormulaTitles, ExportedAsTextToCsvAndWorkbookAndImportedBackUnchanged) {
         "\t=1 ",
         "\r=1 ",
         " =1 ",
-        Gbk("＝1 "),
-        Gbk("-50%大促 "),
+        "＝1 ",
+        "-50%大促 ",
     };
     SimSession s;
     s.sim.SetLeadingTexts(leads);
-    s.window->SetKeyword(Gbk("连衣裙"));
+    s.window->SetKeyword("连衣裙");
     s.window->SetChoices(1, 1, 1);
     s.Press();
     ASSERT_TRUE(s.WaitForCompletion());
@@ -109,12 +109,12 @@ TEST(FormulaTitles, ExportedAsTextToCsvAndWorkbookAndImportedBackUnchanged) {
 
     // As a spreadsheet splits the file: the header and one record per row,
     // no field it would run, the signed texts behind an apostrophe.
-    const auto records = SpreadsheetRecords(bytes);
+    const auto records = SpreadsheetRecords(GbkToUtf8(bytes));  // the file is GBK
     ASSERT_EQ(records.size(), rows.size() + 1);
     for (size_t r = 1; r < records.size(); ++r) {
         ASSERT_EQ(records[r].size(), static_cast<size_t>(kItemColumnCount)) << r;
         for (const std::string& field : records[r])
-            EXPECT_FALSE(LooksLikeAFormula(field)) << r << ": " << GbkToUtf8(field);
+            EXPECT_FALSE(LooksLikeAFormula(field)) << r << ": " << field;
     }
     for (size_t i = 0; i < leads.size(); ++i) {
         EXPECT_EQ(records[i + 1][kColTitle], "'" + rows[i][kColTitle]);
@@ -126,7 +126,7 @@ TEST(FormulaTitles, ExportedAsTextToCsvAndWorkbookAndImportedBackUnchanged) {
     }
 
     const ImportResult back = ImportItemCsv(csv);
-    ASSERT_TRUE(back.ok) << GbkToUtf8(back.message);
+    ASSERT_TRUE(back.ok) << back.message;
     ASSERT_EQ(back.rows.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(back.rows[i].cells, rows[i]) << i;
@@ -139,10 +139,8 @@ TEST(FormulaTitles, ExportedAsTextToCsvAndWorkbookAndImportedBackUnchanged) {
     EXPECT_EQ(book.formulas, 0);
     for (size_t i = 0; i < leads.size(); ++i) {
         const std::string r = std::to_string(i + 2);
-        EXPECT_EQ(book.Cell("C" + r),
-                  std::make_pair('s', ShownControls(GbkToUtf8(rows[i][kColTitle]))));
-        EXPECT_EQ(book.Cell("F" + r),
-                  std::make_pair('s', ShownControls(GbkToUtf8(rows[i][kColSeller]))));
+        EXPECT_EQ(book.Cell("C" + r), std::make_pair('s', ShownControls(rows[i][kColTitle])));
+        EXPECT_EQ(book.Cell("F" + r), std::make_pair('s', ShownControls(rows[i][kColSeller])));
     }
     fs::remove_all(dir);
 }

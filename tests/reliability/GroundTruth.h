@@ -51,7 +51,7 @@ inline testing::AssertionResult RowAgrees(const ItemRow& row, const sim::SimMark
     auto describe = [&] {
         std::string text;
         for (const std::string& cell : row)
-            text += "[" + GbkToUtf8(cell) + "]";
+            text += "[" + cell + "]";
         return text;
     };
     if (row[kColItemId].empty()) {
@@ -71,9 +71,9 @@ inline testing::AssertionResult RowAgrees(const ItemRow& row, const sim::SimMark
                       (row[kColPage] == "1" || row[kColPage] == "2" || row[kColPage] == "3");
     if (!same) {
         return testing::AssertionFailure()
-               << "row " << describe() << " differs from item " << GbkToUtf8(item->title) << " "
-               << item->price << " " << item->count << " " << GbkToUtf8(item->seller) << " "
-               << item->address << " " << ServiceTimeText(item->delistUnixSeconds);
+               << "row " << describe() << " differs from item " << item->title << " " << item->price
+               << " " << item->count << " " << item->seller << " " << item->address << " "
+               << ServiceTimeText(item->delistUnixSeconds);
     }
     return testing::AssertionSuccess();
 }

@@ -49,7 +49,7 @@ int64_t NowSeconds() {
 }
 
 std::vector<sim::SimItem> Items(int count, const std::string& base = "http://127.0.0.1:9") {
-    return sim::MakeItems(Gbk("连衣裙"), 1, 1, 0, count, base, NowSeconds());
+    return sim::MakeItems("连衣裙", 1, 1, 0, count, base, NowSeconds());
 }
 
 // The head of a GBK page of contentLength bytes.
@@ -91,7 +91,7 @@ Endpoints SearchOnlyAt(const std::string& base) {
 // One press of one page of the whole marketplace by popularity against a
 // search host, waited for.
 void PressOnePage(HostSession& s) {
-    s.window->SetKeyword(Gbk("连衣裙"));
+    s.window->SetKeyword("连衣裙");
     s.window->SetChoices(1, 1, 1);
     s.Press();
     ASSERT_TRUE(s.WaitForCompletion());
@@ -99,14 +99,15 @@ void PressOnePage(HostSession& s) {
 
 TEST(HostileAnswers, TenMegabyteSearchPageArrivesWholeAndItsItemsAreFound) {
     const auto items = Items(44);
-    const std::string page = sim::RenderSearchPage(items, false, 10u << 20, 7);
+    // The page as the marketplace sends it: GBK.
+    const std::string page = Utf8ToGbkText(sim::RenderSearchPage(items, false, 10u << 20, 7));
     ASSERT_GE(page.size(), 10'000'000u);
     TestServer server(Serve(page));
 
     Figures f;
     const std::string body = WebRequest(server.BaseUrl() + "/search");
     RegexObject matcher;
-    ASSERT_TRUE(matcher.Search(ItemPattern(1), TextFromBytes(body)));
+    ASSERT_TRUE(matcher.Search(ItemPattern(1), GbkToUtf8(TextFromBytes(body))));
     f.Print("ten-megabyte page: request and match");
     EXPECT_EQ(body, page);
     ASSERT_EQ(matcher.MatchCount(), 44);
@@ -124,7 +125,8 @@ TEST(HostileAnswers, TenMegabyteSearchPageArrivesWholeAndItsItemsAreFound) {
     EXPECT_EQ(s.table.Row(0)[kColItemId], "");
     EXPECT_LT(job.Seconds(), kSafetySeconds);
 
-    const std::string underCap = sim::RenderSearchPage(items, false, kSearchPageCap - 4096, 7);
+    const std::string underCap =
+        Utf8ToGbkText(sim::RenderSearchPage(items, false, kSearchPageCap - 4096, 7));
     ASSERT_LE(underCap.size(), kSearchPageCap);
     TestServer underCapServer(Serve(underCap));
     HostSession t(SearchOnlyAt(underCapServer.BaseUrl()));
@@ -143,7 +145,8 @@ TEST(HostileAnswers, PageOfAHundredThousandItemsIsMatchedAndOnlyThePagesRunIsWri
 
     Figures f;
     RegexObject matcher;
-    ASSERT_TRUE(matcher.Search(ItemPattern(1), page));
+    // The collector matches the page as it decodes it.
+    ASSERT_TRUE(matcher.Search(ItemPattern(1), GbkToUtf8(page)));
     f.Print("hundred-thousand-item page: match");
     ASSERT_EQ(matcher.MatchCount(), 100'000);
     EXPECT_EQ(matcher.SubMatchText(100'000, 6), items.back().id);
@@ -175,10 +178,11 @@ TEST(HostileAnswers, InvalidGbkBytesInAPageBecomeQuestionMarks) {
     // does not allow after it, and lead bytes before the closing quote.
     const std::vector<std::string> hostile = {"\xff", "A\xff\xfe", "\x81\x7f", "C\x81", "\xa1"};
     for (size_t i = 0; i < items.size(); ++i) {
+        items[i] = InGbk(items[i]);
         items[i].title += hostile[i % hostile.size()];
         items[i].seller = hostile[(i + 1) % hostile.size()] + items[i].seller;
     }
-    const std::string page = CompactPage(items);
+    const std::string page = CompactGbkPage(items);
     TestServer server(Serve(page));
     HostSession s(SearchOnlyAt(server.BaseUrl()));
     Figures f;
@@ -189,9 +193,9 @@ TEST(HostileAnswers, InvalidGbkBytesInAPageBecomeQuestionMarks) {
         SCOPED_TRACE(i);
         const ItemRow row = s.table.Row(static_cast<int>(i));
         // What the conversions give: every invalid byte or pair as "?".
-        const std::string title = Utf16ToGbk(GbkToUtf16(items[i].title));
-        const std::string seller = Utf16ToGbk(GbkToUtf16(items[i].seller));
-        EXPECT_NE(title, items[i].title);
+        const std::string title = GbkToUtf8(items[i].title);
+        const std::string seller = GbkToUtf8(items[i].seller);
+        EXPECT_NE(Utf8ToGbkText(title), items[i].title);
         EXPECT_NE(title.find('?'), std::string::npos);
         EXPECT_EQ(row[kColTitle], title);
         EXPECT_EQ(row[kColSeller], seller);
@@ -214,7 +218,7 @@ TEST(HostileAnswers, TenHostileLookupAnswersAtOnceStayWithinTheirCaps) {
     f.Print("ten lookups at once, every service answer and item page 64 MiB");
     ASSERT_EQ(s.table.RowCount(), 48);
     for (const ItemRow& row : s.table.Snapshot())
-        EXPECT_TRUE(IsLookupFailure(row[kColDelist])) << GbkToUtf8(row[kColDelist]);
+        EXPECT_TRUE(IsLookupFailure(row[kColDelist])) << row[kColDelist];
     EXPECT_LT(f.Seconds(), 2 * kSafetySeconds);
     EXPECT_LT(f.PeakGrowthKiB(), MemoryBoundKiB(250));
 }
@@ -255,17 +259,18 @@ std::vector<BombCase> BombCases() {
     // Every part of an item but the final data-item, many times over, on one
     // line and on many: each lazy gap can end at any later copy.
     const std::string head =
-        Gbk("<div class=\"col end dealing\" >1人付款<i>￥</i>1 </div><a href=\"//h/item.htm?id=1\" "
-            "target=\"_blank\" title=\"t\" trace=\"auction\" x_id=1\">s</a>");
+        "<div class=\"col end dealing\" >1人付款<i>￥</i>1 </div><a href=\"//h/item.htm?id=1\" "
+        "target=\"_blank\" title=\"t\" trace=\"auction\" x_id=1\">s</a>";
     const std::string receiptsHead =
-        Gbk("<div class=\"col end dealing\" >1人收货<i>￥</i>1 </div><a href=\"//h/item.htm?id=1\" "
-            "target=\"_blank\" title=\"t\" trace=\"auction\" x_id=1\">s</a>");
+        "<div class=\"col end dealing\" >1人收货<i>￥</i>1 </div><a href=\"//h/item.htm?id=1\" "
+        "target=\"_blank\" title=\"t\" trace=\"auction\" x_id=1\">s</a>";
     return {
         {"payments, one line", 1, Repeat(head, 3000)},
         {"payments, many lines", 1, Repeat(head + "\n", 3000)},
         {"receipts, one line", 2, Repeat(receiptsHead, 3000)},
         {"payments, title quotes", 1,
-         Gbk("<div class=\"col end dealing\" >1人付款<i>￥</i>1 </div><a href=\"item.htm?id=1") +
+         std::string(
+             "<div class=\"col end dealing\" >1人付款<i>￥</i>1 </div><a href=\"item.htm?id=1") +
              Repeat(" target=\"_blank\" title=\"\" trace=\"auction\"", 20000)},
         {"stamp, a megabyte without 13 digits", 0, Repeat("&ends=123456789012x", 60000)},
     };

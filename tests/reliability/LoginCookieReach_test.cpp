@@ -68,7 +68,7 @@ TEST(LoginCookieReach, OnlyTheMarketplacesSearchAndItemPagesReceiveIt) {
         s.window->SetChoices(1, 1, 2);
         s.Press();
         ASSERT_TRUE(s.window->WaitFor(
-            [&] { return !s.runner->Running() && s.window->FlagCaption() == Gbk("已结束"); }));
+            [&] { return !s.runner->Running() && s.window->FlagCaption() == "已结束"; }));
         ASSERT_TRUE(serviceBAndVersion.WaitForRequests(1));
         closing.Cancel();
     }  // closes the runner
@@ -135,13 +135,13 @@ TEST(LoginCookieReach, ALoginBlockedMarketplaceOpensToTheSellersCookie) {
             times += row[kColDelist].empty() ? 0 : 1;
         }
         if (c.passes) {
-            EXPECT_EQ(message, CompletionText()) << GbkToUtf8(message);
+            EXPECT_EQ(message, CompletionText()) << message;
             EXPECT_EQ(items, 48);
             // Every time came from an item page behind the same login.
             EXPECT_EQ(times, items);
             EXPECT_EQ(s.Requests("/item.htm").size(), static_cast<size_t>(items));
         } else {
-            EXPECT_EQ(message.rfind(Gbk("淘宝要求登录"), 0), 0u) << GbkToUtf8(message);
+            EXPECT_EQ(message.rfind("淘宝要求登录", 0), 0u) << message;
             EXPECT_EQ(items, 0);
             EXPECT_TRUE(s.Requests("/item.htm").empty());
         }

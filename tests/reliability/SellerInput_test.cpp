@@ -36,19 +36,19 @@ std::vector<std::string> SearchQueries(const SimSession& s) {
 
 struct KeywordCase {
     const char* name;
-    std::string keyword;  // GBK, as the window hands it over
+    std::string keyword;  // as the window hands it over
     std::string onWire;   // the q= value the marketplace must see
 };
 
 std::vector<KeywordCase> KeywordCases() {
     std::string longKeyword;
     for (int i = 0; i < 10'000; ++i)
-        longKeyword += Gbk(i % 2 ? "裙" : "衣");
-    // Characters code page 936 lacks (an emoji, Thai, Hangul jamo) arrive as
-    // "?" from the window's conversion and go out as %3F.
-    const std::string foreign = Gbk("😀连衣裙ก\u1100");
+        longKeyword += i % 2 ? "裙" : "衣";
+    // Characters code page 936 lacks (an emoji, Thai, Hangul jamo) become "?"
+    // as the keyword is written in GBK for the address, and go out as %3F.
+    const std::string foreign = "😀连衣裙ก\u1100";
     return {
-        {"10,000 characters", longKeyword, PercentEncode(longKeyword)},
+        {"10,000 characters", longKeyword, PercentEncode(Utf8ToGbkText(longKeyword))},
         {"characters code page 936 lacks", foreign, "%3F%C1%AC%D2%C2%C8%B9%3F%3F"},
         {"control characters", std::string("a\tb\r\nX-Injected: 1\x01\x7f"),
          "%61%09%62%0D%0A%58%2D%49%6E%6A%65%63%74%65%64%3A%20%31%01%7F"},
@@ -73,8 +73,9 @@ TEST(SellerInput, OddKeywordsReachTheMarketplacePercentEncodedAndThePressEnds) {
         const auto requests = s.Requests("/search");
         for (const auto& [name, value] : requests.at(0).headers)
             EXPECT_NE(name, "X-Injected");
-        // The marketplace's items for that keyword, in the page's own rows.
-        const auto items = s.sim.SearchItems(c.keyword, 1, 1, 0);
+        // The marketplace's items for that keyword as it received it, in the
+        // page's own rows.
+        const auto items = s.sim.SearchItems(GbkToUtf8(Utf8ToGbkText(c.keyword)), 1, 1, 0);
         ASSERT_FALSE(items.empty());
         for (size_t i = 0; i < items.size() && i < 48; ++i) {
             EXPECT_EQ(s.table.Cell(static_cast<int>(i), kColItemId), items[i].id);
@@ -107,7 +108,7 @@ TEST(SellerInput, ExportingAnEmptyTableWritesTheHeaderAlone) {
     ASSERT_TRUE(result.ok) << result.errorText;
     std::ifstream file(path, std::ios::binary);
     const std::string content{std::istreambuf_iterator<char>(file), {}};
-    EXPECT_EQ(content, CsvHeader());
+    EXPECT_EQ(content, Utf8ToGbkText(CsvHeader()));
     std::filesystem::remove(path);
 }
 
@@ -118,7 +119,7 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
     SimSession s;
     // One keyword: a page job reads the keyword when its thread starts, so a
     // keyword typed right after a press could still reach that press's jobs.
-    const std::string keyword = Gbk("连衣裙");
+    const std::string keyword = "连衣裙";
     s.window->SetKeyword(keyword);
     struct Press {
         std::string keyword;
@@ -169,7 +170,7 @@ TEST(SellerInput, FiftyQuickPressesKeepTheirBlocksApartAndAllEnd) {
         }
     }
     EXPECT_GE(s.window->MessageCount(CompletionText()), 1);
-    EXPECT_EQ(s.window->FlagHistory().back(), Gbk("已结束"));
+    EXPECT_EQ(s.window->FlagHistory().back(), "已结束");
     EXPECT_FALSE(s.runner->Running());
     EXPECT_EQ(s.runner->LookupsInFlight(), 0);
 }

@@ -36,7 +36,7 @@ struct ShortSecondSession : SimSession {
     ShortSecondSession& operator=(const ShortSecondSession&) = delete;
 
     void PressPages(int pages) {
-        window->SetKeyword(Gbk("连衣裙"));
+        window->SetKeyword("连衣裙");
         window->SetChoices(1, 1, pages);
         Press();
     }
@@ -66,23 +66,23 @@ TEST(SlowSources, SilentOrTricklingServicesAreSetAsideAfterThreeTimeOuts) {
         ASSERT_EQ(s.table.RowCount(), 48);
         for (const ItemRow& row : s.table.Snapshot()) {
             EXPECT_FALSE(row[kColDelist].empty());
-            EXPECT_FALSE(IsLookupFailure(row[kColDelist])) << GbkToUtf8(row[kColDelist]);
+            EXPECT_FALSE(IsLookupFailure(row[kColDelist])) << row[kColDelist];
         }
         const WorkOutcomes done = s.runner->LastOutcomes();
         EXPECT_EQ(done.silentSources[static_cast<size_t>(LookupSource::ServiceA)], 1);
         EXPECT_EQ(done.silentSources[static_cast<size_t>(LookupSource::ServiceB)], 1);
         EXPECT_FALSE(done.AnySourceBlocked());
         const std::string message = s.LastMessage();
-        EXPECT_TRUE(Holds(message, Gbk("查询服务A：接连三次没有应答"))) << GbkToUtf8(message);
-        EXPECT_TRUE(Holds(message, Gbk("查询服务B：接连三次没有应答"))) << GbkToUtf8(message);
-        EXPECT_FALSE(Holds(message, "IP")) << GbkToUtf8(message);
+        EXPECT_TRUE(Holds(message, "查询服务A：接连三次没有应答")) << message;
+        EXPECT_TRUE(Holds(message, "查询服务B：接连三次没有应答")) << message;
+        EXPECT_FALSE(Holds(message, "IP")) << message;
     }
 }
 
 TEST(SlowSources, TwoTimeOutsInARowKeepTheSourceInUse) {
     ShortSecondSession s;
     // One item's service A is silent (its two attempts time out); the others answer.
-    const auto items = s.sim.SearchItems(Gbk("连衣裙"), 1, 1, 0);
+    const auto items = s.sim.SearchItems("连衣裙", 1, 1, 0);
     ASSERT_FALSE(items.empty());
     s.sim.SetItemFault(items[0].id, Endpoint::ServiceA, Fault::Silent);
     s.PressPages(1);
@@ -123,7 +123,7 @@ TEST(SlowSources, EachSearchFailureHasItsOwnMessage) {
         } else {
             EXPECT_EQ(message, OutcomeTitle(c.outcome) + "\n" + OutcomeHint(c.outcome));
         }
-        EXPECT_EQ(Holds(message, "IP"), c.outcome == PageOutcome::Empty) << GbkToUtf8(message);
+        EXPECT_EQ(Holds(message, "IP"), c.outcome == PageOutcome::Empty) << message;
     }
 }
 

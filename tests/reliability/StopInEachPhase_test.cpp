@@ -66,7 +66,7 @@ TEST(StopInEachPhase, EndsTheWorkPromptlyKeepsTheRowsAndShowsNoMessage) {
 
         const auto start = Clock::now();
         EXPECT_TRUE(s.window->OnUi([&] { return s.runner->Stop(); }));
-        ASSERT_TRUE(s.window->WaitForFlag(Gbk("已结束"), std::chrono::seconds(5)));
+        ASSERT_TRUE(s.window->WaitForFlag("已结束", std::chrono::seconds(5)));
         EXPECT_TRUE(s.window->WaitFor(
             [&] { return s.runner->PageJobsRunning() == 0 && s.runner->LookupsInFlight() == 0; },
             std::chrono::seconds(5)));

@@ -13,7 +13,7 @@ namespace {
 TEST(SearchAddressing, ClassicWritesTheAddressesOfBefore) {
     const RuleDefinition& rule = BuiltInRule("classic")->Definition();
     const std::string host = "http://s.taobao.com";
-    const std::string kw = Gbk("连衣裙 a");
+    const std::string kw = "连衣裙 a";
     EXPECT_EQ(BuildSearchRequest(rule, host, {kw, 1, 1, 1}).url,
               "http://s.taobao.com/search?&promote=0&sort=renqi-desc&tab=all&q=%C1%AC%D2%C2%C8%B9"
               "%20%61&apassall=1&bcoffset=1&s=0");
@@ -26,7 +26,7 @@ TEST(SearchAddressing, ClassicWritesTheAddressesOfBefore) {
 TEST(SearchAddressing, H5apiSignsItsData) {
     const RuleDefinition& rule = BuiltInRule("h5api")->Definition();
     const RuleRequest r =
-        BuildSearchRequest(rule, "http://h", {Gbk("连衣裙\""), 2, 2, 3}, "0123abcd", 1700000000123);
+        BuildSearchRequest(rule, "http://h", {"连衣裙\"", 2, 2, 3}, "0123abcd", 1700000000123);
     EXPECT_EQ(r.data,
               "{\"appId\":\"34385\",\"params\":\"{\\\"q\\\":\\\"连衣裙\\\\\\\"\\\",\\\"page\\\":3,"
               "\\\"tab\\\":\\\"mall\\\",\\\"sort\\\":\\\"_sale\\\"}\"}");

@@ -28,14 +28,14 @@ class RunSessionTest : public ::testing::Test {
 TEST_F(RunSessionTest, AKeywordComesBackInMemory) {
     RunSession session(endpoints, {}, true);
     const KeywordResult first = session.Collect({"连衣裙", 1, 1, 1}, true, nullptr);
-    const auto served = sim.SearchItems(Gbk("连衣裙"), 1, 1, 0);
+    const auto served = sim.SearchItems("连衣裙", 1, 1, 0);
     ASSERT_EQ(first.rows.size(), served.size());
     for (size_t i = 0; i < served.size(); ++i)
         EXPECT_EQ(first.rows[i].cells[kColItemId], served[i].id) << i;
     EXPECT_EQ(first.counts.items, static_cast<int>(served.size()));
     EXPECT_EQ(first.counts.delistTimes, first.counts.items);
     ASSERT_TRUE(first.collection);
-    EXPECT_EQ(first.collection->info.keyword, Gbk("连衣裙"));
+    EXPECT_EQ(first.collection->info.keyword, "连衣裙");
     EXPECT_EQ(first.collection->items.size(), served.size());
     EXPECT_EQ(first.ExitCode(), kExitDone);
     EXPECT_EQ(first.BlockKind(), PageOutcome::Normal);

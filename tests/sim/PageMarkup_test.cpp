@@ -36,8 +36,7 @@ TEST(PageMarkupTest, BothPatternsExtractExactlyTheItemsOfTheirPage) {
             for (int offset : {0, 44, 88}) {
                 SCOPED_TRACE(std::to_string(source) + std::to_string(sort) + "/" +
                              std::to_string(offset));
-                const auto items =
-                    sim::MakeItems(Gbk("连衣裙"), source, sort, offset, 44, kBase, kNow);
+                const auto items = sim::MakeItems("连衣裙", source, sort, offset, 44, kBase, kNow);
                 const bool receipts = sort == 2;
                 const auto page = sim::RenderSearchPage(items, receipts, 300 * 1024, 7);
                 ExpectPatternGivesGroundTruth(items, receipts, page);
@@ -49,7 +48,7 @@ TEST(PageMarkupTest, BothPatternsExtractExactlyTheItemsOfTheirPage) {
 }
 
 TEST(PageMarkupTest, PagesAreLargeManyLinedAndCarryTrickyTitles) {
-    const auto items = sim::MakeItems(Gbk("手机壳"), 1, 1, 0, 48, kBase, kNow);
+    const auto items = sim::MakeItems("手机壳", 1, 1, 0, 48, kBase, kNow);
     const auto page = sim::RenderSearchPage(items, false, 400 * 1024, 3);
     EXPECT_GT(page.size(), 300u * 1024);
     EXPECT_LT(page.size(), 500u * 1024);

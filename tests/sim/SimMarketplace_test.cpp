@@ -14,6 +14,7 @@
 #include "collect/ItemPatterns.h"
 #include "collect/PageClassification.h"
 #include "net/WebRequest.h"
+#include "rules/AnswerText.h"
 #include "sim/PageMarkup.h"
 #include "support/TestClock.h"
 #include "text/Clock.h"
@@ -38,7 +39,7 @@ class SimMarketplaceTest : public testing::Test {
 
     sim::SimItem SomeItem(bool protocolRelative = false) {
         for (int offset : {0, 44, 88}) {
-            for (const auto& item : m_sim.SearchItems(Gbk("台灯"), 1, 2, offset)) {
+            for (const auto& item : m_sim.SearchItems("台灯", 1, 2, offset)) {
                 if ((item.address.rfind("//", 0) == 0) == protocolRelative) {
                     return item;
                 }
@@ -66,12 +67,12 @@ TEST_F(SimMarketplaceTest, FourQueryFormsAndThreeOffsetsGiveTheGroundTruth) {
         {2, 1, "/search?&promote=0&sort=renqi-desc&tab=mall&q=", "&apassall=1&bcoffset=1&s="},
         {2, 2, "/search?&promote=0&sort=sale-desc&tab=mall&q=", "&apassall=1&s="},
     };
-    const std::string keyword = Gbk("连衣裙 夏");
+    const std::string keyword = "连衣裙 夏";
     for (const auto& form : forms) {
         for (int offset : {0, 44, 88}) {
             SCOPED_TRACE(std::string(form.head) + std::to_string(offset));
-            const auto reply = Send(
-                Get(form.head + PercentEncodeAll(keyword) + form.middle + std::to_string(offset)));
+            const auto reply = Send(Get(form.head + PercentEncodeAll(Utf8ToGbkText(keyword)) +
+                                        form.middle + std::to_string(offset)));
             ASSERT_EQ(reply.status, 200);
             EXPECT_NE(reply.head.find("charset=GBK"), std::string::npos);
             EXPECT_EQ(ContentLength(reply.head), static_cast<long>(reply.body.size()));
@@ -80,7 +81,7 @@ TEST_F(SimMarketplaceTest, FourQueryFormsAndThreeOffsetsGiveTheGroundTruth) {
             const auto truth = m_sim.SearchItems(keyword, form.source, form.sort, offset);
             const size_t expected = form.source == 1 && form.sort == 1 && offset == 0 ? 48 : 44;
             ASSERT_EQ(truth.size(), expected);
-            const auto matches = MatchAll(ItemPattern(form.sort), reply.body);
+            const auto matches = MatchAll(ItemPattern(form.sort), GbkToUtf8(reply.body));
             ASSERT_EQ(matches.size(), expected);
             for (size_t i = 0; i < expected; ++i) {
                 EXPECT_EQ(matches[i][1], truth[i].count);
@@ -135,7 +136,7 @@ TEST_F(SimMarketplaceTest, ItemPageStampIsTheGroundTruth) {
         const size_t pos = reply.body.find("&ends=");
         ASSERT_NE(pos, std::string::npos);
         EXPECT_EQ(reply.body.substr(pos + 6, 13), std::to_string(item.delistUnixSeconds * 1000));
-        EXPECT_NE(reply.body.find(item.title), std::string::npos);
+        EXPECT_NE(reply.body.find(Utf8ToGbkText(item.title)), std::string::npos);
     }
     EXPECT_EQ(Send(Get("/item.htm?id=abc")).status, 404);
 }
@@ -280,7 +281,10 @@ TEST_F(SimMarketplaceTest, ScriptedAnswersAreWhatTheClassificationNames) {
             } else if (endpoint == sim::Endpoint::ItemPage) {
                 url = item;
             }
-            answer.page = WebRequest(url, options);
+            std::string headers;
+            options.responseHeaders = &headers;
+            // As the collector and the lookups read it: decoded by its charset.
+            answer.page = AnswerText(WebRequest(url, options), headers, KeywordCharset::Gbk);
             if (endpoint == sim::Endpoint::Search) {
                 EXPECT_EQ(ClassifySearchAnswer(answer).outcome, a.search);
             } else if (endpoint == sim::Endpoint::ItemPage && a.answer == sim::Answer::Normal) {
@@ -327,9 +331,9 @@ TEST_F(SimMarketplaceTest, AnswersLastForTheirCountPerKeywordOrUntilTheCookieCom
 }
 
 TEST_F(SimMarketplaceTest, TitlesCarryTheSearchedKeyword) {
-    const std::string keyword = Gbk("台灯");
+    const std::string keyword = "台灯";
     for (const auto& item : m_sim.SearchItems(keyword, 1, 1, 0)) {
-        EXPECT_NE(item.title.find(keyword), std::string::npos) << GbkToUtf8(item.title);
+        EXPECT_NE(item.title.find(keyword), std::string::npos) << item.title;
         // The item page and the ground truth by id tell the same title.
         EXPECT_EQ(m_sim.ItemById(item.id)->title, item.title);
     }

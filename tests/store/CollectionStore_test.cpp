@@ -43,7 +43,7 @@ TEST(CollectionStore, SavedCollectionReopensFieldByField) {
     int64_t id = 0;
     {
         auto opened = CollectionStore::Open(file);
-        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        ASSERT_TRUE(opened.store) << opened.message;
         EXPECT_TRUE(opened.message.empty());
         ASSERT_TRUE(opened.store->Save(saved, &id).ok);
     }
@@ -51,7 +51,7 @@ TEST(CollectionStore, SavedCollectionReopensFieldByField) {
     ASSERT_TRUE(reopened.store);
     StoreResult result;
     const std::optional<Collection> loaded = reopened.store->Load(id, &result);
-    ASSERT_TRUE(loaded) << GbkToUtf8(result.message);
+    ASSERT_TRUE(loaded) << result.message;
     const CollectionInfo& info = loaded->info;
     EXPECT_EQ(id, info.id);
     EXPECT_EQ(saved.info.keyword, info.keyword);
@@ -75,14 +75,14 @@ TEST(CollectionStore, AnImportKeepsItsFilesName) {
     ScratchDir dir;
     const std::filesystem::path file = StoreFileIn(dir.Path() / "data");
     auto opened = CollectionStore::Open(file);
-    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    ASSERT_TRUE(opened.store) << opened.message;
     Collection imported = MakeCollection(1, 3);
-    imported.info.importedFrom = Gbk("连衣裙-12月.csv");
+    imported.info.importedFrom = "连衣裙-12月.csv";
     ASSERT_TRUE(opened.store->Save(MakeCollection(1, 3)).ok);
     ASSERT_TRUE(opened.store->Save(imported).ok);
     std::vector<std::string> marks;
     for (const CollectionInfo& info : opened.store->List())
-        marks.push_back(GbkToUtf8(info.importedFrom));
+        marks.push_back(info.importedFrom);
     EXPECT_THAT(marks, ::testing::UnorderedElementsAre("", "连衣裙-12月.csv"));
 }
 
@@ -99,13 +99,14 @@ TEST(CollectionStore, ListsNewestFirstFiltersByKeywordAndDeletes) {
     }
     std::vector<int> keywords;
     for (const CollectionInfo& info : store.List())
-        keywords.push_back(static_cast<int>(TextToInteger(info.keyword.substr(6))));
+        keywords.push_back(static_cast<int>(
+            TextToInteger(info.keyword.substr(std::string_view("连衣裙").size()))));
     EXPECT_EQ((std::vector<int>{12, 5, 3, 1}), keywords);
 
-    const std::vector<CollectionInfo> ones = store.List(Gbk("衣裙1"));
+    const std::vector<CollectionInfo> ones = store.List("衣裙1");
     ASSERT_EQ(2u, ones.size());
-    EXPECT_EQ(Gbk("连衣裙12"), ones[0].keyword);
-    EXPECT_EQ(Gbk("连衣裙1"), ones[1].keyword);
+    EXPECT_EQ("连衣裙12", ones[0].keyword);
+    EXPECT_EQ("连衣裙1", ones[1].keyword);
     EXPECT_EQ(4, ones[0].itemCount);
 
     ASSERT_TRUE(store.Remove(ids[2]).ok);
@@ -133,19 +134,19 @@ TEST(CollectionStore, MigratesAStoreOfTheFirstSchema) {
             insert.bind(1, static_cast<int>(i));
             insert.bind(2, it.row);
             insert.bind(3, it.page);
-            insert.bind(4, GbkToUtf8(it.itemId));
-            insert.bind(5, GbkToUtf8(it.title));
-            insert.bind(6, GbkToUtf8(it.price));
-            insert.bind(7, GbkToUtf8(it.payments));
-            insert.bind(8, GbkToUtf8(it.seller));
-            insert.bind(9, GbkToUtf8(it.delistTime));
-            insert.bind(10, GbkToUtf8(it.address));
+            insert.bind(4, it.itemId);
+            insert.bind(5, it.title);
+            insert.bind(6, it.price);
+            insert.bind(7, it.payments);
+            insert.bind(8, it.seller);
+            insert.bind(9, it.delistTime);
+            insert.bind(10, it.address);
             insert.exec();
             insert.reset();
         }
     }
     auto opened = CollectionStore::Open(file);
-    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    ASSERT_TRUE(opened.store) << opened.message;
     EXPECT_EQ(CollectionStore::kSchemaVersion, opened.store->SchemaVersion());
     const std::vector<CollectionInfo> list = opened.store->List();
     ASSERT_EQ(1u, list.size());
@@ -287,8 +288,8 @@ TEST_P(UnusableStore, GivesOneMessageAndNoStore) {
     const std::string before = std::filesystem::is_regular_file(file) ? bytes() : std::string();
     auto opened = CollectionStore::Open(file);
     EXPECT_FALSE(opened.store);
-    EXPECT_THAT(GbkToUtf8(opened.message), HasSubstr(GetParam().messagePart));
-    EXPECT_THAT(GbkToUtf8(opened.message), HasSubstr(file.string()));
+    EXPECT_THAT(opened.message, HasSubstr(GetParam().messagePart));
+    EXPECT_THAT(opened.message, HasSubstr(file.string()));
     // The file is left as it was, byte for byte, for the user to keep or
     // move away.
     if (std::filesystem::is_regular_file(file)) {
@@ -310,7 +311,7 @@ TEST(CollectionStore, EveryLayoutOfItsOwnStepsIsAccepted) {
             transaction.commit();
         }
         auto opened = CollectionStore::Open(file);
-        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        ASSERT_TRUE(opened.store) << opened.message;
         EXPECT_EQ(CollectionStore::kSchemaVersion, opened.store->SchemaVersion());
         EXPECT_TRUE(opened.store->Save(MakeCollection(1, 2)).ok);
     }
@@ -339,13 +340,13 @@ TEST(CollectionStore, ReadOnlyStoreListsButDoesNotSave) {
         ASSERT_TRUE(writer.store->Save(MakeCollection(1, 3)).ok);
     }
     auto opened = CollectionStore::Open(file, {.readOnly = true});
-    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    ASSERT_TRUE(opened.store) << opened.message;
     EXPECT_TRUE(opened.store->ReadOnly());
-    EXPECT_THAT(GbkToUtf8(opened.message), HasSubstr("只读"));
+    EXPECT_THAT(opened.message, HasSubstr("只读"));
     EXPECT_EQ(1u, opened.store->List().size());
     const StoreResult saved = opened.store->Save(MakeCollection(2, 3));
     EXPECT_FALSE(saved.ok);
-    EXPECT_THAT(GbkToUtf8(saved.message), HasSubstr("只读"));
+    EXPECT_THAT(saved.message, HasSubstr("只读"));
     EXPECT_FALSE(opened.store->Remove(opened.store->List()[0].id).ok);
 }
 
@@ -364,8 +365,8 @@ TEST(CollectionStore, FullDiskKeepsEveryEarlierCollection) {
     }
     ASSERT_FALSE(result.ok) << "the cap was never reached";
     EXPECT_GT(saved, 0);
-    EXPECT_THAT(GbkToUtf8(result.message), HasSubstr("磁盘已满"));
-    EXPECT_THAT(GbkToUtf8(result.message), HasSubstr("之前的历史记录都还在"));
+    EXPECT_THAT(result.message, HasSubstr("磁盘已满"));
+    EXPECT_THAT(result.message, HasSubstr("之前的历史记录都还在"));
     opened.store.reset();
     auto reopened = CollectionStore::Open(file);
     ASSERT_TRUE(reopened.store);

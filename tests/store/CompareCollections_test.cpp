@@ -12,7 +12,7 @@ CollectedItem Item(const char* id, const char* delist, const char* payments) {
     item.itemId = id;
     item.title = std::string("title ") + id;
     item.address = std::string("http://item/") + id;
-    item.delistTime = Gbk(delist);
+    item.delistTime = delist;
     item.payments = payments;
     return item;
 }
@@ -65,8 +65,8 @@ TEST(CompareCollections, FindsNewGoneAndMovedItemsAndTheSlotDifference) {
     EXPECT_EQ((std::vector<std::string>{"3"}), Ids(c.gone));
     ASSERT_EQ(1u, c.moved.size());
     EXPECT_EQ("2", c.moved[0].older.itemId);
-    EXPECT_EQ(Gbk("2026年12月8日9时"), c.moved[0].older.delistTime);
-    EXPECT_EQ(Gbk("2026年12月16日21时15分"), c.moved[0].newer.delistTime);
+    EXPECT_EQ("2026年12月8日9时", c.moved[0].older.delistTime);
+    EXPECT_EQ("2026年12月16日21时15分", c.moved[0].newer.delistTime);
 
     // Monday 10h: 120 now, 100 + 100 before (the duplicate row counts, as in
     // the analysis grid).
@@ -108,7 +108,7 @@ TEST(CompareCollections, ItselfOrAnImportOfItsRowsHasNothingToCompare) {
     original.items = {Item("1", "2026年12月7日10时", "40"), Item("2", "2026年12月8日11时", "9")};
     Collection imported = original;
     imported.info.id = 9;
-    imported.info.importedFrom = Gbk("连衣裙.csv");
+    imported.info.importedFrom = "连衣裙.csv";
     Collection otherImport = imported;
     otherImport.items[1].payments = "10";
     Collection again = original;
@@ -129,7 +129,7 @@ TEST(CompareCollections, ItselfOrAnImportOfItsRowsHasNothingToCompare) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GbkToUtf8(NothingToCompareText(*c.older, *c.newer)), c.text);
+        EXPECT_EQ(NothingToCompareText(*c.older, *c.newer), c.text);
     }
 }
 
@@ -145,7 +145,7 @@ TEST(CompareCollections, DifferentConditionsAreNamedNewerFirst) {
         {1, 1, 1, "两次采集的条件不同：全网/人气/前1页 与 全网/人气/前3页"},
     };
     CollectionInfo older;
-    older.keyword = Gbk("连衣裙");
+    older.keyword = "连衣裙";
     older.pages = 3;
     for (const Case& c : cases) {
         CollectionInfo newer = older;
@@ -155,7 +155,7 @@ TEST(CompareCollections, DifferentConditionsAreNamedNewerFirst) {
         // Times and counts are no conditions.
         newer.startedUnix = 99;
         newer.itemCount = 7;
-        EXPECT_EQ(Gbk(c.text), ConditionsDifferText(older, newer)) << c.text;
+        EXPECT_EQ(c.text, ConditionsDifferText(older, newer)) << c.text;
     }
 }
 

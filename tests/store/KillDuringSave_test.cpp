@@ -74,10 +74,11 @@ TEST(KillDuringSave, EveryEarlierCollectionSurvives) {
         acked.insert(now.begin(), now.end());
 
         auto opened = CollectionStore::Open(file);
-        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        ASSERT_TRUE(opened.store) << opened.message;
         std::set<int> present;
         for (const CollectionInfo& info : opened.store->List()) {
-            const int n = static_cast<int>(TextToInteger(info.keyword.substr(6)));
+            const int n = static_cast<int>(
+                TextToInteger(info.keyword.substr(std::string_view("连衣裙").size())));
             present.insert(n);
             // Whatever is listed is whole: a save is all or nothing.
             ASSERT_EQ(kItemsPerSave, info.itemCount) << n;

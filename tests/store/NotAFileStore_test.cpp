@@ -22,8 +22,8 @@ TEST(CollectionStore, AFifoOrADeviceAtTheStoresPathIsRefusedAtOnce) {
         SCOPED_TRACE(file);
         auto opened = CollectionStore::Open(file);
         EXPECT_FALSE(opened.store);
-        EXPECT_THAT(GbkToUtf8(opened.message), HasSubstr("不是普通文件"));
-        EXPECT_THAT(GbkToUtf8(opened.message), HasSubstr(file.string()));
+        EXPECT_THAT(opened.message, HasSubstr("不是普通文件"));
+        EXPECT_THAT(opened.message, HasSubstr(file.string()));
         EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
     }
 }

@@ -14,13 +14,13 @@ TEST(OwnItemsStore, ListAndTimesSurviveARestart) {
     ScratchDir dir;
     const std::filesystem::path file = StoreFileIn(dir.Path());
     const std::vector<SavedOwnItem> items = {
-        {"654321987012", Gbk("夏季连衣裙"), "2026-12-17 21:05:00"},
-        {"600000000001", "", Gbk("连接错误！")},
-        {"100000", Gbk("围巾,红色\"新款\""), ""},
+        {"654321987012", "夏季连衣裙", "2026-12-17 21:05:00"},
+        {"600000000001", "", "连接错误！"},
+        {"100000", "围巾,红色\"新款\"", ""},
     };
     {
         auto opened = CollectionStore::Open(file);
-        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        ASSERT_TRUE(opened.store) << opened.message;
         EXPECT_TRUE(opened.store->LoadOwnItems().empty());
         ASSERT_TRUE(opened.store->SaveOwnItems(items).ok);
     }
@@ -55,7 +55,7 @@ TEST(OwnItemsStore, AStoreOfTheSecondSchemaGainsTheTable) {
         raw.exec("PRAGMA user_version = 2");
     }
     auto opened = CollectionStore::Open(file);
-    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    ASSERT_TRUE(opened.store) << opened.message;
     EXPECT_EQ(opened.store->SchemaVersion(), CollectionStore::kSchemaVersion);
     EXPECT_EQ(opened.store->List().size(), 1u);
     ASSERT_TRUE(opened.store->SaveOwnItems({{"123456", "", ""}}).ok);
@@ -69,7 +69,7 @@ TEST(OwnItemsStore, TimesKeepTheirDates) {
     const std::filesystem::path file = StoreFileIn(dir.Path());
     SavedOwnItem dated("654321987012", "", "2026-12-17 21:05:00");
     dated.foundAt = MakeDateTime(2026, 12, 14, 9, 12, 5);
-    dated.failure = Gbk("连接错误！");
+    dated.failure = "连接错误！";
     dated.plannedRelist = MakeDateTime(2026, 12, 17, 21, 30, 0);
     {
         auto opened = CollectionStore::Open(file);
@@ -94,7 +94,7 @@ TEST(OwnItemsStore, TimesKeepTheirDates) {
         raw.exec("PRAGMA user_version = 4");
     }
     auto opened = CollectionStore::Open(file);
-    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    ASSERT_TRUE(opened.store) << opened.message;
     EXPECT_EQ(opened.store->SchemaVersion(), CollectionStore::kSchemaVersion);
     const std::vector<SavedOwnItem> loaded = opened.store->LoadOwnItems();
     ASSERT_EQ(loaded.size(), 1u);
@@ -114,7 +114,7 @@ TEST(OwnItemsStore, ReadOnlyStoreSaysSoAndKeepsTheList) {
     ASSERT_TRUE(opened.store);
     const StoreResult saved = opened.store->SaveOwnItems({});
     EXPECT_FALSE(saved.ok);
-    EXPECT_NE(GbkToUtf8(saved.message).find("我的宝贝没有保存"), std::string::npos);
+    EXPECT_NE(saved.message.find("我的宝贝没有保存"), std::string::npos);
     EXPECT_EQ(opened.store->LoadOwnItems().size(), 1u);
 }
 

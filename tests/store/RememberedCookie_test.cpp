@@ -60,7 +60,7 @@ TEST(RememberedCookie, IsWrittenForTheUserAloneAndReadBack) {
     // Even a process that lets everyone read what it creates keeps it private.
     const mode_t oldMask = ::umask(0);
     std::string error;
-    const bool saved = SaveRememberedCookie(file, Gbk("a=1; nick=小店"), &error);
+    const bool saved = SaveRememberedCookie(file, "a=1; nick=小店", &error);
     ::umask(oldMask);
     ASSERT_TRUE(saved) << error;
     EXPECT_EQ(ModeOf(file), 0600u);
@@ -73,7 +73,7 @@ TEST(RememberedCookie, IsWrittenForTheUserAloneAndReadBack) {
     EXPECT_TRUE(loaded.present);
     EXPECT_EQ(loaded.error, "");
     EXPECT_EQ(loaded.text.refusal, CookieRefusal::None);
-    EXPECT_EQ(loaded.text.cookie, Gbk("a=1; nick=小店"));
+    EXPECT_EQ(loaded.text.cookie, "a=1; nick=小店");
 
     // Saving again replaces the file, and a file others could read goes with it.
     ::chmod(file.c_str(), 0644);

@@ -36,7 +36,7 @@ TEST_F(SqliteErrorTextTest, KnownCodesSpeakTheReadersLanguage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         SetMessageLanguage(MessageLanguage::Chinese);
-        EXPECT_EQ(GbkToUtf8(SqliteErrorText(c.code, english)), c.chinese);
+        EXPECT_EQ(SqliteErrorText(c.code, english), c.chinese);
         SetMessageLanguage(MessageLanguage::English);
         EXPECT_EQ(SqliteErrorText(c.code, english), c.inEnglish);
     }
@@ -44,7 +44,7 @@ TEST_F(SqliteErrorTextTest, KnownCodesSpeakTheReadersLanguage) {
 
 TEST_F(SqliteErrorTextTest, AnUnknownCodeKeepsSqlitesWordsAfterItsNumber) {
     SetMessageLanguage(MessageLanguage::Chinese);
-    EXPECT_EQ(GbkToUtf8(SqliteErrorText(SQLITE_MISMATCH, "datatype mismatch")),
+    EXPECT_EQ(SqliteErrorText(SQLITE_MISMATCH, "datatype mismatch"),
               "数据库错误 20: datatype mismatch");
     SetMessageLanguage(MessageLanguage::English);
     EXPECT_EQ(SqliteErrorText(SQLITE_MISMATCH, ""), "database error 20");

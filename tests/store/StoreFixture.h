@@ -44,17 +44,19 @@ inline CollectedItem MakeItem(int n, int i) {
     item.row = i + 1;
     item.page = i / 44 + 1;
     item.itemId = IntegerToText(600000000000LL + n * 10000 + i);
-    item.title = Gbk("连衣裙 夏季 新款 ") + IntegerToText(n) + "-" + IntegerToText(i) + ",\"x\"";
+    item.title =
+        std::string("连衣裙 夏季 新款 ") + IntegerToText(n) + "-" + IntegerToText(i) + ",\"x\"";
     item.price = IntegerToText(10 + i) + ".90";
     item.payments = IntegerToText((n * 7 + i * 13) % 900);
-    item.seller = Gbk("店铺") + IntegerToText(i % 17);
+    item.seller = std::string("店铺") + IntegerToText(i % 17);
     if (i % 5 == 4) {
         item.delistTime = ConnectionErrorText();
     } else if (i % 7 == 6) {
         item.delistTime.clear();
     } else {
-        item.delistTime = Gbk("2026年12月") + IntegerToText(1 + (i + n) % 28) + Gbk("日") +
-                          IntegerToText(i % 24) + Gbk("时") + IntegerToText(i % 60) + Gbk("分");
+        item.delistTime = std::string("2026年12月") + IntegerToText(1 + (i + n) % 28) +
+                          std::string("日") + IntegerToText(i % 24) + std::string("时") +
+                          IntegerToText(i % 60) + std::string("分");
     }
     item.address = "http://item.taobao.com/item.htm?id=" + item.itemId;
     return item;
@@ -62,7 +64,7 @@ inline CollectedItem MakeItem(int n, int i) {
 
 inline Collection MakeCollection(int n, int items) {
     Collection c;
-    c.info.keyword = Gbk("连衣裙") + IntegerToText(n);
+    c.info.keyword = std::string("连衣裙") + IntegerToText(n);
     c.info.source = n % 2 + 1;
     c.info.sort = (n / 2) % 2 + 1;
     c.info.pages = n % 3 + 1;

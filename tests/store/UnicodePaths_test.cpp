@@ -20,7 +20,7 @@ TEST(StorePaths, AChineseFolderHoldsTheStore) {
     int64_t id = 0;
     {
         auto opened = CollectionStore::Open(file);
-        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        ASSERT_TRUE(opened.store) << opened.message;
         ASSERT_TRUE(opened.store->Save(MakeCollection(1, 3), &id).ok);
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(file));

@@ -18,11 +18,11 @@ namespace {
 TEST(WatchListStore, KeywordsAndOwnItemsSurviveARestartInTheirOrder) {
     ScratchDir dir;
     const std::filesystem::path file = StoreFileIn(dir.Path());
-    const WatchedKeyword dress{Gbk("连衣裙"), 1, 1, 3, {{"654321987012", Gbk("夏季连衣裙"), ""}}};
-    const WatchedKeyword scarf{Gbk("围巾"), 2, 2, 1, {}};
+    const WatchedKeyword dress{"连衣裙", 1, 1, 3, {{"654321987012", "夏季连衣裙", ""}}};
+    const WatchedKeyword scarf{"围巾", 2, 2, 1, {}};
     {
         auto opened = CollectionStore::Open(file);
-        ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+        ASSERT_TRUE(opened.store) << opened.message;
         ASSERT_TRUE(opened.store->SaveWatchedKeyword(dress).ok);
         ASSERT_TRUE(opened.store->SaveWatchedKeyword(scarf).ok);
     }
@@ -39,7 +39,7 @@ TEST(WatchListStore, KeywordsAndOwnItemsSurviveARestartInTheirOrder) {
     bool found = false;
     ASSERT_TRUE(opened.store->RemoveWatchedKeyword(changed.keyword, &found).ok);
     EXPECT_TRUE(found);
-    ASSERT_TRUE(opened.store->RemoveWatchedKeyword(Gbk("没有的"), &found).ok);
+    ASSERT_TRUE(opened.store->RemoveWatchedKeyword("没有的", &found).ok);
     EXPECT_FALSE(found);
     EXPECT_EQ(opened.store->WatchList(), std::vector<WatchedKeyword>{scarf});
     // Re-added, it starts without the removed one's items.
@@ -52,7 +52,7 @@ TEST(WatchListStore, TheLastWatchRunsExistingCollectionIsTheBasis) {
     auto opened = CollectionStore::Open(StoreFileIn(dir.Path()));
     ASSERT_TRUE(opened.store);
     CollectionStore& store = *opened.store;
-    const std::string keyword = Gbk("连衣裙");
+    const std::string keyword = "连衣裙";
     EXPECT_FALSE(store.LastWatchCollection(keyword));
     EXPECT_FALSE(store.LastWatchRun());
 
@@ -61,7 +61,7 @@ TEST(WatchListStore, TheLastWatchRunsExistingCollectionIsTheBasis) {
     WatchRunRecord week1{0, 100, 200, 0, "/tmp/w1/report.txt", ""};
     ASSERT_TRUE(store.SaveWatchRun(week1, {{keyword, first}}).ok);
     ASSERT_TRUE(store.Save(MakeCollection(2, 3), &second).ok);
-    WatchRunRecord week2{0, 300, 400, 3, "/tmp/w2/report.txt", Gbk("本周提醒：1件宝贝该换时段")};
+    WatchRunRecord week2{0, 300, 400, 3, "/tmp/w2/report.txt", "本周提醒：1件宝贝该换时段"};
     ASSERT_TRUE(store.SaveWatchRun(week2, {{keyword, second}}).ok);
     // A collection made by hand in between is no watch collection.
     ASSERT_TRUE(store.Save(MakeCollection(3, 3), &byHand).ok);
@@ -88,7 +88,7 @@ TEST(WatchListStore, EveryRowIsCheckedAsIfItCameFromAFile) {
     {
         auto opened = CollectionStore::Open(file);
         ASSERT_TRUE(opened.store);
-        ASSERT_TRUE(opened.store->SaveWatchedKeyword({Gbk("连衣裙"), 1, 1, 3, {}}).ok);
+        ASSERT_TRUE(opened.store->SaveWatchedKeyword({"连衣裙", 1, 1, 3, {}}).ok);
     }
     {
         SQLite::Database raw(file.string(), SQLite::OPEN_READWRITE);
@@ -157,13 +157,13 @@ TEST(WatchListStore, EveryRowIsCheckedAsIfItCameFromAFile) {
             "'keyword TEXT NOT NULL UNIQUE') WHERE name = 'watch_keyword'");
     }
     auto opened = CollectionStore::Open(file);
-    ASSERT_TRUE(opened.store) << GbkToUtf8(opened.message);
+    ASSERT_TRUE(opened.store) << opened.message;
     const WatchListRead read = opened.store->ReadWatchList();
-    ASSERT_TRUE(read.result.ok) << GbkToUtf8(read.result.message);
+    ASSERT_TRUE(read.result.ok) << read.result.message;
     ASSERT_EQ(read.entries.size(), 2u);
-    EXPECT_EQ(read.entries[0].keyword, Gbk("连衣裙"));
+    EXPECT_EQ(read.entries[0].keyword, "连衣裙");
     EXPECT_EQ(read.entries[0].ownItems.size(), 2000u);
-    EXPECT_EQ(read.entries[1].keyword, Gbk("好的"));
+    EXPECT_EQ(read.entries[1].keyword, "好的");
     ASSERT_EQ(read.entries[1].ownItems.size(), 2u);
     EXPECT_EQ(read.entries[1].ownItems[0].itemId, "600000000001");
     EXPECT_EQ(read.entries[1].ownItems[1].itemId, "60000000");

@@ -49,7 +49,7 @@ class FakeWindow : public PressListener {
     void SetPagesChoice(const std::string& text) {
         Locked([&] { m_pages = text; });
     }
-    void SetPages(int pages) { SetPagesChoice(Gbk("前" + std::to_string(pages) + "页")); }
+    void SetPages(int pages) { SetPagesChoice("前" + std::to_string(pages) + "页"); }
     void SetWholeMarket(bool whole) {
         Locked([&] { m_wholeMarket = whole; });
     }
@@ -154,7 +154,7 @@ class FakeWindow : public PressListener {
     }
 
     // A message box that blocks only the calling thread.
-    int ShowMessage(const std::string& text, const std::string& title = Gbk("信息："),
+    int ShowMessage(const std::string& text, const std::string& title = "信息：",
                     int buttons = kMessageOk) {
         std::unique_lock lock(m_mutex);
         if (m_closing)
@@ -195,11 +195,11 @@ class FakeWindow : public PressListener {
     }
     void Completed(const PressOutcome& outcome) override {
         Note("completed " + outcome.message);
-        ShowMessage(outcome.message, Gbk("信息："), kMessageOk);
+        ShowMessage(outcome.message, "信息：", kMessageOk);
     }
     void Stopped(const PressOutcome&) override { Note("stopped"); }
     void StateChanged(PressState state) override {
-        const std::string caption = state == PressState::Finished ? Gbk("已结束") : Gbk("未结束");
+        const std::string caption = state == PressState::Finished ? "已结束" : "未结束";
         Note(caption);
         Locked([&] {
             if (m_closing)
@@ -219,10 +219,10 @@ class FakeWindow : public PressListener {
     std::recursive_mutex m_ui;
     std::function<void(int)> m_feedback;
     std::string m_keyword;
-    std::string m_pages = Gbk("前3页");
+    std::string m_pages = "前3页";
     bool m_wholeMarket = true;
     bool m_popularity = true;
-    std::string m_flag = Gbk("未结束");
+    std::string m_flag = "未结束";
     std::vector<std::string> m_flagHistory;
     std::vector<int> m_feedbackCalls;
     std::vector<Message> m_messages;

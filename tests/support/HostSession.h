@@ -47,7 +47,7 @@ struct HostSession {
         return window->OnUi([&] {
             const PressRunner::PressResult result = runner->Press(window->Request());
             if (result == PressRunner::PressResult::EmptyKeyword)
-                window->ShowMessage(Gbk("请检查是关键词是否为空！"), Gbk("信息："), kMessageOk);
+                window->ShowMessage("请检查是关键词是否为空！", "信息：", kMessageOk);
             return result;
         });
     }
@@ -58,7 +58,7 @@ struct HostSession {
     // Waits until every page job and lookup has ended and completion has
     // been announced.
     bool WaitForCompletion(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
-        static const std::string finished = Gbk("已结束");
+        static const std::string finished = "已结束";
         return window->WaitFor(
             [&] {
                 return !runner->Running() && window->FlagCaption() == finished &&

@@ -17,7 +17,7 @@ RowOrigin Origin(const std::string& keyword, int source, int sort, uint64_t pres
 
 TEST(ItemTableOrigin, TravelsWithItsRowThroughSortAndIsGoneWithTheClear) {
     ItemTable table;
-    const RowOrigin first = Origin(Gbk("连衣裙"), 1, 1, 1);
+    const RowOrigin first = Origin("连衣裙", 1, 1, 1);
     const RowOrigin second = Origin("abc", 2, 2, 2);
     const std::vector<RowId> a = table.AppendEmptyRows(2, first);
     const std::vector<RowId> b = table.AppendEmptyRows(1, second);
@@ -25,10 +25,9 @@ TEST(ItemTableOrigin, TravelsWithItsRowThroughSortAndIsGoneWithTheClear) {
     EXPECT_EQ(table.OriginAt(0), first);
     EXPECT_EQ(table.OriginAt(2), second);
     EXPECT_EQ(table.OriginById(b[0]), second);
-    EXPECT_EQ(table.Cell(1, kColKeyword), Gbk("连衣裙"));
+    EXPECT_EQ(table.Cell(1, kColKeyword), "连衣裙");
     EXPECT_EQ(table.CellById(b[0], kColKeyword), "abc");
-    EXPECT_EQ(table.Column(kColKeyword),
-              (std::vector<std::string>{Gbk("连衣裙"), Gbk("连衣裙"), "abc"}));
+    EXPECT_EQ(table.Column(kColKeyword), (std::vector<std::string>{"连衣裙", "连衣裙", "abc"}));
 
     ASSERT_TRUE(table.Reorder({2, 0, 1}));
     EXPECT_EQ(table.OriginAt(0), second);

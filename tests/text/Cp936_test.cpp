@@ -33,17 +33,12 @@ TEST(Cp936, MissingCharactersAndInvalidBytesBecomeQuestionMarks) {
     EXPECT_EQ(GbkToUtf8("\xFF"), "?");
 }
 
-TEST(Cp936, Utf16StopsAtNul) {
-    const std::u16string withNul{u'a', u'\0', u'b'};
-    EXPECT_EQ(Utf16ToGbk(withNul), "a");
-    EXPECT_EQ(GbkToUtf16("\xD6\xD0"), u"中");
-}
-
-TEST(Cp936, TextFromOutsideStopsAtTheFirstZeroByte) {
-    EXPECT_EQ(Utf8ToGbk(std::string("ab\0cd", 5)), "ab");
-    EXPECT_EQ(Utf8ToGbk("版本：1.0"), Gbk("版本：1.0"));
-    EXPECT_EQ(Utf8ToGbk("a\xC3(b"), "a?(b");
-    EXPECT_EQ(Utf8ToGbk(""), "");
+// Only characters GBK has survive the marketplace's encoding.
+TEST(Cp936, FitsGbkTellsWhatSurvives) {
+    EXPECT_TRUE(FitsGbk("连衣裙 a1　￥"));
+    EXPECT_TRUE(FitsGbk(""));
+    EXPECT_FALSE(FitsGbk("a😀"));
+    EXPECT_FALSE(FitsGbk("ก"));
 }
 
 // The system's decoder behind the tables: iconv here, Windows' own code page

@@ -14,14 +14,14 @@ namespace dp::tests {
 namespace {
 
 TEST(NumberFold, FullWidthForms) {
-    EXPECT_EQ(FoldFullWidth(Gbk("１２３")), "123");
-    EXPECT_EQ(FoldFullWidth(Gbk("ＡＢｚ！～")), "ABz!~");  // A3 FE is the full-width ~
-    EXPECT_EQ(FoldFullWidth("\xA1\xA1"), " ");
-    EXPECT_EQ(FoldFullWidth("\xA1\xAB"), "~");
-    EXPECT_EQ(FoldFullWidth("\xA1\xEE\xA1\xEF"), "**");
-    EXPECT_EQ(FoldFullWidth(Gbk("中文12")), Gbk("中文12"));
-    // B0 A3 is one character; only the following A3 B1 is a full-width digit.
-    EXPECT_EQ(FoldFullWidth("\xB0\xA3\xA3\xB1"),
+    EXPECT_EQ(FoldFullWidth("１２３"), "123");
+    EXPECT_EQ(FoldFullWidth("ＡＢｚ！～￣"), "ABz!~~");  // the tilde and the macron
+    EXPECT_EQ(FoldFullWidth("　"), " ");
+    EXPECT_EQ(FoldFullWidth("￥"), "$");
+    EXPECT_EQ(FoldFullWidth("☆★"), "**");
+    EXPECT_EQ(FoldFullWidth("中文12"), "中文12");
+    // Bytes that are no character stay as they are; the full-width digit after them folds.
+    EXPECT_EQ(FoldFullWidth("\xB0\xA3１"),
               "\xB0\xA3"
               "1");
 }
@@ -32,12 +32,11 @@ TEST(NumberText, ToNumberCases) {
         double expected;
     };
     const Case cases[] = {
-        {Gbk("12人"), 12}, {Gbk("１２"), 12},   {"1,234", 1},         {"", 0},
-        {"abc", 0},        {"  -3.5e2x", -350}, {"\t\n+.5", 0.5},     {"5.", 5},
-        {"1e", 1},         {"1e+", 1},          {"2E-2", 0.02},       {"-", 0},
-        {".", 0},          {"0x10", 0},  // decimal only
-        {"inf", 0},        {"nan", 0},          {Gbk("１．５"), 1.5}, {Gbk("－３"), -3},
-        {Gbk("　12"), 12}, {Gbk("￥12"), 0},  // the full-width yen folds to "$"
+        {"12人", 12},        {"１２", 12},     {"1,234", 1},    {"", 0},      {"abc", 0},
+        {"  -3.5e2x", -350}, {"\t\n+.5", 0.5}, {"5.", 5},       {"1e", 1},    {"1e+", 1},
+        {"2E-2", 0.02},      {"-", 0},         {".", 0},        {"0x10", 0},  // decimal only
+        {"inf", 0},          {"nan", 0},       {"１．５", 1.5}, {"－３", -3}, {"　12", 12},
+        {"￥12", 0},  // the full-width yen folds to "$"
         {"007", 7},
     };
     for (const Case& c : cases) {
@@ -67,7 +66,7 @@ TEST(NumberText, ToNumberAgreesWithStrtodOnDecimalTexts) {
 TEST(NumberText, ToInteger) {
     EXPECT_EQ(TextToInteger("12.7"), 12);
     EXPECT_EQ(TextToInteger("-12.7"), -12);
-    EXPECT_EQ(TextToInteger(Gbk("１２件")), 12);
+    EXPECT_EQ(TextToInteger("１２件"), 12);
     EXPECT_EQ(TextToInteger("abc"), 0);
     EXPECT_EQ(TextToInteger(""), 0);
     EXPECT_EQ(TextToInteger(" +8"), 8);
@@ -127,8 +126,8 @@ TEST(NumberText, IntegersAndFlags) {
     EXPECT_EQ(IntegerToText(0), "0");
     EXPECT_EQ(IntegerToText(-42), "-42");
     EXPECT_EQ(IntegerToText(10000000000000LL), "10000000000000");
-    EXPECT_EQ(FlagToText(true), "\xD5\xE6");   // 真
-    EXPECT_EQ(FlagToText(false), "\xBC\xD9");  // 假
+    EXPECT_EQ(FlagToText(true), "真");
+    EXPECT_EQ(FlagToText(false), "假");
 }
 
 TEST(NumberText, Tolerance) {

@@ -21,25 +21,25 @@ std::vector<LeadCase> LeadCases() {
         {"at", "@SUM(1,2)", true},
         {"tab", "\t=1+1", true},
         {"carriage return", "\r=1+1", true},
-        {"a title that is text", Gbk("-50%大促"), true},
+        {"a title that is text", "-50%大促", true},
         // Spreadsheet programs trim blanks before they look for a formula.
         {"blank before equals", " =1+1", true},
         {"blanks and LF before plus", "  \n+1", true},
-        {"ideographic space before at", Gbk("　@A1"), true},
+        {"ideographic space before at", "　@A1", true},
         // East Asian locales read the full-width signs as the ASCII ones.
-        {"full-width equals", Gbk("＝1+1"), true},
-        {"full-width plus", Gbk("＋1"), true},
-        {"full-width minus", Gbk("－1"), true},
-        {"full-width at", Gbk("＠A1"), true},
+        {"full-width equals", "＝1+1", true},
+        {"full-width plus", "＋1", true},
+        {"full-width minus", "－1", true},
+        {"full-width at", "＠A1", true},
         // An apostrophe in front of a lead is itself kept by one more.
         {"apostrophe before equals", "'=1+1", true},
         {"two apostrophes before minus", "''-x", true},
-        {"plain text", Gbk("连衣裙 夏季新款"), false},
+        {"plain text", "连衣裙 夏季新款", false},
         {"empty", "", false},
         {"a sign later on", "a=b+c-d@e", false},
         {"an apostrophe before text", "'single'", false},
         {"blanks alone", "   ", false},
-        {"other full-width sign", Gbk("！促销"), false},
+        {"other full-width sign", "！促销", false},
         // A double-byte character whose second byte is "@" (81 40).
         {"trail byte at", "\x81\x40=", false},
         {"negative number", "-5", false},
@@ -47,9 +47,9 @@ std::vector<LeadCase> LeadCases() {
         {"price", "39.00", false},
         {"minus alone", "-", true},
         {"minus with an exponent", "-1e3", true},
-        {"date-time", Gbk("2026年12月7日10时30分"), false},
+        {"date-time", "2026年12月7日10时30分", false},
         {"address", "//item.taobao.com/item.htm?id=612345678901", false},
-        {"failure text", Gbk("连接错误！"), false},
+        {"failure text", "连接错误！", false},
     };
 }
 

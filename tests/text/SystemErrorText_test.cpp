@@ -14,10 +14,10 @@ namespace {
 TEST(SystemErrorText, ErrorsASellerMeetsHaveWordsOfTheirOwn) {
     for (const int code : {EINVAL, ENXIO, ENOTSUP, ESPIPE, ENODEV, ENOSPC, EISDIR}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(GbkToUtf8(SystemErrorText(code)).find("系统错误"), std::string::npos);
+        EXPECT_EQ(SystemErrorText(code).find("系统错误"), std::string::npos);
     }
-    EXPECT_NE(GbkToUtf8(SystemErrorText(ENXIO)).find("不是普通文件"), std::string::npos);
-    EXPECT_NE(GbkToUtf8(SystemErrorText(ENOSPC)).find("磁盘已满"), std::string::npos);
+    EXPECT_NE(SystemErrorText(ENXIO).find("不是普通文件"), std::string::npos);
+    EXPECT_NE(SystemErrorText(ENOSPC).find("磁盘已满"), std::string::npos);
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "text/Cp936.h"
-
 namespace dp::tests {
 namespace {
 
-// "啊" is B0 A1 and the ideographic space is A1 A1, so B0 A1 A1 A1 holds the
-// bytes A1 A1 twice: once straddling two characters, once as a character.
-const std::string kStraddle = "\xB0\xA1\xA1\xA1";
+// "中" is E4 B8 AD; two stray continuation bytes after it are characters of
+// their own, so the text holds the bytes B8 AD twice: once inside a
+// character, once as characters.
+const std::string kStraddle = "\xE4\xB8\xAD\xB8\xAD";
 
 TEST(TextFind, Cases) {
     struct Case {
@@ -33,22 +32,17 @@ TEST(TextFind, Cases) {
         {"", "", 0, false, -1},
         {"", "a", 0, false, -1},
         {"ab", "abc", 0, false, -1},
-        // No match may begin on the second byte of a double-byte character.
-        {kStraddle, "\xA1\xA1", 0, false, 3},
-        {"\xD6\xD0\xD6\xD0", "\xD0\xD6", 0, false, -1},  // 中中
-        {"\x81\x41"
-         "A",
-         "A", 0, false, 3},  // trail byte 'A' is no letter
-        {"\x81\x41", "a", 0, true, -1},
-        {"\x81\x61", "\x81\x41", 0, true, -1},  // two different characters
-        {"x\x81\x61", "X\x81\x61", 0, true, 1},
-        // A start on a trail byte goes on at the next character.
-        {"\xD6\xD0"
-         "a",
-         "a", 2, false, 3},
-        {kStraddle, "\xA1", 2, false, 3},
-        // A lead byte without a valid trail byte is a character of its own.
-        {"\x81"
+        // No match may begin inside a character.
+        {kStraddle, "\xB8\xAD", 0, false, 4},
+        {"中中", "\xAD\xE4", 0, false, -1},
+        {"中A", "A", 0, false, 4},
+        {"中", "a", 0, true, -1},
+        {"x中", "X中", 0, true, 1},
+        // A start inside a character goes on at the next character.
+        {"中a", "a", 2, false, 4},
+        {kStraddle, "\xB8", 2, false, 4},
+        // A lead byte without its continuation bytes is a character of its own.
+        {"\xE4"
          "0A",
          "0A", 0, false, 2},
     };
@@ -59,9 +53,9 @@ TEST(TextFind, Cases) {
 }
 
 TEST(TextFind, ChineseNeedle) {
-    const std::string text = Gbk("价格：￥12，已售 5 件");
-    EXPECT_EQ(Find(text, Gbk("￥")), 7);
-    EXPECT_EQ(Find(text, Gbk("件")), static_cast<int>(text.size()) - 1);
+    const std::string text = "价格：￥12，已售 5 件";
+    EXPECT_EQ(Find(text, "￥"), 10);
+    EXPECT_EQ(Find(text, "件"), static_cast<int>(text.size()) - 2);
 }
 
 TEST(TextCut, LeftRightMid) {
@@ -108,12 +102,10 @@ TEST(TextReplace, Cases) {
         {"abc", "", "X", 0, std::nullopt, false, "abc"},
         {"", "a", "X", 0, std::nullopt, false, ""},
         {"abc", "b", "bb", 0, std::nullopt, false, "abbc"},  // no rescanning of the replacement
-        // Double-byte boundaries: only the real ideographic space is replaced.
-        {kStraddle, "\xA1\xA1", "_", 0, std::nullopt, false, "\xB0\xA1_"},
-        {"\xD6\xD0\xD6\xD0", "\xD0\xD6", "X", 0, std::nullopt, false, "\xD6\xD0\xD6\xD0"},
-        {"\x81\x41"
-         "A",
-         "a", "x", 0, std::nullopt, true, "\x81\x41x"},
+        // Character boundaries: only bytes that are characters are replaced.
+        {kStraddle, "\xB8\xAD", "_", 0, std::nullopt, false, "中_"},
+        {"中中", "\xAD\xE4", "X", 0, std::nullopt, false, "中中"},
+        {"中A", "a", "x", 0, std::nullopt, true, "中x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Replace(c.text, c.search, c.replacement, c.start, c.count, c.ignoreCase),
@@ -136,22 +128,22 @@ TEST(TextSplit, EmptyPieceRules) {
               (Pieces{"Tue", "Jul", "29", "08:00:00", "UTC+0800", "2014"}));
     EXPECT_EQ(Split("a<>b<>", "<>"), (Pieces{"a", "b"}));
     // A separator is never found across two characters.
-    EXPECT_EQ(Split(kStraddle + "x", "\xA1\xA1"), (Pieces{"\xB0\xA1", "x"}));
+    EXPECT_EQ(Split(kStraddle + "x", "\xB8\xAD"), (Pieces{"中", "x"}));
 }
 
 TEST(TextSpaces, TrimAndRemoveAll) {
-    const std::string ideographic = "\xA1\xA1";
+    const std::string ideographic = "　";
     EXPECT_EQ(Trim("  a b  "), "a b");
     EXPECT_EQ(Trim(ideographic + " a" + ideographic + "b " + ideographic), "a" + ideographic + "b");
     EXPECT_EQ(Trim("\ta\r\n"), "\ta\r\n");  // tabs and line breaks are no spaces
     EXPECT_EQ(Trim("   "), "");
     EXPECT_EQ(Trim(""), "");
-    // B0 A1 then a lone A1: the last two bytes are no ideographic space.
-    EXPECT_EQ(Trim("x\xB0\xA1\xA1"), "x\xB0\xA1\xA1");
-    EXPECT_EQ(Trim(kStraddle), "\xB0\xA1");
+    // An ideographic space cut short is no space.
+    EXPECT_EQ(Trim("x\xE3\x80"), "x\xE3\x80");
+    EXPECT_EQ(Trim(ideographic + kStraddle + ideographic), kStraddle);
     EXPECT_EQ(RemoveAllSpaces(" a b" + ideographic + "c\t "), "abc\t");
-    EXPECT_EQ(RemoveAllSpaces(kStraddle + " "), "\xB0\xA1");
-    EXPECT_EQ(RemoveAllSpaces("x\xB0\xA1\xA1"), "x\xB0\xA1\xA1");
+    EXPECT_EQ(RemoveAllSpaces(kStraddle + " "), kStraddle);
+    EXPECT_EQ(RemoveAllSpaces("x\xE3\x80"), "x\xE3\x80");
 }
 
 TEST(TextBytes, CutAtFirstZeroByte) {
@@ -171,9 +163,10 @@ TEST(TextBytes, APageKeepsEverythingAfterAZeroByte) {
 TEST(TextBytes, CharacterStart) {
     EXPECT_TRUE(IsCharacterStart(kStraddle, 0));
     EXPECT_FALSE(IsCharacterStart(kStraddle, 1));
-    EXPECT_TRUE(IsCharacterStart(kStraddle, 2));
-    EXPECT_FALSE(IsCharacterStart(kStraddle, 3));
+    EXPECT_FALSE(IsCharacterStart(kStraddle, 2));
+    EXPECT_TRUE(IsCharacterStart(kStraddle, 3));
     EXPECT_TRUE(IsCharacterStart(kStraddle, 4));
+    EXPECT_TRUE(IsCharacterStart(kStraddle, 5));
 }
 
 }  // namespace

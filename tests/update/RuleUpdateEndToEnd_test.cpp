@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "net/WebRequest.h"
+#include "rules/AnswerText.h"
 #include "rules/BuiltInRuleTexts.h"
 #include "rules/RuleDefinition.h"
 #include "rules/SearchAddressing.h"
@@ -32,8 +33,12 @@ PageAnswer Fetch(const PageRule& rule, const std::string& host, const SearchQuer
     options.responseStatus = &answer.status;
     options.finalUrl = &answer.finalUrl;
     options.failure = &answer.failure;
+    std::string headers;
+    options.responseHeaders = &headers;
+    // Decoded as the collector decodes it.
     answer.page =
-        PageText(WebRequest(BuildSearchRequest(rule.Definition(), host, query).url, options));
+        AnswerText(WebRequest(BuildSearchRequest(rule.Definition(), host, query).url, options),
+                   headers, rule.Definition().answer.charset);
     return answer;
 }
 
@@ -41,10 +46,10 @@ json Expected(const std::vector<sim::SimItem>& items) {
     json list = json::array();
     for (const sim::SimItem& item : items) {
         list.push_back({{"id", item.id},
-                        {"title", GbkToUtf8(item.title)},
+                        {"title", item.title},
                         {"price", item.price},
                         {"count", item.count},
-                        {"seller", GbkToUtf8(item.seller)},
+                        {"seller", item.seller},
                         {"address", item.address}});
     }
     return list;
@@ -86,7 +91,7 @@ std::string ChangedMarkupRule(const std::string& savedPage,
     rule["cases"] = json::array({{{"name", "cards page"},
                                   {"search",
                                    {{"sort", "popularity"},
-                                    {"answer", GbkToUtf8(savedPage)},
+                                    {"answer", savedPage},
                                     {"outcome", "items"},
                                     {"items", Expected(items)}}}}});
     return rule.dump(2);
@@ -114,7 +119,7 @@ TEST(RuleUpdateEndToEnd, AChangedPageIsReadAfterTheSignedUpdateAndSoAreThePagesA
     RuleBook book;
     const std::string host = market.BaseUrl();
     SearchQuery query;
-    query.keyword = Gbk("连衣裙");
+    query.keyword = "连衣裙";
 
     // The marketplace switches to its new markup: the rule in use reads it as
     // changed, and so does every other rule the program has.

@@ -99,13 +99,13 @@ TEST(UpdateCheck, OutcomeForEachVersionPage) {
         const auto writes = windows[i]->StatusWrites();
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(writes[0].part, kStatusNewestVersion);
-        EXPECT_EQ(writes[0].text, Gbk(c.part3));
+        EXPECT_EQ(writes[0].text, c.part3);
 
         const auto messages = windows[i]->Messages();
         ASSERT_EQ(messages.size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(messages[0].text, Gbk("最新版已发布，是否更新"));
-            EXPECT_EQ(messages[0].title, Gbk("更新提示"));
+            EXPECT_EQ(messages[0].text, "最新版已发布，是否更新");
+            EXPECT_EQ(messages[0].title, "更新提示");
             EXPECT_EQ(messages[0].buttons, kMessageOkCancelQuestion);
         }
         const auto opened = windows[i]->Opened();

@@ -65,10 +65,10 @@ TEST(WatchFindings, OnlyAWeekWithSomethingToDoHasAFindingsLine) {
         {Of({hours, blocked, skipped, noTimes}, moves),
          "本周提醒：2件宝贝该换时段，1个关键词的推荐时段变了，3个关键词没有采集成功"},
         {Of({Quiet()}, {}, 30), "我的宝贝：30 件查不到下架时间，按上次已知时间安排"},
-        {Of({Quiet(), stopped}, {}, 0, {Gbk("运行被停止")}), "运行被停止"},
+        {Of({Quiet(), stopped}, {}, 0, {"运行被停止"}), "运行被停止"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GbkToUtf8(FindingsLine(c.findings)), c.line);
+        EXPECT_EQ(FindingsLine(c.findings), c.line);
         EXPECT_EQ(SomethingToAct(c.findings), !c.line.empty()) << c.line;
     }
 }
@@ -84,7 +84,7 @@ TEST(WatchFindings, TheHoursKeptWithARunReadBackAsSaid) {
 
 TEST(WatchFindings, AFailedLookupIsNoChangeOfTime) {
     OwnItem failed("600000000001", "", "2026/12/16 03:29:00");
-    failed.failure = Gbk("查询失败");
+    failed.failure = "查询失败";
     const OwnItem moved("600000000002", "", "2026/12/16 08:29:00");
     const std::vector<SavedOwnItem> before = {{"600000000001", "", "2026/12/09 04:29:00"},
                                               {"600000000002", "", "2026/12/09 03:29:00"}};

@@ -110,8 +110,7 @@ struct Plan {
 };
 
 const std::vector<std::string>& Keywords() {
-    static const std::vector<std::string> keywords = {Gbk("连衣裙"), Gbk("男装"), Gbk("手机壳"),
-                                                      Gbk("零食")};
+    static const std::vector<std::string> keywords = {"连衣裙", "男装", "手机壳", "零食"};
     return keywords;
 }
 
@@ -173,7 +172,7 @@ TEST(Soak, PressesUnderRandomFaultsEndCleanlyWithoutMixingRows) {
     // The clicks draw from their own stream: how many fall in a press
     // depends on timing, and the plans must not.
     std::mt19937 clickRng(kSeed + 1);
-    static const std::string finished = Gbk("已结束");
+    static const std::string finished = "已结束";
 
     // The marketplace renders each search page once and keeps it; fetch
     // every page the soak can ask for now, so that its memory is all there
