@@ -136,7 +136,9 @@ ScheduleState InstalledScheduleState() {
     for (size_t i = 2; i + 1 < file.bytes.size(); i += 2)
         wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(file.bytes[i]) |
                                             (static_cast<unsigned char>(file.bytes[i + 1]) << 8)));
-    const std::string xml = Utf8FromPath(std::filesystem::path(wide));
+    // The text as written: a path's conversion would turn each "/" into "\".
+    const std::u8string utf8 = std::filesystem::path(wide).u8string();
+    const std::string xml(utf8.begin(), utf8.end());
     const std::optional<WeeklyTime> time = WeeklyTimeOfTaskXml(xml);
     if (!time)
         return state;
