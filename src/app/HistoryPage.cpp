@@ -221,7 +221,7 @@ void HistoryPage::Tell(const QString& text) {
 
 void HistoryPage::OpenStore(const std::filesystem::path& file,
                             const CollectionStore::Options& options) {
-    m_worker->Run([this, file, options](std::unique_ptr<CollectionStore>& store) {
+    m_worker->Run(this, [this, file, options](std::unique_ptr<CollectionStore>& store) {
         CollectionStore::Opened opened = CollectionStore::Open(file, options);
         store = std::move(opened.store);
         const bool usable = store != nullptr;
@@ -261,7 +261,7 @@ void HistoryPage::SaveEndedPresses() {
         return;
     // Saved in order on the store's thread; the window may close meanwhile,
     // and the worker still saves them before it goes.
-    m_worker->Run([this, ended = std::move(ended)](std::unique_ptr<CollectionStore>& store) {
+    m_worker->Run(this, [this, ended = std::move(ended)](std::unique_ptr<CollectionStore>& store) {
         if (!store || store->ReadOnly())
             return std::function<void()>();
         bool saved = false;
@@ -286,18 +286,21 @@ void HistoryPage::SaveEndedPresses() {
 }
 
 void HistoryPage::Refresh() {
-    m_worker->Run([this, filter = ToUtf8(m_filter->text().trimmed())](
-                      std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        if (!store)
-            return [this] { ShowListed({}); };
-        StoreResult result;
-        auto listed = std::make_shared<std::vector<CollectionInfo>>(store->List(filter, &result));
-        return [this, listed, failed = result.ok ? QString() : FromUtf8(result.message)] {
-            if (!failed.isEmpty())
-                ShowStoreState(failed);
-            ShowListed(std::move(*listed));
-        };
-    });
+    m_worker->Run(
+        this,
+        [this, filter = ToUtf8(m_filter->text().trimmed())](
+            std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+            if (!store)
+                return [this] { ShowListed({}); };
+            StoreResult result;
+            auto listed =
+                std::make_shared<std::vector<CollectionInfo>>(store->List(filter, &result));
+            return [this, listed, failed = result.ok ? QString() : FromUtf8(result.message)] {
+                if (!failed.isEmpty())
+                    ShowStoreState(failed);
+                ShowListed(std::move(*listed));
+            };
+        });
 }
 
 void HistoryPage::ShowListed(std::vector<CollectionInfo> listed) {
@@ -340,34 +343,36 @@ void HistoryPage::OpenSelected() {
     std::vector<int64_t> ids;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         ids.push_back(m_listed[*it].id);
-    m_worker->Run([this, ids](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        if (!store)
-            return {};
-        auto loaded = std::make_shared<std::vector<Collection>>();
-        StoreResult result;
-        for (const int64_t id : ids) {
-            std::optional<Collection> collection = store->Load(id, &result);
-            if (!collection)
-                break;
-            loaded->push_back(std::move(*collection));
-        }
-        return [this, loaded, failed = result.ok ? QString() : FromUtf8(result.message)] {
-            int appended = 0;
-            for (const Collection& collection : *loaded) {
-                const uint64_t press = m_runner.NextPressSerial();
-                appended += AppendCollection(m_table, collection, press);
-                emit collectionOpened(press, collection.info.startedUnix);
+    m_worker->Run(
+        this, [this, ids](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+            if (!store)
+                return {};
+            auto loaded = std::make_shared<std::vector<Collection>>();
+            StoreResult result;
+            for (const int64_t id : ids) {
+                std::optional<Collection> collection = store->Load(id, &result);
+                if (!collection)
+                    break;
+                loaded->push_back(std::move(*collection));
             }
-            if (appended > 0)
-                emit rowsAdded(appended);
-            if (!loaded->empty()) {
-                emit told(
-                    U("已打开 %1 次采集，%2 行叠加到列表末尾").arg(loaded->size()).arg(appended));
-            }
-            if (!failed.isEmpty())
-                Tell(failed);
-        };
-    });
+            return [this, loaded, failed = result.ok ? QString() : FromUtf8(result.message)] {
+                int appended = 0;
+                for (const Collection& collection : *loaded) {
+                    const uint64_t press = m_runner.NextPressSerial();
+                    appended += AppendCollection(m_table, collection, press);
+                    emit collectionOpened(press, collection.info.startedUnix);
+                }
+                if (appended > 0)
+                    emit rowsAdded(appended);
+                if (!loaded->empty()) {
+                    emit told(U("已打开 %1 次采集，%2 行叠加到列表末尾")
+                                  .arg(loaded->size())
+                                  .arg(appended));
+                }
+                if (!failed.isEmpty())
+                    Tell(failed);
+            };
+        });
 }
 
 void HistoryPage::DeleteSelected() {
@@ -392,16 +397,17 @@ void HistoryPage::DeleteSelected() {
                            U("信息："), kMessageOkCancelQuestion});
     if (answer != kMessageResultOk)
         return;
-    m_worker->Run([this, ids](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        if (!store)
-            return {};
-        for (const int64_t id : ids) {
-            const StoreResult result = store->Remove(id);
-            if (!result.ok)
-                return [this, message = FromUtf8(result.message)] { Tell(message); };
-        }
-        return {};
-    });
+    m_worker->Run(this,
+                  [this, ids](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+                      if (!store)
+                          return {};
+                      for (const int64_t id : ids) {
+                          const StoreResult result = store->Remove(id);
+                          if (!result.ok)
+                              return [this, message = FromUtf8(result.message)] { Tell(message); };
+                      }
+                      return {};
+                  });
     Refresh();
 }
 
@@ -442,24 +448,26 @@ void HistoryPage::CompareSelected() {
             return;
         }
     }
-    m_worker->Run([this, older = *older, newer = *newer,
-                   ownIds = m_ownIds ? m_ownIds() : std::unordered_set<std::string>()](
-                      std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        if (!store)
-            return {};
-        StoreResult result;
-        const std::optional<Collection> a = store->Load(older.id, &result);
-        const std::optional<Collection> b = a ? store->Load(newer.id, &result) : std::nullopt;
-        if (!a || !b)
-            return [this, message = FromUtf8(result.message)] { Tell(message); };
-        // An import of the same rows would only show an empty comparison.
-        const std::string nothing = NothingToCompareText(*a, *b);
-        if (!nothing.empty())
-            return [this, message = FromUtf8(nothing)] { Tell(message); };
-        auto comparison =
-            std::make_shared<CollectionComparison>(CompareCollections(*a, *b, ownIds));
-        return [this, older, newer, comparison] { ShowComparison(older, newer, *comparison); };
-    });
+    m_worker->Run(
+        this,
+        [this, older = *older, newer = *newer,
+         ownIds = m_ownIds ? m_ownIds() : std::unordered_set<std::string>()](
+            std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+            if (!store)
+                return {};
+            StoreResult result;
+            const std::optional<Collection> a = store->Load(older.id, &result);
+            const std::optional<Collection> b = a ? store->Load(newer.id, &result) : std::nullopt;
+            if (!a || !b)
+                return [this, message = FromUtf8(result.message)] { Tell(message); };
+            // An import of the same rows would only show an empty comparison.
+            const std::string nothing = NothingToCompareText(*a, *b);
+            if (!nothing.empty())
+                return [this, message = FromUtf8(nothing)] { Tell(message); };
+            auto comparison =
+                std::make_shared<CollectionComparison>(CompareCollections(*a, *b, ownIds));
+            return [this, older, newer, comparison] { ShowComparison(older, newer, *comparison); };
+        });
 }
 
 void HistoryPage::ShowComparison(const CollectionInfo& older, const CollectionInfo& newer,
@@ -525,17 +533,18 @@ void HistoryPage::ImportFile() {
 }
 
 void HistoryPage::KeepImported(std::vector<Collection> collections) {
-    m_worker->Run([this, collections = std::move(collections)](
+    m_worker->Run(this,
+                  [this, collections = std::move(collections)](
                       std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        if (!store)
-            return {};
-        for (const Collection& collection : collections) {
-            const StoreResult saved = store->Save(collection);
-            if (!saved.ok)
-                return [this, message = FromUtf8(saved.message)] { Tell(message); };
-        }
-        return [this] { Refresh(); };
-    });
+                      if (!store)
+                          return {};
+                      for (const Collection& collection : collections) {
+                          const StoreResult saved = store->Save(collection);
+                          if (!saved.ok)
+                              return [this, message = FromUtf8(saved.message)] { Tell(message); };
+                      }
+                      return [this] { Refresh(); };
+                  });
 }
 
 void HistoryPage::TakeImport(const QString& path, ImportResult result) {

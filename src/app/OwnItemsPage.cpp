@@ -243,7 +243,7 @@ std::unordered_set<std::string> OwnItemsPage::ItemIds() const {
 
 void OwnItemsPage::SetStore(StoreWorker* worker) {
     m_worker = worker;
-    worker->Run([this](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+    worker->Run(this, [this](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
         if (!store)
             return {};
         auto saved = std::make_shared<std::vector<SavedOwnItem>>(store->LoadOwnItems());
@@ -751,19 +751,20 @@ void OwnItemsPage::Keep() {
         s.plannedRelist = item.plannedRelist;
         saved.push_back(std::move(s));
     }
-    m_worker->Run([this, saved = std::move(saved)](
+    m_worker->Run(this,
+                  [this, saved = std::move(saved)](
                       std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        if (!store)
-            return {};
-        const StoreResult result = store->SaveOwnItems(saved);
-        if (result.ok)
-            return {};
-        // The list stays in the window; the seller learns it will not come back.
-        return [this, message = FromUtf8(result.message)] {
-            SetStatus(m_status->text() + U(" ") + message);
-            emit told(message);
-        };
-    });
+                      if (!store)
+                          return {};
+                      const StoreResult result = store->SaveOwnItems(saved);
+                      if (result.ok)
+                          return {};
+                      // The list stays in the window; the seller learns it will not come back.
+                      return [this, message = FromUtf8(result.message)] {
+                          SetStatus(m_status->text() + U(" ") + message);
+                          emit told(message);
+                      };
+                  });
 }
 
 }  // namespace dp::app

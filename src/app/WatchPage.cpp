@@ -220,22 +220,25 @@ void WatchPage::Tell(const QString& text) {
 }
 
 void WatchPage::Refresh() {
-    m_worker.Run([this](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        std::vector<WatchedKeyword> list;
-        std::optional<WatchRunRecord> last;
-        if (store) {
-            list = store->WatchList();
-            last = store->LastWatchRun();
-        }
-        // "已设置" only for a schedule the scheduler took; the folder it runs
-        // for, against the one this window shows.
-        std::vector<std::string> schedule = ScheduleStatusLines(InstalledScheduleState(), m_dataDir,
-                                                                UnixSecondsFromMarketTime(Now()));
-        return [this, list = std::move(list), last = std::move(last),
-                schedule = std::move(schedule)]() mutable {
-            Show(std::move(list), std::move(last), schedule);
-        };
-    });
+    // The job reads nothing of the page: the page may go before the worker runs it.
+    m_worker.Run(this,
+                 [this, dataDir = m_dataDir](
+                     std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+                     std::vector<WatchedKeyword> list;
+                     std::optional<WatchRunRecord> last;
+                     if (store) {
+                         list = store->WatchList();
+                         last = store->LastWatchRun();
+                     }
+                     // "已设置" only for a schedule the scheduler took; the folder it runs
+                     // for, against the one this window shows.
+                     std::vector<std::string> schedule = ScheduleStatusLines(
+                         InstalledScheduleState(), dataDir, UnixSecondsFromMarketTime(Now()));
+                     return [this, list = std::move(list), last = std::move(last),
+                             schedule = std::move(schedule)]() mutable {
+                         Show(std::move(list), std::move(last), schedule);
+                     };
+                 });
 }
 
 void WatchPage::Show(std::vector<WatchedKeyword> list, std::optional<WatchRunRecord> last,
@@ -318,6 +321,7 @@ void WatchPage::AddKeyword() {
         was ? U("已更新关注 ") + FromUtf8(keyword.keyword) + U("：") + ChangeText(*was, keyword)
             : U("已关注 ") + FromUtf8(keyword.keyword);
     m_worker.Run(
+        this,
         [this, keyword, said](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
             const StoreResult saved = store ? store->SaveWatchedKeyword(keyword)
                                             : StoreResult{false, "历史记录库无法使用。"};
@@ -337,14 +341,15 @@ void WatchPage::RemoveSelected() {
         return;
     }
     const std::string keyword = m_listed[static_cast<size_t>(row)].keyword;
-    m_worker.Run([this, keyword](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-        const StoreResult removed = store ? store->RemoveWatchedKeyword(keyword)
-                                          : StoreResult{false, "历史记录库无法使用。"};
-        return [this, removed, keyword] {
-            Tell(removed.ok ? U("不再关注 ") + FromUtf8(keyword) : FromUtf8(removed.message));
-            Refresh();
-        };
-    });
+    m_worker.Run(
+        this, [this, keyword](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+            const StoreResult removed = store ? store->RemoveWatchedKeyword(keyword)
+                                              : StoreResult{false, "历史记录库无法使用。"};
+            return [this, removed, keyword] {
+                Tell(removed.ok ? U("不再关注 ") + FromUtf8(keyword) : FromUtf8(removed.message));
+                Refresh();
+            };
+        });
 }
 
 void WatchPage::Schedule() {
@@ -352,35 +357,37 @@ void WatchPage::Schedule() {
                           m_time->time().minute()};
     const WatchCommand command{OwnProgramPath(), Utf8FromPath(m_dataDir)};
     // systemctl or schtasks may take a moment: on the worker, not the UI thread.
-    m_worker.Run([this, time, command,
-                  tools = m_tools](std::unique_ptr<CollectionStore>&) -> std::function<void()> {
-        const ScheduleResult made = InstallSchedule(time, command, tools);
-        return [this, made, time, command] {
-            switch (made.outcome) {
-                case ScheduleResult::Outcome::Enabled:
-                    Tell(U("已设置每周运行：") + QString::fromUtf8(WeeklyTimeText(time)) +
-                         U("（北京时间）"));
-                    break;
-                case ScheduleResult::Outcome::WrittenNotEnabled:
-                    // The crontab lines to paste stand on the schedule label below,
-                    // one a line, where they can be selected.
-                    Tell(U("计划文件已写出，但系统的计划程序没有接受（") +
-                         QString::fromUtf8(made.failedTool) + U("），每周运行没有设置。"));
-                    break;
-                case ScheduleResult::Outcome::Failed:
-                    Tell(made.refusal.empty()
-                             ? U("每周运行没有设置成功。")
-                             : U("每周运行没有设置成功：") + QString::fromUtf8(made.refusal));
-                    break;
-            }
-            Refresh();
-        };
-    });
+    m_worker.Run(
+        this,
+        [this, time, command,
+         tools = m_tools](std::unique_ptr<CollectionStore>&) -> std::function<void()> {
+            const ScheduleResult made = InstallSchedule(time, command, tools);
+            return [this, made, time, command] {
+                switch (made.outcome) {
+                    case ScheduleResult::Outcome::Enabled:
+                        Tell(U("已设置每周运行：") + QString::fromUtf8(WeeklyTimeText(time)) +
+                             U("（北京时间）"));
+                        break;
+                    case ScheduleResult::Outcome::WrittenNotEnabled:
+                        // The crontab lines to paste stand on the schedule label below,
+                        // one a line, where they can be selected.
+                        Tell(U("计划文件已写出，但系统的计划程序没有接受（") +
+                             QString::fromUtf8(made.failedTool) + U("），每周运行没有设置。"));
+                        break;
+                    case ScheduleResult::Outcome::Failed:
+                        Tell(made.refusal.empty()
+                                 ? U("每周运行没有设置成功。")
+                                 : U("每周运行没有设置成功：") + QString::fromUtf8(made.refusal));
+                        break;
+                }
+                Refresh();
+            };
+        });
 }
 
 void WatchPage::Unschedule() {
     m_worker.Run(
-        [this, tools = m_tools](std::unique_ptr<CollectionStore>&) -> std::function<void()> {
+        this, [this, tools = m_tools](std::unique_ptr<CollectionStore>&) -> std::function<void()> {
             const ScheduleResult removed = RemoveSchedule(tools);
             return [this, removed] {
                 Tell(removed.outcome == ScheduleResult::Outcome::Enabled

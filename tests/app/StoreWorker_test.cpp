@@ -1,5 +1,6 @@
 // The history store's worker: jobs run in order on its own thread and their
-// results come back on the UI thread; when it goes, every job it was given
+// results come back on the UI thread to the object that asked, if it is still
+// there; when it goes, every job it was given
 // still runs (a save is never dropped) and the results are dropped.
 #include "app/StoreWorker.h"
 
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -21,7 +23,7 @@ TEST(StoreWorker, JobsRunInOrderOffTheUiThreadAndAnswerOnIt) {
     std::thread::id jobThread;
     const std::thread::id uiThread = std::this_thread::get_id();
     for (int i = 0; i < 3; ++i) {
-        worker.Run([&, i](std::unique_ptr<CollectionStore>& store) {
+        worker.Run(&worker, [&, i](std::unique_ptr<CollectionStore>& store) {
             EXPECT_EQ(store, nullptr);  // none opened
             jobThread = std::this_thread::get_id();
             ran.push_back(i);
@@ -44,7 +46,7 @@ TEST(StoreWorker, GoingRunsEveryJobGivenAndDropsTheResults) {
     {
         app::StoreWorker worker;
         for (int i = 0; i < 50; ++i) {
-            worker.Run([&, i](std::unique_ptr<CollectionStore>&) {
+            worker.Run(&worker, [&, i](std::unique_ptr<CollectionStore>&) {
                 ran.push_back(i);
                 return std::function<void()>([&] { answered = true; });
             });
@@ -52,6 +54,21 @@ TEST(StoreWorker, GoingRunsEveryJobGivenAndDropsTheResults) {
     }  // goes at once, with jobs still queued
     QCoreApplication::processEvents();
     EXPECT_EQ(ran.size(), 50u);
+    EXPECT_FALSE(answered);
+}
+
+TEST(StoreWorker, AResultWhoseRequesterWentIsDropped) {
+    app::StoreWorker worker;
+    auto page = std::make_unique<QObject>();
+    bool answered = false;
+    bool ran = false;
+    worker.Run(page.get(), [&](std::unique_ptr<CollectionStore>&) {
+        ran = true;
+        return std::function<void()>([&] { answered = true; });
+    });
+    page.reset();  // the page closes before its answer comes back
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.Idle(); }, 10000));
+    EXPECT_TRUE(ran);
     EXPECT_FALSE(answered);
 }
 

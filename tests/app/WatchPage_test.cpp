@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <cstdlib>
+#include <future>
+#include <memory>
 
 #ifndef _WIN32
 #include "NotificationServer.h"
@@ -38,11 +40,12 @@ class WatchPageTest : public ::testing::Test {
         const char* old = std::getenv("XDG_CONFIG_HOME");
         saved = old ? old : "";
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.string()));
-        worker.Run([file = StoreFileIn(dir / "data")](
+        worker.Run(&worker,
+                   [file = StoreFileIn(dir / "data")](
                        std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
-            store = std::move(CollectionStore::Open(file).store);
-            return [] {};
-        });
+                       store = std::move(CollectionStore::Open(file).store);
+                       return [] {};
+                   });
         page.SetTools([this](const std::vector<std::string>& argv) {
             calls.push_back(argv);
             // As systemctl does: the timer it enables is linked into timers.target.wants.
@@ -124,7 +127,7 @@ TEST_F(WatchPageTest, ASellerAddsTwoKeywordsSetsTheWeeklyRunAndSeesTheLastFindin
         << said.toStdString();
 
     // A run recorded meanwhile, as the scheduler's would be.
-    worker.Run([](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
+    worker.Run(&worker, [](std::unique_ptr<CollectionStore>& store) -> std::function<void()> {
         WatchRunRecord run{0, 1'797'210'000,        1'797'210'060,
                            0, "/tmp/w/report.html", "本周提醒：2件宝贝该换时段"};
         store->SaveWatchRun(run, {});
@@ -246,6 +249,28 @@ TEST_F(WatchPageTest, EveryControlHasAName) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
         }
     }
+}
+
+// The window may close while the store's thread is busy: the page's refresh,
+// still queued, must not read the page that went (ASan names it if it does).
+TEST(WatchPageGoing, ARefreshStillQueuedWhenThePageGoesReadsNothingOfIt) {
+    const std::filesystem::path dir = NewTempFolder("dp-watch-going-");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    {
+        app::StoreWorker worker;
+        worker.Run(&worker, [released](std::unique_ptr<CollectionStore>&) {
+            released.wait();
+            return std::function<void()>();
+        });
+        auto page = std::make_unique<app::WatchPage>(worker, dir / "data");
+        page->Refresh();
+        page.reset();
+        release.set_value();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return worker.Idle(); }, 10000));
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class WindowFixture : public testing::Test {
     template <class Use>
     void WithStore(app::StoreWorker& worker, Use use) {
         bool done = false;
-        worker.Run([&](std::unique_ptr<CollectionStore>& store) {
+        worker.Run(&worker, [&](std::unique_ptr<CollectionStore>& store) {
             use(store.get());
             return std::function<void()>([&done] { done = true; });
         });
