@@ -78,6 +78,11 @@ unset QT_QPA_PLATFORM
 win_step "a fresh Wine prefix in $WINEPREFIX"
 rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
+# A crash ends the program at once with a failing exit code: Wine's debugger
+# would wait on the virtual display for a click (and, told not to show its
+# dialog, report a crash as exit 0).
+wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f \
+    >/dev/null 2>&1
 wineserver -w
 display=$((90 + $$ % 100))
 Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
@@ -89,7 +94,9 @@ export DISPLAY=:$display
 suites=$(find "$build/bin" -maxdepth 1 -name 'test_*.exe' ! -name test_app.exe | wc -l)
 win_step "$suites test suites under Wine"
 suites_start=$SECONDS
-ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$DP_WIN_JOBS" -LE '^app$'
+# ctest's own time-out ends the test program, yet not a Wine process that
+# holds its output: the whole run has a limit of its own as well.
+timeout -k 30 1200 ctest --test-dir "$build" --output-on-failure --timeout 900 -j "$DP_WIN_JOBS" -LE '^app$'
 win_step "$suites test suites passed in $((SECONDS - suites_start)) s"
 ran+=("$suites suites")
 window_suite=""
@@ -110,7 +117,9 @@ if $with_qt; then
     app_start=$SECONDS
     app_log=$build/test_app-wine.log
     app_rc=0
-    ctest --test-dir "$build" --output-on-failure --timeout 900 -L '^app$' >"$app_log" 2>&1 || app_rc=$?
+    timeout -k 30 1200 ctest --test-dir "$build" --output-on-failure --timeout 900 -L '^app$' \
+        >"$app_log" 2>&1 || app_rc=$?
+    wineserver -k 2>/dev/null || true
     wine reg delete 'HKCU\Environment' /v QT_QPA_FONTDIR /f >/dev/null 2>&1
     wineserver -w
     # ctest keeps a passing suite's output to itself: its lines on failure only.
