@@ -23,6 +23,8 @@ constexpr std::array<StatusPart, WindowStatusBar::kParts> kStatusParts{{
     {110, ""},
     {450, "小提示：多次查询后若数据采集为空，说明淘宝屏蔽你的IP了，换个IP试下。"},
 }};
+constexpr int kTipPart = 4;
+constexpr int kTipLeast = 120;
 
 }  // namespace
 
@@ -32,9 +34,20 @@ WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent) {
         auto* part = new QLabel(U(kStatusParts[i].text));
         part->setObjectName(QStringLiteral("状态条1_%1").arg(i));
         part->setAccessibleDescription(U("状态条1"));
-        part->setFixedWidth(kStatusParts[i].width);
+        if (i == kTipPart) {
+            // The tip gives way to the page rule on its right when the bar is
+            // short of room (the opening size): never wider than its own
+            // width, never narrower than its opening words; its tool tip
+            // holds it whole.
+            part->setMinimumWidth(kTipLeast);
+            part->setMaximumWidth(kStatusParts[i].width);
+            part->setToolTip(part->text());
+        } else {
+            part->setFixedWidth(kStatusParts[i].width);
+        }
         part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        addWidget(part);
+        // The tip's stretch takes its width back whenever there is room.
+        addWidget(part, i == kTipPart ? 1 : 0);
         m_parts[i] = part;
     }
     m_rule = new QLabel(this);

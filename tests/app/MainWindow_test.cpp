@@ -211,14 +211,32 @@ TEST_F(MainWindowTest, StatusBarShowsItsFivePartsUntilTheUpdateCheckWrites) {
                  {65, "最新版本："},
                  {110, ""},
                  {450, "小提示：多次查询后若数据采集为空，说明淘宝屏蔽你的IP了，换个IP试下。"}};
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        auto* part = window->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(i));
-        ASSERT_NE(part, nullptr);
-        EXPECT_EQ(part->width(), parts[i].width);
-        EXPECT_EQ(part->text(), U(parts[i].text));
-        EXPECT_EQ(window->StatusText(i), U(parts[i].text));
+    auto* rule = Find<QLabel>("页面规则");
+    auto* tip = Find<QLabel>("状态条1_4");
+    // Shown at the opening size and at full HD: the four first parts keep
+    // their widths; the tip takes its width when there is room and gives way
+    // to the page rule, which is read whole, when there is not.
+    window->show();
+    for (const QSize size : {QSize(app::MainWindow::kMinimumWidth, app::MainWindow::kMinimumHeight),
+                             QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            auto* part = window->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(i));
+            ASSERT_NE(part, nullptr);
+            if (i < 4 || size.width() == 1920) {
+                EXPECT_EQ(part->width(), parts[i].width);
+            }
+            EXPECT_EQ(part->text(), U(parts[i].text));
+            EXPECT_EQ(window->StatusText(i), U(parts[i].text));
+        }
+        EXPECT_GE(rule->width(), rule->fontMetrics().horizontalAdvance(rule->text()));
+        EXPECT_LE(tip->geometry().right(), rule->geometry().left()) << rule->text().toStdString();
+        EXPECT_LE(rule->geometry().right(), rule->parentWidget()->width());
     }
+    EXPECT_EQ(tip->toolTip(), tip->text());
 }
 
 TEST_F(MainWindowTest, GridHasItsPresetColumnsAndRows) {
