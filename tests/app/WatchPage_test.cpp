@@ -251,26 +251,23 @@ TEST_F(WatchPageTest, EveryControlHasAName) {
     }
 }
 
-// The window may close while the store's thread is busy: the page's refresh,
-// still queued, must not read the page that went (ASan names it if it does).
-TEST(WatchPageGoing, ARefreshStillQueuedWhenThePageGoesReadsNothingOfIt) {
-    const std::filesystem::path dir = NewTempFolder("dp-watch-going-");
+// The window may close while the store's thread is busy: a refresh still
+// queued compares the schedule's folder with the page's own, and must not
+// read it from the page that went (ASan names it if it does).
+TEST_F(WatchPageTest, ARefreshStillQueuedWhenThePageGoesReadsNothingOfIt) {
+    Click("设置每周运行");
+    ASSERT_TRUE(Find<QLabel>("每周运行状态")->text().startsWith(U("每周运行：已设置。")));
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    {
-        app::StoreWorker worker;
-        worker.Run(&worker, [released](std::unique_ptr<CollectionStore>&) {
-            released.wait();
-            return std::function<void()>();
-        });
-        auto page = std::make_unique<app::WatchPage>(worker, dir / "data");
-        page->Refresh();
-        page.reset();
-        release.set_value();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return worker.Idle(); }, 10000));
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    worker.Run(&worker, [released](std::unique_ptr<CollectionStore>&) {
+        released.wait();
+        return std::function<void()>();
+    });
+    auto closing = std::make_unique<app::WatchPage>(worker, dir / "data");
+    closing->Refresh();
+    closing.reset();
+    release.set_value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return worker.Idle(); }, 10000));
 }
 
 }  // namespace
