@@ -2,55 +2,18 @@
 // test starts on a private session bus (dbus-daemon --session): its summary,
 // body and click action, and the report opened by the click.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <systemd/sd-bus.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "support/PrivateSessionBus.h"
 #include "watch/Notification.h"
 
 namespace dp::tests {
 namespace {
-
-// A private session bus for the test's lifetime.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        m_pipe = ::popen(
-            "dbus-daemon --session --nofork --print-address=1 --print-pid=1 "
-            "--address=unix:tmpdir=/tmp 2>/dev/null",
-            "r");
-        char line[512];
-        if (m_pipe && std::fgets(line, sizeof line, m_pipe)) {
-            m_address = line;
-            m_address.erase(m_address.find_last_not_of("\n") + 1);
-        }
-        if (m_pipe && std::fgets(line, sizeof line, m_pipe))
-            m_pid = std::atoi(line);
-        const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        m_saved = old ? old : "";
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
-    }
-    ~PrivateBus() {
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", m_saved.c_str(), 1);
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-        if (m_pipe)
-            ::pclose(m_pipe);
-    }
-    bool Up() const { return m_pid > 0 && !m_address.empty(); }
-
-  private:
-    FILE* m_pipe = nullptr;
-    std::string m_address;
-    std::string m_saved;
-    pid_t m_pid = 0;
-};
 
 // A notification server that takes one Notify call, answers it with id 7
 // and then, when told to, clicks it.
@@ -116,11 +79,11 @@ class NotificationTest : public ::testing::Test {
     void SetUp() override {
         if (std::system("command -v dbus-daemon > /dev/null 2>&1") != 0)
             GTEST_SKIP() << "dbus-daemon is not installed";
-        bus = std::make_unique<PrivateBus>();
+        bus = std::make_unique<PrivateSessionBus>();
         ASSERT_TRUE(bus->Up());
         ASSERT_TRUE(server.Start());
     }
-    std::unique_ptr<PrivateBus> bus;
+    std::unique_ptr<PrivateSessionBus> bus;
     Server server;
 };
 
